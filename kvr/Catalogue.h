@@ -53,5 +53,10 @@ struct LogLocation {
 
 } // namespace kvr
 
+// Declares a message entry `name` with the given id and UTF-16 text.
+#define KVR_MESSAGE(name, id, text, nsEntry) inline constexpr ::kvr::MessageEntry name{id, text, &(nsEntry)}
+// Declares a log-name entry whose record name is the identifier itself ("FNC_x", "CLS_Y").
+#define KVR_LOG_NAME(name, nsEntry) inline constexpr ::kvr::LogNameEntry name{#name, &(nsEntry)}
+
 // The location of the current source line, for the given "FNC_" and "CLS_" entries.
 #define KVR_SITE(fnc, cls) ::kvr::LogLocation(::kvr::LogNames{&(fnc), &(cls)}, ::kvr::SourceLocation(__FILE__, __LINE__))

@@ -3,11 +3,6 @@
 
 #include "kvr/Namespaces.h"
 
-// Declares a message entry `name` with the given id and UTF-16 text.
-#define KVR_MESSAGE(name, id, text, nsEntry) inline constexpr ::kvr::MessageEntry name{id, text, &(nsEntry)}
-// Declares a log-name entry whose record name is the identifier itself ("FNC_x", "CLS_Y").
-#define KVR_LOG_NAME(name, nsEntry) inline constexpr ::kvr::LogNameEntry name{#name, &(nsEntry)}
-
 namespace kvr::cat {
 
 using ::kvr::ns::NS_kvr;
