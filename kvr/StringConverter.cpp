@@ -364,60 +364,46 @@ std::string generalForm(double value, int significantDigits)
     return number;
 }
 
-// The digits of |value| rounded to `decimals` places, without the point, leading
-// zeros dropped, and the position of the point relative to them (as fcvt gives).
+// The digits of |value| rounded to `decimals` places (half away from zero), without
+// the point and without leading zeros, and the position of the point relative to
+// them, as fcvt gives them. The rounding works on the exact decimal expansion of the
+// double, so that ties such as 0.5 or 1.25 round the way a reader expects.
 void roundedDigits(double value, int decimals, std::string& digits, int& pointPosition)
 {
-    std::array<char, 512> buffer{};
-    const double magnitude = std::fabs(value);
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed,
-                                std::max(decimals, 0));
+    constexpr int exactFractionDigits = 1074; // enough for every finite double
+    std::array<char, 1500> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                std::chars_format::fixed, exactFractionDigits);
     std::string text(buffer.data(), result.ptr);
     const auto point = text.find('.');
-    std::string integerPart = text.substr(0, point);
-    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    std::string all = text.substr(0, point) + text.substr(point + 1);
+    int position = static_cast<int>(point);
 
-    if (decimals < 0) {
-        // Round the integer digits at 10^-decimals, half away from zero.
-        const std::size_t dropped = static_cast<std::size_t>(-decimals);
-        if (dropped >= integerPart.size()) {
-            const bool roundsUp = dropped == integerPart.size() && integerPart[0] >= '5';
-            integerPart = roundsUp ? "1" + std::string(dropped, '0') : std::string(dropped + 1, '0');
-        } else {
-            const bool roundsUp = integerPart[integerPart.size() - dropped] >= '5';
-            std::string kept = integerPart.substr(0, integerPart.size() - dropped);
-            if (roundsUp) {
-                int i = static_cast<int>(kept.size()) - 1;
-                for (; i >= 0 && kept[i] == '9'; --i)
-                    kept[i] = '0';
-                if (i < 0)
-                    kept.insert(kept.begin(), '1');
-                else
-                    ++kept[i];
+    const int keep = position + decimals;
+    std::string kept;
+    if (keep >= 0) {
+        kept = all.substr(0, std::min<std::size_t>(static_cast<std::size_t>(keep), all.size()));
+        kept.resize(static_cast<std::size_t>(keep), '0');
+        if (static_cast<std::size_t>(keep) < all.size() && all[static_cast<std::size_t>(keep)] >= '5') {
+            int i = static_cast<int>(kept.size()) - 1;
+            for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i)
+                kept[static_cast<std::size_t>(i)] = '0';
+            if (i < 0) {
+                kept.insert(kept.begin(), '1');
+                ++position;
+            } else {
+                ++kept[static_cast<std::size_t>(i)];
             }
-            integerPart = kept + std::string(dropped, '0');
         }
-        std::string all = integerPart;
-        const auto firstNonZero = all.find_first_not_of('0');
-        if (firstNonZero == std::string::npos) {
-            digits.clear();
-            pointPosition = -decimals;
-            return;
-        }
-        pointPosition = static_cast<int>(all.size() - firstNonZero);
-        digits = all.substr(firstNonZero, all.size() - firstNonZero - dropped);
-        return;
     }
-
-    std::string all = integerPart + fraction;
-    const auto firstNonZero = all.find_first_not_of('0');
+    const auto firstNonZero = kept.find_first_not_of('0');
     if (firstNonZero == std::string::npos) {
         digits.clear();
         pointPosition = -decimals;
         return;
     }
-    digits = all.substr(firstNonZero);
-    pointPosition = static_cast<int>(integerPart.size()) - static_cast<int>(firstNonZero);
+    digits = kept.substr(firstNonZero);
+    pointPosition = position - static_cast<int>(firstNonZero);
 }
 
 template <class Container>

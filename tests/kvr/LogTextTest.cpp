@@ -14,21 +14,13 @@ struct FormatCase {
     const char16_t* expected;
 };
 
-class PlaceholderFormat : public ::testing::TestWithParam<FormatCase> {};
-
-TEST_P(PlaceholderFormat, ReplacesWellFormedPlaceholdersOnly)
-{
-    kvr::resetTranslation();
-    const auto& c = GetParam();
-    EXPECT_EQ(LogArguments(c.arguments).format(c.text), c.expected);
-}
-
 const std::vector<std::u16string> one{u"a.xml"};
 const std::vector<std::u16string> ten{u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"ten"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlaceholderFormat,
-    ::testing::Values(
+TEST(PlaceholderFormat, ReplacesWellFormedPlaceholdersOnly)
+{
+    kvr::resetTranslation();
+    const FormatCase cases[] = {
         FormatCase{u"The settings filename '[%1|settings filename]' already exists.", one,
                    u"The settings filename 'a.xml' already exists."},
         FormatCase{u"[%2|x]", one, u"[%2|x]"}, FormatCase{u"[%0|x]", one, u"[%0|x]"},
@@ -41,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{u"a ] b % c", one, u"a ] b % c"}, FormatCase{u"[%1|]", one, u"a.xml"},
         FormatCase{u"[%1|50% of it]", one, u"a.xml"}, FormatCase{u"no brackets", {}, u"no brackets"},
         FormatCase{u"[%1|x][%1|y]", one, u"a.xmla.xml"},
-        FormatCase{u"[%1|x]", {u"\uE000dev"}, u"dev"}));
+        FormatCase{u"[%1|x]", {u"\uE000dev"}, u"dev"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LogArguments(c.arguments).format(c.text), c.expected) << std::u16string(c.text).size();
+}
 
 TEST(LogText, IntegerArgumentsAreInsertedUntranslated)
 {
