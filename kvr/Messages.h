@@ -94,4 +94,15 @@ KVR_LOG_NAME(FNC_wstringToFloat, NS_kvr);
 KVR_LOG_NAME(FNC_stringToDouble, NS_kvr);
 KVR_LOG_NAME(FNC_wstringToDouble, NS_kvr);
 
+// --- versions, enumerations, class identities, the object factory ------------------
+KVR_LOG_NAME(CLS_Vrmbc, NS_kvr);
+KVR_LOG_NAME(CLS_ProductVersion, NS_kvr);
+KVR_LOG_NAME(CLS_GlobalObjectFactory, NS_kvr);
+KVR_LOG_NAME(CLS_Iid, NS_kvr);
+KVR_LOG_NAME(FNC_validate, NS_kvr);
+KVR_LOG_NAME(FNC_ProductVersion, NS_kvr);
+KVR_LOG_NAME(FNC_registerPredefinedFactory, NS_kvr);
+KVR_LOG_NAME(FNC_make, NS_kvr);
+KVR_LOG_NAME(FNC_Iid, NS_kvr);
+
 } // namespace kvr::cat

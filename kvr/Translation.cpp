@@ -8,6 +8,7 @@ namespace {
 struct TranslationState {
     std::u16string languageName = u"English";
     std::u16string languageCode = u"en";
+    Vrmbc version;
     std::map<std::u16string, std::u16string> dictionary;
 };
 
@@ -38,9 +39,10 @@ void resetTranslation()
     state() = TranslationState{};
 }
 
-void setTranslation(const std::u16string& languageName, const std::u16string& languageCode)
+void setTranslation(const std::u16string& languageName, const std::u16string& languageCode, const Vrmbc& version)
 {
     auto& s = state();
+    s.version = version;
     s.languageName = languageName;
     s.languageCode = languageCode;
     s.dictionary.clear();
@@ -53,6 +55,7 @@ void addTranslation(const char16_t* sourceText, const char16_t* translation)
 
 std::u16string currentLanguageName() { return state().languageName; }
 std::u16string currentLanguageCode() { return state().languageCode; }
+Vrmbc currentTranslationVersion() { return state().version; }
 
 bool isDeveloperText(const std::u16string& text)
 {

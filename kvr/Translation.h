@@ -1,6 +1,8 @@
 #pragma once
 // Translation of user-visible texts through the process-wide dictionary.
 
+#include "kvr/Vrm.h"
+
 #include <string>
 
 namespace kvr {
@@ -35,13 +37,15 @@ std::u16string tr(const std::u16string& text);
 
 // Back to English, code "en", the zero version and an empty dictionary.
 void resetTranslation();
-// Names the current translation and empties the dictionary.
-void setTranslation(const std::u16string& languageName, const std::u16string& languageCode);
+// Names the current translation and its version, and empties the dictionary.
+void setTranslation(const std::u16string& languageName, const std::u16string& languageCode,
+                    const Vrmbc& version = Vrmbc());
 // Adds a pair; an existing source text keeps its first translation.
 void addTranslation(const char16_t* sourceText, const char16_t* translation);
 
 std::u16string currentLanguageName();
 std::u16string currentLanguageCode();
+Vrmbc currentTranslationVersion();
 
 bool isDeveloperText(const std::u16string& text);
 std::u16string markDeveloperText(const std::u16string& text);
