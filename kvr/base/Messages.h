@@ -23,4 +23,61 @@ KVR_LOG_NAME(FNC_incrementReference, NS_kvr_base);
 KVR_LOG_NAME(FNC_decrementReference, NS_kvr_base);
 KVR_LOG_NAME(FNC_getValidBody, NS_kvr_base);
 
+// --- units and quantities ------------------------------------------------------------
+KVR_MESSAGE(MSG_IncompatibleQuantities, 29, u"Incompatible quantities.", NS_kvr_base);
+KVR_MESSAGE(MSG_InvalidQuantityIdentifier, 35, u"Invalid quantity identifier.", NS_kvr_base);
+KVR_MESSAGE(MSG_QuantityNotFound, 64, u"Quantity not found.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnitNotFound, 103, u"\uE000Unit not found.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_Quantity, NS_kvr_base);
+KVR_LOG_NAME(CLS_FixedUnitDefinition, NS_kvr_base);
+KVR_LOG_NAME(CLS_UnitReference, NS_kvr_base);
+KVR_LOG_NAME(CLS_UnitManager, NS_kvr_base);
+KVR_LOG_NAME(FNC_getName, NS_kvr_base);
+KVR_LOG_NAME(FNC_create, NS_kvr_base);
+KVR_LOG_NAME(FNC_get, NS_kvr_base);
+KVR_LOG_NAME(FNC_convert, NS_kvr_base);
+
+// --- data versions: transition classification and transition lines -----------------
+KVR_MESSAGE(MSG_TransitionWithoutBirth, 152, u"\uE000Transition without birth.", NS_kvr_base);
+KVR_MESSAGE(MSG_TransitionAfterGlobalTransitionLine, 154,
+            u"\uE000Transition not allowed after global transition line.", NS_kvr_base);
+KVR_MESSAGE(MSG_InvalidTransitionOrder, 155, u"\uE000Invalid transition order.", NS_kvr_base);
+KVR_MESSAGE(MSG_NotALine, 156, u"\uE000This is not a line. Use a transition or retransition.", NS_kvr_base);
+KVR_MESSAGE(MSG_SubNumbersDiscontinuous, 157, u"\uE000The order of the sub numbers is discontinuous.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_DuplicateSubNumbers, 158, u"\uE000Duplicate sub numbers specified.", NS_kvr_base);
+KVR_MESSAGE(MSG_LineBaseNotSpecified, 160, u"\uE000Base transition of limited line not specified.", NS_kvr_base);
+KVR_MESSAGE(MSG_LineBaseKindInvalid, 161, u"\uE000Base transition is not Limited, Relimited or LimitedRef.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_RelimitedLineTypesUsedElsewhere, 162,
+            u"\uE000Invalid relimited transition line usage, because some objects are used by other transitions.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_OriginalLimitedLineNotFound, 168,
+            u"\uE000The original limited line was not found. Does the write pattern match?", NS_kvr_base);
+KVR_MESSAGE(MSG_LineVersionsDiffer, 169, u"\uE000The VRMs of all version transition line members must be equal.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_LineUidsNotUnique, 170, u"\uE000The UIDs of all version transition line members must be unique.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_LineMemberKindInvalid, 171, u"\uE000Only Read and Write are valid line members.", NS_kvr_base);
+KVR_MESSAGE(MSG_LineBaseSubNotMaximum, 172,
+            u"\uE000The base transition of a limited line must have the maximum sub number.", NS_kvr_base);
+KVR_MESSAGE(MSG_LineMemberCountMismatch, 173, u"\uE000The number of limited line members does not match.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_ReferenceLineMemberKindInvalid, 176,
+            u"\uE000Only ReadRef and WriteRef are valid reference line members.", NS_kvr_base);
+KVR_MESSAGE(MSG_ReferenceLineOriginalsDiffer, 177,
+            u"\uE000All reference line members must refer to the same original reference line.", NS_kvr_base);
+KVR_MESSAGE(MSG_ReferenceLineNotPreviousBranch, 178,
+            u"\uE000The reference transition line does not refer to the previous data branch.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_VersionTransitionClassification, NS_kvr_base);
+KVR_LOG_NAME(CLS_VersionTransitionLine, NS_kvr_base);
+KVR_LOG_NAME(CLS_VersionTransitionRegistry, NS_kvr_base);
+KVR_LOG_NAME(FNC_classify, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkBirth, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkGlobal, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkIntegrity, NS_kvr_base);
+KVR_LOG_NAME(FNC_closeRegistration, NS_kvr_base);
+
 } // namespace kvr::base::cat
