@@ -1,0 +1,822 @@
+#include "host/Files.h"
+
+#include "host/Error.h"
+#include "host/Paths.h"
+#include "host/Text.h"
+
+#include <acl/libacl.h>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr std::uint64_t ticksPerSecond = 10000000;
+constexpr std::int64_t unixEpochSeconds = 11644473600; // 1601-01-01 to 1970-01-01
+constexpr std::uint32_t dosAttributeMask = FileAttributeHidden | FileAttributeSystem | FileAttributeArchive;
+constexpr char dosAttributeName[] = "user.DOSATTRIB";
+
+std::uint64_t toFileTime(const statx_timestamp& t)
+{
+    const std::int64_t seconds = t.tv_sec + unixEpochSeconds;
+    return seconds < 0 ? 0 : std::uint64_t(seconds) * ticksPerSecond + t.tv_nsec / 100;
+}
+
+timespec toTimespec(std::uint64_t fileTime)
+{
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(std::int64_t(fileTime / ticksPerSecond) - unixEpochSeconds);
+    t.tv_nsec = static_cast<long>((fileTime % ticksPerSecond) * 100);
+    return t;
+}
+
+struct Info {
+    struct statx st {};
+    bool isDirectory() const { return S_ISDIR(st.stx_mode); }
+    bool isLink() const { return S_ISLNK(st.stx_mode); }
+    bool isReadOnly() const { return (st.stx_mode & 0222) == 0; }
+    bool sameObject(const Info& other) const
+    {
+        return st.stx_ino == other.st.stx_ino && st.stx_dev_major == other.st.stx_dev_major &&
+               st.stx_dev_minor == other.st.stx_dev_minor;
+    }
+    std::uint64_t creationTime() const
+    {
+        if (st.stx_mask & STATX_BTIME)
+            return toFileTime(st.stx_btime);
+        // Without a birth time the older of the change and write times stands in.
+        return std::min(toFileTime(st.stx_ctime), toFileTime(st.stx_mtime));
+    }
+};
+
+bool statAt(int directory, const char* path, bool follow, Info& info)
+{
+    const int flags = AT_STATX_SYNC_AS_STAT | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
+    return ::statx(directory, path, flags, STATX_BASIC_STATS | STATX_BTIME, &info.st) == 0;
+}
+
+bool statPath(const std::string& path, bool follow, Info& info) { return statAt(AT_FDCWD, path.c_str(), follow, info); }
+
+void setNotFound(const HostPath& resolved) { setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound); }
+
+void setErrorFor(const HostPath& resolved, int error)
+{
+    if (error == ENOENT)
+        setNotFound(resolved);
+    else
+        setLastErrorFromErrno(error);
+}
+
+// Resolves the path and reads what it names (following links). False with the last
+// error set when it does not exist.
+bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info)
+{
+    if (!resolvePath(path, resolved))
+        return false;
+    if (!resolved.found) {
+        setNotFound(resolved);
+        return false;
+    }
+    if (statPath(resolved.path, true, info))
+        return true;
+    const int error = errno;
+    if (error == ENOENT && statPath(resolved.path, false, info))
+        return true; // a dangling link is still an object of its own
+    setErrorFor(resolved, error);
+    return false;
+}
+
+std::uint32_t readDosAttributes(const std::string& path, bool follow)
+{
+    char buffer[32];
+    const ssize_t length = follow ? ::getxattr(path.c_str(), dosAttributeName, buffer, sizeof buffer - 1)
+                                  : ::lgetxattr(path.c_str(), dosAttributeName, buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return 0;
+    std::string_view text(buffer, static_cast<std::size_t>(length));
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n'))
+        text.remove_suffix(1);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return value & dosAttributeMask;
+}
+
+bool writeDosAttributes(const std::string& path, std::uint32_t attributes)
+{
+    attributes &= dosAttributeMask;
+    if (readDosAttributes(path, true) == attributes)
+        return true;
+    int result = 0;
+    if (attributes) {
+        char text[16];
+        const int length = std::snprintf(text, sizeof text, "0x%x", attributes);
+        result = ::setxattr(path.c_str(), dosAttributeName, text, static_cast<std::size_t>(length), 0);
+    } else {
+        result = ::removexattr(path.c_str(), dosAttributeName);
+        if (result != 0 && errno == ENODATA)
+            result = 0;
+    }
+    // A file system without user attributes simply cannot hold them.
+    if (result != 0 && errno != ENOTSUP) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t attributesOf(const Info& info, const std::string& path, bool followed)
+{
+    std::uint32_t attributes = 0;
+    if (info.isLink()) {
+        attributes |= FileAttributeReparsePoint;
+    } else {
+        if (info.isDirectory())
+            attributes |= FileAttributeDirectory;
+        else if (info.isReadOnly())
+            attributes |= FileAttributeReadOnly;
+        attributes |= readDosAttributes(path, followed);
+    }
+    return attributes ? attributes : FileAttributeNormal;
+}
+
+mode_t processUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            unsigned value = 022;
+            const auto begin = line.find_first_not_of(" \t", 6);
+            if (begin != std::string::npos)
+                std::from_chars(line.data() + begin, line.data() + line.size(), value, 8);
+            return static_cast<mode_t>(value);
+        }
+    }
+    return 022;
+}
+
+// The write bits that clearing the read-only attribute gives back: the owner's, those
+// the umask allows, and the access-list mask's, so that group entries of the list
+// (the Users group's, for one) grant their write right again.
+mode_t writableMode(const std::string& path, mode_t mode)
+{
+    mode_t result = mode | S_IWUSR | ((S_IWUSR | S_IWGRP | S_IWOTH) & ~processUmask());
+    if (::acl_extended_file(path.c_str()) == 1)
+        result |= S_IWGRP;
+    return result;
+}
+
+void fillFindData(const Info& info, const std::string& path, FindData& data)
+{
+    data.attributes = attributesOf(info, path, false);
+    data.creationTime = info.creationTime();
+    data.lastAccessTime = toFileTime(info.st.stx_atime);
+    data.lastWriteTime = toFileTime(info.st.stx_mtime);
+    data.size = info.isDirectory() ? 0 : info.st.stx_size;
+}
+
+bool copyHostFile(const std::string& source, const std::string& target, const HostPath& targetResolved,
+                  bool failIfExists)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    Info sourceInfo;
+    ::statx(in, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sourceInfo.st);
+    const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), mode);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        if (error == EEXIST)
+            setLastError(ErrorFileExists);
+        else
+            setErrorFor(targetResolved, error);
+        return false;
+    }
+
+    int error = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && !error;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno != EINTR)
+                error = errno;
+            else if (put > 0)
+                done += put;
+        }
+        if (error)
+            break;
+    }
+    if (!error) {
+        const timespec times[2] = {{sourceInfo.st.stx_atime.tv_sec, sourceInfo.st.stx_atime.tv_nsec},
+                                   {sourceInfo.st.stx_mtime.tv_sec, sourceInfo.st.stx_mtime.tv_nsec}};
+        if (::futimens(out, times) != 0)
+            error = errno;
+    }
+    if (!error) {
+        char attributes[32];
+        const ssize_t length = ::fgetxattr(in, dosAttributeName, attributes, sizeof attributes);
+        if (length > 0 && ::fsetxattr(out, dosAttributeName, attributes, static_cast<std::size_t>(length), 0) != 0 &&
+            errno != ENOTSUP)
+            error = errno;
+    }
+    if (!error && sourceInfo.isReadOnly()) {
+        Info targetInfo;
+        ::statx(out, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MODE, &targetInfo.st);
+        if (::fchmod(out, targetInfo.st.stx_mode & 07555) != 0)
+            error = errno;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !error)
+        error = errno;
+    if (error) {
+        // Windows leaves no half-copied target behind.
+        ::unlink(target.c_str());
+        setLastErrorFromErrno(error);
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+int toOpenFlags(std::uint32_t access)
+{
+    const bool read = access & GenericRead;
+    const bool write = access & GenericWrite;
+    return read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+}
+
+std::int64_t utcOffsetAt(std::int64_t unixSeconds)
+{
+    const time_t t = static_cast<time_t>(unixSeconds);
+    std::tm local{};
+    if (!::localtime_r(&t, &local))
+        return 0;
+    return local.tm_gmtoff;
+}
+
+// Windows wildcard match, letter case ignored; "*.*" matches every name.
+bool matchesPattern(std::u16string_view name, std::u16string_view pattern)
+{
+    if (pattern == u"*.*")
+        pattern = u"*";
+    std::size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || foldCase(pattern[p]) == foldCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+class ListedSearch : public DirectorySearch {
+public:
+    explicit ListedSearch(std::vector<FindData> entries) : entries_(std::move(entries)) {}
+    bool next(FindData& data) override
+    {
+        if (position_ >= entries_.size()) {
+            setLastError(ErrorNoMoreFiles);
+            return false;
+        }
+        data = std::move(entries_[position_++]);
+        return true;
+    }
+
+private:
+    std::vector<FindData> entries_;
+    std::size_t position_ = 0;
+};
+
+bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+} // namespace
+
+std::uint32_t getFileAttributes(std::u16string_view path)
+{
+    HostPath resolved;
+    Info info;
+    if (!resolveExisting(path, resolved, info))
+        return InvalidFileAttributes;
+    setLastError(ErrorSuccess);
+    return attributesOf(info, resolved.path, true);
+}
+
+bool setFileAttributes(std::u16string_view path, std::uint32_t attributes)
+{
+    HostPath resolved;
+    Info info;
+    if (!resolveExisting(path, resolved, info))
+        return false;
+    if (info.isLink()) {
+        setLastError(ErrorFileNotFound);
+        return false;
+    }
+    // Read-only is a property of files; a directory's mode decides who may add
+    // entries, which the Windows attribute never did.
+    if (!info.isDirectory()) {
+        const bool wantReadOnly = attributes & FileAttributeReadOnly;
+        if (wantReadOnly != info.isReadOnly()) {
+            const mode_t mode = info.st.stx_mode & 07777;
+            const mode_t changed = wantReadOnly ? (mode & ~mode_t(0222)) : writableMode(resolved.path, mode);
+            if (::chmod(resolved.path.c_str(), changed) != 0) {
+                setLastErrorFromErrno(errno);
+                return false;
+            }
+        }
+    }
+    if (!writeDosAttributes(resolved.path, attributes))
+        return false;
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
+{
+    HostPath resolved;
+    Info info;
+    if (!resolveExisting(path, resolved, info))
+        return false;
+    data.attributes = attributesOf(info, resolved.path, true);
+    data.creationTime = info.creationTime();
+    data.lastAccessTime = toFileTime(info.st.stx_atime);
+    data.lastWriteTime = toFileTime(info.st.stx_mtime);
+    data.size = info.isDirectory() ? 0 : info.st.stx_size;
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
+                 const std::uint64_t* lastWriteTime)
+{
+    (void)creationTime; // no POSIX file system lets a birth time be set
+    HostPath resolved;
+    Info info;
+    if (!resolveExisting(path, resolved, info))
+        return false;
+    timespec times[2];
+    times[0] = lastAccessTime ? toTimespec(*lastAccessTime) : timespec{0, UTIME_OMIT};
+    times[1] = lastWriteTime ? toTimespec(*lastWriteTime) : timespec{0, UTIME_OMIT};
+    if (::utimensat(AT_FDCWD, resolved.path.c_str(), times, 0) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+std::uint64_t getSystemTimeAsFileTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::uint64_t(now.tv_sec + unixEpochSeconds) * ticksPerSecond + std::uint64_t(now.tv_nsec) / 100;
+}
+
+std::uint64_t fileTimeToLocalFileTime(std::uint64_t fileTime)
+{
+    const std::int64_t seconds = std::int64_t(fileTime / ticksPerSecond) - unixEpochSeconds;
+    return fileTime + std::uint64_t(utcOffsetAt(seconds) * std::int64_t(ticksPerSecond));
+}
+
+std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime)
+{
+    const std::int64_t localSeconds = std::int64_t(localFileTime / ticksPerSecond) - unixEpochSeconds;
+    const std::int64_t guess = localSeconds - utcOffsetAt(localSeconds);
+    return localFileTime - std::uint64_t(utcOffsetAt(guess) * std::int64_t(ticksPerSecond));
+}
+
+bool createDirectory(std::u16string_view path, unsigned mode)
+{
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return false;
+    if (resolved.found) {
+        setLastError(ErrorAlreadyExists);
+        return false;
+    }
+    if (::mkdir(resolved.path.c_str(), static_cast<mode_t>(mode)) != 0) {
+        const int error = errno;
+        setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool removeDirectory(std::u16string_view path)
+{
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return false;
+    Info info;
+    if (!resolved.found || !statPath(resolved.path, false, info)) {
+        setNotFound(resolved);
+        return false;
+    }
+    if (!info.isDirectory()) {
+        setLastError(ErrorDirectory);
+        return false;
+    }
+    if (::rmdir(resolved.path.c_str()) != 0) {
+        const int error = errno;
+        setLastError(error == EEXIST ? ErrorDirNotEmpty : errorFromErrno(error));
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool deleteFile(std::u16string_view path)
+{
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return false;
+    Info info;
+    if (!resolved.found || !statPath(resolved.path, false, info)) {
+        setNotFound(resolved);
+        return false;
+    }
+    if (info.isDirectory() || (!info.isLink() && info.isReadOnly())) {
+        setLastError(ErrorAccessDenied);
+        return false;
+    }
+    if (::unlink(resolved.path.c_str()) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool copyFile(std::u16string_view source, std::u16string_view target, bool failIfExists)
+{
+    HostPath from;
+    Info sourceInfo;
+    if (!resolveExisting(source, from, sourceInfo))
+        return false;
+    if (sourceInfo.isDirectory()) {
+        setLastError(ErrorAccessDenied);
+        return false;
+    }
+    HostPath to;
+    if (!resolvePath(target, to))
+        return false;
+    if (to.found) {
+        Info targetInfo;
+        if (statPath(to.path, true, targetInfo)) {
+            if (targetInfo.sameObject(sourceInfo)) {
+                setLastError(ErrorSharingViolation);
+                return false;
+            }
+            if (failIfExists) {
+                setLastError(ErrorFileExists);
+                return false;
+            }
+            if (targetInfo.isDirectory() || targetInfo.isReadOnly()) {
+                setLastError(ErrorAccessDenied);
+                return false;
+            }
+        }
+    } else if (to.parentMissing) {
+        setLastError(ErrorPathNotFound);
+        return false;
+    }
+    return copyHostFile(from.path, to.path, to, failIfExists);
+}
+
+bool moveFile(std::u16string_view source, std::u16string_view target)
+{
+    HostPath from;
+    if (!resolvePath(source, from))
+        return false;
+    Info sourceInfo;
+    if (!from.found || !statPath(from.path, false, sourceInfo)) {
+        setNotFound(from);
+        return false;
+    }
+    HostPath to;
+    if (!resolvePath(target, to))
+        return false;
+    if (to.found) {
+        Info targetInfo;
+        if (statPath(to.path, false, targetInfo) && targetInfo.sameObject(sourceInfo)) {
+            // The same entry named in another letter case: a rename of the case only.
+            const std::string renamed = to.directory + (to.directory == "/" ? "" : "/") + to.literalName;
+            if (renamed != from.path && ::rename(from.path.c_str(), renamed.c_str()) != 0) {
+                setLastErrorFromErrno(errno);
+                return false;
+            }
+            setLastError(ErrorSuccess);
+            return true;
+        }
+        setLastError(ErrorAlreadyExists);
+        return false;
+    }
+    if (to.parentMissing) {
+        setLastError(ErrorPathNotFound);
+        return false;
+    }
+    int result = ::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        Info targetInfo;
+        if (statPath(to.path, false, targetInfo)) {
+            setLastError(ErrorAlreadyExists);
+            return false;
+        }
+        result = ::rename(from.path.c_str(), to.path.c_str());
+    }
+    if (result == 0) {
+        setLastError(ErrorSuccess);
+        return true;
+    }
+    const int error = errno;
+    if (error == EXDEV && !sourceInfo.isDirectory() && !sourceInfo.isLink()) {
+        // Across volumes a file is copied and the original removed, as Windows does.
+        if (!copyHostFile(from.path, to.path, to, true))
+            return false;
+        if (::unlink(from.path.c_str()) != 0) {
+            setLastErrorFromErrno(errno);
+            return false;
+        }
+        setLastError(ErrorSuccess);
+        return true;
+    }
+    setLastError(error == EEXIST ? ErrorAlreadyExists : errorFromErrno(error));
+    return false;
+}
+
+FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
+                      std::uint32_t attributes)
+{
+    const bool write = access & GenericWrite;
+    if (disposition < CreateNew || disposition > TruncateExisting || (disposition == TruncateExisting && !write)) {
+        setLastError(ErrorInvalidParameter);
+        return InvalidFileHandle;
+    }
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return InvalidFileHandle;
+    int flags = toOpenFlags(access) | O_CLOEXEC;
+    if (resolved.found) {
+        Info info;
+        if (statPath(resolved.path, true, info)) {
+            if (info.isDirectory() || (write && info.isReadOnly())) {
+                setLastError(ErrorAccessDenied);
+                return InvalidFileHandle;
+            }
+            if (disposition == CreateNew) {
+                setLastError(ErrorFileExists);
+                return InvalidFileHandle;
+            }
+        }
+    } else if (resolved.parentMissing || disposition == OpenExisting || disposition == TruncateExisting) {
+        setNotFound(resolved);
+        return InvalidFileHandle;
+    }
+    switch (disposition) {
+    case CreateNew: flags |= O_CREAT | O_EXCL; break;
+    case CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case OpenAlways: flags |= O_CREAT; break;
+    case TruncateExisting: flags |= O_TRUNC; break;
+    case OpenExisting: break;
+    }
+    mode_t mode = (attributes & FileAttributeTemporary) ? 0600 : 0666;
+    if (attributes & FileAttributeReadOnly)
+        mode &= ~mode_t(0222);
+    const int fd = ::open(resolved.path.c_str(), flags, mode);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            setLastError(ErrorFileExists);
+        else
+            setErrorFor(resolved, error);
+        return InvalidFileHandle;
+    }
+    Info opened;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &opened.st) == 0 && opened.isDirectory()) {
+        ::close(fd);
+        setLastError(ErrorAccessDenied);
+        return InvalidFileHandle;
+    }
+    setLastError(ErrorSuccess);
+    return fd;
+}
+
+bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead)
+{
+    bytesRead = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (bytesRead < count) {
+        const ssize_t got = ::read(handle, bytes + bytesRead, count - bytesRead);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            setLastErrorFromErrno(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytesRead += static_cast<std::uint32_t>(got);
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool writeFile(FileHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& bytesWritten)
+{
+    bytesWritten = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (bytesWritten < count) {
+        const ssize_t put = ::write(handle, bytes + bytesWritten, count - bytesWritten);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            setLastErrorFromErrno(errno);
+            return false;
+        }
+        if (put == 0) {
+            setLastError(ErrorDiskFull);
+            return false;
+        }
+        bytesWritten += static_cast<std::uint32_t>(put);
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool flushFileBuffers(FileHandle handle)
+{
+    if (::fsync(handle) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool closeHandle(FileHandle handle)
+{
+    if (::close(handle) != 0 && errno != EINTR) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, std::uint64_t* newPosition)
+{
+    int whence = SEEK_SET;
+    switch (moveMethod) {
+    case FileBegin: whence = SEEK_SET; break;
+    case FileCurrent: whence = SEEK_CUR; break;
+    case FileEnd: whence = SEEK_END; break;
+    default: setLastError(ErrorInvalidParameter); return false;
+    }
+    const off_t position = ::lseek(handle, static_cast<off_t>(distance), whence);
+    if (position < 0) {
+        setLastError(errno == EINVAL ? ErrorNegativeSeek : errorFromErrno(errno));
+        return false;
+    }
+    if (newPosition)
+        *newPosition = static_cast<std::uint64_t>(position);
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool getFileSize(FileHandle handle, std::uint64_t& size)
+{
+    struct stat st;
+    if (::fstat(handle, &st) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    size = static_cast<std::uint64_t>(st.st_size);
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPattern, FindData& data)
+{
+    std::u16string directory;
+    std::u16string pattern;
+    const auto last = std::find_if(pathAndPattern.rbegin(), pathAndPattern.rend(), isSeparator);
+    if (last != pathAndPattern.rend()) {
+        const std::size_t split = static_cast<std::size_t>(pathAndPattern.rend() - last);
+        directory = pathAndPattern.substr(0, split);
+        pattern = pathAndPattern.substr(split);
+    } else if (pathAndPattern.size() >= 2 && pathAndPattern[1] == u':') {
+        directory = pathAndPattern.substr(0, 2);
+        pattern = pathAndPattern.substr(2);
+    } else {
+        directory = u".";
+        pattern = pathAndPattern;
+    }
+    if (pattern.empty()) {
+        setLastError(ErrorFileNotFound);
+        return nullptr;
+    }
+    for (char16_t c : pattern) {
+        if (c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|') {
+            setLastError(ErrorInvalidName);
+            return nullptr;
+        }
+    }
+
+    HostPath resolved;
+    if (!resolvePath(directory, resolved))
+        return nullptr;
+    if (!resolved.found) {
+        setLastError(ErrorPathNotFound);
+        return nullptr;
+    }
+    std::u16string full;
+    getFullPathName(directory, full);
+    const bool driveRoot = full.size() == 3;
+
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.path.c_str()), ::closedir);
+    if (!dir) {
+        const int error = errno;
+        setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
+        return nullptr;
+    }
+    std::vector<FindData> dots;
+    std::vector<FindData> entries;
+    const std::string base = resolved.path == "/" ? std::string() : resolved.path;
+    if (!driveRoot) {
+        for (const char* dot : {".", ".."}) {
+            Info info;
+            if (matchesPattern(fromUtf8(dot), pattern) && statAt(dirfd(dir.get()), dot, false, info)) {
+                FindData entry;
+                fillFindData(info, base + "/" + dot, entry);
+                entry.name = fromUtf8(dot);
+                dots.push_back(std::move(entry));
+            }
+        }
+    }
+    errno = 0;
+    while (const dirent* raw = ::readdir(dir.get())) {
+        const std::string_view name(raw->d_name);
+        if (name == "." || name == "..")
+            continue;
+        std::u16string wide = fromUtf8(name);
+        if (!matchesPattern(wide, pattern))
+            continue;
+        Info info;
+        if (!statAt(dirfd(dir.get()), raw->d_name, false, info))
+            continue; // removed meanwhile
+        FindData entry;
+        fillFindData(info, base + "/" + std::string(name), entry);
+        entry.name = std::move(wide);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FindData& a, const FindData& b) { return compareNames(a.name, b.name) < 0; });
+    dots.insert(dots.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    if (dots.empty()) {
+        setLastError(ErrorFileNotFound);
+        return nullptr;
+    }
+    auto search = std::make_unique<ListedSearch>(std::move(dots));
+    search->next(data);
+    setLastError(ErrorSuccess);
+    return search;
+}
+
+} // namespace host

@@ -1,0 +1,129 @@
+#pragma once
+// Files and directories with the semantics the framework expects of Windows:
+// attributes and times, creating and removing directories, deleting, copying and
+// moving files, file handles and directory searches. Every call takes Windows paths
+// (see Paths.h), returns false (or an invalid value) on failure and then sets the
+// per-thread last error (see Error.h).
+//
+// The Windows rules that differ from POSIX hold even for a privileged user: a
+// read-only file cannot be deleted or opened for writing, a move never replaces an
+// existing target, a copy keeps the modification time and the DOS attributes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum FileAttribute : std::uint32_t {
+    FileAttributeReadOnly = 0x1,
+    FileAttributeHidden = 0x2,
+    FileAttributeSystem = 0x4,
+    FileAttributeDirectory = 0x10,
+    FileAttributeArchive = 0x20,
+    FileAttributeNormal = 0x80,
+    FileAttributeTemporary = 0x100,
+    FileAttributeReparsePoint = 0x400,
+};
+inline constexpr std::uint32_t InvalidFileAttributes = 0xFFFFFFFF;
+
+// Read-only is the absence of every write bit. Hidden, system and archive live in
+// the extended attribute "user.DOSATTRIB" where the file system allows it. A
+// symbolic link is followed; a dangling one reports the reparse-point attribute.
+std::uint32_t getFileAttributes(std::u16string_view path);
+// Changes the mode bits only when the read-only state changes, so that the access
+// list of a file (its mask) keeps the write rights it grants to groups.
+bool setFileAttributes(std::u16string_view path, std::uint32_t attributes);
+
+// Times are Windows file times: 100-nanosecond units since 1601-01-01 UTC.
+struct FileAttributeData {
+    std::uint32_t attributes = 0;
+    std::uint64_t creationTime = 0;
+    std::uint64_t lastAccessTime = 0;
+    std::uint64_t lastWriteTime = 0;
+    std::uint64_t size = 0;
+};
+bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data);
+// Null leaves a time as it is. A creation time cannot be set on this host; it is
+// ignored without failing.
+bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
+                 const std::uint64_t* lastWriteTime);
+std::uint64_t getSystemTimeAsFileTime();
+std::uint64_t fileTimeToLocalFileTime(std::uint64_t fileTime);
+std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime);
+
+// `mode` is the POSIX mode of the new directory before the umask or an inherited
+// access list apply; creation is exclusive (an existing name fails).
+bool createDirectory(std::u16string_view path, unsigned mode = 0777);
+bool removeDirectory(std::u16string_view path);
+bool deleteFile(std::u16string_view path);
+bool copyFile(std::u16string_view source, std::u16string_view target, bool failIfExists);
+bool moveFile(std::u16string_view source, std::u16string_view target);
+
+// --- file handles ----------------------------------------------------------------
+
+using FileHandle = int;
+inline constexpr FileHandle InvalidFileHandle = -1;
+
+enum FileAccess : std::uint32_t {
+    GenericRead = 0x80000000,
+    GenericWrite = 0x40000000,
+};
+
+enum CreationDisposition : int {
+    CreateNew = 1,
+    CreateAlways = 2,
+    OpenExisting = 3,
+    OpenAlways = 4,
+    TruncateExisting = 5,
+};
+
+enum MoveMethod : int {
+    FileBegin = 0,
+    FileCurrent = 1,
+    FileEnd = 2,
+};
+
+// `attributes` of a new file: read-only gives no write bits, temporary makes the
+// file private to its owner (mode 0600). Directories cannot be opened.
+FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
+                      std::uint32_t attributes = 0);
+// Reads up to `count` bytes; fewer only at the end of the file.
+bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);
+// Writes all `count` bytes, or fails; `bytesWritten` tells how far it got.
+bool writeFile(FileHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& bytesWritten);
+bool flushFileBuffers(FileHandle handle);
+// The handle is released even when the close reports an error.
+bool closeHandle(FileHandle handle);
+bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, std::uint64_t* newPosition);
+bool getFileSize(FileHandle handle, std::uint64_t& size);
+
+// --- directory searches ------------------------------------------------------------
+
+struct FindData {
+    std::uint32_t attributes = 0;
+    std::uint64_t creationTime = 0;
+    std::uint64_t lastAccessTime = 0;
+    std::uint64_t lastWriteTime = 0;
+    std::uint64_t size = 0;
+    std::u16string name;
+};
+
+// A running search over one directory. Entries come sorted as NTFS lists them
+// (letter case ignored), "." and ".." first except at a drive root. A symbolic link
+// is reported as itself (reparse point, never a directory), so walks that descend
+// into directories do not follow it.
+class DirectorySearch {
+public:
+    virtual ~DirectorySearch() = default;
+    // The next entry; false with "no more files" at the end.
+    virtual bool next(FindData& data) = 0;
+};
+
+// Starts a search for "<directory>\<pattern>" ('*' and '?' wildcards, letter case
+// ignored, "*.*" matches every name). Null with "file not found" when nothing
+// matches, "path not found" when the directory is missing.
+std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPattern, FindData& data);
+
+} // namespace host

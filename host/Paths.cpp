@@ -1,0 +1,428 @@
+#include "host/Paths.h"
+
+#include "host/Error.h"
+#include "host/Files.h"
+#include "host/Text.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
+
+std::string joinHost(const std::string& directory, const std::string& name)
+{
+    if (directory.empty() || directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+std::string currentHostDirectory()
+{
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+std::string homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+// The invalid characters of a Windows file name.
+bool isValidComponent(std::u16string_view name)
+{
+    for (char16_t c : name) {
+        if (c < 0x20)
+            return false;
+        switch (c) {
+        case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+std::vector<std::u16string> splitComponents(std::u16string_view text)
+{
+    std::vector<std::u16string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isSeparator(text[i])) {
+            if (i > start)
+                parts.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+// The host folder of a drive letter; empty (last error set) when it has none.
+std::string driveDirectory(char16_t drive)
+{
+    const std::string prefix = prefixDirectory();
+    if (drive == u'C') {
+        const std::string driveC = prefix + "/drive_c";
+        struct stat st;
+        if (::stat(driveC.c_str(), &st) != 0) {
+            // The prefix is the machine: it always has its system drive.
+            std::string partial;
+            for (std::size_t pos = 1; pos <= driveC.size(); ++pos) {
+                if (pos == driveC.size() || driveC[pos] == '/') {
+                    partial = driveC.substr(0, pos);
+                    ::mkdir(partial.c_str(), 0777);
+                }
+            }
+        }
+        return driveC;
+    }
+    if (drive == u'Z')
+        return "/";
+    const std::string link = prefix + "/dosdevices/" + char(drive - u'A' + 'a') + ":";
+    struct stat st;
+    if (::stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        setLastError(ErrorPathNotFound);
+        return {};
+    }
+    return link;
+}
+
+// The entry of `directory` whose name equals `name` ignoring case: the first one in
+// listing order. Empty when there is none or the directory cannot be read.
+std::string findIgnoringCase(const std::string& directory, std::u16string_view name)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir)
+        return {};
+    std::string best;
+    std::u16string bestName;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        std::u16string candidate = fromUtf8(raw);
+        if (!equalsIgnoreCase(candidate, name))
+            continue;
+        if (best.empty() || compareNames(candidate, bestName) < 0) {
+            best = std::string(raw);
+            bestName = std::move(candidate);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+std::string prefixDirectory()
+{
+    std::string prefix;
+    if (const char* value = std::getenv("WINEPREFIX"); value && *value)
+        prefix = value;
+    else
+        prefix = homeDirectory() + "/.wine";
+    if (prefix.front() != '/')
+        prefix = joinHost(currentHostDirectory(), prefix);
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
+    return prefix;
+}
+
+std::u16string userName()
+{
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name)
+        return fromUtf8(entry->pw_name);
+    if (const char* user = std::getenv("USER"); user && *user)
+        return fromUtf8(user);
+    return u"user";
+}
+
+bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
+{
+    std::u16string text(path);
+    if (text.size() >= 4 && isSeparator(text[0]) && isSeparator(text[1]) && text[2] == u'?' && isSeparator(text[3]))
+        text.erase(0, 4);
+    if (text.empty()) {
+        setLastError(ErrorPathNotFound);
+        return false;
+    }
+    if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
+        setLastError(ErrorBadNetPath);
+        return false;
+    }
+
+    const std::u16string current = fromHostPath(currentHostDirectory()); // "X:\..." without trailing separator
+    char16_t drive = 0;
+    std::u16string rest;
+    if (text.size() >= 2 && text[1] == u':') {
+        if (!isLetter(text[0])) {
+            setLastError(ErrorInvalidName);
+            return false;
+        }
+        drive = upper(text[0]);
+        rest = text.substr(2);
+        if (rest.empty() || !isSeparator(rest[0])) {
+            // Drive-relative: from the current directory when it lies on that drive.
+            if (current[0] == drive)
+                rest = current.substr(2) + u"\\" + rest;
+            else
+                rest = u"\\" + rest;
+        }
+    } else if (isSeparator(text[0])) {
+        drive = current[0];
+        rest = text;
+    } else {
+        drive = current[0];
+        rest = current.substr(2) + u"\\" + text;
+    }
+
+    std::vector<std::u16string> kept;
+    for (auto& part : splitComponents(rest)) {
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (!kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        kept.push_back(std::move(part));
+    }
+    fullPath.assign({drive, u':', u'\\'});
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i)
+            fullPath += u'\\';
+        fullPath += kept[i];
+    }
+    const bool trailing = isSeparator(text.back()) && !kept.empty();
+    if (trailing)
+        fullPath += u'\\';
+    return true;
+}
+
+bool resolvePath(std::u16string_view windowsPath, HostPath& out)
+{
+    out = HostPath{};
+    std::u16string full;
+    if (!getFullPathName(windowsPath, full))
+        return false;
+    const std::vector<std::u16string> parts = splitComponents(std::u16string_view(full).substr(3));
+    for (const auto& part : parts) {
+        if (!isValidComponent(part)) {
+            setLastError(ErrorInvalidName);
+            return false;
+        }
+    }
+    std::string current = driveDirectory(full[0]);
+    if (current.empty())
+        return false;
+
+    out.directory = current;
+    bool missing = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const std::string name = toUtf8(parts[i]);
+        std::string candidate = joinHost(current, name);
+        if (last) {
+            out.directory = current;
+            out.literalName = name;
+        }
+        if (missing) {
+            current = std::move(candidate);
+            continue;
+        }
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) == 0) {
+            current = std::move(candidate);
+            continue;
+        }
+        const int error = errno;
+        if (error == ENAMETOOLONG) {
+            setLastError(ErrorFilenameExcedRange);
+            return false;
+        }
+        if (error == ENOENT) {
+            if (std::string match = findIgnoringCase(current, parts[i]); !match.empty()) {
+                current = joinHost(current, match);
+                continue;
+            }
+        }
+        missing = true;
+        // A path through a file, or a missing directory on the way.
+        if (!last || error == ENOTDIR)
+            out.parentMissing = error == ENOENT || error == ENOTDIR;
+        current = std::move(candidate);
+    }
+    out.path = current;
+    if (parts.empty())
+        out.directory = current;
+    out.found = !missing;
+    return true;
+}
+
+std::string toHostPath(std::u16string_view windowsPath)
+{
+    HostPath resolved;
+    return resolvePath(windowsPath, resolved) ? resolved.path : std::string();
+}
+
+std::u16string fromHostPath(std::string_view hostPath)
+{
+    std::string path(hostPath);
+    if (path.empty() || path.front() != '/')
+        path = joinHost(currentHostDirectory(), path);
+    std::string collapsed;
+    for (char c : path)
+        if (!(c == '/' && !collapsed.empty() && collapsed.back() == '/'))
+            collapsed.push_back(c);
+    if (collapsed.size() > 1 && collapsed.back() == '/')
+        collapsed.pop_back();
+
+    auto below = [&](const std::string& root, std::u16string& rest) {
+        if (collapsed == root) {
+            rest.clear();
+            return true;
+        }
+        if (collapsed.size() > root.size() && collapsed.compare(0, root.size(), root) == 0 &&
+            collapsed[root.size()] == '/') {
+            rest = fromUtf8(std::string_view(collapsed).substr(root.size() + 1));
+            return true;
+        }
+        return false;
+    };
+    auto windows = [](char16_t drive, std::u16string rest) {
+        for (auto& c : rest)
+            if (c == u'/')
+                c = u'\\';
+        return std::u16string{drive, u':', u'\\'} + rest;
+    };
+
+    const std::string driveC = prefixDirectory() + "/drive_c";
+    std::u16string rest;
+    if (below(driveC, rest))
+        return windows(u'C', rest);
+    if (std::unique_ptr<char, void (*)(void*)> real(::realpath(driveC.c_str(), nullptr), std::free); real) {
+        if (below(real.get(), rest))
+            return windows(u'C', rest);
+    }
+    return windows(u'Z', fromUtf8(std::string_view(collapsed).substr(1)));
+}
+
+std::u16string getModuleFileName()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            setLastErrorFromErrno(errno);
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return fromHostPath(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+namespace {
+
+std::u16string userFolder() { return u"C:\\users\\" + userName(); }
+const char16_t roamingWindows[] = u"\\AppData\\Roaming\\Microsoft\\Windows";
+const char16_t commonStartMenu[] = u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu";
+
+bool specialFolderText(int csidl, std::u16string& path)
+{
+    switch (csidl) {
+    case CsidlDesktop:
+    case CsidlDesktopDirectory: path = userFolder() + u"\\Desktop"; return true;
+    case CsidlPersonal: path = userFolder() + u"\\Documents"; return true;
+    case CsidlAppData: path = userFolder() + u"\\AppData\\Roaming"; return true;
+    case CsidlLocalAppData: path = userFolder() + u"\\AppData\\Local"; return true;
+    case CsidlStartMenu: path = userFolder() + roamingWindows + u"\\Start Menu"; return true;
+    case CsidlPrograms: path = userFolder() + roamingWindows + u"\\Start Menu\\Programs"; return true;
+    case CsidlStartup: path = userFolder() + roamingWindows + u"\\Start Menu\\Programs\\Startup"; return true;
+    case CsidlSendTo: path = userFolder() + roamingWindows + u"\\SendTo"; return true;
+    case CsidlCommonStartMenu: path = commonStartMenu; return true;
+    case CsidlCommonPrograms: path = std::u16string(commonStartMenu) + u"\\Programs"; return true;
+    case CsidlCommonStartup: path = std::u16string(commonStartMenu) + u"\\Programs\\Startup"; return true;
+    case CsidlCommonDesktopDirectory: path = u"C:\\users\\Public\\Desktop"; return true;
+    case CsidlCommonDocuments: path = u"C:\\users\\Public\\Documents"; return true;
+    case CsidlCommonAppData: path = u"C:\\ProgramData"; return true;
+    case CsidlWindows: path = u"C:\\windows"; return true;
+    case CsidlSystem: path = u"C:\\windows\\system32"; return true;
+    case CsidlProgramFiles: path = u"C:\\Program Files"; return true;
+    default: return false;
+    }
+}
+
+// Creates every missing level of an absolute Windows path; the last one with `mode`.
+bool createDirectoryChain(const std::u16string& path, unsigned mode)
+{
+    std::u16string partial = path.substr(0, 2);
+    const auto parts = splitComponents(std::u16string_view(path).substr(2));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        partial += u'\\';
+        partial += parts[i];
+        const std::uint32_t attributes = getFileAttributes(partial);
+        if (attributes != InvalidFileAttributes && (attributes & FileAttributeDirectory))
+            continue;
+        if (!createDirectory(partial, i + 1 == parts.size() ? mode : 0777) && getLastError() != ErrorAlreadyExists)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool getTempPath(std::u16string& path)
+{
+    const std::u16string folder = userFolder() + u"\\AppData\\Local\\Temp";
+    if (!createDirectoryChain(folder, 0700))
+        return false;
+    path = folder + u"\\";
+    return true;
+}
+
+bool getSpecialFolderPath(int csidl, std::u16string& path, bool create)
+{
+    std::u16string text;
+    if (!specialFolderText(csidl, text)) {
+        setLastError(ErrorInvalidParameter);
+        return false;
+    }
+    if (create && !createDirectoryChain(text, 0777))
+        return false;
+    path = std::move(text);
+    return true;
+}
+
+bool getVolumeInformation(std::u16string_view rootPath, std::u16string& fileSystemName)
+{
+    std::u16string full;
+    if (!getFullPathName(rootPath, full))
+        return false;
+    if (driveDirectory(full[0]).empty())
+        return false;
+    fileSystemName = u"NTFS";
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,392 @@
+#include "host/Error.h"
+#include "host/Files.h"
+#include "host/Paths.h"
+#include "host/Text.h"
+#include "support/TempPrefix.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testsupport::TempPrefix;
+
+class HostFiles : public ::testing::Test {
+protected:
+    TempPrefix prefix;
+
+    void write(const std::string& relative, const std::string& content, mode_t mode = 0644)
+    {
+        std::ofstream(prefix.host(relative), std::ios::binary) << content;
+        ASSERT_EQ(::chmod(prefix.host(relative).c_str(), mode), 0);
+    }
+    std::string read(const std::string& relative)
+    {
+        std::ifstream in(prefix.host(relative), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool exists(const std::string& relative)
+    {
+        struct stat st;
+        return ::lstat(prefix.host(relative).c_str(), &st) == 0;
+    }
+    void makeDirectory(const std::string& relative) { ASSERT_EQ(::mkdir(prefix.host(relative).c_str(), 0755), 0); }
+    mode_t modeOf(const std::string& relative)
+    {
+        struct stat st{};
+        ::stat(prefix.host(relative).c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+constexpr std::uint64_t ticks = 10000000;
+constexpr std::uint64_t epoch = 116444736000000000ull;
+
+TEST_F(HostFiles, AttributesComeFromWriteBitsAndTheDosAttribute)
+{
+    write("plain.txt", "x");
+    write("locked.txt", "x", 0444);
+    makeDirectory("dir");
+    EXPECT_EQ(host::getFileAttributes(u"C:\\plain.txt"), host::FileAttributeNormal);
+    EXPECT_EQ(host::getFileAttributes(u"C:\\LOCKED.TXT"), host::FileAttributeReadOnly);
+    EXPECT_EQ(host::getFileAttributes(u"C:\\dir"), host::FileAttributeDirectory);
+    EXPECT_EQ(host::getFileAttributes(u"C:\\none"), host::InvalidFileAttributes);
+    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
+    EXPECT_EQ(host::getFileAttributes(u"C:\\none\\x"), host::InvalidFileAttributes);
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+    EXPECT_EQ(host::getFileAttributes(u"C:\\plain.txt\\x"), host::InvalidFileAttributes);
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\plain.txt", host::FileAttributeHidden | host::FileAttributeArchive |
+                                                              host::FileAttributeReadOnly));
+    EXPECT_EQ(host::getFileAttributes(u"C:\\plain.txt"),
+              host::FileAttributeHidden | host::FileAttributeArchive | host::FileAttributeReadOnly);
+    EXPECT_EQ(modeOf("plain.txt"), 0444u);
+    char stored[16] = {};
+    ASSERT_GT(::getxattr(prefix.host("plain.txt").c_str(), "user.DOSATTRIB", stored, sizeof stored - 1), 0);
+    EXPECT_STREQ(stored, "0x22");
+
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\plain.txt", host::FileAttributeNormal));
+    EXPECT_EQ(host::getFileAttributes(u"C:\\plain.txt"), host::FileAttributeNormal);
+    EXPECT_EQ(modeOf("plain.txt") & 0200, 0200u);
+    EXPECT_LT(::getxattr(prefix.host("plain.txt").c_str(), "user.DOSATTRIB", stored, sizeof stored), 0);
+
+    // Attributes that leave the read-only state alone never touch the mode.
+    ASSERT_EQ(::chmod(prefix.host("plain.txt").c_str(), 0664), 0);
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\plain.txt", host::FileAttributeNormal));
+    EXPECT_EQ(modeOf("plain.txt"), 0664u);
+}
+
+TEST_F(HostFiles, TimesAreWindowsFileTimes)
+{
+    write("t.txt", "x");
+    const std::uint64_t access = epoch + 1000000000ull * ticks + 1234500; // 2001-09-09, with 123.45 ms
+    const std::uint64_t written = epoch + 1500000000ull * ticks;
+    ASSERT_TRUE(host::setFileTime(u"C:\\t.txt", nullptr, &access, &written));
+    host::FileAttributeData data;
+    ASSERT_TRUE(host::getFileAttributesEx(u"C:\\t.txt", data));
+    EXPECT_EQ(data.lastAccessTime, access);
+    EXPECT_EQ(data.lastWriteTime, written);
+    EXPECT_EQ(data.size, 1u);
+    EXPECT_NE(data.creationTime, 0u);
+
+    // A creation time cannot be set here: it is kept, and the call still succeeds.
+    const std::uint64_t creation = epoch;
+    const std::uint64_t before = data.creationTime;
+    ASSERT_TRUE(host::setFileTime(u"C:\\t.txt", &creation, nullptr, nullptr));
+    ASSERT_TRUE(host::getFileAttributesEx(u"C:\\t.txt", data));
+    EXPECT_EQ(data.creationTime, before);
+    EXPECT_EQ(data.lastWriteTime, written);
+    EXPECT_FALSE(host::setFileTime(u"C:\\gone.txt", nullptr, &access, nullptr));
+
+    const std::uint64_t now = host::getSystemTimeAsFileTime();
+    EXPECT_NEAR(double((now - epoch) / ticks), double(::time(nullptr)), 2.0);
+    EXPECT_EQ(host::localFileTimeToFileTime(host::fileTimeToLocalFileTime(written)), written);
+}
+
+TEST_F(HostFiles, DirectoriesAreCreatedExclusivelyAndRemovedOnlyWhenEmpty)
+{
+    ASSERT_TRUE(host::createDirectory(u"C:\\New"));
+    EXPECT_FALSE(host::createDirectory(u"C:\\new"));
+    EXPECT_EQ(host::getLastError(), host::ErrorAlreadyExists);
+    EXPECT_FALSE(host::createDirectory(u"C:\\a\\b"));
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+    write("file", "x");
+    EXPECT_FALSE(host::createDirectory(u"C:\\file\\b"));
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+    ASSERT_TRUE(host::createDirectory(u"C:\\private", 0700));
+    EXPECT_EQ(modeOf("private"), 0700u);
+
+    write("New/x", "x");
+    EXPECT_FALSE(host::removeDirectory(u"C:\\NEW"));
+    EXPECT_EQ(host::getLastError(), host::ErrorDirNotEmpty);
+    EXPECT_FALSE(host::removeDirectory(u"C:\\file"));
+    EXPECT_EQ(host::getLastError(), host::ErrorDirectory);
+    ASSERT_TRUE(host::deleteFile(u"C:\\new\\X"));
+    ASSERT_TRUE(host::removeDirectory(u"C:\\NEW"));
+    EXPECT_FALSE(exists("New"));
+}
+
+TEST_F(HostFiles, DeletingFollowsTheWindowsRules)
+{
+    write("locked.txt", "x", 0444);
+    makeDirectory("dir");
+    EXPECT_FALSE(host::deleteFile(u"C:\\locked.txt"));
+    EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+    EXPECT_TRUE(exists("locked.txt"));
+    EXPECT_FALSE(host::deleteFile(u"C:\\dir"));
+    EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+    EXPECT_FALSE(host::deleteFile(u"C:\\none.txt"));
+    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
+
+    // A link is removed itself, never what it points to.
+    write("dir/keep", "x");
+    ASSERT_EQ(::symlink(prefix.host("dir").c_str(), prefix.host("link").c_str()), 0);
+    ASSERT_TRUE(host::deleteFile(u"C:\\link"));
+    EXPECT_FALSE(exists("link"));
+    EXPECT_TRUE(exists("dir/keep"));
+}
+
+TEST_F(HostFiles, MovingNeverReplacesAnExistingTarget)
+{
+    write("a.txt", "A");
+    write("b.txt", "B");
+    EXPECT_FALSE(host::moveFile(u"C:\\a.txt", u"C:\\B.TXT"));
+    EXPECT_EQ(host::getLastError(), host::ErrorAlreadyExists);
+    EXPECT_EQ(read("b.txt"), "B");
+    EXPECT_EQ(read("a.txt"), "A");
+
+    ASSERT_TRUE(host::moveFile(u"C:\\a.txt", u"C:\\c.txt"));
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_EQ(read("c.txt"), "A");
+
+    // Changing only the letter case renames the entry.
+    ASSERT_TRUE(host::moveFile(u"C:\\c.txt", u"C:\\C.TXT"));
+    EXPECT_EQ(read("C.TXT"), "A");
+    EXPECT_FALSE(exists("c.txt"));
+
+    EXPECT_FALSE(host::moveFile(u"C:\\none", u"C:\\x"));
+    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
+    EXPECT_FALSE(host::moveFile(u"C:\\b.txt", u"C:\\missing\\x"));
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+
+    makeDirectory("d1");
+    write("d1/in", "x");
+    ASSERT_TRUE(host::moveFile(u"C:\\d1", u"C:\\d2"));
+    EXPECT_EQ(read("d2/in"), "x");
+}
+
+TEST_F(HostFiles, CopyingKeepsTimesAndAttributes)
+{
+    write("src.txt", "content", 0444);
+    ASSERT_EQ(::setxattr(prefix.host("src.txt").c_str(), "user.DOSATTRIB", "0x2", 3, 0), 0);
+    const std::uint64_t written = epoch + 1400000000ull * ticks;
+    ASSERT_TRUE(host::setFileTime(u"C:\\src.txt", nullptr, nullptr, &written));
+
+    ASSERT_TRUE(host::copyFile(u"C:\\SRC.txt", u"C:\\dst.txt", true));
+    EXPECT_EQ(read("dst.txt"), "content");
+    host::FileAttributeData data;
+    ASSERT_TRUE(host::getFileAttributesEx(u"C:\\dst.txt", data));
+    EXPECT_EQ(data.lastWriteTime, written);
+    EXPECT_EQ(data.attributes, host::FileAttributeReadOnly | host::FileAttributeHidden);
+
+    // Fail-if-exists, then the read-only target Windows refuses to replace.
+    EXPECT_FALSE(host::copyFile(u"C:\\src.txt", u"C:\\dst.txt", true));
+    EXPECT_EQ(host::getLastError(), host::ErrorFileExists);
+    EXPECT_FALSE(host::copyFile(u"C:\\src.txt", u"C:\\dst.txt", false));
+    EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+
+    write("other.txt", "old old old");
+    ASSERT_TRUE(host::copyFile(u"C:\\src.txt", u"C:\\other.txt", false));
+    EXPECT_EQ(read("other.txt"), "content");
+
+    EXPECT_FALSE(host::copyFile(u"C:\\src.txt", u"C:\\src.txt", false));
+    EXPECT_FALSE(host::copyFile(u"C:\\none", u"C:\\x", false));
+    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
+    EXPECT_FALSE(host::copyFile(u"C:\\src.txt", u"C:\\none\\x", false));
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+    makeDirectory("dir");
+    EXPECT_FALSE(host::copyFile(u"C:\\dir", u"C:\\dir2", false));
+    EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+}
+
+TEST_F(HostFiles, HandlesOpenByDisposition)
+{
+    write("exists.txt", "abc");
+    struct Case {
+        const char16_t* path;
+        std::uint32_t access;
+        host::CreationDisposition disposition;
+        bool opens;
+        std::uint32_t error;
+        const char* contentAfter; // null: the file does not exist afterwards
+    };
+    const std::uint32_t rw = host::GenericRead | host::GenericWrite;
+    const Case cases[] = {
+        {u"C:\\exists.txt", host::GenericRead, host::OpenExisting, true, 0, "abc"},
+        {u"C:\\missing.txt", host::GenericRead, host::OpenExisting, false, host::ErrorFileNotFound, nullptr},
+        {u"C:\\nodir\\x.txt", rw, host::OpenAlways, false, host::ErrorPathNotFound, nullptr},
+        {u"C:\\exists.txt", rw, host::OpenAlways, true, 0, "abc"},
+        {u"C:\\new1.txt", host::GenericWrite, host::OpenAlways, true, 0, ""},
+        {u"C:\\EXISTS.TXT", host::GenericWrite, host::TruncateExisting, true, 0, ""},
+        {u"C:\\missing.txt", host::GenericWrite, host::TruncateExisting, false, host::ErrorFileNotFound, nullptr},
+        {u"C:\\new1.txt", host::GenericWrite, host::CreateNew, false, host::ErrorFileExists, ""},
+        {u"C:\\new2.txt", host::GenericWrite, host::CreateAlways, true, 0, ""},
+        {u"C:\\", host::GenericRead, host::OpenExisting, false, host::ErrorAccessDenied, nullptr},
+    };
+    for (const auto& c : cases) {
+        const host::FileHandle handle = host::createFile(c.path, c.access, c.disposition);
+        EXPECT_EQ(handle != host::InvalidFileHandle, c.opens) << host::toUtf8(c.path) << " " << c.disposition;
+        if (handle != host::InvalidFileHandle)
+            EXPECT_TRUE(host::closeHandle(handle));
+        else
+            EXPECT_EQ(host::getLastError(), c.error) << host::toUtf8(c.path);
+        if (c.contentAfter) {
+            EXPECT_EQ(read(host::toUtf8(std::u16string(c.path).substr(3))), c.contentAfter) << host::toUtf8(c.path);
+        }
+    }
+    EXPECT_FALSE(exists("missing.txt"));
+
+    write("locked.txt", "x", 0444);
+    EXPECT_EQ(host::createFile(u"C:\\locked.txt", host::GenericWrite, host::OpenAlways), host::InvalidFileHandle);
+    EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+    const host::FileHandle reader = host::createFile(u"C:\\locked.txt", host::GenericRead, host::OpenExisting);
+    EXPECT_NE(reader, host::InvalidFileHandle);
+    host::closeHandle(reader);
+
+    const host::FileHandle temporary =
+        host::createFile(u"C:\\tmp.bin", host::GenericWrite, host::CreateNew, host::FileAttributeTemporary);
+    ASSERT_NE(temporary, host::InvalidFileHandle);
+    host::closeHandle(temporary);
+    EXPECT_EQ(modeOf("tmp.bin"), 0600u);
+}
+
+TEST_F(HostFiles, ReadWriteAndSixtyFourBitPositions)
+{
+    const host::FileHandle handle =
+        host::createFile(u"C:\\big.bin", host::GenericRead | host::GenericWrite, host::CreateAlways);
+    ASSERT_NE(handle, host::InvalidFileHandle);
+    std::uint32_t done = 0;
+    ASSERT_TRUE(host::writeFile(handle, "hello", 5, done));
+    EXPECT_EQ(done, 5u);
+
+    const std::int64_t far = 5ll << 30; // beyond 32 bits
+    std::uint64_t position = 0;
+    ASSERT_TRUE(host::setFilePointer(handle, far, host::FileBegin, &position));
+    EXPECT_EQ(position, std::uint64_t(far));
+    ASSERT_TRUE(host::writeFile(handle, "!", 1, done));
+    std::uint64_t size = 0;
+    ASSERT_TRUE(host::getFileSize(handle, size));
+    EXPECT_EQ(size, std::uint64_t(far) + 1);
+
+    ASSERT_TRUE(host::setFilePointer(handle, -2, host::FileEnd, &position));
+    EXPECT_EQ(position, std::uint64_t(far) - 1);
+    ASSERT_TRUE(host::setFilePointer(handle, 1, host::FileCurrent, &position));
+    char c = 0;
+    ASSERT_TRUE(host::readFile(handle, &c, 1, done));
+    EXPECT_EQ(c, '!');
+    ASSERT_TRUE(host::readFile(handle, &c, 1, done));
+    EXPECT_EQ(done, 0u); // at the end
+
+    EXPECT_FALSE(host::setFilePointer(handle, -1, host::FileBegin, &position));
+    EXPECT_EQ(host::getLastError(), host::ErrorNegativeSeek);
+    EXPECT_FALSE(host::setFilePointer(handle, 0, 7, &position));
+    EXPECT_EQ(host::getLastError(), host::ErrorInvalidParameter);
+
+    ASSERT_TRUE(host::setFilePointer(handle, 0, host::FileBegin, nullptr));
+    char buffer[16] = {};
+    ASSERT_TRUE(host::readFile(handle, buffer, 5, done));
+    EXPECT_EQ(std::string(buffer, done), "hello");
+    EXPECT_TRUE(host::flushFileBuffers(handle));
+    EXPECT_TRUE(host::closeHandle(handle));
+
+    const host::FileHandle reader = host::createFile(u"C:\\big.bin", host::GenericRead, host::OpenExisting);
+    EXPECT_FALSE(host::writeFile(reader, "x", 1, done));
+    EXPECT_EQ(host::getLastError(), host::ErrorInvalidHandle);
+    host::closeHandle(reader);
+}
+
+std::vector<std::u16string> list(const std::u16string& pattern, std::vector<std::uint32_t>* attributes = nullptr)
+{
+    std::vector<std::u16string> names;
+    host::FindData data;
+    auto search = host::findFirstFile(pattern, data);
+    if (!search)
+        return names;
+    do {
+        names.push_back(data.name);
+        if (attributes)
+            attributes->push_back(data.attributes);
+    } while (search->next(data));
+    EXPECT_EQ(host::getLastError(), host::ErrorNoMoreFiles);
+    return names;
+}
+
+TEST_F(HostFiles, SearchesListSortedIgnoringCase)
+{
+    makeDirectory("d");
+    for (const char* name : {"b.txt", "A.xml", "c.XML", "_x", "Zeta", "alpha"})
+        write(std::string("d/") + name, "x");
+    makeDirectory("d/sub");
+    ASSERT_EQ(::symlink(prefix.host("d/sub").c_str(), prefix.host("d/link").c_str()), 0);
+
+    std::vector<std::uint32_t> attributes;
+    EXPECT_EQ(list(u"C:\\D\\*", &attributes), (std::vector<std::u16string>{u".", u"..", u"_x", u"A.xml", u"alpha",
+                                                                            u"b.txt", u"c.XML", u"link", u"sub",
+                                                                            u"Zeta"}));
+    ASSERT_EQ(attributes.size(), 10u);
+    EXPECT_EQ(attributes[0], host::FileAttributeDirectory);
+    EXPECT_EQ(attributes[7], host::FileAttributeReparsePoint); // the link is never a directory to walk into
+    EXPECT_EQ(attributes[8], host::FileAttributeDirectory);
+    EXPECT_EQ(list(u"C:\\d\\*.xml"), (std::vector<std::u16string>{u"A.xml", u"c.XML"}));
+    EXPECT_EQ(list(u"C:\\d\\?.x*"), (std::vector<std::u16string>{u"A.xml", u"c.XML"}));
+    EXPECT_EQ(list(u"C:\\d\\ZETA"), (std::vector<std::u16string>{u"Zeta"}));
+    EXPECT_EQ(list(u"C:\\d\\*.*").size(), 10u);
+
+    // A drive root lists no dot entries.
+    const auto root = list(u"C:\\*");
+    ASSERT_FALSE(root.empty());
+    EXPECT_EQ(root.front(), u"d");
+
+    host::FindData data;
+    EXPECT_EQ(host::findFirstFile(u"C:\\d\\*.none", data), nullptr);
+    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
+    EXPECT_EQ(host::findFirstFile(u"C:\\missing\\*", data), nullptr);
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+    EXPECT_EQ(host::findFirstFile(u"C:\\d\\b.txt\\*", data), nullptr);
+    EXPECT_EQ(host::getLastError(), host::ErrorPathNotFound);
+}
+
+TEST_F(HostFiles, UnreadableDirectoryIsAccessDenied)
+{
+    makeDirectory("closed");
+    write("closed/x", "x");
+    ASSERT_EQ(::chmod(prefix.host("closed").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
+    // Privileged users read everything; the check runs as an unprivileged user.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        host::FindData data;
+        if (host::findFirstFile(u"C:\\closed\\*", data))
+            ::_exit(11);
+        ::_exit(host::getLastError() == host::ErrorAccessDenied ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "host/Error.h"
+#include "host/Files.h"
+#include "host/Security.h"
+#include "support/TempPrefix.h"
+
+#include <acl/libacl.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::TempPrefix;
+
+// The rights of the "users" entry of a host object's list read straight with libacl:
+// {entry, mask}, -1 where the list has none.
+struct Rights {
+    int entry = -1;
+    int mask = -1;
+    int effective() const { return entry < 0 ? -1 : (mask < 0 ? entry : (entry & mask)); }
+};
+
+int permsOf(acl_entry_t entry)
+{
+    acl_permset_t set;
+    acl_get_permset(entry, &set);
+    return (acl_get_perm(set, ACL_READ) == 1 ? 4 : 0) | (acl_get_perm(set, ACL_WRITE) == 1 ? 2 : 0) |
+           (acl_get_perm(set, ACL_EXECUTE) == 1 ? 1 : 0);
+}
+
+Rights usersRights(const std::string& path, acl_type_t type)
+{
+    Rights rights;
+    const group* users = ::getgrnam("users");
+    acl_t acl = acl_get_file(path.c_str(), type);
+    if (!acl || !users)
+        return rights;
+    int count = 0;
+    acl_entry_t entry;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        acl_get_tag_type(entry, &tag);
+        if (tag == ACL_MASK)
+            rights.mask = permsOf(entry);
+        if (tag == ACL_GROUP) {
+            auto* gid = static_cast<gid_t*>(acl_get_qualifier(entry));
+            if (*gid == users->gr_gid) {
+                rights.entry = permsOf(entry);
+                ++count;
+            }
+            acl_free(gid);
+        }
+    }
+    acl_free(acl);
+    EXPECT_LE(count, 1) << path;
+    return rights;
+}
+
+class HostSecurity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!::getgrnam("users"))
+            GTEST_SKIP() << "no group 'users' on this host";
+        ASSERT_EQ(::mkdir(prefix.host("common").c_str(), 0755), 0);
+    }
+
+    bool grant(const char16_t* path, std::uint32_t flags, std::uint32_t mask)
+    {
+        auto descriptor = host::getFileSecurity(path);
+        return descriptor && descriptor->addAllowedEntry(host::builtinUsersSid, flags, mask, false) &&
+               host::setFileSecurity(path, *descriptor);
+    }
+
+    TempPrefix prefix;
+    const std::uint32_t inheritable = host::AceObjectInherit | host::AceContainerInherit;
+    const std::uint32_t fullContents = host::AccessGenericRead | host::AccessGenericWrite | host::AccessWriteOwner |
+                                       host::AccessWriteDac | host::AccessDelete;
+};
+
+TEST_F(HostSecurity, GrantedDirectoryPassesWriteAccessToNewFilesAndFolders)
+{
+    ASSERT_TRUE(grant(u"C:\\common", inheritable, fullContents));
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).effective(), 7);
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_DEFAULT).entry, 7);
+
+    // Made afterwards, through the host layer as the installer makes them.
+    const host::FileHandle file = host::createFile(u"C:\\common\\data.xml", host::GenericWrite, host::CreateNew);
+    ASSERT_NE(file, host::InvalidFileHandle);
+    host::closeHandle(file);
+    ASSERT_TRUE(host::createDirectory(u"C:\\common\\sub"));
+    const host::FileHandle nested = host::createFile(u"C:\\common\\sub\\n.txt", host::GenericWrite, host::CreateNew);
+    ASSERT_NE(nested, host::InvalidFileHandle);
+    host::closeHandle(nested);
+    ASSERT_TRUE(host::copyFile(u"C:\\common\\data.xml", u"C:\\common\\copy.xml", true));
+
+    for (const char* file : {"common/data.xml", "common/sub/n.txt", "common/copy.xml"}) {
+        const Rights rights = usersRights(prefix.host(file), ACL_TYPE_ACCESS);
+        EXPECT_EQ(rights.effective() & 6, 6) << file << " entry " << rights.entry << " mask " << rights.mask;
+    }
+    EXPECT_EQ(usersRights(prefix.host("common/sub"), ACL_TYPE_ACCESS).effective(), 7);
+    EXPECT_EQ(usersRights(prefix.host("common/sub"), ACL_TYPE_DEFAULT).entry, 7);
+
+    // Attribute changes that keep a file writable keep the group's write right; a
+    // read-only file grants no write, and clearing read-only gives it back.
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\common\\data.xml", host::FileAttributeNormal));
+    EXPECT_EQ(usersRights(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 2);
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\common\\data.xml", host::FileAttributeReadOnly));
+    EXPECT_EQ(usersRights(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 0);
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\common\\data.xml", host::FileAttributeNormal));
+    EXPECT_EQ(usersRights(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 2);
+}
+
+TEST_F(HostSecurity, GrantingTwiceAddsNothingTwice)
+{
+    ASSERT_TRUE(grant(u"C:\\common", inheritable, host::AccessGenericRead));
+    ASSERT_TRUE(grant(u"C:\\common", inheritable, host::AccessGenericRead));
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, 5);
+    // A further grant merges into the one entry.
+    ASSERT_TRUE(grant(u"C:\\common", inheritable, host::AccessGenericWrite));
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, 7);
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_DEFAULT).entry, 7);
+
+    auto descriptor = host::getFileSecurity(u"C:\\common");
+    ASSERT_TRUE(descriptor);
+    EXPECT_EQ(descriptor->groupRights("users", false, false), 7);
+    ASSERT_TRUE(descriptor->addAllowedEntry(host::builtinUsersSid, 0, host::AccessGenericRead, true));
+    EXPECT_EQ(descriptor->groupRights("users", false, false), 5);
+}
+
+TEST_F(HostSecurity, InheritOnlyEntriesLeaveTheDirectoryItself)
+{
+    ASSERT_TRUE(grant(u"C:\\common", inheritable | host::AceInheritOnly, fullContents));
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, -1);
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_DEFAULT).entry, 7);
+
+    // Without inheritance flags nothing reaches the default list.
+    ASSERT_EQ(::mkdir(prefix.host("plain").c_str(), 0755), 0);
+    ASSERT_TRUE(grant(u"C:\\plain", 0, host::AccessGenericRead));
+    EXPECT_EQ(usersRights(prefix.host("plain"), ACL_TYPE_ACCESS).entry, 5);
+    EXPECT_EQ(usersRights(prefix.host("plain"), ACL_TYPE_DEFAULT).entry, -1);
+}
+
+TEST_F(HostSecurity, RightsWithoutPosixMeaningAreNotGranted)
+{
+    struct Case {
+        std::uint32_t mask;
+        bool directory;
+        unsigned rights;
+    };
+    for (const Case c : {Case{host::AccessGenericRead, false, 4}, Case{host::AccessGenericRead, true, 5},
+                         Case{host::AccessGenericWrite, false, 2}, Case{host::AccessDelete, false, 2},
+                         Case{host::AccessWriteDac | host::AccessWriteOwner, false, 0},
+                         Case{host::AccessWriteDac | host::AccessWriteOwner, true, 0},
+                         Case{host::AccessGenericAll, false, 7}, Case{host::AccessGenericExecute, false, 1},
+                         Case{0xC00D0000, false, 6}, Case{0xC00D0000, true, 7}})
+        EXPECT_EQ(host::posixRights(c.mask, c.directory), c.rights) << std::hex << c.mask << " " << c.directory;
+
+    ASSERT_TRUE(grant(u"C:\\common", 0, host::AccessWriteDac | host::AccessWriteOwner));
+    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, -1);
+}
+
+TEST_F(HostSecurity, FailuresSetTheLastError)
+{
+    EXPECT_EQ(host::getFileSecurity(u"C:\\missing"), nullptr);
+    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
+    auto descriptor = host::getFileSecurity(u"C:\\common");
+    ASSERT_TRUE(descriptor);
+    EXPECT_FALSE(descriptor->addAllowedEntry(u"S-1-5-99-1", 0, host::AccessGenericRead, false));
+    EXPECT_EQ(host::getLastError(), host::ErrorNoneMapped);
+    EXPECT_EQ(host::groupOfSid(u"S-1-22-2-0"), "root");
+    EXPECT_EQ(host::groupOfSid(u"S-1-22-2-x"), "");
+    EXPECT_FALSE(host::setFileSecurity(u"C:\\missing", *descriptor));
+}
+
+} // namespace
