@@ -1,0 +1,38 @@
+#pragma once
+// A file of the file system. Every operation but open, getOpenMode and isOpen needs
+// an open file and raises "File is not open." otherwise.
+
+#include "kvr/Catalogue.h"
+#include "kvr/os/FileBase.h"
+
+namespace kvr::os {
+
+class OsFile : public FileBase {
+public:
+    OsFile() = default;
+    // Closes an open file; a failure of that close is swallowed.
+    ~OsFile() override;
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+    OsFile(OsFile&& other) noexcept;
+    OsFile& operator=(OsFile&& other) noexcept;
+
+    void open(const WindowsPath& path, std::int32_t mode) override;
+    std::uint32_t read(void* buffer, std::uint32_t count) override;
+    void write(const void* buffer, std::uint32_t count) override;
+    void close() override;
+    void flush() override;
+    std::uint64_t getPosition() override;
+    void setPosition(std::int64_t distance, std::int32_t origin) override;
+    std::int32_t getOpenMode() const override { return mode_; }
+    bool isOpen() const override { return handle_ >= 0; }
+    std::uint64_t getSize() override;
+
+private:
+    void checkOpen(const LogNameEntry& function) const;
+
+    int handle_ = -1;
+    std::int32_t mode_ = 0;
+};
+
+} // namespace kvr::os

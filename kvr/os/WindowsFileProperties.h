@@ -1,0 +1,76 @@
+#pragma once
+// The attributes, time stamps and size of one file, read from a path and applied to
+// another. Times are held as Windows file times in UTC and exchanged as AnsiTime.
+
+#include "kvr/AnsiTime.h"
+#include "kvr/os/WindowsPath.h"
+
+#include <cstdint>
+
+namespace kvr::os {
+
+class FilePropertiesBase {
+public:
+    virtual ~FilePropertiesBase() = default;
+    virtual bool isDirectory() const = 0;
+    virtual bool isReadOnly() const = 0;
+    virtual void setReadOnly(bool readOnly) = 0;
+    virtual void getCreationTime(AnsiTime& time) const = 0;
+    virtual void getLastAccessTime(AnsiTime& time) const = 0;
+    // -1, 0 or 1 as the new time is before, at or after the old creation time; an
+    // earlier time becomes the creation time as well.
+    virtual int setLastAccessTime(const AnsiTime& time) = 0;
+    virtual void getLastWriteTime(AnsiTime& time) const = 0;
+    virtual int setLastWriteTime(const AnsiTime& time) = 0;
+    virtual std::uint64_t getSize() const = 0;
+    virtual void setSize(std::uint32_t low, std::uint32_t high) = 0;
+    // Writes the attributes and the three times (not the size); true on success.
+    virtual bool applyTo(const WindowsPath& path) const = 0;
+};
+
+class WindowsFileProperties : public FilePropertiesBase {
+public:
+    static constexpr std::uint32_t attributeReadOnly = 0x1;
+    static constexpr std::uint32_t attributeDirectory = 0x10;
+    static constexpr std::uint32_t attributeNormal = 0x80;
+
+    // Normal attributes, all three times now, size 0.
+    WindowsFileProperties();
+    // Raises "Can not get file properties of '...'." when the path cannot be read.
+    explicit WindowsFileProperties(const WindowsPath& path);
+
+    bool isDirectory() const override { return attributes_ & attributeDirectory; }
+    bool isReadOnly() const override { return attributes_ & attributeReadOnly; }
+    void setReadOnly(bool readOnly) override;
+    void getCreationTime(AnsiTime& time) const override;
+    void getLastAccessTime(AnsiTime& time) const override;
+    int setLastAccessTime(const AnsiTime& time) override;
+    void getLastWriteTime(AnsiTime& time) const override;
+    int setLastWriteTime(const AnsiTime& time) override;
+    std::uint64_t getSize() const override { return (std::uint64_t(sizeHigh_) << 32) | sizeLow_; }
+    void setSize(std::uint32_t low, std::uint32_t high) override;
+    bool applyTo(const WindowsPath& path) const override;
+
+    std::uint32_t getAttributes() const { return attributes_; }
+
+    static std::uint64_t toFileTime(const AnsiTime& time);
+    static AnsiTime fromFileTime(std::uint64_t fileTime);
+
+private:
+    int setTime(std::uint64_t& field, const AnsiTime& time);
+
+    std::uint32_t attributes_;
+    std::uint64_t creationTime_;
+    std::uint64_t lastAccessTime_;
+    std::uint64_t lastWriteTime_;
+    std::uint32_t sizeHigh_ = 0;
+    std::uint32_t sizeLow_ = 0;
+};
+
+// The absolute form of a path (drive, "." and ".." resolved); empty when it cannot
+// be formed.
+WindowsPath getFullPathName(const WindowsPath& path);
+// 1 for an NTFS volume, 2 for FAT32, 0 for any other or an unreadable one.
+int getFileSystemType(const WindowsPath& path);
+
+} // namespace kvr::os
