@@ -4,6 +4,7 @@
 #include "host/Files.h"
 #include "host/Paths.h"
 #include "kvr/Exception.h"
+#include "kvr/ProductVersion.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/os/DirectoryParser.h"
@@ -35,9 +36,10 @@ std::u16string numbered(std::uint32_t counter)
     return u" " + StringConverter::uintToHexWString(counter, true, 8);
 }
 
-// The installer never sets a current product, so its temporary directories carry
-// the maker's name.
-const char16_t tempDirectoryPattern[] = u"Brenvik%1.tmp";
+const char16_t* tempDirectoryPattern()
+{
+    return isCurrentProductMainProduct() ? u"Vantrel%1.tmp" : u"Brenvik%1.tmp";
+}
 
 } // namespace
 
@@ -228,7 +230,7 @@ WindowsPath FileSystem::createUniqueTempDirectory()
     // The name is taken by making the directory itself, exclusively and private to
     // the user, so that no other process can slip in between test and creation.
     for (std::uint32_t counter = 0;; ++counter) {
-        const WindowsPath candidate = folder + StringConverter::formatString(tempDirectoryPattern, numbered(counter));
+        const WindowsPath candidate = folder + StringConverter::formatString(tempDirectoryPattern(), numbered(counter));
         if (exists(candidate))
             continue;
         if (host::createDirectory(candidate.getText(), 0700))

@@ -80,7 +80,8 @@ public:
     static void generateTempFilename(WindowsPath& result, const std::u16string& pattern, bool numbered, bool keepFile);
     static bool tryCreateTempFile(const WindowsPath& path, bool deleteAfterwards);
     // A new directory in the temporary folder that only the user may enter, made
-    // exclusively ("Brenvik 00000000.tmp", the next free number on a clash).
+    // exclusively: "Vantrel 00000000.tmp" for the measuring product, else
+    // "Brenvik 00000000.tmp"; the next free number on a clash.
     static WindowsPath createUniqueTempDirectory();
 
     // Empty when the folder is unknown.
