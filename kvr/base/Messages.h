@@ -80,4 +80,45 @@ KVR_LOG_NAME(FNC_checkGlobal, NS_kvr_base);
 KVR_LOG_NAME(FNC_checkIntegrity, NS_kvr_base);
 KVR_LOG_NAME(FNC_closeRegistration, NS_kvr_base);
 
+// --- arrays, their elements, links and change notifications -------------------------
+KVR_MESSAGE(MSG_ElementNodeWithoutArray, 2, u"An array element node must point back to an array.", NS_kvr_base);
+KVR_MESSAGE(MSG_CurrentElementNotAvailable, 11, u"Current element not available.", NS_kvr_base);
+KVR_MESSAGE(MSG_FunctionMustBeImplementedBySubclass, 22, u"Function must be implemented by a subclass.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_FunctionNotImplemented, 23, u"Function not implemented.", NS_kvr_base);
+KVR_MESSAGE(MSG_ElementHasNoIdentifier, 24, u"Element with index [%1|Index] has no identifier.", NS_kvr_base);
+KVR_MESSAGE(MSG_IncompatibleConversionResult, 28, u"Incompatible conversion result.", NS_kvr_base);
+KVR_MESSAGE(MSG_IncompatibleTypes, 30, u"Incompatible types.", NS_kvr_base);
+KVR_MESSAGE(MSG_IndexOutOfRange, 31, u"Index [%1|Index] is out of range [[%2|Start]..[%3|End]].", NS_kvr_base);
+KVR_MESSAGE(MSG_ItemNotFound, 42, u"Item '[%1|Identifier]' not found.", NS_kvr_base);
+KVR_MESSAGE(MSG_SpecifiedBaseNotFound, 72, u"Specified base not found.", NS_kvr_base);
+KVR_MESSAGE(MSG_UpdatesDoNotMatch, 79, u"The array with updates does not match.", NS_kvr_base);
+KVR_MESSAGE(MSG_ChildListChangedDuringNotification, 85, u"The list with children changed during notification.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_TypeInformationUnavailable, 87, u"Type information unavailable.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnableToAdd, 92, u"Unable to add.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnableToInsert, 97, u"Unable to insert.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnableToSet, 99, u"Unable to set.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnableToUpdateElementWithoutIdentifier, 100, u"Unable to update an element without identifier.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_UnexpectedTypeConversionValue, 102, u"Unexpected type conversion value.", NS_kvr_base);
+KVR_MESSAGE(MSG_VetoArrayChange, 117, u"Veto array change.", NS_kvr_base);
+KVR_MESSAGE(MSG_ElementAlreadyExists, 120, u"Element '[%1|Identifier]' already exists.", NS_kvr_base);
+KVR_MESSAGE(MSG_MakeNewDerivedNotImplemented, 121,
+            u"Internal Error: makeNewDerived() was not implemented correctly.", NS_kvr_base);
+KVR_MESSAGE(MSG_NotificationBusy, 149, u"Notification busy", NS_kvr_base);
+KVR_MESSAGE(MSG_ErrorGettingValue, 207, u"Error getting value.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_PathNode, NS_kvr_base);
+KVR_LOG_NAME(CLS_LinkParentBase, NS_kvr_base);
+KVR_LOG_NAME(CLS_LinkParent, NS_kvr_base);
+KVR_LOG_NAME(CLS_LinkChildBase, NS_kvr_base);
+KVR_LOG_NAME(CLS_LinkChild, NS_kvr_base);
+KVR_LOG_NAME(FNC_onNotifyBack, NS_kvr_base);
+KVR_LOG_NAME(FNC_getTypeInfo, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkNotificationBusy, NS_kvr_base);
+KVR_LOG_NAME(FNC_determineInternalPath, NS_kvr_base);
+KVR_LOG_NAME(FNC_determineDisplayPath, NS_kvr_base);
+KVR_LOG_NAME(FNC_makeNew, NS_kvr_base);
+
 } // namespace kvr::base::cat
