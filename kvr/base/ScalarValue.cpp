@@ -1,0 +1,206 @@
+#include "kvr/base/ScalarValue.h"
+
+#include "kvr/Exception.h"
+#include "kvr/StringConverter.h"
+#include "kvr/base/Bool.h"
+#include "kvr/base/Char.h"
+#include "kvr/base/Double.h"
+#include "kvr/base/Float.h"
+#include "kvr/base/Int.h"
+#include "kvr/base/Long.h"
+#include "kvr/base/Messages.h"
+#include "kvr/base/Short.h"
+#include "kvr/base/UChar.h"
+#include "kvr/base/UInt.h"
+#include "kvr/base/ULong.h"
+#include "kvr/base/ValueConverter_p.h"
+#include "kvr/base/ValueErrors_p.h"
+#include "kvr/base/WChar.h"
+
+#include <type_traits>
+
+namespace kvr::base {
+
+namespace {
+
+using SC = StringConverter;
+
+// The text forms of each scalar type.
+template <ValueTypeId Id>
+struct TextForm;
+
+#define KVR_TEXT_FORM(Id, word, Type)                                                                          \
+    template <>                                                                                                \
+    struct TextForm<ValueTypeIds::Id> {                                                                        \
+        static std::string write(Type value) { return SC::word##ToString(value); }                             \
+        static std::u16string writeWide(Type value) { return SC::word##ToWString(value); }                     \
+        static Type read(const char* text, bool noThrow) { return SC::stringTo##Id(text, noThrow); }           \
+        static Type readWide(const char16_t* text, bool noThrow) { return SC::wstringTo##Id(text, noThrow); }  \
+    }
+
+KVR_TEXT_FORM(Bool, bool, bool);
+KVR_TEXT_FORM(Char, char, char);
+KVR_TEXT_FORM(WChar, wchar, char16_t);
+KVR_TEXT_FORM(UChar, uchar, std::uint8_t);
+KVR_TEXT_FORM(Short, short, std::int16_t);
+KVR_TEXT_FORM(Int, int, std::int32_t);
+KVR_TEXT_FORM(UInt, uint, std::uint32_t);
+KVR_TEXT_FORM(Long, long, std::int32_t);
+KVR_TEXT_FORM(ULong, ulong, std::uint32_t);
+#undef KVR_TEXT_FORM
+
+template <>
+struct TextForm<ValueTypeIds::Float> {
+    static std::string write(float value) { return SC::floatToString(value); }
+    static std::u16string writeWide(float value) { return SC::floatToWString(value); }
+    static float read(const char* text, bool noThrow) { return SC::stringToFloat(text, noThrow, '.'); }
+    static float readWide(const char16_t* text, bool noThrow) { return SC::wstringToFloat(text, noThrow, u'.'); }
+};
+
+template <>
+struct TextForm<ValueTypeIds::Double> {
+    static std::string write(double value) { return SC::doubleToString(value, 40); }
+    static std::u16string writeWide(double value) { return SC::doubleToWString(value); }
+    static double read(const char* text, bool noThrow) { return SC::stringToDouble(text, noThrow, '.'); }
+    static double readWide(const char16_t* text, bool noThrow) { return SC::wstringToDouble(text, noThrow, u'.'); }
+};
+
+constexpr const LogNameEntry& classEntry(ValueTypeId id)
+{
+    switch (id) {
+    case ValueTypeIds::Bool: return cat::CLS_Bool;
+    case ValueTypeIds::Char: return cat::CLS_Char;
+    case ValueTypeIds::UChar: return cat::CLS_UChar;
+    case ValueTypeIds::WChar: return cat::CLS_WChar;
+    case ValueTypeIds::Short: return cat::CLS_Short;
+    case ValueTypeIds::Int: return cat::CLS_Int;
+    case ValueTypeIds::UInt: return cat::CLS_UInt;
+    case ValueTypeIds::Long: return cat::CLS_Long;
+    case ValueTypeIds::ULong: return cat::CLS_ULong;
+    case ValueTypeIds::Float: return cat::CLS_Float;
+    default: return cat::CLS_Double;
+    }
+}
+
+template <class Conversion>
+auto wrapped(const LogNameEntry& function, ValueTypeId id, Conversion&& conversion)
+{
+    return detail::convertOrRefuse(function, classEntry(id), std::forward<Conversion>(conversion));
+}
+
+template <ValueTypeId From, ValueTypeId To>
+ScalarType<To> convert(ScalarType<From> value, bool force, const LogNameEntry& function, ValueTypeId ownId)
+{
+    return wrapped(function, ownId, [&] { return detail::convertScalar<From, To>(value, force); });
+}
+
+} // namespace
+
+#define KVR_SCALAR_VALUE template <class Derived, ValueTypeId Id, class Base>
+#define KVR_SCALAR_CLASS ScalarValue<Derived, Id, Base>
+
+KVR_SCALAR_VALUE
+void KVR_SCALAR_CLASS::fromString(const char* text, bool force)
+{
+    value_ = wrapped(cat::FNC_fromString, Id, [&] { return TextForm<Id>::read(text, force); });
+}
+
+KVR_SCALAR_VALUE
+void KVR_SCALAR_CLASS::fromWString(const char16_t* text, bool force)
+{
+    value_ = wrapped(cat::FNC_fromWString, Id, [&] { return TextForm<Id>::readWide(text, force); });
+}
+
+KVR_SCALAR_VALUE
+std::string KVR_SCALAR_CLASS::toString() const
+{
+    return TextForm<Id>::write(value_);
+}
+
+KVR_SCALAR_VALUE
+std::u16string KVR_SCALAR_CLASS::toWString() const
+{
+    return TextForm<Id>::writeWide(value_);
+}
+
+#define KVR_TO(Target)                                                                                         \
+    KVR_SCALAR_VALUE                                                                                           \
+    ScalarType<ValueTypeIds::Target> KVR_SCALAR_CLASS::to##Target(bool force) const                            \
+    {                                                                                                          \
+        return convert<Id, ValueTypeIds::Target>(value_, force, cat::FNC_to##Target, Id);                      \
+    }
+#define KVR_FROM(Source)                                                                                       \
+    KVR_SCALAR_VALUE                                                                                           \
+    void KVR_SCALAR_CLASS::from##Source(ScalarType<ValueTypeIds::Source> value, bool force)                    \
+    {                                                                                                          \
+        value_ = convert<ValueTypeIds::Source, Id>(value, force, cat::FNC_from##Source, Id);                   \
+    }
+
+KVR_TO(Bool)
+KVR_TO(Char)
+KVR_TO(UChar)
+KVR_TO(WChar)
+KVR_TO(Short)
+KVR_TO(ULong)
+KVR_TO(Int)
+KVR_TO(UInt)
+KVR_TO(Long)
+KVR_TO(Double)
+KVR_TO(Float)
+KVR_FROM(Bool)
+KVR_FROM(Char)
+KVR_FROM(Short)
+KVR_FROM(ULong)
+KVR_FROM(Int)
+KVR_FROM(Long)
+KVR_FROM(Double)
+KVR_FROM(Float)
+KVR_FROM(UChar)
+KVR_FROM(UInt)
+KVR_FROM(WChar)
+#undef KVR_TO
+#undef KVR_FROM
+
+KVR_SCALAR_VALUE
+std::unique_ptr<ValueType> KVR_SCALAR_CLASS::duplicate() const
+{
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+}
+
+KVR_SCALAR_VALUE
+std::unique_ptr<ValueType> KVR_SCALAR_CLASS::newInstance() const
+{
+    return std::make_unique<Derived>();
+}
+
+KVR_SCALAR_VALUE
+int KVR_SCALAR_CLASS::compare(const ValueType& other) const
+{
+    if constexpr (std::is_same_v<Base, QuantifiedValue>) {
+        if (const int byQuantity = QuantifiedValue::compare(other))
+            return byQuantity;
+    }
+    using Number = detail::Numeric<Scalar>;
+    const auto mine = static_cast<Number>(value_);
+    const auto theirs = static_cast<Number>(downcast<const Derived>(&other)->getValue());
+    if (mine == theirs)
+        return 0;
+    return mine < theirs ? -2 : 2; // false for a NaN on either side: +2
+}
+
+#undef KVR_SCALAR_VALUE
+#undef KVR_SCALAR_CLASS
+
+template class ScalarValue<Bool, ValueTypeIds::Bool, ValueType>;
+template class ScalarValue<Char, ValueTypeIds::Char, ValueType>;
+template class ScalarValue<WChar, ValueTypeIds::WChar, ValueType>;
+template class ScalarValue<UChar, ValueTypeIds::UChar, QuantifiedValue>;
+template class ScalarValue<Short, ValueTypeIds::Short, QuantifiedValue>;
+template class ScalarValue<Int, ValueTypeIds::Int, QuantifiedValue>;
+template class ScalarValue<UInt, ValueTypeIds::UInt, QuantifiedValue>;
+template class ScalarValue<Long, ValueTypeIds::Long, QuantifiedValue>;
+template class ScalarValue<ULong, ValueTypeIds::ULong, QuantifiedValue>;
+template class ScalarValue<Float, ValueTypeIds::Float, QuantifiedValue>;
+template class ScalarValue<Double, ValueTypeIds::Double, QuantifiedValue>;
+
+} // namespace kvr::base
