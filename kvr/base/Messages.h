@@ -302,4 +302,35 @@ KVR_LOG_NAME(FNC_doubleToLong, NS_kvr_base);
 KVR_LOG_NAME(FNC_doubleToULong, NS_kvr_base);
 KVR_LOG_NAME(FNC_doubleToFloat, NS_kvr_base);
 
+// --- streams, writers, encoders, binary coding, text reader, tokenizer, item paths ---
+KVR_MESSAGE(MSG_EndOfFileReached, 15, u"End of file reached.", NS_kvr_base);
+KVR_MESSAGE(MSG_ErrorAllocatingMemory, 16, u"\uE000Error allocating memory.", NS_kvr_base);
+KVR_MESSAGE(MSG_ErrorSettingPosition, 19, u"Error setting position.", NS_kvr_base);
+KVR_MESSAGE(MSG_ErrorWritingStream, 20, u"Error writing stream.", NS_kvr_base);
+KVR_MESSAGE(MSG_MemoryBlockTooBig, 45, u"\uE000Memory block becomes too big.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnexpectedEndOfStream, 125, u"\uE000Unexpected end of stream.", NS_kvr_base);
+KVR_MESSAGE(MSG_IllegalCharacter, 135, u"\uE000Illegal character.", NS_kvr_base);
+KVR_MESSAGE(MSG_TooManyEncodingErrors, 146, u"\uE000Too many encoding errors.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_MemoryStream, NS_kvr_base);
+KVR_LOG_NAME(CLS_ConstMemoryStream, NS_kvr_base);
+KVR_LOG_NAME(CLS_SliceStream, NS_kvr_base);
+KVR_LOG_NAME(CLS_FileStream, NS_kvr_base);
+KVR_LOG_NAME(CLS_CharacterEncoderBase, NS_kvr_base);
+KVR_LOG_NAME(CLS_Ascii7BitEncoder, NS_kvr_base);
+KVR_LOG_NAME(CLS_NativeBinaryDecoder, NS_kvr_base);
+KVR_LOG_NAME(CLS_Ascii7BitDecoder, NS_kvr_base);
+KVR_LOG_NAME(CLS_TextReader, NS_kvr_base);
+KVR_LOG_NAME(CLS_Tokenizer, NS_kvr_base);
+KVR_LOG_NAME(CLS_ItemPath, NS_kvr_base);
+KVR_LOG_NAME(FNC_setPosition, NS_kvr_base);
+KVR_LOG_NAME(FNC_read, NS_kvr_base);
+KVR_LOG_NAME(FNC_write, NS_kvr_base);
+KVR_LOG_NAME(FNC_addNumberOfReplacements, NS_kvr_base);
+KVR_LOG_NAME(FNC_decode, NS_kvr_base);
+KVR_LOG_NAME(FNC_readLine, NS_kvr_base);
+KVR_LOG_NAME(FNC_next, NS_kvr_base);
+KVR_LOG_NAME(FNC_at, NS_kvr_base);
+KVR_LOG_NAME(FNC_takeLast, NS_kvr_base);
+
 } // namespace kvr::base::cat
