@@ -17,8 +17,8 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::base::testing::hex;
-using kvr::base::testing::RecordingStream;
+using kvr::base::streamtest::hex;
+using kvr::base::streamtest::RecordingStream;
 
 std::string readAll(StreamBase& stream, std::uint32_t count)
 {

@@ -39,7 +39,7 @@
         }                                                                                        \
     } while (false)
 
-namespace kvr::base::testing {
+namespace kvr::base::streamtest {
 
 // "61 00 62" for the bytes 0x61, 0x00, 0x62.
 inline std::string hex(const void* data, std::size_t size)
@@ -106,4 +106,4 @@ public:
     std::uint32_t readLimit = std::numeric_limits<std::uint32_t>::max();
 };
 
-} // namespace kvr::base::testing
+} // namespace kvr::base::streamtest
