@@ -41,6 +41,18 @@ timespec toTimespec(std::uint64_t fileTime)
     return t;
 }
 
+bool fail(std::uint32_t code)
+{
+    setLastError(code);
+    return false;
+}
+
+bool succeed()
+{
+    setLastError(ErrorSuccess);
+    return true;
+}
+
 struct Info {
     struct statx st {};
     bool isDirectory() const { return S_ISDIR(st.stx_mode); }
@@ -97,6 +109,19 @@ bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info)
     return false;
 }
 
+// Resolves the path and reads the entry itself (a link is not followed). False with
+// the last error set when there is none.
+bool resolveEntry(std::u16string_view path, HostPath& resolved, Info& info)
+{
+    if (!resolvePath(path, resolved))
+        return false;
+    if (!resolved.found || !statPath(resolved.path, false, info)) {
+        setNotFound(resolved);
+        return false;
+    }
+    return true;
+}
+
 std::uint32_t readDosAttributes(const std::string& path, bool follow)
 {
     char buffer[32];
@@ -133,10 +158,8 @@ bool writeDosAttributes(const std::string& path, std::uint32_t attributes)
             result = 0;
     }
     // A file system without user attributes simply cannot hold them.
-    if (result != 0 && errno != ENOTSUP) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
+    if (result != 0 && errno != ENOTSUP)
+        return fail(errorFromErrno(errno));
     return true;
 }
 
@@ -195,10 +218,8 @@ bool copyHostFile(const std::string& source, const std::string& target, const Ho
                   bool failIfExists)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
+    if (in < 0)
+        return fail(errorFromErrno(errno));
     Info sourceInfo;
     ::statx(in, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sourceInfo.st);
     const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
@@ -261,8 +282,7 @@ bool copyHostFile(const std::string& source, const std::string& target, const Ho
         setLastErrorFromErrno(error);
         return false;
     }
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 int toOpenFlags(std::uint32_t access)
@@ -311,10 +331,8 @@ public:
     explicit ListedSearch(std::vector<FindData> entries) : entries_(std::move(entries)) {}
     bool next(FindData& data) override
     {
-        if (position_ >= entries_.size()) {
-            setLastError(ErrorNoMoreFiles);
-            return false;
-        }
+        if (position_ >= entries_.size())
+            return fail(ErrorNoMoreFiles);
         data = std::move(entries_[position_++]);
         return true;
     }
@@ -344,10 +362,8 @@ bool setFileAttributes(std::u16string_view path, std::uint32_t attributes)
     Info info;
     if (!resolveExisting(path, resolved, info))
         return false;
-    if (info.isLink()) {
-        setLastError(ErrorFileNotFound);
-        return false;
-    }
+    if (info.isLink())
+        return fail(ErrorFileNotFound);
     // Read-only is a property of files; a directory's mode decides who may add
     // entries, which the Windows attribute never did.
     if (!info.isDirectory()) {
@@ -355,16 +371,13 @@ bool setFileAttributes(std::u16string_view path, std::uint32_t attributes)
         if (wantReadOnly != info.isReadOnly()) {
             const mode_t mode = info.st.stx_mode & 07777;
             const mode_t changed = wantReadOnly ? (mode & ~mode_t(0222)) : writableMode(resolved.path, mode);
-            if (::chmod(resolved.path.c_str(), changed) != 0) {
-                setLastErrorFromErrno(errno);
-                return false;
-            }
+            if (::chmod(resolved.path.c_str(), changed) != 0)
+                return fail(errorFromErrno(errno));
         }
     }
     if (!writeDosAttributes(resolved.path, attributes))
         return false;
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
@@ -378,8 +391,7 @@ bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
     data.lastAccessTime = toFileTime(info.st.stx_atime);
     data.lastWriteTime = toFileTime(info.st.stx_mtime);
     data.size = info.isDirectory() ? 0 : info.st.stx_size;
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
@@ -393,12 +405,9 @@ bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, co
     timespec times[2];
     times[0] = lastAccessTime ? toTimespec(*lastAccessTime) : timespec{0, UTIME_OMIT};
     times[1] = lastWriteTime ? toTimespec(*lastWriteTime) : timespec{0, UTIME_OMIT};
-    if (::utimensat(AT_FDCWD, resolved.path.c_str(), times, 0) != 0) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
-    setLastError(ErrorSuccess);
-    return true;
+    if (::utimensat(AT_FDCWD, resolved.path.c_str(), times, 0) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
 }
 
 std::uint64_t getSystemTimeAsFileTime()
@@ -426,62 +435,41 @@ bool createDirectory(std::u16string_view path, unsigned mode)
     HostPath resolved;
     if (!resolvePath(path, resolved))
         return false;
-    if (resolved.found) {
-        setLastError(ErrorAlreadyExists);
-        return false;
-    }
+    if (resolved.found)
+        return fail(ErrorAlreadyExists);
     if (::mkdir(resolved.path.c_str(), static_cast<mode_t>(mode)) != 0) {
         const int error = errno;
-        setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
-        return false;
+        return fail(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
     }
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 bool removeDirectory(std::u16string_view path)
 {
     HostPath resolved;
-    if (!resolvePath(path, resolved))
-        return false;
     Info info;
-    if (!resolved.found || !statPath(resolved.path, false, info)) {
-        setNotFound(resolved);
+    if (!resolveEntry(path, resolved, info))
         return false;
-    }
-    if (!info.isDirectory()) {
-        setLastError(ErrorDirectory);
-        return false;
-    }
+    if (!info.isDirectory())
+        return fail(ErrorDirectory);
     if (::rmdir(resolved.path.c_str()) != 0) {
         const int error = errno;
-        setLastError(error == EEXIST ? ErrorDirNotEmpty : errorFromErrno(error));
-        return false;
+        return fail(error == EEXIST ? ErrorDirNotEmpty : errorFromErrno(error));
     }
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 bool deleteFile(std::u16string_view path)
 {
     HostPath resolved;
-    if (!resolvePath(path, resolved))
-        return false;
     Info info;
-    if (!resolved.found || !statPath(resolved.path, false, info)) {
-        setNotFound(resolved);
+    if (!resolveEntry(path, resolved, info))
         return false;
-    }
-    if (info.isDirectory() || (!info.isLink() && info.isReadOnly())) {
-        setLastError(ErrorAccessDenied);
-        return false;
-    }
-    if (::unlink(resolved.path.c_str()) != 0) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
-    setLastError(ErrorSuccess);
-    return true;
+    if (info.isDirectory() || (!info.isLink() && info.isReadOnly()))
+        return fail(ErrorAccessDenied);
+    if (::unlink(resolved.path.c_str()) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
 }
 
 bool copyFile(std::u16string_view source, std::u16string_view target, bool failIfExists)
@@ -490,32 +478,23 @@ bool copyFile(std::u16string_view source, std::u16string_view target, bool failI
     Info sourceInfo;
     if (!resolveExisting(source, from, sourceInfo))
         return false;
-    if (sourceInfo.isDirectory()) {
-        setLastError(ErrorAccessDenied);
-        return false;
-    }
+    if (sourceInfo.isDirectory())
+        return fail(ErrorAccessDenied);
     HostPath to;
     if (!resolvePath(target, to))
         return false;
     if (to.found) {
         Info targetInfo;
         if (statPath(to.path, true, targetInfo)) {
-            if (targetInfo.sameObject(sourceInfo)) {
-                setLastError(ErrorSharingViolation);
-                return false;
-            }
-            if (failIfExists) {
-                setLastError(ErrorFileExists);
-                return false;
-            }
-            if (targetInfo.isDirectory() || targetInfo.isReadOnly()) {
-                setLastError(ErrorAccessDenied);
-                return false;
-            }
+            if (targetInfo.sameObject(sourceInfo))
+                return fail(ErrorSharingViolation);
+            if (failIfExists)
+                return fail(ErrorFileExists);
+            if (targetInfo.isDirectory() || targetInfo.isReadOnly())
+                return fail(ErrorAccessDenied);
         }
     } else if (to.parentMissing) {
-        setLastError(ErrorPathNotFound);
-        return false;
+        return fail(ErrorPathNotFound);
     }
     return copyHostFile(from.path, to.path, to, failIfExists);
 }
@@ -523,13 +502,9 @@ bool copyFile(std::u16string_view source, std::u16string_view target, bool failI
 bool moveFile(std::u16string_view source, std::u16string_view target)
 {
     HostPath from;
-    if (!resolvePath(source, from))
-        return false;
     Info sourceInfo;
-    if (!from.found || !statPath(from.path, false, sourceInfo)) {
-        setNotFound(from);
+    if (!resolveEntry(source, from, sourceInfo))
         return false;
-    }
     HostPath to;
     if (!resolvePath(target, to))
         return false;
@@ -538,47 +513,34 @@ bool moveFile(std::u16string_view source, std::u16string_view target)
         if (statPath(to.path, false, targetInfo) && targetInfo.sameObject(sourceInfo)) {
             // The same entry named in another letter case: a rename of the case only.
             const std::string renamed = to.directory + (to.directory == "/" ? "" : "/") + to.literalName;
-            if (renamed != from.path && ::rename(from.path.c_str(), renamed.c_str()) != 0) {
-                setLastErrorFromErrno(errno);
-                return false;
-            }
-            setLastError(ErrorSuccess);
-            return true;
+            if (renamed != from.path && ::rename(from.path.c_str(), renamed.c_str()) != 0)
+                return fail(errorFromErrno(errno));
+            return succeed();
         }
-        setLastError(ErrorAlreadyExists);
-        return false;
+        return fail(ErrorAlreadyExists);
     }
-    if (to.parentMissing) {
-        setLastError(ErrorPathNotFound);
-        return false;
-    }
+    if (to.parentMissing)
+        return fail(ErrorPathNotFound);
     int result = ::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
         Info targetInfo;
-        if (statPath(to.path, false, targetInfo)) {
-            setLastError(ErrorAlreadyExists);
-            return false;
-        }
+        if (statPath(to.path, false, targetInfo))
+            return fail(ErrorAlreadyExists);
         result = ::rename(from.path.c_str(), to.path.c_str());
     }
     if (result == 0) {
-        setLastError(ErrorSuccess);
-        return true;
+        return succeed();
     }
     const int error = errno;
     if (error == EXDEV && !sourceInfo.isDirectory() && !sourceInfo.isLink()) {
         // Across volumes a file is copied and the original removed, as Windows does.
         if (!copyHostFile(from.path, to.path, to, true))
             return false;
-        if (::unlink(from.path.c_str()) != 0) {
-            setLastErrorFromErrno(errno);
-            return false;
-        }
-        setLastError(ErrorSuccess);
-        return true;
+        if (::unlink(from.path.c_str()) != 0)
+            return fail(errorFromErrno(errno));
+        return succeed();
     }
-    setLastError(error == EEXIST ? ErrorAlreadyExists : errorFromErrno(error));
-    return false;
+    return fail(error == EEXIST ? ErrorAlreadyExists : errorFromErrno(error));
 }
 
 FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
@@ -654,8 +616,7 @@ bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_
             break;
         bytesRead += static_cast<std::uint32_t>(got);
     }
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 bool writeFile(FileHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& bytesWritten)
@@ -670,34 +631,25 @@ bool writeFile(FileHandle handle, const void* buffer, std::uint32_t count, std::
             setLastErrorFromErrno(errno);
             return false;
         }
-        if (put == 0) {
-            setLastError(ErrorDiskFull);
-            return false;
-        }
+        if (put == 0)
+            return fail(ErrorDiskFull);
         bytesWritten += static_cast<std::uint32_t>(put);
     }
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 bool flushFileBuffers(FileHandle handle)
 {
-    if (::fsync(handle) != 0) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
-    setLastError(ErrorSuccess);
-    return true;
+    if (::fsync(handle) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
 }
 
 bool closeHandle(FileHandle handle)
 {
-    if (::close(handle) != 0 && errno != EINTR) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
-    setLastError(ErrorSuccess);
-    return true;
+    if (::close(handle) != 0 && errno != EINTR)
+        return fail(errorFromErrno(errno));
+    return succeed();
 }
 
 bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, std::uint64_t* newPosition)
@@ -710,26 +662,20 @@ bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, st
     default: setLastError(ErrorInvalidParameter); return false;
     }
     const off_t position = ::lseek(handle, static_cast<off_t>(distance), whence);
-    if (position < 0) {
-        setLastError(errno == EINVAL ? ErrorNegativeSeek : errorFromErrno(errno));
-        return false;
-    }
+    if (position < 0)
+        return fail(errno == EINVAL ? ErrorNegativeSeek : errorFromErrno(errno));
     if (newPosition)
         *newPosition = static_cast<std::uint64_t>(position);
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 bool getFileSize(FileHandle handle, std::uint64_t& size)
 {
     struct stat st;
-    if (::fstat(handle, &st) != 0) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
+    if (::fstat(handle, &st) != 0)
+        return fail(errorFromErrno(errno));
     size = static_cast<std::uint64_t>(st.st_size);
-    setLastError(ErrorSuccess);
-    return true;
+    return succeed();
 }
 
 std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPattern, FindData& data)

@@ -39,12 +39,30 @@ std::string currentHostDirectory()
     return buffer.data();
 }
 
+// The account of the effective user; fields empty when there is none.
+struct Account {
+    std::string name;
+    std::string home;
+};
+
+Account account()
+{
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (!found)
+        return {};
+    return {found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : ""};
+}
+
 std::string homeDirectory()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
+    if (std::string home = account().home; !home.empty())
+        return home;
     return "/";
 }
 
@@ -150,8 +168,8 @@ std::string prefixDirectory()
 
 std::u16string userName()
 {
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name && *entry->pw_name)
-        return fromUtf8(entry->pw_name);
+    if (std::string name = account().name; !name.empty())
+        return fromUtf8(name);
     if (const char* user = std::getenv("USER"); user && *user)
         return fromUtf8(user);
     return u"user";

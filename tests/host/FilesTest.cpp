@@ -2,51 +2,18 @@
 #include "host/Files.h"
 #include "host/Paths.h"
 #include "host/Text.h"
-#include "support/TempPrefix.h"
+#include "support/PrefixTest.h"
 
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using testsupport::TempPrefix;
-
-class HostFiles : public ::testing::Test {
-protected:
-    TempPrefix prefix;
-
-    void write(const std::string& relative, const std::string& content, mode_t mode = 0644)
-    {
-        std::ofstream(prefix.host(relative), std::ios::binary) << content;
-        ASSERT_EQ(::chmod(prefix.host(relative).c_str(), mode), 0);
-    }
-    std::string read(const std::string& relative)
-    {
-        std::ifstream in(prefix.host(relative), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool exists(const std::string& relative)
-    {
-        struct stat st;
-        return ::lstat(prefix.host(relative).c_str(), &st) == 0;
-    }
-    void makeDirectory(const std::string& relative) { ASSERT_EQ(::mkdir(prefix.host(relative).c_str(), 0755), 0); }
-    mode_t modeOf(const std::string& relative)
-    {
-        struct stat st{};
-        ::stat(prefix.host(relative).c_str(), &st);
-        return st.st_mode & 07777;
-    }
-};
+using HostFiles = testsupport::PrefixTest;
 
 constexpr std::uint64_t ticks = 10000000;
 constexpr std::uint64_t epoch = 116444736000000000ull;
@@ -371,22 +338,10 @@ TEST_F(HostFiles, UnreadableDirectoryIsAccessDenied)
     makeDirectory("closed");
     write("closed/x", "x");
     ASSERT_EQ(::chmod(prefix.host("closed").c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
-    // Privileged users read everything; the check runs as an unprivileged user.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(10);
+    EXPECT_TRUE(holdsForUnprivilegedUser([] {
         host::FindData data;
-        if (host::findFirstFile(u"C:\\closed\\*", data))
-            ::_exit(11);
-        ::_exit(host::getLastError() == host::ErrorAccessDenied ? 0 : 12);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return !host::findFirstFile(u"C:\\closed\\*", data) && host::getLastError() == host::ErrorAccessDenied;
+    }));
 }
 
 } // namespace

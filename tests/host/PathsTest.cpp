@@ -1,7 +1,7 @@
 #include "host/Error.h"
 #include "host/Paths.h"
 #include "host/Text.h"
-#include "support/TempPrefix.h"
+#include "support/PrefixTest.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,18 +10,9 @@
 
 namespace {
 
-using testsupport::TempPrefix;
-
-class HostPaths : public ::testing::Test {
+class HostPaths : public testsupport::PrefixTest {
 protected:
-    TempPrefix prefix;
-    void touch(const std::string& relative)
-    {
-        const int fd = ::open(prefix.host(relative).c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0) << relative;
-        ::close(fd);
-    }
-    void makeDirectory(const std::string& relative) { ASSERT_EQ(::mkdir(prefix.host(relative).c_str(), 0755), 0); }
+    void touch(const std::string& relative) { write(relative, ""); }
 };
 
 TEST_F(HostPaths, FullPathNamesFollowTheWindowsRules)

@@ -2,6 +2,7 @@
 #include "host/Files.h"
 #include "host/Security.h"
 #include "support/TempPrefix.h"
+#include "support/UsersAcl.h"
 
 #include <acl/libacl.h>
 #include <fcntl.h>
@@ -15,49 +16,7 @@ namespace {
 
 using testsupport::TempPrefix;
 
-// The rights of the "users" entry of a host object's list read straight with libacl:
-// {entry, mask}, -1 where the list has none.
-struct Rights {
-    int entry = -1;
-    int mask = -1;
-    int effective() const { return entry < 0 ? -1 : (mask < 0 ? entry : (entry & mask)); }
-};
-
-int permsOf(acl_entry_t entry)
-{
-    acl_permset_t set;
-    acl_get_permset(entry, &set);
-    return (acl_get_perm(set, ACL_READ) == 1 ? 4 : 0) | (acl_get_perm(set, ACL_WRITE) == 1 ? 2 : 0) |
-           (acl_get_perm(set, ACL_EXECUTE) == 1 ? 1 : 0);
-}
-
-Rights usersRights(const std::string& path, acl_type_t type)
-{
-    Rights rights;
-    const group* users = ::getgrnam("users");
-    acl_t acl = acl_get_file(path.c_str(), type);
-    if (!acl || !users)
-        return rights;
-    int count = 0;
-    acl_entry_t entry;
-    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag;
-        acl_get_tag_type(entry, &tag);
-        if (tag == ACL_MASK)
-            rights.mask = permsOf(entry);
-        if (tag == ACL_GROUP) {
-            auto* gid = static_cast<gid_t*>(acl_get_qualifier(entry));
-            if (*gid == users->gr_gid) {
-                rights.entry = permsOf(entry);
-                ++count;
-            }
-            acl_free(gid);
-        }
-    }
-    acl_free(acl);
-    EXPECT_LE(count, 1) << path;
-    return rights;
-}
+using testsupport::usersEntry;
 
 class HostSecurity : public ::testing::Test {
 protected:
@@ -84,8 +43,8 @@ protected:
 TEST_F(HostSecurity, GrantedDirectoryPassesWriteAccessToNewFilesAndFolders)
 {
     ASSERT_TRUE(grant(u"C:\\common", inheritable, fullContents));
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).effective(), 7);
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_DEFAULT).entry, 7);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_ACCESS).effective(), 7);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_DEFAULT).rights, 7);
 
     // Made afterwards, through the host layer as the installer makes them.
     const host::FileHandle file = host::createFile(u"C:\\common\\data.xml", host::GenericWrite, host::CreateNew);
@@ -98,31 +57,31 @@ TEST_F(HostSecurity, GrantedDirectoryPassesWriteAccessToNewFilesAndFolders)
     ASSERT_TRUE(host::copyFile(u"C:\\common\\data.xml", u"C:\\common\\copy.xml", true));
 
     for (const char* file : {"common/data.xml", "common/sub/n.txt", "common/copy.xml"}) {
-        const Rights rights = usersRights(prefix.host(file), ACL_TYPE_ACCESS);
-        EXPECT_EQ(rights.effective() & 6, 6) << file << " entry " << rights.entry << " mask " << rights.mask;
+        const auto rights = usersEntry(prefix.host(file), ACL_TYPE_ACCESS);
+        EXPECT_EQ(rights.effective() & 6, 6) << file << " entry " << rights.rights << " mask " << rights.mask;
     }
-    EXPECT_EQ(usersRights(prefix.host("common/sub"), ACL_TYPE_ACCESS).effective(), 7);
-    EXPECT_EQ(usersRights(prefix.host("common/sub"), ACL_TYPE_DEFAULT).entry, 7);
+    EXPECT_EQ(usersEntry(prefix.host("common/sub"), ACL_TYPE_ACCESS).effective(), 7);
+    EXPECT_EQ(usersEntry(prefix.host("common/sub"), ACL_TYPE_DEFAULT).rights, 7);
 
     // Attribute changes that keep a file writable keep the group's write right; a
     // read-only file grants no write, and clearing read-only gives it back.
     ASSERT_TRUE(host::setFileAttributes(u"C:\\common\\data.xml", host::FileAttributeNormal));
-    EXPECT_EQ(usersRights(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 2);
+    EXPECT_EQ(usersEntry(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 2);
     ASSERT_TRUE(host::setFileAttributes(u"C:\\common\\data.xml", host::FileAttributeReadOnly));
-    EXPECT_EQ(usersRights(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 0);
+    EXPECT_EQ(usersEntry(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 0);
     ASSERT_TRUE(host::setFileAttributes(u"C:\\common\\data.xml", host::FileAttributeNormal));
-    EXPECT_EQ(usersRights(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 2);
+    EXPECT_EQ(usersEntry(prefix.host("common/data.xml"), ACL_TYPE_ACCESS).effective() & 2, 2);
 }
 
 TEST_F(HostSecurity, GrantingTwiceAddsNothingTwice)
 {
     ASSERT_TRUE(grant(u"C:\\common", inheritable, host::AccessGenericRead));
     ASSERT_TRUE(grant(u"C:\\common", inheritable, host::AccessGenericRead));
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, 5);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_ACCESS).rights, 5);
     // A further grant merges into the one entry.
     ASSERT_TRUE(grant(u"C:\\common", inheritable, host::AccessGenericWrite));
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, 7);
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_DEFAULT).entry, 7);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_ACCESS).rights, 7);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_DEFAULT).rights, 7);
 
     auto descriptor = host::getFileSecurity(u"C:\\common");
     ASSERT_TRUE(descriptor);
@@ -134,14 +93,14 @@ TEST_F(HostSecurity, GrantingTwiceAddsNothingTwice)
 TEST_F(HostSecurity, InheritOnlyEntriesLeaveTheDirectoryItself)
 {
     ASSERT_TRUE(grant(u"C:\\common", inheritable | host::AceInheritOnly, fullContents));
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, -1);
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_DEFAULT).entry, 7);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_ACCESS).rights, -1);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_DEFAULT).rights, 7);
 
     // Without inheritance flags nothing reaches the default list.
     ASSERT_EQ(::mkdir(prefix.host("plain").c_str(), 0755), 0);
     ASSERT_TRUE(grant(u"C:\\plain", 0, host::AccessGenericRead));
-    EXPECT_EQ(usersRights(prefix.host("plain"), ACL_TYPE_ACCESS).entry, 5);
-    EXPECT_EQ(usersRights(prefix.host("plain"), ACL_TYPE_DEFAULT).entry, -1);
+    EXPECT_EQ(usersEntry(prefix.host("plain"), ACL_TYPE_ACCESS).rights, 5);
+    EXPECT_EQ(usersEntry(prefix.host("plain"), ACL_TYPE_DEFAULT).rights, -1);
 }
 
 TEST_F(HostSecurity, RightsWithoutPosixMeaningAreNotGranted)
@@ -160,7 +119,7 @@ TEST_F(HostSecurity, RightsWithoutPosixMeaningAreNotGranted)
         EXPECT_EQ(host::posixRights(c.mask, c.directory), c.rights) << std::hex << c.mask << " " << c.directory;
 
     ASSERT_TRUE(grant(u"C:\\common", 0, host::AccessWriteDac | host::AccessWriteOwner));
-    EXPECT_EQ(usersRights(prefix.host("common"), ACL_TYPE_ACCESS).entry, -1);
+    EXPECT_EQ(usersEntry(prefix.host("common"), ACL_TYPE_ACCESS).rights, -1);
 }
 
 TEST_F(HostSecurity, FailuresSetTheLastError)

@@ -6,8 +6,6 @@
 #include "kvr/os/OsFileSystemParser.h"
 #include "kvr/os/RecursiveFileSystemParser.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -163,26 +161,15 @@ TEST_F(DirectoryWalk, MissingOrUnreadableDirectoriesCanNotBeSearched)
     makeDirectory("closed");
     write("closed/x", "x");
     ASSERT_EQ(::chmod(prefix.host("closed").c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
-    // A privileged user reads every directory; the check runs as an unprivileged one.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(10);
+    EXPECT_TRUE(holdsForUnprivilegedUser([] {
         try {
             DirectoryIterator it(WindowsPath(u"C:\\closed"), true);
         } catch (const kvr::Exception& e) {
-            const bool right = e.getMessageEntry() == &cat::MSG_CanNotFindFiles && e.getData() &&
-                               e.getData()->toWString() == kvr::markDeveloperText(u"Access is denied.\r\n");
-            ::_exit(right ? 0 : 11);
+            return e.getMessageEntry() == &cat::MSG_CanNotFindFiles && e.getData() &&
+                   e.getData()->toWString() == kvr::markDeveloperText(u"Access is denied.\r\n");
         }
-        ::_exit(12);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return false;
+    }));
 }
 
 } // namespace

@@ -1,45 +1,17 @@
 #pragma once
-// What the OS-layer tests share: a fresh prefix with helpers for host files, and
-// the check of a thrown exception's message, site and data.
+// What the OS-layer tests share: the prefix fixture, and the check of a thrown
+// exception's message, site and data.
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
-#include "support/TempPrefix.h"
+#include "support/PrefixTest.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace ostest {
 
-class PrefixTest : public ::testing::Test {
-protected:
-    testsupport::TempPrefix prefix;
-
-    void write(const std::string& relative, const std::string& content, mode_t mode = 0644)
-    {
-        std::ofstream(prefix.host(relative), std::ios::binary) << content;
-        ASSERT_EQ(::chmod(prefix.host(relative).c_str(), mode), 0) << relative;
-    }
-    std::string read(const std::string& relative)
-    {
-        std::ifstream in(prefix.host(relative), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool exists(const std::string& relative)
-    {
-        struct stat st;
-        return ::lstat(prefix.host(relative).c_str(), &st) == 0;
-    }
-    void makeDirectory(const std::string& relative)
-    {
-        ASSERT_EQ(::mkdir(prefix.host(relative).c_str(), 0755), 0) << relative;
-    }
-};
+using PrefixTest = testsupport::PrefixTest;
 
 // The exception `action` throws, or nothing (a test failure) when it throws none.
 template <class Action>
