@@ -4,6 +4,8 @@
 #include "kvr/StringConverter.h"
 #include "kvr/os/OsFileSystemParser.h"
 
+#include <vector>
+
 namespace kvr::os {
 
 DirectoryIterator::DirectoryIterator(const WindowsPath& directory, bool skipDots)
@@ -50,39 +52,64 @@ DirectoryIterator& DirectoryIterator::operator++()
 
 namespace {
 
-bool matchFrom(const std::u16string& name, std::size_t n, const std::u16string& pattern, std::size_t p)
-{
-    while (p < pattern.size() && n < name.size()) {
-        const char16_t c = pattern[p];
-        if (c == u'*') {
-            // A run of stars matches what one star matches.
-            std::size_t after = p + 1;
-            while (after < pattern.size() && pattern[after] == u'*')
-                ++after;
-            if (matchFrom(name, n, pattern, after))
-                return true;
-            ++n;
-        } else if (c == u'?') {
-            ++p;
-            if (name[n] != u'.')
-                ++n;
-        } else {
-            if (StringConverter::foldCase(c) != StringConverter::foldCase(name[n]))
-                return false;
-            ++p;
-            ++n;
-        }
+// The walk of the wildcard rules from one (name, pattern) position. A '*' tries every
+// rest of the name; each position pair is decided once, so that patterns with many
+// stars cost name length times pattern length, not an exponential search.
+class WildcardMatch {
+public:
+    WildcardMatch(const std::u16string& name, const std::u16string& pattern)
+        : name_(name), pattern_(pattern), known_((name.size() + 1) * (pattern.size() + 1), Unknown)
+    {
     }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
-    while (p < pattern.size() && pattern[p] == u'?')
-        ++p;
-    return p == pattern.size() && n == name.size();
-}
+
+    bool from(std::size_t n, std::size_t p)
+    {
+        char& state = known_[n * (pattern_.size() + 1) + p];
+        if (state == Unknown)
+            state = walk(n, p) ? Match : NoMatch;
+        return state == Match;
+    }
+
+private:
+    enum : char { Unknown, Match, NoMatch };
+
+    bool walk(std::size_t n, std::size_t p)
+    {
+        while (p < pattern_.size() && n < name_.size()) {
+            const char16_t c = pattern_[p];
+            if (c == u'*') {
+                if (from(n, p + 1))
+                    return true;
+                ++n; // the star takes one more character and stays
+            } else if (c == u'?') {
+                ++p;
+                if (name_[n] != u'.') // '?' never takes a dot; the dot stays to be matched
+                    ++n;
+            } else {
+                if (StringConverter::foldCase(c) != StringConverter::foldCase(name_[n]))
+                    return false;
+                ++p;
+                ++n;
+            }
+        }
+        while (p < pattern_.size() && pattern_[p] == u'*')
+            ++p;
+        while (p < pattern_.size() && pattern_[p] == u'?')
+            ++p;
+        return p == pattern_.size() && n == name_.size();
+    }
+
+    const std::u16string& name_;
+    const std::u16string& pattern_;
+    std::vector<char> known_;
+};
 
 } // namespace
 
-bool matchWildcard(const std::u16string& name, const std::u16string& pattern) { return matchFrom(name, 0, pattern, 0); }
+bool matchWildcard(const std::u16string& name, const std::u16string& pattern)
+{
+    return WildcardMatch(name, pattern).from(0, 0);
+}
 
 void combinePaths(const WindowsPath& base, const WindowsPath& name, WindowsPath& out)
 {

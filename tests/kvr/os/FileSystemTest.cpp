@@ -249,6 +249,22 @@ TEST_F(FileSystemOps, TemporaryNames)
 
     EXPECT_TRUE(FileSystem::tryCreateTempFile(temp + u"once", false));
     EXPECT_FALSE(FileSystem::tryCreateTempFile(temp + u"once", false));
+
+    const std::u16string tooLong = std::u16string(300, u'n') + u"%1";
+    expectException(thrown([&] { FileSystem::generateTempFilename(result, tooLong, false, false); }),
+                    {&cat::MSG_CreateTempFileFailed,
+                     u"Could not create temporary file: '" + temp.getText() + u"\\" + std::u16string(300, u'n') + u"'.",
+                     &cat::FNC_generateTempFilename, &cat::CLS_FileSystem});
+    EXPECT_TRUE(result.isEmpty());
+}
+
+TEST_F(FileSystemOps, NoTemporaryFolderWhereNoneCanBeMade)
+{
+    write("users", "a file where the folder of the users belongs");
+    expectException(thrown([] { FileSystem::getTempDirectory(); }),
+                    {&cat::MSG_NoTempDirectory, u"Could not get a temporary directory.", &cat::FNC_getTempDirectory,
+                     &cat::CLS_FileSystem, pathNotFound});
+    EXPECT_TRUE(thrown([] { FileSystem::createUniqueTempDirectory(); }).has_value());
 }
 
 TEST_F(FileSystemOps, UniqueTemporaryDirectoriesArePrivateAndExclusive)

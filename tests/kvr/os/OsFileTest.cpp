@@ -50,6 +50,12 @@ TEST_F(OsFiles, OpenModesCreateKeepOrEmptyTheFile)
     EXPECT_EQ(reader.read(buffer, sizeof buffer), 6u);
     EXPECT_STREQ(buffer, "abcdef");
     EXPECT_EQ(reader.read(buffer, sizeof buffer), 0u);
+
+    OsFile writer;
+    writer.open(WindowsPath(u"C:\\f"), FileBase::ModeWrite);
+    expectException(thrown([&] { writer.read(buffer, 1); }),
+                    {&cat::MSG_ReadFailed, u"Error reading data from a file.", &cat::FNC_read, &cat::CLS_OsFile,
+                     u"The handle is invalid.\r\n"});
     expectException(thrown([&] { reader.write("x", 1); }),
                     {&cat::MSG_WriteFailed, u"Error writing data to a file.", &cat::FNC_write, &cat::CLS_OsFile,
                      u"The handle is invalid.\r\n"});
