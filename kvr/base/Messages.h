@@ -333,4 +333,28 @@ KVR_LOG_NAME(FNC_next, NS_kvr_base);
 KVR_LOG_NAME(FNC_at, NS_kvr_base);
 KVR_LOG_NAME(FNC_takeLast, NS_kvr_base);
 
+// --- functors, listener lists, threads, the event-posting thread ----------------------
+KVR_MESSAGE(MSG_CalleeNotValid, 5, u"\uE000Callee not valid.", NS_kvr_base);
+KVR_MESSAGE(MSG_ThreadCancellation, 8, u"\uE000Thread Cancellation.", NS_kvr_base);
+KVR_MESSAGE(MSG_Unknown, 104, u"\uE000Unknown.", NS_kvr_base);
+KVR_MESSAGE(MSG_FunctorAlreadyInList, 130, u"\uE000Functor already in list.", NS_kvr_base);
+KVR_MESSAGE(MSG_NoException, 147, u"No exception.", NS_kvr_base);
+KVR_MESSAGE(MSG_InternalErrorMainThread, 148, u"Internal error.", NS_kvr_base);
+KVR_MESSAGE(MSG_ExceptionInThread, 198, u"\uE000Exception in thread.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_Functor0TmplBase, NS_kvr_base);
+KVR_LOG_NAME(CLS_Functor1TmplBase, NS_kvr_base);
+KVR_LOG_NAME(CLS_FunctorList1, NS_kvr_base);
+KVR_LOG_NAME(CLS_ThreadImp, NS_kvr_base);
+KVR_LOG_NAME(CLS_TreadFunctor, NS_kvr_base);
+KVR_LOG_NAME(CLS_Thread, NS_kvr_base);
+KVR_LOG_NAME(CLS_EventPostThread, NS_kvr_base);
+KVR_LOG_NAME(FNC_execute, NS_kvr_base);
+KVR_LOG_NAME(FNC_add_W, NS_kvr_base);
+KVR_LOG_NAME(FNC_ThreadImp, NS_kvr_base);
+KVR_LOG_NAME(FNC_run, NS_kvr_base);
+KVR_LOG_NAME(FNC_serviceCancellation, NS_kvr_base);
+KVR_LOG_NAME(FNC_isMainThread, NS_kvr_base);
+KVR_LOG_NAME(FNC_threadFunction, NS_kvr_base);
+
 } // namespace kvr::base::cat
