@@ -12,6 +12,8 @@
 
 namespace kvr::base {
 
+class Writer;
+
 class Event : public SmartBody, public Cloneable, private NonAssignable {
 public:
     static constexpr Uid uid = 0x20001;
@@ -25,6 +27,9 @@ public:
     bool isOfType(Uid u) const override { return u == uid || Cloneable::isOfType(u); }
     std::u16string getTypeName() const override { return u"Event"; }
     using Cloneable::clone;
+
+    // Writes the event's text form through the writer's encoder, piece by piece.
+    virtual void describe(Writer& writer) const;
 
     std::int32_t getFlags() const { return flags_; }
     void setFlags(std::int32_t flags) { flags_ = flags; }
@@ -52,6 +57,7 @@ public:
     Uid getUid() const override { return uid; }
     bool isOfType(Uid u) const override { return u == uid || Event::isOfType(u); }
     std::u16string getTypeName() const override { return u"Notification"; }
+    void describe(Writer& writer) const override;
 
     const Iid& getSender() const { return sender_; }
     std::int32_t getSenderClassUid() const { return senderClassUid_; }
@@ -134,6 +140,7 @@ public:
     Uid getUid() const override { return uid; }
     bool isOfType(Uid u) const override { return u == uid || ModificationEvent::isOfType(u); }
     std::u16string getTypeName() const override { return u"ChangeEvent"; }
+    void describe(Writer& writer) const override;
 
     // Text 0 to 4.
     const std::u16string& getText(std::size_t number) const { return texts_.at(number); }

@@ -3,12 +3,15 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/base/FixedPermissions.h"
+#include "kvr/base/Writer.h"
 
 #include <algorithm>
 
 namespace kvr::base {
 
 namespace {
+
+const std::u16string lineBreak = u"\r\n";
 
 std::recursive_mutex& permissionMutex()
 {
@@ -137,6 +140,29 @@ void PermissionGroup::setAllActive(bool active)
     PermissionLock lock;
     for (auto& [key, permission] : permissions_)
         permission->setActive(active);
+}
+
+void PermissionGroup::dump(Writer& writer) const
+{
+    PermissionLock lock;
+    writer.write("PermissionGroup");
+    writer.write(", group = ");
+    writer.write(groupId_);
+    writer.write(", shareCount = ");
+    writer.write(shareCount_);
+    writer.write(", address = ");
+    writer.write(static_cast<const void*>(this));
+    if (permissions_.empty()) {
+        writer.write("  [**Empty**]");
+        return;
+    }
+    writer.write(lineBreak);
+    writer.write("  Permissions:");
+    for (const auto& [key, permission] : permissions_) {
+        writer.write(lineBreak);
+        writer.write("  - ");
+        writer.write(permission->toWString());
+    }
 }
 
 void PermissionGroup::unite(PermissionGroup& target, const PermissionGroup& source, bool targetFlag, bool sourceFlag)
@@ -307,6 +333,33 @@ void PermissionSet::decompose()
 {
     PermissionLock lock;
     hasBeenComposed_ = false;
+}
+
+void PermissionSet::dump(Writer& writer) const
+{
+    PermissionLock lock;
+    dumpSet(writer);
+}
+
+void PermissionSet::dumpSet(Writer& writer) const
+{
+    writer.write("PermissionSet");
+    writer.write(", name = '");
+    writer.write(name_);
+    writer.write("'");
+    writer.write(", isActive = ");
+    writer.write(isActive_);
+    writer.write(", hasBeenComposed = ");
+    writer.write(hasBeenComposed_);
+    writer.write(", hasOwner = ");
+    writer.write(owner_ != nullptr);
+    for (const auto& [groupId, entry] : groups_) {
+        writer.write(lineBreak);
+        writer.write("- isActive = ");
+        writer.write(entry.active);
+        writer.write(", ");
+        entry.group->dump(writer);
+    }
 }
 
 SmartPointer<MutablePermissionSet> PermissionSet::getExclusions() const
@@ -536,6 +589,34 @@ void CompositePermissionSet::decompose()
     clearGroups();
     exclusions_.release();
     hasBeenComposed_ = false;
+}
+
+void CompositePermissionSet::dump(Writer& writer) const
+{
+    PermissionLock lock;
+    writer.write("CompositePermissionSet");
+    writer.write(", logOp = ");
+    writer.write(getLogOpText());
+    writer.write(lineBreak);
+    dumpSet(writer);
+    writer.write(lineBreak);
+    if (exclusions_) {
+        writer.write("* Exclusions:");
+        writer.write(lineBreak);
+        exclusions_->dump(writer);
+    } else {
+        writer.write("* No Exclusions");
+    }
+    writer.write(lineBreak);
+    if (children_.empty()) {
+        writer.write("* No Permission Sets");
+        return;
+    }
+    writer.write("* Permission Sets:");
+    for (const auto& child : children_) {
+        writer.write(lineBreak);
+        child->dump(writer);
+    }
 }
 
 SmartPointer<MutablePermissionSet> CompositePermissionSet::getExclusions() const

@@ -28,6 +28,7 @@ namespace kvr::base {
 
 class CompositePermissionSet;
 class MutablePermissionSet;
+class Writer;
 
 // Switchable copies of the permissions of one group number, held by one or several
 // set entries.
@@ -60,6 +61,9 @@ public:
     // Adds a copy with the given permission's switch; an existing copy stays as it is.
     void addPermission(const Permission& permission);
     void setAllActive(bool active);
+
+    // The text form, through the writer.
+    void dump(Writer& writer) const;
 
     // Every copy of the source goes into the target: a copy present in both is on when
     // it was on in a switched-on side.
@@ -128,6 +132,7 @@ public:
     virtual SmartPointer<PermissionSet> findSet(const std::u16string& name);
     virtual void compose();
     virtual void decompose();
+    virtual void dump(Writer& writer) const;
     // What the last composition left out; empty for a plain set.
     virtual SmartPointer<MutablePermissionSet> getExclusions() const;
 
@@ -161,6 +166,7 @@ protected:
     void mergeGroup(PermissionGroup& group, bool share, bool active);
     void uniteWith(const PermissionSet& other, bool share);
     void intersectWith(const PermissionSet& other, PermissionSet* exclusions);
+    void dumpSet(Writer& writer) const;
 
     const Iid iid_;
     Groups groups_;
@@ -201,6 +207,7 @@ public:
     SmartPointer<PermissionSet> findSet(const std::u16string& name) override;
     void compose() override;
     void decompose() override;
+    void dump(Writer& writer) const override;
     SmartPointer<MutablePermissionSet> getExclusions() const override;
 
     // Brackets a change that walks up from a child; the root announces on the end.

@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/Modifiable.h"
+#include "kvr/base/Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,35 @@ TEST(Event, CopiesDropTheForwardedFlagAndKeepEverythingElse)
     EXPECT_EQ(ModificationEvent(withClass).getSenderClassUid(), 0x20018);
     EXPECT_EQ(ModificationEvent(withClass).getIndex2(), 2);
     EXPECT_THROW(eventCast<ChangeEvent>(static_cast<const Event&>(withClass)), kvr::FatalException);
+}
+
+TEST(Event, TextForms)
+{
+    const Iid sender(0, 7), originator(0, 9);
+    const Notification plain(Iid::null(), Iid::null());
+    const Notification full(sender, 0x20018, originator);
+    const Notification originatorOnly(Iid::null(), originator);
+    const ChangeEvent empty(Iid::null(), Iid::null(), -1);
+    const ChangeEvent named(sender, originator, 3, u"item", u"key", u"", u"", u"last");
+    const ModificationEvent modification(3, sender, Iid::null(), 1, 2);
+    struct Case {
+        const Event& event;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {plain, u"Notification"},
+        {full, u"Notification, Sender = Iid(0.7), SenderClassUid = 131096, Originator = Iid(0.9)"},
+        {originatorOnly, u"Notification, Originator = Iid(0.9)"},
+        {empty, u"ChangeEvent: -1, \"\", \"\", \"\", \"\", \"\"Notification"},
+        {named, u"ChangeEvent: 3, \"item\", \"key\", \"\", \"\", \"last\"Notification, Sender = Iid(0.7), "
+                u"Originator = Iid(0.9)"},
+        {modification, u"Notification, Sender = Iid(0.7)"},
+    };
+    for (const Case& c : cases) {
+        WStringWriter writer;
+        c.event.describe(writer);
+        EXPECT_EQ(writer.getWString(), c.text);
+    }
 }
 
 TEST(Modifiable, CopiesTheFlagButNotTheLock)

@@ -2,6 +2,8 @@
 
 #include "kvr/base/FixedPermissions.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/Writer.h"
+#include "kvr/StringConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,58 @@ TEST(PermissionSet, SwitchingAChildRecomputesThePermissionsItContributes)
             first->setActive(true);
         }
     }
+}
+
+template <class T>
+std::u16string dumpOf(const T& object)
+{
+    WStringWriter writer;
+    object.dump(writer);
+    return writer.getWString();
+}
+
+std::u16string addressOf(const void* object)
+{
+    return kvr::StringConverter::pointerToWString(object);
+}
+
+TEST(PermissionSet, TextForms)
+{
+    SmartPointer<MutablePermissionSet> set = makeSet(u"develop", {&permission::DevelopmentUse});
+    PermissionGroup* group = set->findGroup(permissionGroupGeneral);
+    const std::u16string groupText = u"PermissionGroup, group = 1, shareCount = 1, address = " + addressOf(group) +
+                                     u"\r\n  Permissions:\r\n  - " + permission::DevelopmentUse.toWString();
+    EXPECT_EQ(dumpOf(*group), groupText);
+    const std::u16string setText =
+        u"PermissionSet, name = 'develop', isActive = true, hasBeenComposed = false, hasOwner = false\r\n"
+        u"- isActive = true, " +
+        groupText;
+    EXPECT_EQ(dumpOf(*set), setText);
+
+    const PermissionGroup empty(permissionGroupLogView);
+    EXPECT_EQ(dumpOf(empty), u"PermissionGroup, group = 2, shareCount = 0, address = " + addressOf(&empty) +
+                                 u"  [**Empty**]");
+
+    SmartPointer<CompositePermissionSet> lonely(new CompositePermissionSet(u"lonely", CompositePermissionSet::And, false));
+    EXPECT_EQ(dumpOf(*lonely), u"CompositePermissionSet, logOp = And\r\n"
+                               u"PermissionSet, name = 'lonely', isActive = false, hasBeenComposed = false, "
+                               u"hasOwner = false\r\n* No Exclusions\r\n* No Permission Sets");
+
+    SmartPointer<RootPermissionSet> root = makeRoot(makeComposite(
+        u"both", CompositePermissionSet::And, {set, makeSet(u"other", {&permission::DevelopmentView})}));
+    const std::u16string rootText = dumpOf(*root);
+    const std::u16string rootStart = u"CompositePermissionSet, logOp = Or\r\nPermissionSet, name = 'Root'";
+    EXPECT_EQ(rootText.substr(0, rootStart.size()), rootStart);
+    // The child's exclusions become the root's too.
+    const std::size_t exclusions = rootText.find(u"\r\n* Exclusions:\r\nPermissionSet, name = 'Root'");
+    const std::size_t children = rootText.find(u"\r\n* Permission Sets:\r\nCompositePermissionSet, logOp = And\r\n"
+                                               u"PermissionSet, name = 'both'");
+    ASSERT_NE(exclusions, std::u16string::npos) << std::string(rootText.begin(), rootText.end());
+    ASSERT_NE(children, std::u16string::npos) << std::string(rootText.begin(), rootText.end());
+    EXPECT_LT(exclusions, children);
+    EXPECT_NE(rootText.find(u"PermissionSet, name = 'develop', isActive = true, hasBeenComposed = true, hasOwner = true",
+                            children),
+              std::u16string::npos);
 }
 
 TEST(PermissionSet, DestroyingACompositeReleasesItsChildren)
