@@ -153,6 +153,10 @@ KVR_LOG_NAME(CLS_Float, NS_kvr_base);
 KVR_LOG_NAME(CLS_Double, NS_kvr_base);
 KVR_LOG_NAME(CLS_String, NS_kvr_base);
 KVR_LOG_NAME(CLS_WString, NS_kvr_base);
+KVR_LOG_NAME(CLS_ArrayValue, NS_kvr_base);
+KVR_LOG_NAME(CLS_StorableValue, NS_kvr_base);
+KVR_LOG_NAME(CLS_ReferenceValue, NS_kvr_base);
+KVR_LOG_NAME(CLS_Storable, NS_kvr_base);
 
 KVR_LOG_NAME(FNC_fromString, NS_kvr_base);
 KVR_LOG_NAME(FNC_fromWString, NS_kvr_base);

@@ -1,0 +1,37 @@
+#include "kvr/base/Storable.h"
+
+#include "kvr/base/ValueErrors_p.h"
+#if __has_include("kvr/base/Array.h")
+#include "kvr/base/Array.h"
+#endif
+
+#include <functional>
+
+namespace kvr::base {
+
+int Storable::compare(const Storable& other) const
+{
+    if (&other == this)
+        return 0;
+    return std::less<const Storable*>()(this, &other) ? -2 : 2;
+}
+
+SmartPointer<Storable> Storable::clone(CheckedCopy) const
+{
+    SmartPointer<Storable> copy = duplicate();
+    if (!copy || copy->getUid() != getUid())
+        detail::raiseValueError(cat::MSG_CloneNotImplemented, cat::FNC_clone, cat::CLS_Storable);
+    return copy;
+}
+
+// Compiled once the array class is part of the library.
+#if __has_include("kvr/base/Array.h")
+SmartPointer<Array> Storable::toArray() const
+{
+    SmartPointer<Array> array = ArraySupport::toArray();
+    array->setTypeUid(getUid());
+    return array;
+}
+#endif
+
+} // namespace kvr::base
