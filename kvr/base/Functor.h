@@ -5,6 +5,9 @@
 
 #include "kvr/base/WeakPurePointer.h"
 
+#include <tuple>
+#include <utility>
+
 namespace kvr::base {
 
 namespace detail {
@@ -12,93 +15,85 @@ namespace detail {
 [[noreturn]] void throwCalleeNotValid(bool oneArgument);
 } // namespace detail
 
-template <class R>
-class Functor0Base {
+// The functor interface over the result type and the arguments (none or one in
+// this framework).
+template <class R, class... Args>
+class FunctorBase {
 public:
     using result_type = R;
+    // The one argument's type; void for the zero-argument family.
+    using argument_type = std::tuple_element_t<0, std::tuple<Args..., void>>;
 
-    virtual ~Functor0Base() = default;
+    virtual ~FunctorBase() = default;
 
     // Same target object (not null) and the same member function.
-    virtual bool operator==(const Functor0Base& other) const
+    virtual bool operator==(const FunctorBase& other) const
     {
         const void* object = getObject();
         return object != nullptr && object == other.getObject() && equalMembers(other);
     }
-    virtual bool operator!=(const Functor0Base& other) const { return !(*this == other); }
+    virtual bool operator!=(const FunctorBase& other) const { return !(*this == other); }
     virtual bool isValid() const = 0;
-    virtual R call() { return execute(); }
-    virtual bool callIfValid() { return executeIfValid(); }
-    virtual R callSafely() { return executeSafely(); }
+    virtual R call(Args... args) { return execute(std::forward<Args>(args)...); }
+    virtual bool callIfValid(Args... args) { return executeIfValid(std::forward<Args>(args)...); }
+    virtual R callSafely(Args... args) { return executeSafely(std::forward<Args>(args)...); }
     // Calls the member function; an invalid functor is a fatal error.
-    virtual R execute() = 0;
+    virtual R execute(Args... args) = 0;
     // True when valid and called; the member function's own result is dropped.
-    virtual bool executeIfValid() = 0;
-    // Calls when valid; answers R() in every case.
-    virtual R executeSafely() = 0;
+    virtual bool executeIfValid(Args... args) = 0;
+    // Calls when valid. The one-argument family answers the member function's result
+    // (R() without calling when invalid); the zero-argument family answers R() always.
+    virtual R executeSafely(Args... args) = 0;
     virtual void* getObject() const = 0;
-    virtual bool equalMembers(const Functor0Base& other) const = 0;
+    virtual bool equalMembers(const FunctorBase& other) const = 0;
 };
 
+template <class R>
+using Functor0Base = FunctorBase<R>;
 template <class R, class A>
-class Functor1Base {
+using Functor1Base = FunctorBase<R, A>;
+
+// Binds one member function of the target class; the derived classes hold the target.
+template <class T, class R, class... Args>
+class FunctorTmplBase : public FunctorBase<R, Args...> {
 public:
-    using result_type = R;
-    using argument_type = A;
+    using Member = R (T::*)(Args...);
 
-    virtual ~Functor1Base() = default;
-
-    virtual bool operator==(const Functor1Base& other) const
-    {
-        const void* object = getObject();
-        return object != nullptr && object == other.getObject() && equalMembers(other);
-    }
-    virtual bool operator!=(const Functor1Base& other) const { return !(*this == other); }
-    virtual bool isValid() const = 0;
-    virtual R call(A argument) { return execute(argument); }
-    virtual bool callIfValid(A argument) { return executeIfValid(argument); }
-    virtual R callSafely(A argument) { return executeSafely(argument); }
-    virtual R execute(A argument) = 0;
-    virtual bool executeIfValid(A argument) = 0;
-    // The member function's result when valid; R() without calling when not.
-    virtual R executeSafely(A argument) = 0;
-    virtual void* getObject() const = 0;
-    virtual bool equalMembers(const Functor1Base& other) const = 0;
-};
-
-template <class T, class R>
-class Functor0TmplBase : public Functor0Base<R> {
-public:
-    using Member = R (T::*)();
-
-    explicit Functor0TmplBase(Member member) : member_(member) {}
+    explicit FunctorTmplBase(Member member) : member_(member) {}
 
     bool isValid() const override { return member_ != nullptr && hasTarget(); }
-    R execute() override
+    R execute(Args... args) override
     {
         T* target = getTarget();
         if (!member_ || !target)
-            detail::throwCalleeNotValid(false);
-        return (target->*member_)();
+            detail::throwCalleeNotValid(sizeof...(Args) > 0);
+        return (target->*member_)(std::forward<Args>(args)...);
     }
-    bool executeIfValid() override
+    bool executeIfValid(Args... args) override
     {
         T* target = getTarget();
         if (!member_ || !target)
             return false;
-        (target->*member_)();
+        (target->*member_)(std::forward<Args>(args)...);
         return true;
     }
-    R executeSafely() override
+    R executeSafely(Args... args) override
     {
-        (void)executeIfValid();
-        return R();
+        if constexpr (sizeof...(Args) == 0) {
+            (void)executeIfValid();
+            return R();
+        } else {
+            T* target = getTarget();
+            if (!member_ || !target)
+                return R();
+            return (target->*member_)(std::forward<Args>(args)...);
+        }
     }
     void* getObject() const override { return getTarget(); }
     // Only the member functions count here; the targets are compared by operator==.
-    bool equalMembers(const Functor0Base<R>& other) const override
+    bool equalMembers(const FunctorBase<R, Args...>& other) const override
     {
-        const auto* same = dynamic_cast<const Functor0TmplBase*>(&other);
+        const auto* same = dynamic_cast<const FunctorTmplBase*>(&other);
         return same != nullptr && same->member_ == member_;
     }
 
@@ -112,84 +107,32 @@ private:
     Member member_;
 };
 
+template <class T, class R>
+using Functor0TmplBase = FunctorTmplBase<T, R>;
 template <class T, class R, class A>
-class Functor1TmplBase : public Functor1Base<R, A> {
-public:
-    using Member = R (T::*)(A);
-
-    explicit Functor1TmplBase(Member member) : member_(member) {}
-
-    bool isValid() const override { return member_ != nullptr && hasTarget(); }
-    R execute(A argument) override
-    {
-        T* target = getTarget();
-        if (!member_ || !target)
-            detail::throwCalleeNotValid(true);
-        return (target->*member_)(argument);
-    }
-    bool executeIfValid(A argument) override
-    {
-        T* target = getTarget();
-        if (!member_ || !target)
-            return false;
-        (target->*member_)(argument);
-        return true;
-    }
-    R executeSafely(A argument) override
-    {
-        T* target = getTarget();
-        if (!member_ || !target)
-            return R();
-        return (target->*member_)(argument);
-    }
-    void* getObject() const override { return getTarget(); }
-    bool equalMembers(const Functor1Base<R, A>& other) const override
-    {
-        const auto* same = dynamic_cast<const Functor1TmplBase*>(&other);
-        return same != nullptr && same->member_ == member_;
-    }
-
-    virtual bool hasTarget() const { return getTarget() != nullptr; }
-    virtual T* getTarget() const = 0;
-    virtual void setTarget(T* target) = 0;
-
-    Member getMember() const { return member_; }
-
-private:
-    Member member_;
-};
+using Functor1TmplBase = FunctorTmplBase<T, R, A>;
 
 // The target is a plain pointer that the functor does not own; whoever sets it to
 // null makes the functor invalid.
+template <class T, class R, class... Args>
+class MemberFunctor : public FunctorTmplBase<T, R, Args...> {
+public:
+    MemberFunctor(T* target, typename FunctorTmplBase<T, R, Args...>::Member member)
+        : FunctorTmplBase<T, R, Args...>(member), target_(target)
+    {
+    }
+
+    T* getTarget() const override { return target_; }
+    void setTarget(T* target) override { target_ = target; }
+
+private:
+    T* target_;
+};
+
 template <class T, class R = bool>
-class Functor0 : public Functor0TmplBase<T, R> {
-public:
-    Functor0(T* target, typename Functor0TmplBase<T, R>::Member member)
-        : Functor0TmplBase<T, R>(member), target_(target)
-    {
-    }
-
-    T* getTarget() const override { return target_; }
-    void setTarget(T* target) override { target_ = target; }
-
-private:
-    T* target_;
-};
-
+using Functor0 = MemberFunctor<T, R>;
 template <class T, class R, class A>
-class Functor1 : public Functor1TmplBase<T, R, A> {
-public:
-    Functor1(T* target, typename Functor1TmplBase<T, R, A>::Member member)
-        : Functor1TmplBase<T, R, A>(member), target_(target)
-    {
-    }
-
-    T* getTarget() const override { return target_; }
-    void setTarget(T* target) override { target_ = target; }
-
-private:
-    T* target_;
-};
+using Functor1 = MemberFunctor<T, R, A>;
 
 // The target is reached through its weak link: the functor turns invalid as soon as
 // the target cuts its link, and every call runs under the link's access lock, so

@@ -331,10 +331,10 @@ private:
 // Reads its own state after its call: freeing it while it runs is a use after free.
 class ProbeFunctor : public Functor1<SelfRemover, bool, Event&> {
 public:
-    using Functor1::Functor1;
+    using MemberFunctor::MemberFunctor;
     bool executeIfValid(Event& event) override
     {
-        const bool called = Functor1::executeIfValid(event);
+        const bool called = MemberFunctor::executeIfValid(event);
         completedCalls_ += called ? 1 : 0;
         event.calls.push_back("probe done " + std::to_string(completedCalls_));
         return called;

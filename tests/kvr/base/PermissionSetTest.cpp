@@ -5,6 +5,8 @@
 #include "kvr/base/Writer.h"
 #include "kvr/StringConverter.h"
 
+#include "kvr/base/FixedPermissionList.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,31 +20,9 @@ namespace {
 
 using namespace kvr::base;
 using kvr::Permission;
+using kvr::base::test::fixedPermissions;
+using kvr::base::test::nameOf;
 namespace app = kvr::app::permission;
-
-const std::vector<const Permission*>& fixedPermissions()
-{
-    static const std::vector<const Permission*> all{
-        &permission::LogInfoView,         &permission::LogWarningView,
-        &permission::LogFailureView,      &permission::LogErrorView,
-        &permission::LogInternalErrorView, &permission::LogDebugOnlyView,
-        &permission::LogManifestView,     &permission::LogManifestAllVersionsView,
-        &permission::LogDetailsView,      &permission::LogProfileView,
-        &permission::PreviewLanguageFile, &permission::LogTraceView,
-        &permission::ShowDeveloperOnlyStringsView, &permission::LogDevelopmentView,
-        &permission::DevelopmentUse,      &permission::DevelopmentView,
-        &permission::LogAnyCompanyView,   &permission::LogDiagnosticView,
-        &permission::PreviewView,         &app::ApplicationUse,
-        &app::SimulationUse,
-    };
-    return all;
-}
-
-std::string nameOf(const Permission& permission)
-{
-    const std::u16string name = permission.getName();
-    return {name.begin(), name.end()};
-}
 
 SmartPointer<MutablePermissionSet> makeSet(const std::u16string& name, std::initializer_list<const Permission*> permissions,
                                            bool active = true)

@@ -1,5 +1,7 @@
 #include "kvr/base/FixedPermissions.h"
 
+#include "kvr/base/FixedPermissionList.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,6 +11,8 @@ namespace {
 
 using namespace kvr::base;
 using kvr::Permission;
+using kvr::base::test::fixedPermissions;
+using kvr::base::test::nameOf;
 
 // Another dynamic type with a free identity.
 class PlainPermission : public Permission {
@@ -27,24 +31,6 @@ public:
 private:
     std::uint16_t module_, group_, number_;
 };
-
-const std::vector<const Permission*>& fixedPermissions()
-{
-    static const std::vector<const Permission*> all{
-        &permission::LogInfoView,        &permission::LogWarningView,
-        &permission::LogFailureView,     &permission::LogErrorView,
-        &permission::LogInternalErrorView, &permission::LogDebugOnlyView,
-        &permission::LogManifestView,    &permission::LogManifestAllVersionsView,
-        &permission::LogDetailsView,     &permission::LogProfileView,
-        &permission::PreviewLanguageFile, &permission::LogTraceView,
-        &permission::ShowDeveloperOnlyStringsView, &permission::LogDevelopmentView,
-        &permission::DevelopmentUse,     &permission::DevelopmentView,
-        &permission::LogAnyCompanyView,  &permission::LogDiagnosticView,
-        &permission::PreviewView,        &kvr::app::permission::ApplicationUse,
-        &kvr::app::permission::SimulationUse,
-    };
-    return all;
-}
 
 TEST(Permission, TheKeyOrdersByGroupThenNamespaceThenNumber)
 {
@@ -112,9 +98,9 @@ TEST(Permission, FixedPermissionsAreDistinctAndGroupTwoHoldsExactlyTheLogViews)
         const std::u16string name = fixed->getName();
         const bool logView = name.starts_with(u"Log") && name.ends_with(u"View");
         EXPECT_EQ(fixed->getGroupId(), logView ? permissionGroupLogView : permissionGroupGeneral)
-            << std::string(name.begin(), name.end());
+            << nameOf(*fixed);
         EXPECT_EQ(fixed->getModuleId(), name.ends_with(u"Use") && !name.starts_with(u"Development") ? 50 : 2)
-            << std::string(name.begin(), name.end());
+            << nameOf(*fixed);
     }
     for (std::uint16_t unused : {1, 11, 14})
         EXPECT_FALSE(keys.contains(PlainPermission(2, 1, unused).getKey()) ||
