@@ -23,7 +23,7 @@ std::string show(const std::vector<std::u16string>& names)
 {
     std::string text;
     for (const auto& name : names)
-        text += "[" + kvr::StringConverter::toUtf8(name) + "]";
+        text.append("[").append(kvr::StringConverter::toUtf8(name)).append("]");
     return text;
 }
 
@@ -103,8 +103,9 @@ TEST(ItemPath, WritesTheSeparatorInsideANameAsTheEscapeAndReadsItBack)
     for (const Case& c : cases) {
         const ItemPath path = pathOf(c.names, c.separator);
         EXPECT_EQ(path.toWString(), c.text) << show(c.names);
-        if (!c.names.empty())
+        if (!c.names.empty()) {
             EXPECT_EQ(show(namesOf(ItemPath(path.toWString(), c.separator))), show(c.names));
+        }
     }
 }
 

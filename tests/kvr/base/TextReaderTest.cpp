@@ -33,7 +33,7 @@ std::string show(const std::vector<std::u16string>& lines)
 {
     std::string text;
     for (const auto& line : lines)
-        text += "[" + kvr::StringConverter::toUtf8(line) + "]";
+        text.append("[").append(kvr::StringConverter::toUtf8(line)).append("]");
     return text;
 }
 
