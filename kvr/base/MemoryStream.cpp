@@ -14,9 +14,23 @@ namespace {
 
 constexpr std::uint64_t largestSize = std::numeric_limits<std::uint32_t>::max();
 
-[[noreturn]] void throwSettingPosition(const LogNameEntry& className)
+// The position rule and the read of both memory streams; position <= size always.
+void moveTo(std::uint32_t& position, std::uint32_t target, std::uint32_t size, const LogNameEntry& className)
 {
-    throw Exception(LogTextBase(&cat::MSG_ErrorSettingPosition), KVR_SITE(cat::FNC_setPosition, className));
+    if (target > size)
+        throw Exception(LogTextBase(&cat::MSG_ErrorSettingPosition), KVR_SITE(cat::FNC_setPosition, className));
+    position = target;
+}
+
+std::uint32_t readFrom(const char* data, std::uint32_t size, std::uint32_t& position, void* buffer,
+                       std::uint32_t count)
+{
+    const std::uint32_t n = std::min(count, size - position);
+    if (n == 0)
+        return 0;
+    std::memcpy(buffer, data + position, n);
+    position += n;
+    return n;
 }
 
 [[noreturn]] void throwWriteFailure(const MessageEntry& cause)
@@ -31,21 +45,11 @@ MemoryStream::MemoryStream(std::uint32_t growthStep) : growthStep_(growthStep) {
 
 MemoryStream::~MemoryStream() { std::free(data_); }
 
-void MemoryStream::setPosition(std::uint32_t position)
-{
-    if (position > size_)
-        throwSettingPosition(cat::CLS_MemoryStream);
-    position_ = position;
-}
+void MemoryStream::setPosition(std::uint32_t position) { moveTo(position_, position, size_, cat::CLS_MemoryStream); }
 
 std::uint32_t MemoryStream::read(void* buffer, std::uint32_t count)
 {
-    const std::uint32_t n = std::min(count, size_ - position_);
-    if (n == 0)
-        return 0;
-    std::memcpy(buffer, data_ + position_, n);
-    position_ += n;
-    return n;
+    return readFrom(data_, size_, position_, buffer, count);
 }
 
 void MemoryStream::write(const void* data, std::uint32_t size)
@@ -87,19 +91,12 @@ ConstMemoryStream::ConstMemoryStream(const void* data, std::uint32_t size)
 
 void ConstMemoryStream::setPosition(std::uint32_t position)
 {
-    if (position > size_)
-        throwSettingPosition(cat::CLS_ConstMemoryStream);
-    position_ = position;
+    moveTo(position_, position, size_, cat::CLS_ConstMemoryStream);
 }
 
 std::uint32_t ConstMemoryStream::read(void* buffer, std::uint32_t count)
 {
-    const std::uint32_t n = std::min(count, size_ - position_);
-    if (n == 0)
-        return 0;
-    std::memcpy(buffer, data_ + position_, n);
-    position_ += n;
-    return n;
+    return readFrom(data_, size_, position_, buffer, count);
 }
 
 } // namespace kvr::base

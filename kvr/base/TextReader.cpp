@@ -61,8 +61,6 @@ TextReader::TextReader(StreamBase* stream, CharacterDecoderBase* decoder, bool s
     }
 }
 
-TextReader::~TextReader() = default;
-
 std::uint32_t TextReader::refill()
 {
     count_ = cursor_ = 0;

@@ -55,7 +55,6 @@ public:
     TextReader(StreamBase* stream, CharacterDecoderBase* decoder, bool strip, const std::u16string& lineEnd);
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
-    ~TextReader() override;
 
     // True once every character has been read and the stream yields no more.
     bool isAtEnd();
