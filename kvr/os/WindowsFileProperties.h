@@ -52,6 +52,8 @@ public:
     bool applyTo(const WindowsPath& path) const override;
 
     std::uint32_t getAttributes() const { return attributes_; }
+    // The whole attribute word, as an archive entry records it.
+    void setAttributes(std::uint32_t attributes) { attributes_ = attributes; }
 
     static std::uint64_t toFileTime(const AnsiTime& time);
     static AnsiTime fromFileTime(std::uint64_t fileTime);

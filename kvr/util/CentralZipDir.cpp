@@ -1,0 +1,289 @@
+#include "kvr/util/CentralZipDir.h"
+
+#include "kvr/Exception.h"
+#include "kvr/StringConverter.h"
+#include "kvr/util/Messages.h"
+#include "kvr/util/ZipBytes_p.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kvr::util {
+
+using namespace zipbytes;
+using namespace zipformat;
+
+namespace {
+
+constexpr std::uint32_t searchBlockSize = 4096;
+constexpr std::uint32_t maximumEntries = 0xFFFF;
+// The directory is handed to the stream in pieces of about this size.
+constexpr std::size_t writeChunkSize = 65536;
+
+[[noreturn]] void throwWrongFormat(const LogNameEntry& function)
+{
+    throw Exception(LogTextBase(&cat::MSG_WrongFormat), KVR_SITE(function, cat::CLS_CentralZipDir));
+}
+
+bool pathLess(const std::unique_ptr<ZipEntry>& a, const std::unique_ptr<ZipEntry>& b)
+{
+    return StringConverter::compareWStrings(a->path.getText(), b->path.getText(), false) < 0;
+}
+
+struct PathOrder {
+    bool operator()(const std::unique_ptr<ZipEntry>& entry, const std::u16string& path) const
+    {
+        return StringConverter::compareWStrings(entry->path.getText(), path, false) < 0;
+    }
+    bool operator()(const std::u16string& path, const std::unique_ptr<ZipEntry>& entry) const
+    {
+        return StringConverter::compareWStrings(path, entry->path.getText(), false) < 0;
+    }
+};
+
+bool isEndSignature(const unsigned char* p) { return p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6; }
+
+} // namespace
+
+CentralZipDir::~CentralZipDir() = default;
+
+void CentralZipDir::open(kvr::base::StreamBase* stream, bool append)
+{
+    entries_.clear();
+    comment_.clear();
+    stream_ = kvr::base::StreamPointer(stream);
+    changed_ = false;
+    count_ = 0;
+    readPosition_ = 0;
+    const std::uint32_t size = stream_->getSize();
+    if (size == 0 || append) {
+        directoryStart_ = size;
+        directoryEnd_ = size;
+        return;
+    }
+    init();
+}
+
+void CentralZipDir::readExactly(void* buffer, std::uint32_t count)
+{
+    auto* target = static_cast<unsigned char*>(buffer);
+    std::uint32_t total = 0;
+    while (total < count) {
+        const std::uint32_t got = stream_->read(target + total, count - total);
+        if (got == 0)
+            throwWrongFormat(cat::FNC_init);
+        total += got;
+    }
+}
+
+// An archive comment, stray signature bytes in it, or an older archive stored inside
+// this one can all hold "PK\5\6"; the true end record is the last candidate whose
+// fields fit the stream and point at a central header.
+bool CentralZipDir::validateEndRecord(std::uint32_t candidate, std::uint32_t streamSize, ZipEndRecord& record)
+{
+    unsigned char bytes[ZipEndRecord::size];
+    stream_->setPosition(candidate + 4);
+    readExactly(bytes, sizeof bytes);
+    record.decode(bytes);
+    if (std::uint64_t(candidate) + endRecordSize + record.commentLength > streamSize)
+        return false;
+    if (record.directoryOffset > candidate)
+        return false;
+    if (std::uint64_t(record.totalEntries) * centralHeaderSize > candidate - record.directoryOffset)
+        return false;
+    // An empty directory has no header to point at; its end record follows it.
+    if (record.totalEntries == 0)
+        return std::uint64_t(record.directoryOffset) + record.directorySize == candidate;
+    unsigned char signature[4];
+    stream_->setPosition(record.directoryOffset);
+    readExactly(signature, sizeof signature);
+    return get32(signature) == centralHeaderSignature;
+}
+
+void CentralZipDir::init()
+{
+    const std::uint32_t size = stream_->getSize();
+    if (size < endRecordSize)
+        throwWrongFormat(cat::FNC_init);
+
+    // Blocks are searched from the end backwards, each from its end backwards; a
+    // block ends three bytes into the one after it, so that a signature across the
+    // boundary is seen once.
+    std::vector<unsigned char> block(searchBlockSize);
+    std::uint32_t blockEnd = size - endRecordSize + 4;
+    for (;;) {
+        const std::uint32_t blockStart = blockEnd > searchBlockSize ? blockEnd - searchBlockSize : 0;
+        const std::uint32_t length = blockEnd - blockStart;
+        stream_->setPosition(blockStart);
+        readExactly(block.data(), length);
+        for (std::uint32_t k = length - 4 + 1; k-- > 0;) {
+            if (!isEndSignature(&block[k]))
+                continue;
+            ZipEndRecord record;
+            const std::uint32_t candidate = blockStart + k;
+            if (!validateEndRecord(candidate, size, record))
+                continue;
+            comment_.resize(record.commentLength);
+            if (record.commentLength != 0) {
+                stream_->setPosition(candidate + endRecordSize);
+                readExactly(comment_.data(), record.commentLength);
+            }
+            directoryStart_ = record.directoryOffset;
+            readPosition_ = record.directoryOffset;
+            directoryEnd_ = candidate;
+            count_ = record.totalEntries;
+            return;
+        }
+        if (blockStart == 0)
+            throwWrongFormat(cat::FNC_init);
+        blockEnd = blockStart + 3;
+    }
+}
+
+ZipEntry* CentralZipDir::nextEntry(bool insertSorted)
+{
+    if (entries_.size() >= count_)
+        return nullptr;
+    if (std::uint64_t(readPosition_) + centralHeaderSize > directoryEnd_)
+        throwWrongFormat(cat::FNC_nextEntry);
+    unsigned char bytes[centralHeaderSize];
+    stream_->setPosition(readPosition_);
+    readExactly(bytes, sizeof bytes);
+    if (get32(bytes) != centralHeaderSignature)
+        throwWrongFormat(cat::FNC_nextEntry);
+
+    auto entry = std::make_unique<ZipEntry>();
+    entry->versionMadeBy = get16(bytes + 4);
+    entry->header.decode(bytes + 6);
+    entry->commentLength = get16(bytes + 32);
+    entry->diskNumberStart = get16(bytes + 34);
+    entry->internalAttributes = get16(bytes + 36);
+    entry->externalAttributes = get32(bytes + 38);
+    entry->localHeaderOffset = get32(bytes + 42);
+    const std::uint64_t next = std::uint64_t(readPosition_) + centralHeaderSize + entry->header.nameLength +
+                               entry->header.extraLength + entry->commentLength;
+    if (next > directoryEnd_)
+        throwWrongFormat(cat::FNC_nextEntry);
+    std::string name(entry->header.nameLength, '\0');
+    if (!name.empty())
+        readExactly(name.data(), static_cast<std::uint32_t>(name.size()));
+    entry->setPathFromStoredName(std::move(name));
+    readPosition_ = static_cast<std::uint32_t>(next);
+
+    ZipEntry* result = entry.get();
+    if (insertSorted) {
+        const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry, pathLess);
+        entries_.insert(at, std::move(entry));
+    } else {
+        entries_.push_back(std::move(entry));
+    }
+    return result;
+}
+
+ZipEntry* CentralZipDir::getEntry(std::uint32_t index)
+{
+    if (index >= count_)
+        return nullptr;
+    while (entries_.size() <= index)
+        if (!nextEntry(true))
+            return nullptr;
+    return entries_[index].get();
+}
+
+void CentralZipDir::readAll()
+{
+    if (entries_.size() >= count_)
+        return;
+    entries_.reserve(count_);
+    while (nextEntry(false)) {
+    }
+    std::stable_sort(entries_.begin(), entries_.end(), pathLess);
+}
+
+ZipEntry* CentralZipDir::find(const kvr::os::WindowsPath& path)
+{
+    const std::u16string& text = path.getText();
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), text, PathOrder());
+    if (at != entries_.end() && StringConverter::compareWStrings((*at)->path.getText(), text, false) == 0)
+        return at->get();
+    while (ZipEntry* entry = nextEntry(true))
+        if (StringConverter::compareWStrings(entry->path.getText(), text, false) == 0)
+            return entry;
+    return nullptr;
+}
+
+std::uint32_t CentralZipDir::lowerBound(const kvr::os::WindowsPath& path)
+{
+    readAll();
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), path.getText(), PathOrder());
+    return static_cast<std::uint32_t>(at - entries_.begin());
+}
+
+void CentralZipDir::addEntry(std::unique_ptr<ZipEntry> entry)
+{
+    readAll();
+    if (count_ >= maximumEntries)
+        throwWrongFormat(cat::FNC_addEntry);
+    const auto at = std::upper_bound(entries_.begin(), entries_.end(), entry, pathLess);
+    entries_.insert(at, std::move(entry));
+    ++count_;
+    changed_ = true;
+}
+
+void CentralZipDir::markChanged()
+{
+    readAll();
+    changed_ = true;
+}
+
+void CentralZipDir::write()
+{
+    if (!changed_)
+        return;
+    stream_->setPosition(directoryStart_);
+    std::string pending;
+    pending.reserve(writeChunkSize + centralHeaderSize + 0xFFFF);
+    std::uint64_t directorySize = 0;
+    auto passOn = [&] {
+        stream_->write(pending.data(), static_cast<std::uint32_t>(pending.size()));
+        directorySize += pending.size();
+        pending.clear();
+    };
+    for (const auto& entry : entries_) {
+        unsigned char bytes[centralHeaderSize];
+        ZipLocalHeader header = entry->header;
+        header.nameLength = static_cast<std::uint16_t>(entry->storedName.size());
+        header.extraLength = 0;
+        put32(bytes, centralHeaderSignature);
+        put16(bytes + 4, entry->versionMadeBy);
+        header.encode(bytes + 6);
+        put16(bytes + 32, 0);
+        put16(bytes + 34, entry->diskNumberStart);
+        put16(bytes + 36, entry->internalAttributes);
+        put32(bytes + 38, entry->externalAttributes);
+        put32(bytes + 42, entry->localHeaderOffset);
+        pending.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+        pending.append(entry->storedName);
+        if (pending.size() >= writeChunkSize)
+            passOn();
+    }
+    const std::uint64_t headerBytes = directorySize + pending.size();
+    if (std::uint64_t(directoryStart_) + headerBytes + endRecordSize + comment_.size() > 0xFFFFFFFFu)
+        throwWrongFormat(cat::FNC_write);
+
+    ZipEndRecord record;
+    record.diskEntries = static_cast<std::uint16_t>(count_);
+    record.totalEntries = static_cast<std::uint16_t>(count_);
+    record.directorySize = static_cast<std::uint32_t>(headerBytes);
+    record.directoryOffset = directoryStart_;
+    record.commentLength = static_cast<std::uint16_t>(comment_.size());
+    unsigned char end[endRecordSize];
+    put32(end, endRecordSignature);
+    record.encode(end + 4);
+    pending.append(reinterpret_cast<const char*>(end), sizeof end);
+    pending.append(comment_);
+    passOn();
+    changed_ = false;
+}
+
+} // namespace kvr::util

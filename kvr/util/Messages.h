@@ -1,0 +1,45 @@
+#pragma once
+// The message catalogue of namespace kvr::util (module 36).
+
+#include "kvr/Namespaces.h"
+
+namespace kvr::util::cat {
+
+using ::kvr::ns::NS_kvr_util;
+
+// --- ZIP engine: central directory, traditional encryption, raw deflate, zip files ---
+KVR_MESSAGE(MSG_BadPassword, 2, u"Bad password.", NS_kvr_util);
+KVR_MESSAGE(MSG_CanNotChangePosition, 3, u"Can not change position.", NS_kvr_util);
+KVR_MESSAGE(MSG_CorruptZipFile, 4, u"Corrupt zip file.", NS_kvr_util);
+KVR_MESSAGE(MSG_FileAlreadyExists, 6, u"File '[%1|Filename]' already exists.", NS_kvr_util);
+KVR_MESSAGE(MSG_FileNotFound, 7, u"File '[%1|Filename]' not found.", NS_kvr_util);
+KVR_MESSAGE(MSG_NoPassword, 9, u"No password.", NS_kvr_util);
+KVR_MESSAGE(MSG_UnableToOpenFile, 13, u"Unable to open file '[%1|Filename]'.", NS_kvr_util);
+KVR_MESSAGE(MSG_WrongFormat, 15, u"Wrong format.", NS_kvr_util);
+KVR_MESSAGE(MSG_UnsafeEntryPath, 1001, u"The archive entry '[%1|Filename]' would be placed outside the target folder.",
+            NS_kvr_util);
+
+KVR_LOG_NAME(CLS_CentralZipDir, NS_kvr_util);
+KVR_LOG_NAME(CLS_ZipEntry, NS_kvr_util);
+KVR_LOG_NAME(CLS_ZipStream, NS_kvr_util);
+KVR_LOG_NAME(CLS_Zipfile, NS_kvr_util);
+KVR_LOG_NAME(CLS_ZipfileStream, NS_kvr_util);
+
+KVR_LOG_NAME(FNC_init, NS_kvr_util);
+KVR_LOG_NAME(FNC_nextEntry, NS_kvr_util);
+KVR_LOG_NAME(FNC_addEntry, NS_kvr_util);
+KVR_LOG_NAME(FNC_toStoredName, NS_kvr_util);
+KVR_LOG_NAME(FNC_checkEntryPath, NS_kvr_util);
+KVR_LOG_NAME(FNC_setPosition, NS_kvr_util);
+KVR_LOG_NAME(FNC_read, NS_kvr_util);
+KVR_LOG_NAME(FNC_write, NS_kvr_util);
+KVR_LOG_NAME(FNC_open, NS_kvr_util);
+KVR_LOG_NAME(FNC_openReadStream, NS_kvr_util);
+KVR_LOG_NAME(FNC_openWriteStream, NS_kvr_util);
+KVR_LOG_NAME(FNC_closeEntry, NS_kvr_util);
+KVR_LOG_NAME(FNC_isEncrypted, NS_kvr_util);
+KVR_LOG_NAME(FNC_getCrc, NS_kvr_util);
+KVR_LOG_NAME(FNC_getFileProperties, NS_kvr_util);
+KVR_LOG_NAME(FNC_checkPassword, NS_kvr_util);
+
+} // namespace kvr::util::cat
