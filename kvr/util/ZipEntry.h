@@ -29,6 +29,12 @@ inline constexpr std::uint16_t flagUtf8Name = 0x0800;
 inline constexpr std::uint16_t methodStored = 0;
 inline constexpr std::uint16_t methodDeflated = 8;
 inline constexpr std::uint16_t versionNeededWritten = 10;
+// Made by a Windows program on FAT: the external attributes are the Windows
+// attribute word. An entry whose name is stored as UTF-8 says "Windows NTFS"
+// instead, because readers convert names of FAT entries from the OEM code page
+// whatever their flags say.
+inline constexpr std::uint16_t versionMadeByFat = 0x0000;
+inline constexpr std::uint16_t versionMadeByNtfs = 0x0A00;
 } // namespace zipformat
 
 // Bytes 4 to 29 of a local header, which are also bytes 6 to 31 of a central header.

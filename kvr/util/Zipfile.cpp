@@ -211,6 +211,7 @@ void Zipfile::openWriteStream(const kvr::os::WindowsPath& path, const kvr::os::W
     header.versionNeeded = versionNeededWritten;
     header.method = methodDeflated;
     header.flags = password.empty() ? 0 : (flagEncrypted | flagDataDescriptor);
+    entry->versionMadeBy = utf8 ? versionMadeByNtfs : versionMadeByFat;
     if (utf8)
         header.flags |= flagUtf8Name;
     header.nameLength = static_cast<std::uint16_t>(entry->storedName.size());

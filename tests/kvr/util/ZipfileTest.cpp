@@ -122,6 +122,9 @@ TEST(ZipfileTest, NonAsciiNamesAreStoredAsUtf8AndFoundAgain)
     const std::string bytes = zipBytes({{name, "data", ""}});
     EXPECT_NE(bytes.find("Stra\xC3\x9F" "e/\xE6\x97\xA5\xE6\x9C\xAC.txt"), std::string::npos);
     EXPECT_EQ(get16(bytes, 6) & 0x0800, 0x0800);
+    const std::size_t directory = get32(bytes, bytes.size() - 22 + 16);
+    EXPECT_EQ(get16(bytes, directory + 4), 0x0A00) << "made by: Windows NTFS";
+    EXPECT_EQ(get16(bytes, directory + 8) & 0x0800, 0x0800);
     auto stream = memoryStream(bytes);
     auto zip = openZip(stream.get());
     EXPECT_EQ(zip->getEntryPath(0).getText(), name);
