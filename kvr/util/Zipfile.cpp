@@ -116,6 +116,9 @@ Zipfile::Zipfile(kvr::base::StreamBase* archive, bool append) : archive_(archive
 Zipfile::~Zipfile()
 {
     try {
+        // Finishing its deflate data now would write past the directory.
+        if (state_ & EntryWriting)
+            discardEntry();
         directory_.write();
     } catch (...) {
     }

@@ -40,7 +40,7 @@ public:
     // with `append`, new entries go after the stream's present bytes.
     Zipfile(kvr::base::StreamBase* archive, bool append);
     // Writes the directory if it changed (errors are swallowed); an entry still open
-    // for writing is not part of it.
+    // for writing is given up, not finished.
     ~Zipfile() override;
 
     // `mode` must be ModeRead of kvr::os::FileBase.

@@ -348,6 +348,25 @@ TEST(ZipfileTest, EntryStreamDroppedByAPassingExceptionIsGivenUp)
     EXPECT_EQ(readEntry(*reread, u"kept.txt"), "kept");
 }
 
+TEST(ZipfileTest, ZipfileDroppedWhileAnEntryIsWrittenKeepsTheFinishedOnes)
+{
+    auto stream = memoryStream();
+    {
+        auto zip = openZip(stream.get());
+        zip->openWriteStream(WindowsPath(u"done.txt"), WindowsFileProperties(), password("pw"));
+        ZipfileStream(zip.get()).write("done", 4);
+        zip->openWriteStream(WindowsPath(u"open.txt"), WindowsFileProperties(), password("pw"));
+        zip->writeEntry(textBytes(50000).data(), 50000);
+    }
+    const std::string bytes = contentOf(*stream);
+    // The end record is the last thing in the stream: nothing was written after it.
+    const std::size_t end = bytes.size() - 22;
+    EXPECT_EQ(get32(bytes, end), 0x06054B50u);
+    EXPECT_EQ(get16(bytes, end + 10), 1);
+    auto reread = openZip(stream.get());
+    EXPECT_EQ(readEntry(*reread, u"done.txt", "pw"), "done");
+}
+
 TEST(ZipfileTest, OpeningAnotherEntryFinishesTheFirstAndItsStreamLetsGo)
 {
     auto stream = memoryStream();
@@ -392,7 +411,7 @@ TEST(ZipfileTest, LookupsBetweenReadsDoNotDisturbTheOpenEntry)
 {
     RawZip raw;
     for (int i = 0; i < 50; ++i)
-        raw.entries.push_back({"e" + std::to_string(i), textBytes(5000 + i), i % 2 == 0});
+        raw.entries.push_back({std::string("e").append(std::to_string(i)), textBytes(5000 + i), i % 2 == 0});
     auto stream = memoryStream(raw.build());
     auto zip = openZip(stream.get());
     zip->open(WindowsPath(u"e0"), kvr::os::FileBase::ModeRead, {});
