@@ -66,14 +66,8 @@ void CentralZipDir::open(kvr::base::StreamBase* stream, bool append)
 
 void CentralZipDir::readExactly(void* buffer, std::uint32_t count)
 {
-    auto* target = static_cast<unsigned char*>(buffer);
-    std::uint32_t total = 0;
-    while (total < count) {
-        const std::uint32_t got = stream_->read(target + total, count - total);
-        if (got == 0)
-            throwWrongFormat(cat::FNC_init);
-        total += got;
-    }
+    if (readFully(*stream_, buffer, count) != count)
+        throwWrongFormat(cat::FNC_init);
 }
 
 // An archive comment, stray signature bytes in it, or an older archive stored inside

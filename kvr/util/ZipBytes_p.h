@@ -1,6 +1,8 @@
 #pragma once
 // Little-endian fields of ZIP records, read from and written to byte blocks.
 
+#include "kvr/base/StreamBase.h"
+
 #include <cstdint>
 
 namespace kvr::util::zipbytes {
@@ -25,6 +27,21 @@ inline void put32(unsigned char* p, std::uint32_t value)
     p[1] = static_cast<unsigned char>(value >> 8);
     p[2] = static_cast<unsigned char>(value >> 16);
     p[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// Streams may deliver fewer bytes than asked before their end; only 0 ends the loop.
+// Returns the number of bytes read, short only at the end of the stream.
+inline std::uint32_t readFully(kvr::base::StreamBase& stream, void* buffer, std::uint32_t count)
+{
+    auto* target = static_cast<unsigned char*>(buffer);
+    std::uint32_t total = 0;
+    while (total < count) {
+        const std::uint32_t got = stream.read(target + total, count - total);
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
 }
 
 } // namespace kvr::util::zipbytes

@@ -47,33 +47,26 @@ void ZipCipher::resetKeys()
     keys_[2] = keys.k2;
 }
 
-void ZipCipher::encrypt(void* buffer, std::uint32_t count)
+// The key state lives in locals while a buffer is processed; the keys advance with
+// the plain byte in both directions.
+template <bool encrypting>
+void ZipCipher::process(void* buffer, std::uint32_t count)
 {
     Keys keys{keys_[0], keys_[1], keys_[2], crcTable()};
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t plain = bytes[i];
-        bytes[i] = plain ^ keys.streamByte();
-        keys.update(plain);
+        const std::uint8_t in = bytes[i];
+        const std::uint8_t out = in ^ keys.streamByte();
+        bytes[i] = out;
+        keys.update(encrypting ? in : out);
     }
     keys_[0] = keys.k0;
     keys_[1] = keys.k1;
     keys_[2] = keys.k2;
 }
 
-void ZipCipher::decrypt(void* buffer, std::uint32_t count)
-{
-    Keys keys{keys_[0], keys_[1], keys_[2], crcTable()};
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t plain = bytes[i] ^ keys.streamByte();
-        bytes[i] = plain;
-        keys.update(plain);
-    }
-    keys_[0] = keys.k0;
-    keys_[1] = keys.k1;
-    keys_[2] = keys.k2;
-}
+void ZipCipher::encrypt(void* buffer, std::uint32_t count) { process<true>(buffer, count); }
+void ZipCipher::decrypt(void* buffer, std::uint32_t count) { process<false>(buffer, count); }
 
 bool ZipCipher::checkHeader(std::uint8_t* header, std::uint8_t checkByte)
 {

@@ -36,6 +36,9 @@ public:
     void makeHeader(std::uint8_t* header, std::uint8_t checkByte);
 
 private:
+    template <bool encrypting>
+    void process(void* buffer, std::uint32_t count);
+
     std::uint32_t keys_[3];
     ZipPassword password_;
 };

@@ -73,19 +73,6 @@ private:
     std::uint32_t position_ = 0;
 };
 
-std::uint32_t readFully(kvr::base::StreamBase& stream, void* buffer, std::uint32_t count)
-{
-    auto* target = static_cast<unsigned char*>(buffer);
-    std::uint32_t total = 0;
-    while (total < count) {
-        const std::uint32_t got = stream.read(target + total, count - total);
-        if (got == 0)
-            break;
-        total += got;
-    }
-    return total;
-}
-
 std::uint32_t updateCrc(std::uint32_t crc, const void* data, std::uint32_t count)
 {
     return static_cast<std::uint32_t>(crc32(crc, static_cast<const Bytef*>(data), count));

@@ -104,7 +104,7 @@ TEST(CentralZipDirTest, StreamsWithoutAValidEndRecordAreWrongFormat)
     for (const auto& [name, bytes] : cases) {
         auto stream = memoryStream(bytes);
         CentralZipDir directory;
-        EXPECT_ZIP_RAISES(directory.open(stream.get(), false), cat::MSG_WrongFormat);
+        EXPECT_RAISES(directory.open(stream.get(), false), cat::MSG_WrongFormat);
     }
 }
 
@@ -121,7 +121,7 @@ TEST(CentralZipDirTest, DamagedHeadersAreWrongFormatWhenReached)
     // Headers are read lazily: the first entries are found before the bad one is met.
     EXPECT_NE(directory.find(WindowsPath(u"file-with-a-longer-name-0")), nullptr);
     EXPECT_NE(directory.find(WindowsPath(u"FILE-WITH-A-LONGER-NAME-4")), nullptr);
-    EXPECT_ZIP_RAISES(directory.find(WindowsPath(u"missing")), cat::MSG_WrongFormat);
+    EXPECT_RAISES(directory.find(WindowsPath(u"missing")), cat::MSG_WrongFormat);
 
     // A name that runs past the end record.
     RawZip longName;
@@ -133,7 +133,7 @@ TEST(CentralZipDirTest, DamagedHeadersAreWrongFormatWhenReached)
     CentralZipDir damaged;
     damaged.open(stream.get(), false);
     EXPECT_NE(damaged.find(WindowsPath(u"a")), nullptr);
-    EXPECT_ZIP_RAISES(damaged.readAll(), cat::MSG_WrongFormat);
+    EXPECT_RAISES(damaged.readAll(), cat::MSG_WrongFormat);
 }
 
 TEST(CentralZipDirTest, HeadersWithExtraFieldsAndCommentsAreWalkedAndLookedUpLazily)

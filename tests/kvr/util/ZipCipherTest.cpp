@@ -1,6 +1,5 @@
 #include "ZipTestSupport.h"
 
-#include "kvr/base/StreamTestSupport.h"
 #include "kvr/util/ZipCipher.h"
 
 #include <cstring>

@@ -139,7 +139,7 @@ TEST(ZipEntryNames, EntryPathsThatLeaveTheTargetFolderAreRefused)
         if (safe)
             EXPECT_NO_THROW(kvr::util::checkEntryPath(WindowsPath(path)));
         else
-            EXPECT_ZIP_RAISES(kvr::util::checkEntryPath(WindowsPath(path)), kvr::util::cat::MSG_UnsafeEntryPath);
+            EXPECT_RAISES(kvr::util::checkEntryPath(WindowsPath(path)), kvr::util::cat::MSG_UnsafeEntryPath);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ZipTestSupport.h"
 
-#include "kvr/base/StreamTestSupport.h"
 #include "kvr/util/Messages.h"
 #include "kvr/util/ZipStream.h"
 
@@ -95,7 +94,7 @@ TEST(ZipStreamTest, DamagedOrShortenedDataIsCorruptNotAShortSuccess)
     for (const auto& [name, bytes] : cases) {
         ZipStream stream(memoryStream(bytes).get(), ZipStream::ModeRead);
         std::string buffer(4096, '\0');
-        EXPECT_ZIP_RAISES(
+        EXPECT_RAISES(
             while (stream.read(buffer.data(), 4096) != 0) {}, cat::MSG_CorruptZipFile);
         EXPECT_FALSE(stream.isOpen()) << name;
         EXPECT_EQ(stream.read(buffer.data(), 4096), 0u) << name;
@@ -110,8 +109,8 @@ TEST(ZipStreamTest, StreamRulesOfPositionSizeAndMode)
     EXPECT_EQ(reader.read(buffer, 0), 0u);
     EXPECT_TRUE(reader.isOpen());
     EXPECT_EQ(reader.getSize(), 0u);
-    EXPECT_ZIP_RAISES(reader.setPosition(0), cat::MSG_CanNotChangePosition);
-    EXPECT_ZIP_RAISES(reader.write("x", 1), kvr::base::cat::MSG_ErrorWritingStream);
+    EXPECT_RAISES(reader.setPosition(0), cat::MSG_CanNotChangePosition);
+    EXPECT_RAISES(reader.write("x", 1), kvr::base::cat::MSG_ErrorWritingStream);
     EXPECT_EQ(reader.read(buffer, 8), 3u);
     reader.close();
     reader.close();

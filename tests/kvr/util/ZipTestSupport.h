@@ -7,6 +7,8 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/MemoryStream.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/StreamTestSupport.h"
+#include "kvr/base/ThrownException.h"
 #include "kvr/util/Zipfile.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +18,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-// Expects `statement` to raise a kvr::Exception with the given catalogue message.
-#define EXPECT_ZIP_RAISES(statement, message)                                                          \
-    do {                                                                                               \
-        try {                                                                                          \
-            statement;                                                                                 \
-            ADD_FAILURE() << #statement " raised nothing";                                             \
-        } catch (const ::kvr::Exception& e) {                                                          \
-            EXPECT_EQ(e.getMessageEntry(), &(message)) << ::kvr::StringConverter::toUtf8(e.getReason()); \
-        }                                                                                              \
-    } while (false)
 
 namespace ziptest {
 

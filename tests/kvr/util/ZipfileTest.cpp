@@ -21,15 +21,7 @@ SmartPointer<Zipfile> openZip(StreamBase* stream, bool append = false)
     return makeSmartPointer<Zipfile>(stream, append);
 }
 
-std::optional<kvr::Exception> thrown(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const kvr::Exception& e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using kvr::test::thrownException;
 
 // A check that meets damage either answers false or raises "Corrupt zip file.".
 void expectFalseOrCorrupt(const std::function<bool()>& check, const std::string& what)
@@ -161,7 +153,7 @@ TEST(ZipfileTest, FailuresNameTheirCause)
          u"Bad password."},
     };
     for (const Case& c : cases) {
-        const std::optional<kvr::Exception> e = thrown(c.action);
+        const std::optional<kvr::Exception> e = thrownException(c.action);
         ASSERT_TRUE(e.has_value()) << c.name;
         EXPECT_EQ(e->getMessageEntry(), c.message) << c.name;
         EXPECT_EQ(e->getReason(), c.reason) << c.name;
@@ -178,7 +170,7 @@ TEST(ZipfileTest, WrongPasswordThatPassesTheCheckByteIsCaughtAtTheEnd)
     int passed = 0;
     for (int i = 0; i < 4000 && passed < 3; ++i) {
         const std::string wrong = "wrong" + std::to_string(i);
-        const std::optional<kvr::Exception> e = thrown([&] { readEntry(*zip, u"s.txt", wrong); });
+        const std::optional<kvr::Exception> e = thrownException([&] { readEntry(*zip, u"s.txt", wrong); });
         ASSERT_TRUE(e.has_value()) << wrong << " read as a whole entry";
         if (e->getMessageEntry() == &cat::MSG_BadPassword)
             continue;
@@ -227,7 +219,7 @@ TEST(ZipfileTest, DamagedEntriesAreCorruptNotShort)
     for (const Case& c : cases) {
         auto stream = memoryStream(c.archive);
         auto zip = openZip(stream.get());
-        EXPECT_ZIP_RAISES(readEntry(*zip, u"e.txt", c.pass), cat::MSG_CorruptZipFile);
+        EXPECT_RAISES(readEntry(*zip, u"e.txt", c.pass), cat::MSG_CorruptZipFile);
         expectFalseOrCorrupt([&] { return zip->checkIntegrity(password(c.pass)); }, c.name);
     }
 }
@@ -244,8 +236,8 @@ TEST(ZipfileTest, EntryDataOutsideTheStreamIsCorrupt)
     bytes[second + 20 + 2] = 0x10;
     auto stream = memoryStream(bytes);
     auto z = openZip(stream.get());
-    EXPECT_ZIP_RAISES(readEntry(*z, u"a.txt"), cat::MSG_CorruptZipFile);
-    EXPECT_ZIP_RAISES(readEntry(*z, u"b.txt"), cat::MSG_CorruptZipFile);
+    EXPECT_RAISES(readEntry(*z, u"a.txt"), cat::MSG_CorruptZipFile);
+    EXPECT_RAISES(readEntry(*z, u"b.txt"), cat::MSG_CorruptZipFile);
 }
 
 TEST(ZipfileTest, CheckPasswordAndIntegrity)
@@ -306,7 +298,7 @@ TEST(ZipfileTest, FailedEntryLeavesNoRecord)
             auto stream = makeSmartPointer<FailingStream>(firstBytes + into);
             auto zip = openZip(stream.get());
             writeFirst(*zip);
-            const std::optional<kvr::Exception> failure = thrown([&] { writeBig(*zip); });
+            const std::optional<kvr::Exception> failure = thrownException([&] { writeBig(*zip); });
             ASSERT_TRUE(failure.has_value()) << into;
             EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_ErrorWritingStream);
             EXPECT_EQ(zip->getCount(), 1u) << into;
@@ -332,7 +324,7 @@ TEST(ZipfileTest, EntryStreamDroppedByAPassingExceptionIsGivenUp)
     auto zip = openZip(stream.get());
     zip->openWriteStream(WindowsPath(u"kept.txt"), WindowsFileProperties(), {});
     ZipfileStream(zip.get()).write("kept", 4);
-    const std::optional<kvr::Exception> failure = thrown([&] {
+    const std::optional<kvr::Exception> failure = thrownException([&] {
         zip->openWriteStream(WindowsPath(u"half.txt"), WindowsFileProperties(), password("pw"));
         auto out = makeSmartPointer<ZipfileStream>(zip.get());
         out->write("half of it", 10);
@@ -383,7 +375,7 @@ TEST(ZipfileTest, OpeningAnotherEntryFinishesTheFirstAndItsStreamLetsGo)
     zip->openWriteStream(WindowsPath(u"two.txt"), properties, {});
     auto second = makeSmartPointer<ZipfileStream>(zip.get());
     EXPECT_FALSE(first->isOpen());
-    EXPECT_ZIP_RAISES(first->write("x", 1), kvr::base::cat::MSG_ErrorWritingStream);
+    EXPECT_RAISES(first->write("x", 1), kvr::base::cat::MSG_ErrorWritingStream);
     second->write("sec", 3);
     first = nullptr; // must not finish "two.txt"
     second->write("ond", 3);
