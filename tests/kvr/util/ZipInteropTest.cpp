@@ -129,7 +129,7 @@ protected:
     void writeOurs(const std::string& archive, const Tree& tree, const std::string& pass, bool append = false)
     {
         auto stream = file(archive, append ? FileBase::ModeReadWrite : FileBase::ModeOverwrite);
-        std::vector<EntrySpec> entries;
+        std::vector<EntryData> entries;
         for (const auto& [name, content] : tree)
             entries.push_back({wide(name), content, pass});
         writeEntries(*stream, entries, append);

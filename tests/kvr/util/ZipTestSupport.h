@@ -202,17 +202,17 @@ struct RawZip {
     }
 };
 
-struct EntrySpec {
+struct EntryData {
     std::u16string path;
     std::string data;
     std::string password;
 };
 
 // Writes the entries through Zipfile into `stream` and flushes the directory.
-inline void writeEntries(StreamBase& stream, const std::vector<EntrySpec>& entries, bool append = false)
+inline void writeEntries(StreamBase& stream, const std::vector<EntryData>& entries, bool append = false)
 {
     auto zip = kvr::base::makeSmartPointer<kvr::util::Zipfile>(&stream, append);
-    for (const EntrySpec& e : entries) {
+    for (const EntryData& e : entries) {
         zip->openWriteStream(kvr::os::WindowsPath(e.path), kvr::os::WindowsFileProperties(), password(e.password));
         kvr::util::ZipfileStream out(zip.get());
         out.write(e.data.data(), static_cast<std::uint32_t>(e.data.size()));
@@ -220,7 +220,7 @@ inline void writeEntries(StreamBase& stream, const std::vector<EntrySpec>& entri
     zip->flush();
 }
 
-inline std::string zipBytes(const std::vector<EntrySpec>& entries)
+inline std::string zipBytes(const std::vector<EntryData>& entries)
 {
     auto stream = memoryStream();
     writeEntries(*stream, entries);

@@ -38,7 +38,7 @@ TEST(ZipfileTest, EntriesWrittenAreReadBackWholeWithTheirCrc)
     const std::vector<std::string> samples = {"", "x", textBytes(200000), randomBytes(100000, 1),
                                               textBytes(70000) + randomBytes(9000, 4)};
     for (const std::string pass : {"", "secret"}) {
-        std::vector<EntrySpec> entries;
+        std::vector<EntryData> entries;
         for (std::size_t i = 0; i < samples.size(); ++i)
             entries.push_back({u"dir\\entry" + kvr::StringConverter::toWString(std::to_string(i)) + u".bin",
                                samples[i], pass});
