@@ -6,13 +6,14 @@
 #include "kvr/base/Messages.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace kvr::base {
 
 LinkParent::~LinkParent()
 {
-    removeAllLinks();
+    cutAllLinks();
 }
 
 bool LinkParent::addLink(LinkChildBase* link, bool notifyLink)
@@ -40,12 +41,35 @@ bool LinkParent::removeLink(LinkChildBase* link, bool notifyLink)
 
 void LinkParent::removeAllLinks()
 {
+    unlinkAll(true);
+}
+
+void LinkParent::cutAllLinks() noexcept
+{
+    try {
+        unlinkAll(false);
+    } catch (...) {
+    }
+}
+
+void LinkParent::unlinkAll(bool passFailures)
+{
     checkNotificationBusy();
     // An unlinked link may report to its owner, and the owner may touch this list:
-    // the links are taken out before any of them hears of it.
+    // the links are taken out before any of them hears of it. Every link is cut,
+    // also when the report of one of them fails.
     const std::vector<LinkChildBase*> links = std::exchange(links_, {});
-    for (LinkChildBase* link : links)
-        link->unlink(false);
+    std::exception_ptr failure;
+    for (LinkChildBase* link : links) {
+        try {
+            link->unlink(false);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure && passFailures)
+        std::rethrow_exception(failure);
 }
 
 LinkChildBase* LinkParent::getLink(std::uint32_t position) const

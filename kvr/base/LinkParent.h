@@ -41,8 +41,12 @@ protected:
     void checkNotificationBusy() const;
     bool isNotificationBusy() const { return notificationBusy_; }
     void setNotificationBusy(bool busy) { notificationBusy_ = busy; }
+    // removeAllLinks for destructors: every link is cut and nothing is thrown.
+    void cutAllLinks() noexcept;
 
 private:
+    void unlinkAll(bool passFailures);
+
     bool notificationBusy_ = false;
     std::vector<LinkChildBase*> links_;
 };
