@@ -6,6 +6,8 @@
 
 namespace kvr::base {
 
+class Array;
+
 class TypeInfo {
 public:
     // A value of `type` (a value type id) with a quantity, no class.
@@ -17,6 +19,11 @@ public:
         info.uid_ = uid;
         return info;
     }
+
+    // The stored form: the elements "type" (Int), "quantityId" (Short) and "uid" (Int),
+    // appended without notification.
+    void addToArray(Array& array) const;
+    static TypeInfo fromArray(const Array& array);
 
     constexpr std::int32_t getType() const { return type_; }
     constexpr std::uint16_t getQuantityId() const { return quantityId_; }

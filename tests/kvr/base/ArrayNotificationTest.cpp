@@ -65,6 +65,7 @@ TEST(ArrayChange, CopiesKeepPathAndRelayMarkButNotTheSharedFlag)
 {
     ArrayChange change(Subject::Value, kvr::Iid(0, 7), 2, nullptr, kvr::Iid(0, 9));
     EXPECT_FALSE(change.hasPath());
+    EXPECT_THROW(change.getPath(), kvr::FatalException);
     change.prependPathName(u"[2]");
     change.setRelayed(true);
     change.setFlags(Event::forwardedFlag | 1);

@@ -1,5 +1,11 @@
 #include "kvr/base/TypeInfo.h"
 
+#include "kvr/base/Array.h"
+#include "kvr/base/Messages.h"
+
+#include "ArrayChangeRecorder.h"
+#include "ThrownException.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +53,34 @@ TEST(TypeInfo, EqualityComparesAllFieldsAndNeverMatchesAStorableOfUnknownClass)
     }
     const TypeInfo unknown(storable);
     EXPECT_FALSE(unknown == unknown);
+}
+
+TEST(TypeInfo, TheStoredFormHoldsThreeNamedElementsAndReadsBack)
+{
+    for (const TypeInfo& info : {TypeInfo(doubleType, 0xFFFF), TypeInfo::forClass(0x20030, storable),
+                                 TypeInfo::forClass(0xFFFFFFFFu, arrayType)}) {
+        kvr::base::SmartPointer<kvr::base::Array> array(new kvr::base::Array);
+        kvr::test::ArrayChangeRecorder changes;
+        changes.listen(*array);
+        info.addToArray(*array);
+        EXPECT_EQ(changes.size(), 0u) << "written without notification";
+        ASSERT_EQ(array->getSize(), 3u);
+        EXPECT_EQ(array->getId(0), u"type");
+        EXPECT_EQ(array->getType(0u), kvr::base::ValueTypeIds::Int);
+        EXPECT_EQ(array->getId(1), u"quantityId");
+        EXPECT_EQ(array->getType(1u), kvr::base::ValueTypeIds::Short);
+        EXPECT_EQ(array->getId(2), u"uid");
+        EXPECT_EQ(array->getType(2u), kvr::base::ValueTypeIds::Int);
+
+        const TypeInfo read = TypeInfo::fromArray(*array);
+        EXPECT_EQ(read.getType(), info.getType());
+        EXPECT_EQ(read.getQuantityId(), info.getQuantityId());
+        EXPECT_EQ(read.getUid(), info.getUid());
+    }
+    kvr::base::Array incomplete;
+    incomplete.addInt(u"type", doubleType, kvr::Iid::silent());
+    EXPECT_EQ(kvr::test::thrownMessageId([&] { TypeInfo::fromArray(incomplete); }),
+              kvr::base::cat::MSG_ItemNotFound.id);
 }
 
 } // namespace
