@@ -1,7 +1,5 @@
 #include "kvr/base/ArraySupport.h"
 
-// Compiled once the array class is part of the library.
-#if __has_include("kvr/base/Array.h")
 #include "kvr/base/Array.h"
 
 namespace kvr::base {
@@ -14,4 +12,3 @@ SmartPointer<Array> ArraySupport::toArray() const
 }
 
 } // namespace kvr::base
-#endif

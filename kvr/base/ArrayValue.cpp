@@ -1,7 +1,5 @@
 #include "kvr/base/ArrayValue.h"
 
-// Compiled once the array class is part of the library.
-#if __has_include("kvr/base/Array.h")
 #include "kvr/base/ArrayAccess_p.h"
 #include "kvr/base/ValueErrors_p.h"
 
@@ -156,4 +154,3 @@ int ArrayValue::compare(const ValueType& other) const
 bool ArrayValue::isOfType(Uid uid) const { return array_->isOfType(uid); }
 
 } // namespace kvr::base
-#endif

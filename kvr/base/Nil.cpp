@@ -1,6 +1,7 @@
 #include "kvr/base/Nil.h"
 
 #include "kvr/StringConverter.h"
+#include "kvr/base/Array.h"
 #include "kvr/base/ValueErrors_p.h"
 
 namespace kvr::base {
@@ -42,6 +43,19 @@ void Nil::fromFloat(float value, bool force) { requireZero(value == 0, force, ca
 void Nil::fromUChar(std::uint8_t value, bool force) { requireZero(value == 0, force, cat::FNC_fromUChar); }
 void Nil::fromUInt(std::uint32_t value, bool force) { requireZero(value == 0, force, cat::FNC_fromUInt); }
 void Nil::fromWChar(char16_t value, bool force) { requireZero(value == 0, force, cat::FNC_fromWChar); }
+
+SmartPointer<Array> Nil::toArray(bool) const
+{
+    auto array = makeSmartPointer<Array>();
+    array->addNil(Iid::silent());
+    return array;
+}
+
+void Nil::fromArray(const SmartPointer<Array>& array, bool force)
+{
+    if (!force && (array->getSize() != 1 || array->getType(0) != typeId))
+        detail::raiseValueError(cat::MSG_CanNotConvert, cat::FNC_fromArray, cat::CLS_Nil);
+}
 
 std::unique_ptr<ValueType> Nil::duplicate() const { return std::make_unique<Nil>(*this); }
 std::unique_ptr<ValueType> Nil::newInstance() const { return std::make_unique<Nil>(); }

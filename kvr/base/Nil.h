@@ -32,6 +32,8 @@ public:
     float toFloat(bool force) const override { return 0.0f; }
     std::string toString() const override { return "nil"; }
     std::u16string toWString() const override { return u"nil"; }
+    // An array of one Nil element.
+    SmartPointer<Array> toArray(bool force) const override;
 
     // A value other than the zero of its type raises "Can not convert." unless `force`.
     void fromBool(bool value, bool force) override;
@@ -45,6 +47,8 @@ public:
     void fromUChar(std::uint8_t value, bool force) override;
     void fromUInt(std::uint32_t value, bool force) override;
     void fromWChar(char16_t value, bool force) override;
+    // Without `force` the array must hold exactly one Nil element; nothing is stored.
+    void fromArray(const SmartPointer<Array>& array, bool force) override;
 
     std::unique_ptr<ValueType> duplicate() const override;
     std::unique_ptr<ValueType> newInstance() const override;

@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
+#include "kvr/base/ArrayAccess_p.h"
 #include "kvr/base/Bool.h"
 #include "kvr/base/Char.h"
 #include "kvr/base/Double.h"
@@ -121,6 +122,35 @@ KVR_SCALAR_VALUE
 std::u16string KVR_SCALAR_CLASS::toWString() const
 {
     return TextForm<Id>::writeWide(value_);
+}
+
+KVR_SCALAR_VALUE
+SmartPointer<Array> KVR_SCALAR_CLASS::toArray(bool) const
+{
+    auto array = makeSmartPointer<Array>();
+    if constexpr (std::is_same_v<Base, QuantifiedValue>)
+        array->addElement(std::make_unique<Derived>(value_, this->getQuantityId()), Iid::silent());
+    else
+        array->addElement(std::make_unique<Derived>(value_), Iid::silent());
+    return array;
+}
+
+KVR_SCALAR_VALUE
+void KVR_SCALAR_CLASS::fromArray(const SmartPointer<Array>& array, bool force)
+{
+    const Array& source = *array;
+    // A forced read of an empty array gives the reset value.
+    Scalar value = Derived::defaultValue;
+    std::uint16_t quantityId = 0;
+    if (!force || source.getSize() != 0) {
+        if (!force && (source.getSize() != 1 || source.getType(0) != Id))
+            detail::raiseValueError(cat::MSG_CanNotConvert, cat::FNC_fromArray, classEntry(Id));
+        value = detail::ArrayAccess<Id>::get(source, 0);
+        quantityId = source.getQuantityId(0);
+    }
+    value_ = value;
+    if constexpr (std::is_same_v<Base, QuantifiedValue>)
+        this->setQuantityId(quantityId);
 }
 
 #define KVR_TO(Target)                                                                                         \

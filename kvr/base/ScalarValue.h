@@ -43,6 +43,9 @@ public:
     float toFloat(bool force) const override;
     std::string toString() const override;
     std::u16string toWString() const override;
+    // A new array of one element: a value of this class with this number and quantity
+    // id, without identifier; `force` is not used.
+    SmartPointer<Array> toArray(bool force) const override;
 
     void fromBool(bool value, bool force) override;
     void fromChar(char value, bool force) override;
@@ -55,6 +58,11 @@ public:
     void fromUChar(std::uint8_t value, bool force) override;
     void fromUInt(std::uint32_t value, bool force) override;
     void fromWChar(char16_t value, bool force) override;
+    // Without `force` the array must hold exactly one element of this type, else "Can
+    // not convert."; with `force` an empty array resets the value (and its quantity id),
+    // and element 0 is read by the array's typed getter, which converts it by the
+    // array's own rules. A number takes element 0's quantity id with it.
+    void fromArray(const SmartPointer<Array>& array, bool force) override;
 
     std::unique_ptr<ValueType> duplicate() const override;
     std::unique_ptr<ValueType> newInstance() const override;

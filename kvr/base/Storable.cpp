@@ -1,9 +1,7 @@
 #include "kvr/base/Storable.h"
 
 #include "kvr/base/ValueErrors_p.h"
-#if __has_include("kvr/base/Array.h")
 #include "kvr/base/Array.h"
-#endif
 
 #include <functional>
 
@@ -24,14 +22,11 @@ SmartPointer<Storable> Storable::clone(CheckedCopy) const
     return copy;
 }
 
-// Compiled once the array class is part of the library.
-#if __has_include("kvr/base/Array.h")
 SmartPointer<Array> Storable::toArray() const
 {
     SmartPointer<Array> array = ArraySupport::toArray();
     array->setTypeUid(getUid());
     return array;
 }
-#endif
 
 } // namespace kvr::base

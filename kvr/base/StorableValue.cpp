@@ -1,9 +1,7 @@
 #include "kvr/base/StorableValue.h"
 
 #include "kvr/StringConverter.h"
-#if __has_include("kvr/base/Array.h")
 #include "kvr/base/Array.h"
-#endif
 #include "kvr/base/BackwardPointer.h"
 #include "kvr/base/PathNode.h"
 
@@ -26,15 +24,12 @@ std::u16string StorableValue::toWString() const
     return text;
 }
 
-// Compiled once the array class is part of the library.
-#if __has_include("kvr/base/Array.h")
 SmartPointer<Array> StorableValue::toArray(bool) const { return storable_.getValidBody()->toArray(); }
 
 void StorableValue::fromArray(const SmartPointer<Array>& array, bool)
 {
     storable_.getValidBody()->fromArray(*array, true);
 }
-#endif
 
 SmartPointer<Storable> StorableValue::getStorable() const { return SmartPointer<Storable>(storable_.getValidBody()); }
 

@@ -1,6 +1,7 @@
 #include "kvr/base/String.h"
 
 #include "kvr/StringConverter.h"
+#include "kvr/base/Array.h"
 #include "kvr/base/ValueErrors_p.h"
 
 namespace kvr::base {
@@ -73,6 +74,25 @@ void String::fromFloat(float value, bool) { text_ = SC::floatToString(value); }
 void String::fromUChar(std::uint8_t value, bool) { text_ = SC::ucharToString(value); }
 void String::fromUInt(std::uint32_t value, bool) { text_ = SC::uintToString(value); }
 void String::fromWChar(char16_t value, bool) { text_ = SC::wcharToString(value); }
+
+SmartPointer<Array> String::toArray(bool) const
+{
+    auto array = makeSmartPointer<Array>();
+    array->addString(text_, Iid::silent());
+    return array;
+}
+
+void String::fromArray(const SmartPointer<Array>& array, bool force)
+{
+    const Array& source = *array;
+    if (force && source.getSize() == 0) {
+        text_.clear();
+        return;
+    }
+    if (!force && (source.getSize() != 1 || source.getType(0) != typeId))
+        detail::raiseValueError(cat::MSG_CanNotConvert, cat::FNC_fromArray, cat::CLS_String);
+    text_ = source.getString(0);
+}
 
 std::unique_ptr<ValueType> String::duplicate() const { return std::make_unique<String>(*this); }
 std::unique_ptr<ValueType> String::newInstance() const { return std::make_unique<String>(); }

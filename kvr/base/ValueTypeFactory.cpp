@@ -1,5 +1,7 @@
 #include "kvr/base/ValueTypeFactory.h"
 
+#include "kvr/base/Array.h"
+#include "kvr/base/ArrayValue.h"
 #include "kvr/base/Bool.h"
 #include "kvr/base/Char.h"
 #include "kvr/base/Double.h"
@@ -44,6 +46,7 @@ std::unique_ptr<ValueType> ValueTypeFactory::make(ValueTypeId type)
     case ValueTypeIds::Double: return std::make_unique<Double>();
     case ValueTypeIds::String: return std::make_unique<String>();
     case ValueTypeIds::WString: return std::make_unique<WString>();
+    case ValueTypeIds::Array: return std::make_unique<ArrayValue>();
     default: refuseType();
     }
 }
@@ -66,10 +69,20 @@ std::unique_ptr<ValueType> ValueTypeFactory::make(ValueTypeId type, const ValueT
     case ValueTypeIds::Double: target->fromDouble(source.toDouble(false), force); break;
     case ValueTypeIds::String: target->fromString(source.toString().c_str(), force); break;
     case ValueTypeIds::WString: target->fromWString(source.toWString().c_str(), force); break;
+    case ValueTypeIds::Array: target->fromArray(source.toArray(false), force); break;
     default: refuseType();
     }
-    if (target->isQuantifiable())
+    // Only a source that carries a quantity passes one on: an array source shares its
+    // array with an Array target, and a number target has read its quantity from it.
+    if (!source.isQuantifiable())
+        return target;
+    if (target->getType() == ValueTypeIds::Array) {
+        const SmartPointer<Array> array = target->toArray(false);
+        if (array->getSize() != 0 && array->isQuantifiable(0))
+            array->setQuantityId(0, source.getQuantityId(), Iid::silent());
+    } else if (target->isQuantifiable()) {
         target->setQuantityId(source.getQuantityId());
+    }
     return target;
 }
 

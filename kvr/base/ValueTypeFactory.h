@@ -18,7 +18,7 @@ public:
 
     // A new value of the type holding `source` converted to it by the target's own
     // from- operation with `force` (a Nil source leaves the default). The quantity id
-    // of the source goes with it: to a quantifiable target, or to element 0 of an
+    // of a number source goes with it: to a quantifiable target, or to element 0 of an
     // Array target. A Storable or Reference source raises "Type not supported.".
     static std::unique_ptr<ValueType> make(ValueTypeId type, const ValueType& source, bool force);
 };

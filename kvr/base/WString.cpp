@@ -1,6 +1,7 @@
 #include "kvr/base/WString.h"
 
 #include "kvr/StringConverter.h"
+#include "kvr/base/Array.h"
 #include "kvr/base/ValueErrors_p.h"
 
 namespace kvr::base {
@@ -79,6 +80,25 @@ void WString::fromFloat(float value, bool) { text_ = SC::floatToWString(value); 
 void WString::fromUChar(std::uint8_t value, bool) { text_ = SC::ucharToWString(value); }
 void WString::fromUInt(std::uint32_t value, bool) { text_ = SC::uintToWString(value); }
 void WString::fromWChar(char16_t value, bool) { text_ = SC::wcharToWString(value); }
+
+SmartPointer<Array> WString::toArray(bool) const
+{
+    auto array = makeSmartPointer<Array>();
+    array->addWString(text_, Iid::silent());
+    return array;
+}
+
+void WString::fromArray(const SmartPointer<Array>& array, bool force)
+{
+    const Array& source = *array;
+    if (force && source.getSize() == 0) {
+        text_.clear();
+        return;
+    }
+    if (!force && (source.getSize() != 1 || source.getType(0) != typeId))
+        detail::raiseValueError(cat::MSG_CanNotConvert, cat::FNC_fromArray, cat::CLS_WString);
+    text_ = source.getWString(0);
+}
 
 std::unique_ptr<ValueType> WString::duplicate() const { return std::make_unique<WString>(*this); }
 std::unique_ptr<ValueType> WString::newInstance() const { return std::make_unique<WString>(); }

@@ -40,6 +40,8 @@ public:
     // Narrowed: a character of 256 or more raises the narrowing error itself.
     std::string toString() const override;
     std::u16string toWString() const override { return text_; }
+    // A new array of one WString element with the text, without identifier.
+    SmartPointer<Array> toArray(bool force) const override;
 
     // The text form of the number (floating numbers with 40 significant digits);
     // `force` is not used.
@@ -54,6 +56,10 @@ public:
     void fromUChar(std::uint8_t value, bool force) override;
     void fromUInt(std::uint32_t value, bool force) override;
     void fromWChar(char16_t value, bool force) override;
+    // Without `force` the array must hold exactly one WString element, else "Can not
+    // convert."; with `force` an empty array gives the empty text, and element 0 is
+    // read as text by the array.
+    void fromArray(const SmartPointer<Array>& array, bool force) override;
 
     std::unique_ptr<ValueType> duplicate() const override;
     std::unique_ptr<ValueType> newInstance() const override;

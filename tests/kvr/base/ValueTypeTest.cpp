@@ -3,6 +3,7 @@
 
 #include "ValueTestSupport.h"
 
+#include "kvr/base/Array.h"
 #include "kvr/base/Bool.h"
 #include "kvr/base/Char.h"
 #include "kvr/base/Double.h"
@@ -11,6 +12,7 @@
 #include "kvr/base/Long.h"
 #include "kvr/base/Nil.h"
 #include "kvr/base/Short.h"
+#include "kvr/base/Storable.h"
 #include "kvr/base/String.h"
 #include "kvr/base/TypeInfo.h"
 #include "kvr/base/UChar.h"
@@ -342,7 +344,7 @@ TEST(ValueInterface, DefaultsOfTheBase)
         {"FNC_toShort", [&] { value.toShort(true); }},   {"FNC_toULong", [&] { value.toULong(true); }},
         {"FNC_toInt", [&] { value.toInt(true); }},       {"FNC_toUInt", [&] { value.toUInt(true); }},
         {"FNC_toLong", [&] { value.toLong(true); }},     {"FNC_toDouble", [&] { value.toDouble(true); }},
-        {"FNC_toFloat", [&] { value.toFloat(true); }},
+        {"FNC_toFloat", [&] { value.toFloat(true); }},   {"FNC_toArray", [&] { value.toArray(true); }},
         {"FNC_fromBool", [&] { value.fromBool(true, true); }},
         {"FNC_fromChar", [&] { value.fromChar('a', true); }},
         {"FNC_fromShort", [&] { value.fromShort(1, true); }},
@@ -354,11 +356,16 @@ TEST(ValueInterface, DefaultsOfTheBase)
         {"FNC_fromUChar", [&] { value.fromUChar(1, true); }},
         {"FNC_fromUInt", [&] { value.fromUInt(1, true); }},
         {"FNC_fromWChar", [&] { value.fromWChar(u'a', true); }},
+        {"FNC_fromArray", [&] { value.fromArray(makeSmartPointer<Array>(), true); }},
     };
     for (const Expected& e : refusals) {
         SCOPED_TRACE(e.function);
         expectRaised(caught(e.call), cat::MSG_CanNotConvert, e.function, "CLS_ValueType");
     }
+    expectRaised(caught([&] { value.getStorable(); }), cat::MSG_ValueDoesNotContainStorable, "FNC_getStorable",
+                 "CLS_ValueType");
+    expectRaised(caught([&] { value.setStorable(nullptr); }), cat::MSG_ValueCanNotHoldStorables, "FNC_setStorable",
+                 "CLS_ValueType");
     expectRaised(caught([&] { value.getReference(); }), cat::MSG_ValueDoesNotContainReference, "FNC_getReference",
                  "CLS_ValueType");
     EXPECT_FALSE(value.setBackwardPointer(nullptr));
