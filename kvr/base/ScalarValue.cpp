@@ -1,7 +1,6 @@
 #include "kvr/base/ScalarValue.h"
 
 #include "kvr/Exception.h"
-#include "kvr/StringConverter.h"
 #include "kvr/base/ArrayAccess_p.h"
 #include "kvr/base/Bool.h"
 #include "kvr/base/Char.h"
@@ -10,6 +9,7 @@
 #include "kvr/base/Int.h"
 #include "kvr/base/Long.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/ScalarText_p.h"
 #include "kvr/base/Short.h"
 #include "kvr/base/UChar.h"
 #include "kvr/base/UInt.h"
@@ -23,48 +23,6 @@
 namespace kvr::base {
 
 namespace {
-
-using SC = StringConverter;
-
-// The text forms of each scalar type.
-template <ValueTypeId Id>
-struct TextForm;
-
-#define KVR_TEXT_FORM(Id, word, Type)                                                                          \
-    template <>                                                                                                \
-    struct TextForm<ValueTypeIds::Id> {                                                                        \
-        static std::string write(Type value) { return SC::word##ToString(value); }                             \
-        static std::u16string writeWide(Type value) { return SC::word##ToWString(value); }                     \
-        static Type read(const char* text, bool noThrow) { return SC::stringTo##Id(text, noThrow); }           \
-        static Type readWide(const char16_t* text, bool noThrow) { return SC::wstringTo##Id(text, noThrow); }  \
-    }
-
-KVR_TEXT_FORM(Bool, bool, bool);
-KVR_TEXT_FORM(Char, char, char);
-KVR_TEXT_FORM(WChar, wchar, char16_t);
-KVR_TEXT_FORM(UChar, uchar, std::uint8_t);
-KVR_TEXT_FORM(Short, short, std::int16_t);
-KVR_TEXT_FORM(Int, int, std::int32_t);
-KVR_TEXT_FORM(UInt, uint, std::uint32_t);
-KVR_TEXT_FORM(Long, long, std::int32_t);
-KVR_TEXT_FORM(ULong, ulong, std::uint32_t);
-#undef KVR_TEXT_FORM
-
-template <>
-struct TextForm<ValueTypeIds::Float> {
-    static std::string write(float value) { return SC::floatToString(value); }
-    static std::u16string writeWide(float value) { return SC::floatToWString(value); }
-    static float read(const char* text, bool noThrow) { return SC::stringToFloat(text, noThrow, '.'); }
-    static float readWide(const char16_t* text, bool noThrow) { return SC::wstringToFloat(text, noThrow, u'.'); }
-};
-
-template <>
-struct TextForm<ValueTypeIds::Double> {
-    static std::string write(double value) { return SC::doubleToString(value, 40); }
-    static std::u16string writeWide(double value) { return SC::doubleToWString(value); }
-    static double read(const char* text, bool noThrow) { return SC::stringToDouble(text, noThrow, '.'); }
-    static double readWide(const char16_t* text, bool noThrow) { return SC::wstringToDouble(text, noThrow, u'.'); }
-};
 
 constexpr const LogNameEntry& classEntry(ValueTypeId id)
 {
@@ -103,25 +61,25 @@ ScalarType<To> convert(ScalarType<From> value, bool force, const LogNameEntry& f
 KVR_SCALAR_VALUE
 void KVR_SCALAR_CLASS::fromString(const char* text, bool force)
 {
-    value_ = wrapped(cat::FNC_fromString, Id, [&] { return TextForm<Id>::read(text, force); });
+    value_ = wrapped(cat::FNC_fromString, Id, [&] { return detail::TextForm<Id>::read(text, force); });
 }
 
 KVR_SCALAR_VALUE
 void KVR_SCALAR_CLASS::fromWString(const char16_t* text, bool force)
 {
-    value_ = wrapped(cat::FNC_fromWString, Id, [&] { return TextForm<Id>::readWide(text, force); });
+    value_ = wrapped(cat::FNC_fromWString, Id, [&] { return detail::TextForm<Id>::readWide(text, force); });
 }
 
 KVR_SCALAR_VALUE
 std::string KVR_SCALAR_CLASS::toString() const
 {
-    return TextForm<Id>::write(value_);
+    return detail::TextForm<Id>::write(value_);
 }
 
 KVR_SCALAR_VALUE
 std::u16string KVR_SCALAR_CLASS::toWString() const
 {
-    return TextForm<Id>::writeWide(value_);
+    return detail::TextForm<Id>::writeWide(value_);
 }
 
 KVR_SCALAR_VALUE

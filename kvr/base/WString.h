@@ -1,73 +1,15 @@
 #pragma once
-// A wide text value of 16-bit code units. A narrow text given to it is widened byte
-// by byte (Latin-1); narrowing refuses a character of 256 or more with "String
-// contains invalid single byte characters.".
+// A wide text value of 16-bit code units.
 
-#include "kvr/base/ValueType.h"
+#include "kvr/base/TextValue.h"
 
 namespace kvr::base {
 
-class WString : public ValueType {
+class WString : public TextValue<WString, ValueTypeIds::WString, std::u16string> {
 public:
-    static constexpr ValueTypeId typeId = ValueTypeIds::WString;
-
     WString() = default;
-    explicit WString(std::u16string text) : text_(std::move(text)) {}
+    explicit WString(std::u16string text) : TextValue(std::move(text)) {}
     WString(const WString& other) = default;
-
-    const std::u16string& getText() const { return text_; }
-    void setText(std::u16string text) { text_ = std::move(text); }
-
-    // Widened byte by byte (a null text as the empty text).
-    void fromString(const char* text, bool force) override;
-    // Stored unchanged (a null text as the empty text).
-    void fromWString(const char16_t* text, bool force) override;
-    ValueTypeId getType() const override { return typeId; }
-
-    // The text parsed by kvr::StringConverter with `force` as its noThrow flag;
-    // a refusal raises "Can not convert." with the converter's error as cause.
-    bool toBool(bool force) const override;
-    char toChar(bool force) const override;
-    std::uint8_t toUChar(bool force) const override;
-    char16_t toWChar(bool force) const override;
-    std::int16_t toShort(bool force) const override;
-    std::uint32_t toULong(bool force) const override;
-    std::int32_t toInt(bool force) const override;
-    std::uint32_t toUInt(bool force) const override;
-    std::int32_t toLong(bool force) const override;
-    double toDouble(bool force) const override;
-    float toFloat(bool force) const override;
-    // Narrowed: a character of 256 or more raises the narrowing error itself.
-    std::string toString() const override;
-    std::u16string toWString() const override { return text_; }
-    // A new array of one WString element with the text, without identifier.
-    SmartPointer<Array> toArray(bool force) const override;
-
-    // The text form of the number (floating numbers with 40 significant digits);
-    // `force` is not used.
-    void fromBool(bool value, bool force) override;
-    void fromChar(char value, bool force) override;
-    void fromShort(std::int16_t value, bool force) override;
-    void fromULong(std::uint32_t value, bool force) override;
-    void fromInt(std::int32_t value, bool force) override;
-    void fromLong(std::int32_t value, bool force) override;
-    void fromDouble(double value, bool force) override;
-    void fromFloat(float value, bool force) override;
-    void fromUChar(std::uint8_t value, bool force) override;
-    void fromUInt(std::uint32_t value, bool force) override;
-    void fromWChar(char16_t value, bool force) override;
-    // Without `force` the array must hold exactly one WString element, else "Can not
-    // convert."; with `force` an empty array gives the empty text, and element 0 is
-    // read as text by the array.
-    void fromArray(const SmartPointer<Array>& array, bool force) override;
-
-    std::unique_ptr<ValueType> duplicate() const override;
-    std::unique_ptr<ValueType> newInstance() const override;
-    // Code unit by code unit as unsigned numbers; a prefix sorts first.
-    int compare(const ValueType& other) const override;
-
-private:
-    std::u16string text_;
 };
 
 } // namespace kvr::base

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,20 @@ inline double readAs(const ValueType& value, ValueTypeId target, bool force)
     default: ADD_FAILURE() << "not a scalar type: " << target; return 0;
     }
 }
+
+// A value class of type None that keeps every operation of the interface that has a
+// default.
+class BareValue : public ValueType {
+public:
+    void fromString(const char*, bool) override {}
+    void fromWString(const char16_t*, bool) override {}
+    ValueTypeId getType() const override { return ValueTypeIds::None; }
+    std::string toString() const override { return {}; }
+    std::u16string toWString() const override { return {}; }
+    std::unique_ptr<ValueType> duplicate() const override { return std::make_unique<BareValue>(); }
+    std::unique_ptr<ValueType> newInstance() const override { return std::make_unique<BareValue>(); }
+    int compare(const ValueType&) const override { return 0; }
+};
 
 // Equal as numbers, or both NaN.
 inline bool sameNumber(double a, double b) { return a == b || (a != a && b != b); }

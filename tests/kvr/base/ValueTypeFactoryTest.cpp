@@ -14,18 +14,6 @@ namespace {
 using namespace kvr::base;
 using namespace valuetest;
 
-class NoneValue : public ValueType {
-public:
-    void fromString(const char*, bool) override {}
-    void fromWString(const char16_t*, bool) override {}
-    ValueTypeId getType() const override { return ValueTypeIds::None; }
-    std::string toString() const override { return {}; }
-    std::u16string toWString() const override { return {}; }
-    std::unique_ptr<ValueType> duplicate() const override { return std::make_unique<NoneValue>(); }
-    std::unique_ptr<ValueType> newInstance() const override { return std::make_unique<NoneValue>(); }
-    int compare(const ValueType&) const override { return 0; }
-};
-
 TEST(ValueTypeFactory, RefusesTypesItCannotMake)
 {
     for (ValueTypeId type : {ValueTypeIds::None, ValueTypeIds::Storable, ValueTypeIds::Reference, 61, -1, 1000}) {
@@ -35,7 +23,7 @@ TEST(ValueTypeFactory, RefusesTypesItCannotMake)
         expectRaised(caught([&] { ValueTypeFactory::make(type, Int(1), true); }), cat::MSG_TypeNotSupported,
                      "FNC_make", "CLS_ValueTypeFactory");
     }
-    expectRaised(caught([] { ValueTypeFactory::make(ValueTypeIds::Int, NoneValue(), true); }),
+    expectRaised(caught([] { ValueTypeFactory::make(ValueTypeIds::Int, BareValue(), true); }),
                  cat::MSG_TypeNotSupported, "FNC_make", "CLS_ValueTypeFactory");
 }
 

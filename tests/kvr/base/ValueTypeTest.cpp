@@ -317,19 +317,6 @@ TEST(NilValue, ReadsAsZeroAcceptsOnlyZerosAndTheWordNil)
     EXPECT_EQ(nil.compare(Nil()), 0);
 }
 
-// A value class that keeps every operation of the interface that has a default.
-class BareValue : public ValueType {
-public:
-    void fromString(const char*, bool) override {}
-    void fromWString(const char16_t*, bool) override {}
-    ValueTypeId getType() const override { return ValueTypeIds::None; }
-    std::string toString() const override { return {}; }
-    std::u16string toWString() const override { return {}; }
-    std::unique_ptr<ValueType> duplicate() const override { return std::make_unique<BareValue>(); }
-    std::unique_ptr<ValueType> newInstance() const override { return std::make_unique<BareValue>(); }
-    int compare(const ValueType&) const override { return 0; }
-};
-
 TEST(ValueInterface, DefaultsOfTheBase)
 {
     BareValue value;
