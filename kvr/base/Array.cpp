@@ -11,6 +11,9 @@
 #include "kvr/base/UnitManager.h"
 #include "kvr/base/ValueType.h"
 #include "kvr/base/ValueTypeFactory.h"
+#include "kvr/base/ArrayValue.h"
+#include "kvr/base/Storable.h"
+#include "kvr/base/StorableValue.h"
 #include "kvr/base/Bool.h"
 #include "kvr/base/Char.h"
 #include "kvr/base/Double.h"
@@ -137,8 +140,8 @@ Array::~Array()
     std::vector<ArrayElement*> elements = std::exchange(elements_, {});
     for (ArrayElement* element : elements)
         delete element;
-    for (ArrayElement* element : std::exchange(retired_, {}))
-        delete element;
+    for (const auto& retired : std::exchange(retired_, {}))
+        delete retired.first;
 }
 
 void Array::reserve(std::uint32_t count)
@@ -400,6 +403,7 @@ KVR_ARRAY_CONVERSION(double, 121, value.toDouble(force));
 KVR_ARRAY_CONVERSION(std::string, 131, ((void)force, value.toString()));
 KVR_ARRAY_CONVERSION(std::u16string, 141, ((void)force, value.toWString()));
 KVR_ARRAY_CONVERSION(SmartPointer<Array>, Array::valueType, ((void)force, value.toArray(false)));
+KVR_ARRAY_CONVERSION(SmartPointer<Storable>, storableType, ((void)force, value.getStorable()));
 
 #undef KVR_ARRAY_CONVERSION
 
@@ -631,6 +635,15 @@ SmartPointer<Array> Array::getArray(std::u16string_view id, const SmartPointer<A
     return getOr<SmartPointer<Array>>(id, defaultValue, &cat::FNC_getArray);
 }
 
+SmartPointer<Storable> Array::getStorable(std::uint32_t index) const
+{
+    return getAt<SmartPointer<Storable>>(index, &cat::FNC_getStorable);
+}
+SmartPointer<Storable> Array::getStorable(std::u16string_view id) const
+{
+    return getById<SmartPointer<Storable>>(id, &cat::FNC_getStorable);
+}
+
 // --- sending changes ----------------------------------------------------------------------
 
 bool Array::hasListeners() const
@@ -718,21 +731,29 @@ void Array::notifyParent(Notification& notification)
 
 // --- modification ---------------------------------------------------------------------------
 
-void Array::retire(ArrayElement* element)
+void Array::retire(ArrayElement* element, bool quiet)
 {
     element->setAttached(false);
     if (operationDepth_ == 0)
-        delete element;
+        deleteElement(element, quiet);
     else
-        retired_.push_back(element);
+        retired_.push_back({element, quiet});
+}
+
+void Array::deleteElement(ArrayElement* element, bool quiet)
+{
+    // An element removed silently leaves without telling the holders of its links.
+    if (quiet && element->isNode())
+        static_cast<ArrayElementNode*>(element)->cutLinksQuietly();
+    delete element;
 }
 
 void Array::deleteRetired()
 {
     while (!retired_.empty()) {
         // Deleting an element may report to other nodes, which may come back here.
-        for (ArrayElement* element : std::exchange(retired_, {}))
-            delete element;
+        for (const auto& [element, quiet] : std::exchange(retired_, {}))
+            deleteElement(element, quiet);
     }
 }
 
@@ -814,6 +835,17 @@ void Array::insertValue(std::uint32_t index, std::unique_ptr<ValueType> value, s
     insertValue(index, std::move(value), &identifier, originator);
 }
 
+void Array::insertValue(std::uint32_t index, const SmartPointer<Array>& array, const Iid& originator)
+{
+    insertValue(index, std::make_unique<ArrayValue>(array), nullptr, originator);
+}
+
+void Array::insertValue(std::uint32_t index, const SmartPointer<Array>& array, std::u16string_view id,
+                        const Iid& originator)
+{
+    insertValue(index, std::make_unique<ArrayValue>(array), id, originator);
+}
+
 void Array::insertValue(std::uint32_t index, std::unique_ptr<ValueType> value, const std::u16string* id,
                         const Iid& originator)
 {
@@ -869,7 +901,7 @@ ArrayElement* Array::replaceByNode(ArrayElement& element, std::uint32_t index)
     replacement->setAttached(true);
     if (current_ == &element)
         current_ = replacement;
-    retire(&element);
+    retire(&element, false);
     return replacement;
 }
 
@@ -1033,7 +1065,7 @@ void Array::removeElement(ArrayElement& element, std::uint32_t index, const Iid&
     notifyElementLinks(ArrayChangeSubject::Remove, element, originator);
     sendElementChange(ArrayChangeSubject::Remove, element, originator);
     sendChange(ArrayChangeSubject::Size, originator);
-    retire(&element);
+    retire(&element, originator == silent);
 }
 
 void Array::remove(std::uint32_t index, const Iid& originator)
@@ -1062,7 +1094,7 @@ void Array::clear(const Iid& originator)
     identifierIndex_->clear();
     current_ = nullptr;
     for (ArrayElement* element : std::exchange(elements_, {}))
-        retire(element);
+        retire(element, originator == silent);
     // Cut the links into the old elements now, unless an outer operation still holds one.
     if (operationDepth_ == 1)
         deleteRetired();
@@ -1211,6 +1243,10 @@ std::uint32_t Array::updateElement(ArrayElement& element, const ArrayElement& up
     const std::int32_t type = present.getType();
     if (type == valueType)
         return updateArrayValue(*present.toArray(false), update, add, remove, ignore, originator);
+    if (type == storableType) {
+        updateStorableValue(*present.getStorable(), update);
+        return 1;
+    }
     if (source.getType() == type) {
         element.setValue(source.clone(true));
     } else if (typeConversionMode_ == TypeConversionMode::Strict) {
@@ -1231,6 +1267,11 @@ std::uint32_t Array::updateArrayValue(Array& nested, const ArrayElement& update,
     case TypeConversionMode::Strict:
         break;
     case TypeConversionMode::Convert:
+        if (source.getType() == storableType) {
+            const SmartPointer<Storable> storable = source.getStorable();
+            if (storable->getUid() == nested.getTypeUid())
+                return nested.update(*storable->toArray(), add, remove, ignore, originator);
+        }
         break;
     case TypeConversionMode::Forced: {
         SmartPointer<Array> converted;
@@ -1249,8 +1290,35 @@ std::uint32_t Array::updateArrayValue(Array& nested, const ArrayElement& update,
     throw kvr::Exception(kvr::LogTextBase(&cat::MSG_CanNotConvert), KVR_SITE(cat::FNC_updateArrayValue, cat::CLS_Array));
 }
 
+void Array::updateStorableValue(Storable& storable, const ArrayElement& update)
+{
+    const ValueType& source = *update.getValue();
+    if (source.getType() == storableType) {
+        const SmartPointer<Storable> other = source.getStorable();
+        if (other->getUid() == storable.getUid()) {
+            storable.fromArray(*other->toArray(), true);
+            return;
+        }
+    } else if (source.getType() == valueType && typeConversionMode_ != TypeConversionMode::Strict) {
+        const SmartPointer<Array> array = source.toArray(false);
+        if (array->getTypeUid() == storable.getUid()) {
+            storable.fromArray(*array, true);
+            return;
+        }
+    }
+    throw kvr::Exception(kvr::LogTextBase(&cat::MSG_CanNotConvert), KVR_SITE(cat::FNC_updateStorableValue, cat::CLS_Array));
+}
+
 // --- typed adders and setters ------------------------------------------------------------------
 
+std::int32_t Array::add(std::unique_ptr<ValueType> value, const Iid& originator)
+{
+    return addElement(std::move(value), originator);
+}
+std::int32_t Array::add(std::u16string_view id, std::unique_ptr<ValueType> value, const Iid& originator)
+{
+    return addElement(std::move(value), id, originator);
+}
 std::int32_t Array::addNil(const Iid& originator) { return addElement(std::make_unique<Nil>(), nullptr, originator); }
 std::int32_t Array::addNil(std::u16string_view id, const Iid& originator)
 {
@@ -1362,6 +1430,23 @@ std::int32_t Array::addWString(std::u16string_view id, const std::u16string& val
 {
     return addElement(std::make_unique<WString>(value), id, originator);
 }
+std::int32_t Array::addArray(const SmartPointer<Array>& array, const Iid& originator)
+{
+    return addElement(std::make_unique<ArrayValue>(array), nullptr, originator);
+}
+std::int32_t Array::addArray(std::u16string_view id, const SmartPointer<Array>& array, const Iid& originator)
+{
+    return addElement(std::make_unique<ArrayValue>(array), id, originator);
+}
+std::int32_t Array::addStorable(const SmartPointer<Storable>& storable, const Iid& originator)
+{
+    return addElement(std::make_unique<StorableValue>(storable), nullptr, originator);
+}
+std::int32_t Array::addStorable(std::u16string_view id, const SmartPointer<Storable>& storable, const Iid& originator)
+{
+    return addElement(std::make_unique<StorableValue>(storable), id, originator);
+}
+
 void Array::setIntegerInUnit(std::uint32_t index, std::int32_t type, double value, const Unit& unit,
                              const LogNameEntry* function, const Iid& originator)
 {
@@ -1474,6 +1559,23 @@ void Array::setWString(std::u16string_view id, const std::u16string& value, cons
 {
     setValue(id, std::make_unique<WString>(value), originator);
 }
+void Array::setArray(std::uint32_t index, const SmartPointer<Array>& array, const Iid& originator)
+{
+    setValue(index, std::make_unique<ArrayValue>(array), originator);
+}
+void Array::setArray(std::u16string_view id, const SmartPointer<Array>& array, const Iid& originator)
+{
+    setValue(id, std::make_unique<ArrayValue>(array), originator);
+}
+void Array::setStorable(std::uint32_t index, const SmartPointer<Storable>& storable, const Iid& originator)
+{
+    setValue(index, std::make_unique<StorableValue>(storable), originator);
+}
+void Array::setStorable(std::u16string_view id, const SmartPointer<Storable>& storable, const Iid& originator)
+{
+    setValue(id, std::make_unique<StorableValue>(storable), originator);
+}
+
 // --- links and the tree -------------------------------------------------------------------------
 
 namespace {

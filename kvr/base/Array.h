@@ -183,6 +183,8 @@ public:
     SmartPointer<Array> getArray(std::uint32_t index) const;
     SmartPointer<Array> getArray(std::u16string_view id) const;
     SmartPointer<Array> getArray(std::u16string_view id, const SmartPointer<Array>& defaultValue) const;
+    SmartPointer<Storable> getStorable(std::uint32_t index) const;
+    SmartPointer<Storable> getStorable(std::u16string_view id) const;
     // The reference object of a value, converted by the array's rules; it stays owned
     // by the value.
     Reference* convertToReference(const ValueType& value, const LogNameEntry* function) const;
@@ -195,6 +197,9 @@ public:
     // Inserts before the element at a present position (so it cannot append).
     void insertValue(std::uint32_t index, std::unique_ptr<ValueType> value, const Iid& originator);
     void insertValue(std::uint32_t index, std::unique_ptr<ValueType> value, std::u16string_view id,
+                     const Iid& originator);
+    void insertValue(std::uint32_t index, const SmartPointer<Array>& array, const Iid& originator);
+    void insertValue(std::uint32_t index, const SmartPointer<Array>& array, std::u16string_view id,
                      const Iid& originator);
     // Replaces the value at a position; with an identifier the element gets it too.
     void setValue(std::uint32_t index, std::unique_ptr<ValueType> value, const Iid& originator);
@@ -253,6 +258,76 @@ public:
     std::int32_t addString(std::u16string_view id, const std::string& value, const Iid& originator);
     std::int32_t addWString(const std::u16string& value, const Iid& originator);
     std::int32_t addWString(std::u16string_view id, const std::u16string& value, const Iid& originator);
+    std::int32_t addArray(const SmartPointer<Array>& array, const Iid& originator);
+    std::int32_t addArray(std::u16string_view id, const SmartPointer<Array>& array, const Iid& originator);
+    std::int32_t addStorable(const SmartPointer<Storable>& storable, const Iid& originator);
+    std::int32_t addStorable(std::u16string_view id, const SmartPointer<Storable>& storable, const Iid& originator);
+
+    // The add family picks the value class by argument type; texts, also
+    // zero-terminated ones, are copied into a String or WString. The framework's
+    // 32-bit long types share their C++ types with int: Long and ULong values are
+    // added with addLong and addULong.
+    std::int32_t add(bool value, const Iid& originator) { return addBool(value, originator); }
+    std::int32_t add(char value, const Iid& originator) { return addChar(value, originator); }
+    std::int32_t add(unsigned char value, const Iid& originator) { return addUChar(value, originator); }
+    std::int32_t add(char16_t value, const Iid& originator) { return addWChar(value, originator); }
+    std::int32_t add(short value, const Iid& originator) { return addShort(value, originator); }
+    std::int32_t add(int value, const Iid& originator) { return addInt(value, originator); }
+    std::int32_t add(unsigned int value, const Iid& originator) { return addUInt(value, originator); }
+    std::int32_t add(float value, const Iid& originator) { return addFloat(value, originator); }
+    std::int32_t add(double value, const Iid& originator) { return addDouble(value, originator); }
+    std::int32_t add(const std::string& value, const Iid& originator) { return addString(value, originator); }
+    std::int32_t add(const char* value, const Iid& originator) { return addString(std::string(value), originator); }
+    std::int32_t add(const std::u16string& value, const Iid& originator) { return addWString(value, originator); }
+    std::int32_t add(const char16_t* value, const Iid& originator)
+    {
+        return addWString(std::u16string(value), originator);
+    }
+    std::int32_t add(std::unique_ptr<ValueType> value, const Iid& originator);
+    std::int32_t add(const SmartPointer<Array>& array, const Iid& originator) { return addArray(array, originator); }
+    std::int32_t add(std::u16string_view id, bool value, const Iid& originator) { return addBool(id, value, originator); }
+    std::int32_t add(std::u16string_view id, unsigned char value, const Iid& originator)
+    {
+        return addUChar(id, value, originator);
+    }
+    std::int32_t add(std::u16string_view id, char16_t value, const Iid& originator)
+    {
+        return addWChar(id, value, originator);
+    }
+    std::int32_t add(std::u16string_view id, short value, const Iid& originator)
+    {
+        return addShort(id, value, originator);
+    }
+    std::int32_t add(std::u16string_view id, int value, const Iid& originator) { return addInt(id, value, originator); }
+    std::int32_t add(std::u16string_view id, unsigned int value, const Iid& originator)
+    {
+        return addUInt(id, value, originator);
+    }
+    std::int32_t add(std::u16string_view id, double value, const Iid& originator)
+    {
+        return addDouble(id, value, originator);
+    }
+    std::int32_t add(std::u16string_view id, const std::string& value, const Iid& originator)
+    {
+        return addString(id, value, originator);
+    }
+    std::int32_t add(std::u16string_view id, const char* value, const Iid& originator)
+    {
+        return addString(id, std::string(value), originator);
+    }
+    std::int32_t add(std::u16string_view id, const std::u16string& value, const Iid& originator)
+    {
+        return addWString(id, value, originator);
+    }
+    std::int32_t add(std::u16string_view id, const char16_t* value, const Iid& originator)
+    {
+        return addWString(id, std::u16string(value), originator);
+    }
+    std::int32_t add(std::u16string_view id, std::unique_ptr<ValueType> value, const Iid& originator);
+    std::int32_t add(std::u16string_view id, const SmartPointer<Array>& array, const Iid& originator)
+    {
+        return addArray(id, array, originator);
+    }
 
     // Typed setters: a new value stored by position or by identifier. The integer
     // setters with a unit store the number converted into the default unit of the
@@ -282,6 +357,10 @@ public:
     void setString(std::uint32_t index, const std::string& value, const Iid& originator);
     void setWString(std::uint32_t index, const std::u16string& value, const Iid& originator);
     void setWString(std::u16string_view id, const std::u16string& value, const Iid& originator);
+    void setArray(std::uint32_t index, const SmartPointer<Array>& array, const Iid& originator);
+    void setArray(std::u16string_view id, const SmartPointer<Array>& array, const Iid& originator);
+    void setStorable(std::uint32_t index, const SmartPointer<Storable>& storable, const Iid& originator);
+    void setStorable(std::u16string_view id, const SmartPointer<Storable>& storable, const Iid& originator);
 
     // --- modification brackets of derived classes -----------------------------------
     virtual bool beginModification() { return false; }
@@ -383,8 +462,9 @@ private:
     void renumber() const;
     void lowerValidIndexCount(std::uint32_t index);
     // Deletes a removed element, or keeps it until the outermost operation in
-    // progress has ended.
-    void retire(ArrayElement* element);
+    // progress has ended. A quiet element was removed with the silent originator.
+    void retire(ArrayElement* element, bool quiet);
+    void deleteElement(ArrayElement* element, bool quiet);
     void deleteRetired();
     bool hasListeners() const;
     // Whether anyone could hear of a change: listeners or a parent.
@@ -405,6 +485,7 @@ private:
                                 bool ignore, const Iid& originator);
     std::uint32_t updateArrayValue(Array& nested, const ArrayElement& update, bool add, bool remove, bool ignore,
                                    const Iid& originator);
+    void updateStorableValue(Storable& storable, const ArrayElement& update);
 
     Iid iid_;
     mutable std::uint32_t validIndexCount_ = 0;
@@ -419,7 +500,8 @@ private:
     ArrayElement* current_ = nullptr;
     // Operations in progress on this array, nested ones included.
     std::uint32_t operationDepth_ = 0;
-    std::vector<ArrayElement*> retired_;
+    // With whether they left silently.
+    std::vector<std::pair<ArrayElement*, bool>> retired_;
 };
 
 } // namespace kvr::base

@@ -16,6 +16,8 @@ public:
     void notify(Notification& notification) override;
     // A link that is cut tells its owner with an Unlink change.
     bool unlink(bool notifyParent) override;
+    // Unlinks without telling the parent or the owner: the target left silently.
+    bool unlinkQuietly() { return LinkChild::unlink(false); }
 
 protected:
     ArrayElementChild* doClone() const override { return new ArrayElementChild(*this); }

@@ -4,6 +4,7 @@
 #include "kvr/Log.h"
 #include "kvr/base/Array.h"
 #include "kvr/base/ArrayChange.h"
+#include "kvr/base/ArrayElementChild.h"
 #include "kvr/base/ItemPath.h"
 #include "kvr/base/LinkChildBase.h"
 #include "kvr/base/Messages.h"
@@ -119,6 +120,17 @@ bool ArrayElementNode::removeLink(LinkChildBase* link, bool notifyLink)
         }
     }
     return true;
+}
+
+void ArrayElementNode::cutLinksQuietly()
+{
+    while (LinkChildBase* link = getLink(0)) {
+        LinkParent::removeLink(link, false);
+        if (auto* elementLink = dynamic_cast<ArrayElementChild*>(link))
+            elementLink->unlinkQuietly();
+        else
+            link->unlink(false);
+    }
 }
 
 void ArrayElementNode::notifyChildren(Notification& notification)

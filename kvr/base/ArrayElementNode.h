@@ -38,6 +38,9 @@ public:
     // The element's present position in its array.
     std::uint32_t getIndex() const;
 
+    // Unlinks every link without any link or holder hearing of it.
+    void cutLinksQuietly();
+
     // Passes a notification to every link that points at this element.
     void notifyChildren(Notification& notification);
 

@@ -506,3 +506,45 @@ TEST(ArrayModification, UpdateConvertsValuesOfAnotherTypeByTheMode)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ArrayModification, TheAddFamilyPicksTheValueClassByArgumentType)
+{
+    Array array;
+    struct Row {
+        std::int32_t position;
+        ValueTypeId type;
+    };
+    const Row rows[] = {
+        {array.add(true, silent), ValueTypeIds::Bool},
+        {array.add('c', silent), ValueTypeIds::Char},
+        {array.add(static_cast<unsigned char>(200), silent), ValueTypeIds::UChar},
+        {array.add(u'w', silent), ValueTypeIds::WChar},
+        {array.add(static_cast<short>(-3), silent), ValueTypeIds::Short},
+        {array.add(-4, silent), ValueTypeIds::Int},
+        {array.add(5u, silent), ValueTypeIds::UInt},
+        {array.add(1.5f, silent), ValueTypeIds::Float},
+        {array.add(2.5, silent), ValueTypeIds::Double},
+        {array.add("narrow", silent), ValueTypeIds::String},
+        {array.add(std::string("narrow"), silent), ValueTypeIds::String},
+        {array.add(u"wide", silent), ValueTypeIds::WString},
+        {array.add(std::u16string(u"wide"), silent), ValueTypeIds::WString},
+        {array.add(std::make_unique<Double>(1.0), silent), ValueTypeIds::Double},
+        {array.add(u"b", false, silent), ValueTypeIds::Bool},
+        {array.add(u"i", 6, silent), ValueTypeIds::Int},
+        {array.add(u"u", 7u, silent), ValueTypeIds::UInt},
+        {array.add(u"d", 3.5, silent), ValueTypeIds::Double},
+        {array.add(u"s", "text", silent), ValueTypeIds::String},
+        {array.add(u"w", u"text", silent), ValueTypeIds::WString},
+        {array.add(u"v", std::make_unique<Int>(8), silent), ValueTypeIds::Int},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(array.getType(static_cast<std::uint32_t>(row.position)), row.type) << row.position;
+    EXPECT_EQ(array.getUChar(2u), 200);
+    EXPECT_EQ(array.getWString(u"w"), u"text");
+    EXPECT_EQ(array.getString(u"s"), "text");
+    EXPECT_EQ(array.getInt(u"v"), 8);
+}
+
+} // namespace
