@@ -2,7 +2,8 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Precompiled headers are only cached when ccache may ignore their time stamps.
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
 endif()
 
 add_library(kvr_build_flags INTERFACE)
@@ -32,17 +33,24 @@ function(kvr_library target)
 endfunction()
 
 # kvr_test(<target> LIBS libs...)
-# One GoogleTest executable of the .cpp files of the calling test folder. Every test
-# runs with its own Wine-style prefix under the build tree, never the user's home,
-# and with the offscreen Qt platform.
+# One GoogleTest executable of the .cpp files of the calling test folder. It runs with
+# its own Wine-style prefix under the build tree, never the user's home, and with the
+# offscreen Qt platform.
 function(kvr_test target)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kvr_build_flags GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT
-      "WINEPREFIX=${CMAKE_BINARY_DIR}/test-prefix/${target};QT_QPA_PLATFORM=offscreen;KVR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  # Test code is mostly assertion macros: unoptimised it compiles in half the time, and
+  # the code under test keeps its own optimisation level. The test framework's headers
+  # are parsed once per target.
+  target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string> <vector>)
+  # One test entry per executable: starting a sanitized executable once per test case
+  # would cost more than the tests themselves. Run a single case with --gtest_filter.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT
+    "WINEPREFIX=${CMAKE_BINARY_DIR}/test-prefix/${target};QT_QPA_PLATFORM=offscreen;KVR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
