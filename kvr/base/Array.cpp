@@ -37,8 +37,8 @@ namespace kvr::base {
 
 namespace {
 
-constexpr std::int32_t storableType = 161;
-constexpr std::int32_t referenceType = 171;
+constexpr ValueTypeId storableType = ValueTypeIds::Storable;
+constexpr ValueTypeId referenceType = ValueTypeIds::Reference;
 constexpr std::uint8_t usedFlag = 4;
 
 const kvr::Iid silent = kvr::Iid::silent();
@@ -1472,7 +1472,7 @@ void Array::setUChar(std::uint32_t index, std::uint8_t value, const Iid& origina
 }
 void Array::setUChar(std::uint32_t index, std::uint8_t value, const Unit& unit, const Iid& originator)
 {
-    setIntegerInUnit(index, 31, value, unit, &cat::FNC_setUChar, originator);
+    setIntegerInUnit(index, ValueTypeIds::UChar, value, unit, &cat::FNC_setUChar, originator);
 }
 void Array::setWChar(std::uint32_t index, char16_t value, const Iid& originator)
 {
@@ -1484,7 +1484,7 @@ void Array::setShort(std::uint32_t index, std::int16_t value, const Iid& origina
 }
 void Array::setShort(std::uint32_t index, std::int16_t value, const Unit& unit, const Iid& originator)
 {
-    setIntegerInUnit(index, 51, value, unit, &cat::FNC_setShort, originator);
+    setIntegerInUnit(index, ValueTypeIds::Short, value, unit, &cat::FNC_setShort, originator);
 }
 void Array::setULong(std::uint32_t index, std::uint32_t value, const Iid& originator)
 {
@@ -1492,7 +1492,7 @@ void Array::setULong(std::uint32_t index, std::uint32_t value, const Iid& origin
 }
 void Array::setULong(std::uint32_t index, std::uint32_t value, const Unit& unit, const Iid& originator)
 {
-    setIntegerInUnit(index, 81, value, unit, &cat::FNC_setULong, originator);
+    setIntegerInUnit(index, ValueTypeIds::ULong, value, unit, &cat::FNC_setULong, originator);
 }
 void Array::setInt(std::uint32_t index, std::int32_t value, const Iid& originator)
 {
@@ -1500,7 +1500,7 @@ void Array::setInt(std::uint32_t index, std::int32_t value, const Iid& originato
 }
 void Array::setInt(std::uint32_t index, std::int32_t value, const Unit& unit, const Iid& originator)
 {
-    setIntegerInUnit(index, 101, value, unit, &cat::FNC_setInt, originator);
+    setIntegerInUnit(index, ValueTypeIds::Int, value, unit, &cat::FNC_setInt, originator);
 }
 void Array::setInt(std::u16string_view id, std::int32_t value, const Iid& originator)
 {
@@ -1512,7 +1512,7 @@ void Array::setUInt(std::uint32_t index, std::uint32_t value, const Iid& origina
 }
 void Array::setUInt(std::uint32_t index, std::uint32_t value, const Unit& unit, const Iid& originator)
 {
-    setIntegerInUnit(index, 111, value, unit, &cat::FNC_setUInt, originator);
+    setIntegerInUnit(index, ValueTypeIds::UInt, value, unit, &cat::FNC_setUInt, originator);
 }
 void Array::setUInt(std::u16string_view id, std::uint32_t value, const Iid& originator)
 {
@@ -1524,7 +1524,7 @@ void Array::setLong(std::uint32_t index, std::int32_t value, const Iid& originat
 }
 void Array::setLong(std::uint32_t index, std::int32_t value, const Unit& unit, const Iid& originator)
 {
-    setIntegerInUnit(index, 71, value, unit, &cat::FNC_setLong, originator);
+    setIntegerInUnit(index, ValueTypeIds::Long, value, unit, &cat::FNC_setLong, originator);
 }
 void Array::setDouble(std::uint32_t index, double value, const Iid& originator)
 {

@@ -94,49 +94,52 @@ constexpr std::int32_t referenceType = ValueTypeIds::Reference;
 
 std::u16string ArrayElement::toWString(bool detailed) const
 {
-    std::u16string text = u"[" + kvr::StringConverter::intToWString(index_) + u"]";
-    if (id_) {
-        text += detailed ? u"\tL\"" : u"\t\"";
-        text += *id_ + u"\"";
-    }
-    text += u"\t = ";
-    if (detailed)
-        text += u"(";
+    // Appended piece by piece: concatenations with a literal in front trip a false
+    // overlap warning of the optimiser.
+    std::u16string text(u"[");
+    text.append(kvr::StringConverter::intToWString(index_)).append(u"]");
+    if (id_)
+        text.append(detailed ? u"\tL\"" : u"\t\"").append(*id_).append(u"\"");
+    text.append(u"\t = ");
 
     const ValueType* value = value_.get();
     const std::int32_t type = value->getType();
-    if (detailed)
-        text += value->getTypeName();
     if (detailed) {
+        text.append(u"(").append(value->getTypeName());
         if (const std::uint16_t quantity = value->getQuantityId())
-            text += std::u16string(u", ") + Quantity::getName(quantity);
-        text += u")\t ";
+            text.append(u", ").append(Quantity::getName(quantity));
+        text.append(u")\t ");
     }
 
+    const auto enclosed = [&text, value](const char16_t* open, const char16_t* close) {
+        text.append(open).append(value->toWString()).append(close);
+    };
     switch (type) {
     case charType:
-        text += u"'" + value->toWString() + u"'";
+        enclosed(u"'", u"'");
         break;
     case wcharType:
-        text += u"L'" + value->toWString() + u"'";
+        enclosed(u"L'", u"'");
         break;
     case longType:
     case ulongType:
-        text += value->toWString() + u"L";
+        enclosed(u"", u"L");
         break;
     case stringType:
-        text += u"\"" + value->toWString() + u"\"";
+        enclosed(u"\"", u"\"");
         break;
     case wstringType:
     case referenceType:
-        text += u"L\"" + value->toWString() + u"\"";
+        enclosed(u"L\"", u"\"");
         break;
     case arrayType:
-        if (detailed)
-            text += u"Array[" + kvr::StringConverter::uintToWString(value->toArray(false)->getSize()) + u"]";
+        if (detailed) {
+            const SmartPointer<Array> nested = value->toArray(false);
+            text.append(u"Array[").append(kvr::StringConverter::uintToWString(nested ? nested->getSize() : 0)).append(u"]");
+        }
         break;
     default:
-        text += value->toWString();
+        text.append(value->toWString());
         break;
     }
     return text;

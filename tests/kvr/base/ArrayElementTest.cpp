@@ -1,6 +1,7 @@
 #include "kvr/base/ArrayElement.h"
 
 #include "kvr/base/Array.h"
+#include "kvr/base/ArrayValue.h"
 #include "kvr/base/Char.h"
 #include "kvr/base/Double.h"
 #include "kvr/base/Int.h"
@@ -43,6 +44,13 @@ TEST(ArrayElement, TextFormsDecorateTheValueByType)
         {[] { return std::make_unique<String>("s"); }, nullptr, 0, u"[0]\t = \"s\"", u"[0]\t = (String)\t \"s\""},
         {[] { return std::make_unique<WString>(u"t"); }, nullptr, 0, u"[0]\t = L\"t\"",
          u"[0]\t = (WString)\t L\"t\""},
+        {[] {
+             SmartPointer<Array> nested(new Array);
+             nested->addInt(1, kvr::Iid::silent());
+             nested->addInt(2, kvr::Iid::silent());
+             return std::make_unique<ArrayValue>(nested);
+         },
+         u"n", 1, u"[1]\t\"n\"\t = ", u"[1]\tL\"n\"\t = (Array)\t Array[2]"},
     };
     for (const Case& c : cases) {
         ArrayElement element(c.value(), c.index);

@@ -9,6 +9,7 @@
 
 #include "ArrayChangeRecorder.h"
 #include "LogRecorder.h"
+#include "ArrayTestSupport.h"
 #include "ThrownException.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,13 @@ namespace {
 using namespace kvr::base;
 using kvr::test::ArrayChangeRecorder;
 using kvr::test::thrownException;
+using kvr::test::silent;
+using kvr::test::nobody;
+using kvr::test::caller;
+using kvr::test::unitWithFactor;
 using kvr::test::thrownMessageId;
 using Subject = ArrayChangeSubject;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid nobody = kvr::Iid::null();
-const kvr::Iid caller(0, 4711);
 
 [[noreturn]] void veto()
 {
@@ -364,17 +366,8 @@ TEST(ArrayModification, AttributeSettersReportTheirChanges)
 
 TEST(ArrayModification, IntegersGivenInAUnitMustStayIntegersInTheDefaultUnit)
 {
-    const auto unitWithFactor = [](double factor) {
-        for (std::int16_t id = 0; id < 64; ++id) {
-            const SmartPointer<Unit> unit = UnitDefinition::get(id, 1, 4, Unit::none);
-            if (unit->getFactor() == factor)
-                return unit;
-        }
-        ADD_FAILURE() << "no length unit with factor " << factor;
-        return SmartPointer<Unit>();
-    };
-    const SmartPointer<Unit> inch = unitWithFactor(0.0254);
-    const SmartPointer<Unit> meter = unitWithFactor(1.0);
+    const SmartPointer<Unit> inch = unitWithFactor(1, 0.0254);
+    const SmartPointer<Unit> meter = unitWithFactor(1, 1.0);
 
     SmartPointer<Array> array(new Array);
     array->addUInt(u"n", 0, silent);
@@ -418,8 +411,8 @@ std::u16string contents(const Array& array)
 {
     std::u16string text;
     for (std::uint32_t position = 0; position < array.getSize(); ++position) {
-        text += array.hasId(position) ? array.getId(position) : u"-";
-        text += u"=" + array.getWString(position) + u" ";
+        text.append(array.hasId(position) ? array.getId(position) : u"-");
+        text.append(u"=").append(array.getWString(position)).append(u" ");
     }
     return text;
 }

@@ -8,6 +8,7 @@
 
 #include "ArrayChangeRecorder.h"
 #include "LogRecorder.h"
+#include "ArrayTestSupport.h"
 #include "ThrownException.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,12 @@ namespace {
 using namespace kvr::base;
 using kvr::test::ArrayChangeRecorder;
 using kvr::test::thrownMessageId;
+using kvr::test::silent;
+using kvr::test::nobody;
+using kvr::test::caller;
+using kvr::test::unitWithFactor;
 using Subject = ArrayChangeSubject;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid nobody = kvr::Iid::null();
-const kvr::Iid caller(0, 4711);
 
 TEST(ArrayChange, DescriptionsNameOnlyThePartsThatArePresent)
 {

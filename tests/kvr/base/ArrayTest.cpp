@@ -7,6 +7,7 @@
 #include "kvr/base/UnitManager.h"
 #include "kvr/base/WString.h"
 
+#include "ArrayTestSupport.h"
 #include "ThrownException.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,12 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::thrownException;
+using kvr::test::silent;
+using kvr::test::nobody;
+using kvr::test::caller;
+using kvr::test::unitWithFactor;
 using kvr::test::thrownMessageId;
 
-const kvr::Iid silent = kvr::Iid::silent();
 
 std::u16string marked(std::u16string_view text)
 {
@@ -158,7 +162,7 @@ TEST(Array, TheIdentifierIndexStaysRightThroughManyRemovalsAndRenames)
     const SmartPointer<Array> array(new Array);
     constexpr std::int32_t count = 3000;
     std::vector<bool> present(count, true);
-    const auto name = [](std::int32_t i) { return u"id" + kvr::StringConverter::intToWString(i); };
+    const auto name = [](std::int32_t i) { return std::u16string(u"id").append(kvr::StringConverter::intToWString(i)); };
     for (std::int32_t i = 0; i < count; ++i)
         array->addInt(name(i), i, silent);
 
@@ -182,8 +186,9 @@ TEST(Array, TheIdentifierIndexStaysRightThroughManyRemovalsAndRenames)
         }
         for (std::int32_t i = 0; i < count; ++i) {
             ASSERT_EQ(array->contains(name(i)), present[i]) << i;
-            if (present[i])
+            if (present[i]) {
                 ASSERT_EQ(array->getInt(name(i)), i);
+            }
         }
     }
 
@@ -238,7 +243,7 @@ TEST(Array, CachedPositionsFollowInsertionsRemovalsAndSwaps)
     const SmartPointer<Array> array(new Array);
     constexpr std::int32_t count = 1000;
     for (std::int32_t i = 0; i < count; ++i)
-        array->addInt(u"e" + kvr::StringConverter::intToWString(i), i, silent);
+        array->addInt(std::u16string(u"e").append(kvr::StringConverter::intToWString(i)), i, silent);
 
     array->insertValue(0, std::make_unique<Int>(-1), u"front", silent);
     EXPECT_EQ(array->getIndex(u"e999"), 1000u);
@@ -360,15 +365,6 @@ TEST(Array, EveryGetterFormReadsTheSameElement)
 
 TEST(Array, NumbersAreReadInAnyUnitOfTheirQuantity)
 {
-    const auto unitWithFactor = [](std::uint16_t quantity, double factor) {
-        for (std::int16_t id = 0; id < 64; ++id) {
-            const SmartPointer<Unit> unit = UnitDefinition::get(id, quantity, 4, Unit::none);
-            if (unit->getFactor() == factor)
-                return unit;
-        }
-        ADD_FAILURE() << "no unit with factor " << factor;
-        return SmartPointer<Unit>();
-    };
     const SmartPointer<Unit> inch = unitWithFactor(1, 0.0254);
     const SmartPointer<Unit> second = unitWithFactor(3, 1.0);
 

@@ -9,6 +9,8 @@
 #include "kvr/base/StorableValue.h"
 
 #include "ArrayChangeRecorder.h"
+#include "ArrayTestSupport.h"
+#include "ValueTestSupport.h"
 #include "ThrownException.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +23,13 @@ namespace {
 using namespace kvr::base;
 using kvr::test::ArrayChangeRecorder;
 using kvr::test::thrownException;
+using kvr::test::silent;
+using kvr::test::nobody;
+using kvr::test::caller;
+using kvr::test::unitWithFactor;
 using kvr::test::thrownMessageId;
 using Subject = ArrayChangeSubject;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid caller(0, 4711);
 
 ArrayElementNode* nodeAt(Array& array, std::uint32_t index)
 {
@@ -253,19 +257,6 @@ public:
     std::int32_t x;
 };
 
-// A value of the base class's conversions only.
-class WithoutArrayForm : public ValueType {
-public:
-    void fromString(const char*, bool) override {}
-    void fromWString(const char16_t*, bool) override {}
-    ValueTypeId getType() const override { return ValueTypeIds::Nil; }
-    std::string toString() const override { return {}; }
-    std::u16string toWString() const override { return {}; }
-    std::unique_ptr<ValueType> duplicate() const override { return std::make_unique<WithoutArrayForm>(); }
-    std::unique_ptr<ValueType> newInstance() const override { return std::make_unique<WithoutArrayForm>(); }
-    int compare(const ValueType&) const override { return 0; }
-};
-
 TEST(ArrayTree, UpdatesReachStoredObjectsAndNestedArrays)
 {
     const SmartPointer<Point> point(new Point(1));
@@ -309,7 +300,7 @@ TEST(ArrayTree, UpdatesReachStoredObjectsAndNestedArrays)
         {"nested array from a number, forced: its array form has no identifiers", TypeConversionMode::Forced,
          [](Array& u) { u.addInt(u"n", 9, silent); }, 1, 0, &cat::MSG_UnableToUpdateElementWithoutIdentifier},
         {"nested array from a value without array form, forced", TypeConversionMode::Forced,
-         [](Array& u) { u.addElement(std::make_unique<WithoutArrayForm>(), u"n", silent); }, 1, 0,
+         [](Array& u) { u.addElement(std::make_unique<valuetest::BareValue>(), u"n", silent); }, 1, 0,
          &cat::MSG_CanNotConvert},
         {"unexpected mode", static_cast<TypeConversionMode>(7), [](Array& u) { u.addInt(u"n", 9, silent); }, 1, 0,
          &cat::MSG_UnexpectedTypeConversionValue},
