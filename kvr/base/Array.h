@@ -29,6 +29,7 @@ class Reference;
 class Storable;
 class Unit;
 class ValueType;
+class Writer;
 
 namespace detail {
 class ArrayIdentifierIndex;
@@ -404,6 +405,22 @@ public:
 
     // Whether the array is past the start of its destructor.
     bool isBeingDestroyed() const { return destroying_; }
+
+    // --- copies and dump ------------------------------------------------------------
+    // Appends copies of the other array's elements in order, identifiers kept; with
+    // `deep` nested arrays are copied, otherwise shared.
+    void appendArray(const Array& other, bool deep, const Iid& originator);
+    // A copy of the whole tree below this array (nested arrays copied, stored objects
+    // shared), sharing this array's lock slot, with its unique-identifier rule, type
+    // UID, conversion mode and current position. Nothing is sent.
+    SmartPointer<Array> cloneWithReferences(bool collectExternal, bool allowOutsideBase) const;
+    // The elements as text, verbose, nested arrays and stored objects indented below
+    // their element; CR LF line ends.
+    void dump(Writer& writer) const;
+    // Positions first up to (not including) last; last 0 or beyond the end means the
+    // end. Verbose adds the array's identity lines, addresses and rules.
+    void dump(Writer& writer, std::uint32_t indent, bool renumber, std::uint32_t first, std::uint32_t last,
+              bool verbose) const;
 
     // --- value containers ---------------------------------------------------------------
     // The plain array stands for no contained value: it answers none, and the

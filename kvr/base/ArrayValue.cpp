@@ -19,26 +19,6 @@ ScalarType<Id> readElement(const Array& array, bool force, const LogNameEntry& f
     return detail::ArrayAccess<Id>::get(array, 0);
 }
 
-// A copy of the array with its own copies of the values (nested arrays copied
-// the same way), the identifiers and the array's settings.
-SmartPointer<Array> copyArray(const Array& source)
-{
-    auto copy = makeSmartPointer<Array>();
-    if (!source.hasUniqueIds())
-        copy->allowDuplicateIds();
-    copy->setTypeUid(source.getTypeUid());
-    copy->setTypeConversionMode(source.getTypeConversionMode(), Iid::silent());
-    copy->reserve(source.getSize());
-    for (std::uint32_t index = 0; index < source.getSize(); ++index) {
-        std::unique_ptr<ValueType> value = source.getValue(index)->clone(true);
-        if (source.hasId(index))
-            copy->addElement(std::move(value), source.getId(index), Iid::silent());
-        else
-            copy->addElement(std::move(value), Iid::silent());
-    }
-    return copy;
-}
-
 // Positionally, identifiers included; nested arrays compare through their values.
 int compareArrays(const Array& mine, const Array& theirs)
 {
@@ -137,9 +117,9 @@ std::unique_ptr<ValueType> ArrayValue::duplicate() const { return deepClone(true
 
 std::unique_ptr<ValueType> ArrayValue::shallowClone() const { return std::make_unique<ArrayValue>(*this); }
 
-std::unique_ptr<ValueType> ArrayValue::deepClone(bool, bool) const
+std::unique_ptr<ValueType> ArrayValue::deepClone(bool collectExternal, bool allowOutsideBase) const
 {
-    auto copy = std::make_unique<ArrayValue>(copyArray(*array_));
+    auto copy = std::make_unique<ArrayValue>(array_->cloneWithReferences(collectExternal, allowOutsideBase));
     copy->setFlags(getFlags());
     return copy;
 }

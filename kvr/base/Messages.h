@@ -416,4 +416,8 @@ KVR_LOG_NAME(FNC_serviceCancellation, NS_kvr_base);
 KVR_LOG_NAME(FNC_isMainThread, NS_kvr_base);
 KVR_LOG_NAME(FNC_threadFunction, NS_kvr_base);
 
+// --- stored log records, log sequences, transferable data, the class catalogue --------
+KVR_LOG_NAME(CLS_BaseModule, NS_kvr_base);
+KVR_LOG_NAME(FNC_provideCatalogueMaker, NS_kvr_base);
+
 } // namespace kvr::base::cat

@@ -1,0 +1,269 @@
+#include "kvr/base/BaseModule.h"
+
+#include "kvr/Exception.h"
+#include "kvr/Messages.h"
+#include "kvr/StringConverter.h"
+#include "kvr/base/BaseConversions.h"
+#include "kvr/base/DefaultLogHandler.h"
+#include "kvr/base/LogFileData.h"
+#include "kvr/base/Messages.h"
+#include "kvr/base/StorableLogData.h"
+#include "kvr/base/TransitionTables.h"
+#include "kvr/base/VersionTransitionContext.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+namespace kvr::base {
+
+namespace {
+
+template <class T>
+std::unique_ptr<Identifiable> make(Uid)
+{
+    return std::make_unique<T>();
+}
+
+template <class T>
+std::unique_ptr<Identifiable> makeSequence(Uid)
+{
+    return std::make_unique<T>(LogHistory::defaultCapacity);
+}
+
+struct CatalogueRow {
+    Uid uid;
+    // Null for the classes that another library provides, or that this program lacks.
+    ObjectFactoryFunction maker;
+    // Made by the maker that a higher library provides.
+    bool provided = false;
+};
+
+// The classes of the parameter, settings-object and collection families are not part
+// of this program: their rows make nothing.
+constexpr CatalogueRow catalogueRows[] = {
+    {0x20002, nullptr},                  // BoolParameter
+    {0x20003, nullptr},                  // CharParameter
+    {0x20004, nullptr},                  // ColorParameter
+    {0x20005, nullptr},                  // DoubleParameter
+    {0x20006, nullptr},                  // IntParameter
+    {0x20007, nullptr},                  // LongParameter
+    {0x20008, nullptr},                  // ParameterSet
+    {0x20009, nullptr},                  // PSetParameter
+    {0x2000a, nullptr},                  // ShortParameter
+    {0x2000b, nullptr},                  // StringParameter
+    {0x2000c, nullptr},                  // UCharParameter
+    {0x2000d, nullptr},                  // UIntParameter
+    {0x2000e, nullptr},                  // ULongParameter
+    {0x2000f, nullptr},                  // WindowsFileParameter
+    {0x20010, nullptr},                  // WCharParameter
+    {0x20011, nullptr},                  // WStringParameter
+    {0x20012, nullptr, true},            // StorableWindowsPath, from the OS layer
+    {0x20035, nullptr},                  // Structured
+    {0x20037, nullptr},                  // Collection
+    {0x2003a, nullptr},                  // ColorCtm
+    {0x2003b, nullptr},                  // SimpleNameGenerator
+    {0x2003c, nullptr},                  // CustomizableParameter
+    {0x2003d, make<DefaultLogHandler>},  // DefaultLogHandler
+    {0x20040, makeSequence<LogHistory>}, // LogHistory
+    {0x20042, makeSequence<LogSummary>}, // LogSummary
+    {0x20044, nullptr},                  // SeparatorParameter
+    {0x20046, nullptr},                  // FilteredListParameter
+    {0x2004c, nullptr},                  // FilteredListData
+    {0x2004f, nullptr},                  // DimensionCtm
+    {0x20050, nullptr},                  // DimensionDisplayCtm
+    {0x20051, nullptr},                  // DimensionSettingsElement
+    {0x20053, make<LogDataArray>},       // LogDataArray
+    {0x2005c, nullptr},                  // AnsiTimeCustomizable
+    {0x2006c, nullptr},                  // RegionalOptions
+    {0x2006f, make<LogFileData>},        // LogFileData
+    {0x20070, nullptr},                  // TranslationTable
+    {0x20073, makeSequence<LogInteractive>}, // LogInteractive
+    {0x20077, nullptr},                  // DimensionSettingsCollection
+    {0x20078, nullptr},                  // WindowsDirectoryParameter
+    {0x20079, nullptr},                  // LicenseAgreementSettings
+    {0x20087, nullptr},                  // CronExpression
+    {0x2008f, nullptr},                  // ColorFCtm
+    {0x20090, nullptr},                  // ImageMetaData
+};
+
+constexpr Uid firstCatalogueUid = 0x20002;
+constexpr Uid lastCatalogueUid = 0x20090;
+
+// Indexed directly by UID; provided makers are filled in at start-up.
+struct Catalogue {
+    std::array<std::atomic<ObjectFactoryFunction>, lastCatalogueUid - firstCatalogueUid + 1> makers{};
+    std::array<bool, lastCatalogueUid - firstCatalogueUid + 1> provided{};
+
+    Catalogue()
+    {
+        for (const CatalogueRow& row : catalogueRows) {
+            makers[row.uid - firstCatalogueUid].store(row.maker);
+            provided[row.uid - firstCatalogueUid] = row.provided;
+        }
+    }
+};
+
+Catalogue& catalogue()
+{
+    static Catalogue instance;
+    return instance;
+}
+
+bool inRange(Uid uid) { return uid >= firstCatalogueUid && uid <= lastCatalogueUid; }
+
+using Kind = VersionTransitionKind;
+
+constexpr VersionTransition birth(Uid uid, const Vrm& vrm, std::int32_t sub)
+{
+    return VersionTransition(Kind::Birth, static_cast<std::int32_t>(uid), vrm, sub);
+}
+
+constexpr VersionTransition read(Uid uid, const Vrm& vrm, std::int32_t sub)
+{
+    return VersionTransition(Kind::Read, static_cast<std::int32_t>(uid), vrm, sub);
+}
+
+constexpr VersionTransition transition(Uid uid, const Vrm& vrm, std::int32_t sub, VersionTransitionFunction function)
+{
+    return VersionTransition(Kind::Transition, static_cast<std::int32_t>(uid), vrm, sub, function);
+}
+
+constexpr Vrm v081{0, 81, 0, 0};
+
+// Registration order matters to the registry's checks. Three lines of the library's
+// history are not part of this table.
+VersionTransition baseTransitions[] = {
+    birth(0x20002, v081, 1),
+    birth(0x20003, v081, 2),
+    birth(0x20037, v081, 3),
+    birth(0x2003a, v081, 4),
+    birth(0x20004, v081, 5),
+    birth(0x2003c, v081, 6),
+    birth(0x2004f, v081, 7),
+    birth(0x20050, v081, 8),
+    birth(0x20051, v081, 9),
+    birth(0x20005, v081, 10),
+    birth(0x2004c, v081, 11),
+    birth(0x20046, v081, 12),
+    birth(0x20006, v081, 13),
+    birth(0x20040, v081, 14),
+    birth(0x20007, v081, 15),
+    birth(0x20042, v081, 16),
+    birth(0x20038, v081, 17),
+    birth(0x20009, v081, 18),
+    birth(0x20008, v081, 19),
+    birth(0x20044, v081, 20),
+    birth(0x2000a, v081, 21),
+    birth(0x2003b, v081, 22),
+    birth(0x2005b, v081, 23),
+    birth(0x2005a, v081, 24),
+    birth(0x20012, v081, 25),
+    birth(0x2000b, v081, 26),
+    birth(0x20035, v081, 27),
+    birth(0x2000c, v081, 28),
+    birth(0x2000d, v081, 29),
+    birth(0x2000e, v081, 30),
+    birth(0x20010, v081, 31),
+    birth(0x20011, v081, 32),
+    birth(0x2000f, v081, 33),
+    birth(0x20053, {0, 82, 0, 0}, 1),
+    birth(0x2005c, {0, 83, 0, 0}, 1),
+    birth(0x2006c, {0, 83, 0, 0}, 2),
+    birth(0x2003d, {1, 0, 0, 0}, 1),
+    birth(0x2006f, {1, 0, 0, 0}, 2),
+    birth(0x20070, {1, 0, 0, 0}, 3),
+    birth(0x20073, {1, 2, 0, 1}, 2),
+    birth(0x20075, {1, 2, 0, 23}, 4),
+    birth(0x20077, {1, 3, 0, 40}, 6),
+    transition(0x20040, {1, 3, 0, 86}, 1, convertNothing),
+    birth(0x20078, {1, 3, 0, 99}, 1),
+    read(0x20012, {1, 3, 0, 121}, 1),
+    read(0x20012, {1, 3, 0, 122}, 1),
+    read(0x20012, {1, 3, 0, 123}, 1),
+    read(0x20012, {1, 3, 0, 124}, 1),
+    read(0x20012, {1, 3, 0, 153}, 3),
+    read(0x20012, {1, 3, 0, 154}, 3),
+    read(0x20012, {1, 3, 0, 155}, 3),
+    read(0x20012, {1, 3, 0, 156}, 3),
+    read(0x20012, {1, 3, 0, 157}, 3),
+    read(0x20012, {1, 3, 0, 158}, 3),
+    read(0x20012, {1, 3, 0, 159}, 3),
+    read(0x20037, {1, 3, 0, 214}, 2),
+    transition(0x2000f, {1, 3, 0, 224}, 1, markConversionImpossible),
+    read(0x20012, {1, 4, 0, 25}, 3),
+    transition(0x2000f, {1, 4, 0, 27}, 1, addEmptyAllowed),
+    read(0x2005c, {1, 4, 0, 137}, 1),
+    birth(0x20087, {1, 4, 1, 105}, 1),
+    read(0x20087, {1, 4, 1, 109}, 1),
+    read(0x20087, {1, 4, 1, 111}, 1),
+    read(0x20087, {1, 4, 1, 113}, 1),
+    read(0x20087, {1, 4, 1, 115}, 1),
+    transition(0x20073, {1, 5, 0, 33}, 1, convertLogItems),
+    transition(0x20040, {1, 5, 0, 33}, 2, convertLogItems),
+    transition(0x20042, {1, 5, 0, 33}, 3, convertLogItems),
+    read(0x20012, {1, 6, 0, 67}, 1),
+    read(0x20012, {1, 6, 0, 69}, 1),
+    read(0x20012, {1, 6, 0, 71}, 1),
+    read(0x20012, {1, 6, 0, 73}, 1),
+    read(0x20012, {1, 6, 0, 83}, 1),
+    read(0x20012, {1, 6, 0, 85}, 1),
+    read(0x20012, {1, 6, 0, 87}, 1),
+    read(0x20012, {1, 6, 0, 89}, 1),
+    read(0x2005c, {1, 6, 1, 9}, 2),
+    read(0x2005c, {1, 6, 1, 11}, 2),
+    read(0x2005c, {1, 6, 1, 13}, 2),
+    read(0x2005c, {1, 6, 1, 15}, 2),
+    read(0x2005c, {1, 6, 1, 17}, 2),
+    read(0x2005c, {1, 6, 1, 25}, 2),
+    read(0x2004c, {1, 6, 1, 76}, 1),
+    transition(0x20073, {1, 6, 1, 81}, 1, convertNothing),
+    transition(0x20040, {1, 6, 1, 81}, 2, convertNothing),
+    transition(0x20042, {1, 6, 1, 81}, 3, convertNothing),
+    read(0x2004c, {1, 6, 1, 177}, 1),
+    birth(0x2008e, {1, 6, 1, 253}, 1),
+    birth(0x2008f, {1, 6, 1, 255}, 1),
+    birth(0x20090, {1, 6, 2, 19}, 1),
+    read(0x2005c, {1, 6, 2, 85}, 1),
+    read(0x20012, {1, 6, 2, 93}, 1),
+};
+
+} // namespace
+
+std::unique_ptr<Identifiable> createObject(Uid uid)
+{
+    if (!inRange(uid))
+        return nullptr;
+    const ObjectFactoryFunction maker = catalogue().makers[uid - firstCatalogueUid].load();
+    return maker ? maker(uid) : nullptr;
+}
+
+std::vector<Uid> getCatalogueUids()
+{
+    std::vector<Uid> uids;
+    for (const CatalogueRow& row : catalogueRows)
+        uids.push_back(row.uid);
+    return uids;
+}
+
+void provideCatalogueMaker(Uid uid, ObjectFactoryFunction maker)
+{
+    if (!inRange(uid) || !catalogue().provided[uid - firstCatalogueUid])
+        throw FatalException(LogText(&kvr::cat::MSG_AssertFailed,
+                                     u"no class of another library at " + StringConverter::uintToHexWString(uid)),
+                             KVR_SITE(cat::FNC_provideCatalogueMaker, cat::CLS_BaseModule));
+    catalogue().makers[uid - firstCatalogueUid].store(maker);
+}
+
+std::span<const VersionTransition> getBaseTransitions() { return baseTransitions; }
+
+void initializeModule()
+{
+    static std::once_flag factoryRegistered;
+    std::call_once(factoryRegistered, [] { GlobalObjectFactory::registerPredefinedFactory(createObject, baseModuleNumber); });
+    static std::once_flag transitionsRegistered;
+    std::call_once(transitionsRegistered,
+                   [] { registerTransitions(baseTransitions, static_cast<std::uint32_t>(std::size(baseTransitions))); });
+}
+
+} // namespace kvr::base

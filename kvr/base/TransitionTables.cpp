@@ -1,0 +1,36 @@
+#include "kvr/base/TransitionTables.h"
+
+#include <mutex>
+
+namespace kvr::base {
+
+namespace {
+
+struct Tables {
+    std::mutex mutex;
+    std::vector<TransitionTable> tables;
+};
+
+Tables& tables()
+{
+    static Tables instance;
+    return instance;
+}
+
+} // namespace
+
+void registerTransitions(const VersionTransition* table, std::uint32_t count)
+{
+    Tables& registered = tables();
+    std::lock_guard lock(registered.mutex);
+    registered.tables.emplace_back(table, count);
+}
+
+std::vector<TransitionTable> getRegisteredTransitionTables()
+{
+    Tables& registered = tables();
+    std::lock_guard lock(registered.mutex);
+    return registered.tables;
+}
+
+} // namespace kvr::base

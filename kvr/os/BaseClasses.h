@@ -1,0 +1,11 @@
+#pragma once
+// Classes of the base library's class catalogue whose code lives in the OS layer.
+
+namespace kvr::os {
+
+// Makes the base library's catalogue able to create a StorableWindowsPath for its
+// UID. The start-up calls it after kvr::base::initializeModule; calling it again
+// changes nothing.
+void initializeBaseClasses();
+
+} // namespace kvr::os
