@@ -4,6 +4,9 @@
 #include "kvr/base/Array.h"
 #include "kvr/base/Int.h"
 #include "kvr/base/StorableValue.h"
+#include "kvr/GlobalObjectFactory.h"
+#include "kvr/base/BaseModule.h"
+#include "kvr/os/BaseClasses.h"
 #include "kvr/os/StorableWindowsPath.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +100,23 @@ TEST(StorableWindowsPath, OrdersByPathTextIgnoringCase)
     EXPECT_EQ(value.toWString(), u"Storable131090");
     EXPECT_EQ(value.duplicate()->compare(value), 0);
     EXPECT_NE(value.duplicate()->getStorable().get(), lower.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StorableWindowsPath, TheBaseCatalogueMakesItOnceTheOsLayerProvidesIt)
+{
+    kvr::base::initializeModule();
+    kvr::os::initializeBaseClasses();
+    kvr::os::initializeBaseClasses();
+    const std::unique_ptr<kvr::Identifiable> made =
+        kvr::GlobalObjectFactory::make(kvr::base::StorableWindowsPath::uid, true);
+    const auto* path = dynamic_cast<kvr::base::StorableWindowsPath*>(made.get());
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->getPath().getText(), u"");
+    EXPECT_FALSE(path->getPathProvider());
 }
 
 } // namespace
