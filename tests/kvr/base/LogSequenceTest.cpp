@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,32 @@ TEST_F(LogSequenceTest, AddAnnouncesChangesUnlessSilentOrRefused)
 
     handler.getHistory()->removeListener(&history, &ChangeCounter::onChange);
     handler.getNotices()->removeListener(&notices, &ChangeCounter::onChange);
+}
+
+TEST_F(LogSequenceTest, ItemsHandledOnSeveralThreadsAllArrive)
+{
+    auto handler = makeSmartPointer<DefaultLogHandler>();
+    ChangeCounter history;
+    handler->getHistory()->addListener(&history, &ChangeCounter::onChange);
+    constexpr int threads = 4;
+    constexpr int perThread = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&handler, t] {
+            for (int i = 0; i < perThread; ++i)
+                handler->handle(item((i + t) % 2 ? &MSG_TestA : &MSG_TestB));
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+
+    EXPECT_EQ(handler->getHistory()->size(), std::uint32_t{threads * perThread});
+    EXPECT_EQ(history.events.size(), std::size_t{threads * perThread});
+    std::uint32_t counted = 0;
+    for (auto it = handler->getSummary()->createIterator(true, nullptr); !it->atEnd(); it->next())
+        counted += it->current().getCount();
+    EXPECT_EQ(handler->getSummary()->size(), 2u);
+    EXPECT_EQ(counted, std::uint32_t{threads * perThread});
+    handler->getHistory()->removeListener(&history, &ChangeCounter::onChange);
 }
 
 // The current permission set holds exactly the given permissions while the object lives.
