@@ -21,6 +21,8 @@
 #include "kvr/base/Int.h"
 #include "kvr/base/Long.h"
 #include "kvr/base/Nil.h"
+#include "kvr/base/Reference.h"
+#include "kvr/base/ReferenceValue.h"
 #include "kvr/base/Short.h"
 #include "kvr/base/String.h"
 #include "kvr/base/UChar.h"
@@ -93,9 +95,7 @@ std::optional<std::uint32_t> indexForm(std::u16string_view id)
 // The value type of what a reference value points at.
 ValueTypeId referenceTargetType(const ValueType& value)
 {
-    (void)value.getReference();
-    throw kvr::Exception(kvr::LogTextBase(&cat::MSG_TypeInformationUnavailable),
-                         KVR_SITE(cat::FNC_convertValue, cat::CLS_Array));
+    return value.getReference()->getTypeInfo().getType();
 }
 
 } // namespace
@@ -1446,6 +1446,10 @@ std::int32_t Array::addStorable(std::u16string_view id, const SmartPointer<Stora
 {
     return addElement(std::make_unique<StorableValue>(storable), id, originator);
 }
+std::int32_t Array::addReference(std::u16string_view id, const ReferenceBase& reference, const Iid& originator)
+{
+    return addElement(std::make_unique<ReferenceValue>(reference), id, originator);
+}
 
 void Array::setIntegerInUnit(std::uint32_t index, std::int32_t type, double value, const Unit& unit,
                              const LogNameEntry* function, const Iid& originator)
@@ -1574,6 +1578,10 @@ void Array::setStorable(std::uint32_t index, const SmartPointer<Storable>& stora
 void Array::setStorable(std::u16string_view id, const SmartPointer<Storable>& storable, const Iid& originator)
 {
     setValue(id, std::make_unique<StorableValue>(storable), originator);
+}
+void Array::setReference(std::uint32_t index, const ReferenceBase& reference, const Iid& originator)
+{
+    setValue(index, std::make_unique<ReferenceValue>(reference), originator);
 }
 
 // --- links and the tree -------------------------------------------------------------------------

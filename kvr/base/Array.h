@@ -26,6 +26,7 @@
 namespace kvr::base {
 
 class Reference;
+class ReferenceBase;
 class Storable;
 class Unit;
 class ValueType;
@@ -263,6 +264,8 @@ public:
     std::int32_t addArray(std::u16string_view id, const SmartPointer<Array>& array, const Iid& originator);
     std::int32_t addStorable(const SmartPointer<Storable>& storable, const Iid& originator);
     std::int32_t addStorable(std::u16string_view id, const SmartPointer<Storable>& storable, const Iid& originator);
+    // A reference value holding a clone of the reference, linked like it.
+    std::int32_t addReference(std::u16string_view id, const ReferenceBase& reference, const Iid& originator);
 
     // The add family picks the value class by argument type; texts, also
     // zero-terminated ones, are copied into a String or WString. The framework's
@@ -362,6 +365,7 @@ public:
     void setArray(std::u16string_view id, const SmartPointer<Array>& array, const Iid& originator);
     void setStorable(std::uint32_t index, const SmartPointer<Storable>& storable, const Iid& originator);
     void setStorable(std::u16string_view id, const SmartPointer<Storable>& storable, const Iid& originator);
+    void setReference(std::uint32_t index, const ReferenceBase& reference, const Iid& originator);
 
     // --- modification brackets of derived classes -----------------------------------
     virtual bool beginModification() { return false; }

@@ -4,6 +4,8 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/Quantity.h"
+#include "kvr/base/Reference.h"
+#include "kvr/base/ReferenceValue.h"
 #include "kvr/base/ValueType.h"
 #include "kvr/base/Array.h"
 #include "kvr/base/Writer.h"
@@ -103,9 +105,26 @@ std::u16string ArrayElement::toWString(bool detailed) const
     text.append(u"\t = ");
 
     const ValueType* value = value_.get();
+    if (detailed)
+        text.append(u"(");
+    if (value->getType() == referenceType) {
+        // A reference is shown as its target's value, typed by what it expects.
+        const Reference* reference = value->getReference();
+        if (detailed) {
+            if (reference->hasTypeInfo())
+                text.append(ValueEnum::getTypeName(reference->getTypeInfo().getType())).append(u" &");
+            else
+                text.append(u"Reference");
+        }
+        const ValueType* target = kvr::downcast<const ReferenceValue>(value)->getReferencedValue();
+        if (!target)
+            return text.append(u") Invalid Link: '").append(reference->getPath().toWString()).append(u"'\r\n");
+        value = target;
+    } else if (detailed) {
+        text.append(value->getTypeName());
+    }
     const std::int32_t type = value->getType();
     if (detailed) {
-        text.append(u"(").append(value->getTypeName());
         if (const std::uint16_t quantity = value->getQuantityId())
             text.append(u", ").append(Quantity::getName(quantity));
         text.append(u")\t ");

@@ -420,4 +420,22 @@ KVR_LOG_NAME(FNC_threadFunction, NS_kvr_base);
 KVR_LOG_NAME(CLS_BaseModule, NS_kvr_base);
 KVR_LOG_NAME(FNC_provideCatalogueMaker, NS_kvr_base);
 
+// --- references into the data tree, reference values, customizable changes --------
+KVR_MESSAGE(MSG_CanNotTranslateModification, 7, u"\uE000Can not translate modification.", NS_kvr_base);
+KVR_MESSAGE(MSG_InvalidBase, 34, u"Invalid base (path: '[%1|Path]').", NS_kvr_base);
+KVR_MESSAGE(MSG_TypeInformationNotSupported, 86, u"Type information is not supported.", NS_kvr_base);
+KVR_MESSAGE(MSG_TypesAreIncompatible, 89, u"Types are incompatible.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnableToResolvePath, 98, u"Unable to resolve path.", NS_kvr_base);
+KVR_MESSAGE(MSG_ResolvePathNotAllowed, 144, u"Resolve path is not allowed.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_Reference, NS_kvr_base);
+KVR_LOG_NAME(CLS_StrictReference, NS_kvr_base);
+KVR_LOG_NAME(CLS_CustomizableChange, NS_kvr_base);
+KVR_LOG_NAME(FNC_resolveItemPath, NS_kvr_base);
+KVR_LOG_NAME(FNC_getPath, NS_kvr_base);
+KVR_LOG_NAME(FNC_advancedLinkItem, NS_kvr_base);
+KVR_LOG_NAME(FNC_translateModification, NS_kvr_base);
+KVR_LOG_NAME(FNC_toString, NS_kvr_base);
+KVR_LOG_NAME(FNC_toWString, NS_kvr_base);
+
 } // namespace kvr::base::cat
