@@ -264,34 +264,33 @@ void Reference::setBackwardPointer(PathNode* owner)
 
 namespace {
 
-[[noreturn]] void throwBaseNotFound(const kvr::LogNameEntry& function)
+// The walks up go through the owner; without one a reference stands alone, like a
+// link without one.
+template <class Path>
+PathNode* walkThroughOwner(PathNode* self, PathNode* owner, Path& path, PathNode* base,
+                           PathNode* (PathNode::*walk)(Path&, PathNode*), const kvr::LogNameEntry& function)
 {
-    throw kvr::Exception(kvr::LogTextBase(&cat::MSG_SpecifiedBaseNotFound), KVR_SITE(function, cat::CLS_Reference));
+    if (base == self)
+        return self;
+    if (owner)
+        return (owner->*walk)(path, base);
+    if (base)
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_SpecifiedBaseNotFound), KVR_SITE(function, cat::CLS_Reference));
+    return nullptr;
 }
 
 } // namespace
 
-// Without an owner a reference stands alone, like a link without one.
 PathNode* Reference::determineInternalPath(ItemPath& path, PathNode* base)
 {
-    if (base == this)
-        return this;
-    if (PathNode* owner = getBackwardPointer())
-        return owner->determineInternalPath(path, base);
-    if (base)
-        throwBaseNotFound(cat::FNC_determineInternalPath);
-    return nullptr;
+    return walkThroughOwner(this, getBackwardPointer(), path, base, &PathNode::determineInternalPath,
+                            cat::FNC_determineInternalPath);
 }
 
 PathNode* Reference::determineDisplayPath(DisplayPath& path, PathNode* base)
 {
-    if (base == this)
-        return this;
-    if (PathNode* owner = getBackwardPointer())
-        return owner->determineDisplayPath(path, base);
-    if (base)
-        throwBaseNotFound(cat::FNC_determineDisplayPath);
-    return nullptr;
+    return walkThroughOwner(this, getBackwardPointer(), path, base, &PathNode::determineDisplayPath,
+                            cat::FNC_determineDisplayPath);
 }
 
 void Reference::onNotifyBack(Notification& notification)
