@@ -36,8 +36,10 @@ std::u16string Vrm::toWString() const
     std::u16string text = StringConverter::formatString(u"%1.%2.%3", StringConverter::ucharToWString(version_),
                                                         StringConverter::ucharToWString(release_),
                                                         StringConverter::ucharToWString(modification_));
-    if (build_ != 0)
-        text += u"-" + StringConverter::ucharToWString(build_);
+    if (build_ != 0) {
+        text += u'-';
+        text += StringConverter::ucharToWString(build_);
+    }
     return text;
 }
 

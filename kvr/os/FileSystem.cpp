@@ -33,7 +33,7 @@ std::recursive_mutex& tempNameLock()
 
 std::u16string numbered(std::uint32_t counter)
 {
-    return u" " + StringConverter::uintToHexWString(counter, true, 8);
+    return StringConverter::formatString(u" %1", StringConverter::uintToHexWString(counter, true, 8));
 }
 
 const char16_t* tempDirectoryPattern()
