@@ -70,13 +70,7 @@ ItemPath& ItemPath::operator=(const ItemPath& other)
 
 void ItemPath::detach()
 {
-    if (names_->isSingleReferenced())
-        return;
-    // Held until the lock is gone: the other owners may let go of the list meanwhile.
-    const SmartPointer<Body> shared = names_;
-    // The shared list must not change while it is copied.
-    MutexLocker locker(*shared);
-    names_.assign(shared->clone());
+    detachShared(names_);
 }
 
 ItemPath::NameList& ItemPath::changeableNames()

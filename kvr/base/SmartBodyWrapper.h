@@ -3,6 +3,7 @@
 
 #include "kvr/AutoPointer.h"
 #include "kvr/base/SmartBody.h"
+#include "kvr/base/SmartPointer.h"
 
 namespace kvr::base {
 
@@ -49,5 +50,18 @@ public:
         return body;
     }
 };
+
+// Copy on write: gives `body` a copy of its own when other pointers share it. The
+// shared body stays locked while it is copied, so that no other owner changes it
+// meanwhile; it is held until the lock is gone, since the others may let go of it.
+template <class Body>
+void detachShared(SmartPointer<Body>& body)
+{
+    if (body.getValidBody()->isSingleReferenced())
+        return;
+    const SmartPointer<Body> shared = body;
+    MutexLocker locker(*shared);
+    body.assign(shared->clone());
+}
 
 } // namespace kvr::base

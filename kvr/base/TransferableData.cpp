@@ -4,8 +4,6 @@
 #include "kvr/base/Storable.h"
 #include "kvr/base/ValueType.h"
 
-#include <algorithm>
-
 namespace kvr::base {
 
 DefaultTransferableData::DefaultTransferableData() = default;
@@ -146,9 +144,9 @@ void DefaultTransferableData::setValueCopy(const ValueType& value, const std::u1
     setValue(value.clone(true, false, allowOutsideBase), text);
 }
 
-bool DefaultTransferableData::acceptsValue(const std::vector<TypeInfo>& accepted) const
+bool DefaultTransferableData::acceptsValue(const TypeInfoList& accepted) const
 {
-    return value_ && std::find(accepted.begin(), accepted.end(), value_->getTypeInfo()) != accepted.end();
+    return value_ && accepted.contains(value_->getTypeInfo());
 }
 
 bool DefaultTransferableData::hasValue(ValueTypeId type) const

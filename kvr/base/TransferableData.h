@@ -4,12 +4,11 @@
 
 #include "kvr/Identifiable.h"
 #include "kvr/base/SmartPointer.h"
-#include "kvr/base/TypeInfo.h"
+#include "kvr/base/TypeInfoList.h"
 #include "kvr/base/ValueEnum.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace kvr::base {
 
@@ -64,7 +63,7 @@ public:
                                         bool allowOutsideBase) = 0;
     virtual void setValueCopy(const ValueType& value, const std::u16string& text, bool allowOutsideBase) = 0;
     // A value is held whose type information is one of the accepted ones.
-    virtual bool acceptsValue(const std::vector<TypeInfo>& accepted) const = 0;
+    virtual bool acceptsValue(const TypeInfoList& accepted) const = 0;
     // A value is held and, unless type is 0, is of that value type.
     virtual bool hasValue(ValueTypeId type) const = 0;
     // A deep copy owned by the caller; null when none is held.
@@ -109,7 +108,7 @@ public:
     void setValueCopyWithObject(const ValueType& value, const Cloneable& object, const std::u16string& text,
                                 bool allowOutsideBase) override;
     void setValueCopy(const ValueType& value, const std::u16string& text, bool allowOutsideBase) override;
-    bool acceptsValue(const std::vector<TypeInfo>& accepted) const override;
+    bool acceptsValue(const TypeInfoList& accepted) const override;
     bool hasValue(ValueTypeId type) const override;
     std::unique_ptr<ValueType> getValueCopy() const override;
     // Clears every form whose keep mark is not set, and clears the marks.
