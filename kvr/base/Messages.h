@@ -438,4 +438,21 @@ KVR_LOG_NAME(FNC_translateModification, NS_kvr_base);
 KVR_LOG_NAME(FNC_toString, NS_kvr_base);
 KVR_LOG_NAME(FNC_toWString, NS_kvr_base);
 
+// --- display paths, array copies, comparison and the place of arrays in the tree -----
+KVR_MESSAGE(MSG_DisplayPathNotAvailable, 53, u"Display path is not available, because the reference is not linked.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_InternalReferenceOutsideBase, 145,
+            u"May not have internal references with a base pointer pointing outside.", NS_kvr_base);
+KVR_MESSAGE(MSG_HasNoOwner, 26, u"Has no owner.", NS_kvr_base);
+KVR_MESSAGE(MSG_HasNoIndex, 25, u"Has no index.", NS_kvr_base);
+KVR_MESSAGE(MSG_ValueHasNoLinks, 113, u"Value has no links.", NS_kvr_base);
+KVR_MESSAGE(MSG_PathNotFound, 60, u"Path not found.", NS_kvr_base);
+
+KVR_LOG_NAME(FNC_getDisplayPath, NS_kvr_base);
+KVR_LOG_NAME(FNC_Array, NS_kvr_base);
+KVR_LOG_NAME(FNC_getOwnIndex, NS_kvr_base);
+KVR_LOG_NAME(FNC_getOwnId, NS_kvr_base);
+KVR_LOG_NAME(FNC_getLink, NS_kvr_base);
+KVR_LOG_NAME(FNC_getHolder, NS_kvr_base);
+
 } // namespace kvr::base::cat

@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
+#include "kvr/base/DisplayPath.h"
 #include "kvr/base/LinkParentBase.h"
 #include "kvr/base/Messages.h"
 
@@ -134,6 +135,18 @@ ItemPath Reference::getPath() const
     if (!getBase())
         throwInvalidBase(itemPath_, cat::FNC_getPath);
     return linkedPath();
+}
+
+DisplayPath Reference::getDisplayPath() const
+{
+    if (!isLinked())
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_DisplayPathNotAvailable),
+                             KVR_SITE(cat::FNC_getDisplayPath, cat::CLS_Reference));
+    if (!getBase())
+        throwInvalidBase(itemPath_, cat::FNC_getDisplayPath);
+    DisplayPath path;
+    targetLink_->getParent()->determineTargetDisplayPath(path, getBase());
+    return path;
 }
 
 void Reference::setBase(LinkParentBase* base)

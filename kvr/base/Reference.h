@@ -8,6 +8,7 @@
 // until setPath gives a new path).
 
 #include "kvr/base/BackwardPointer.h"
+#include "kvr/base/DisplayPath.h"
 #include "kvr/base/ItemPath.h"
 #include "kvr/base/LinkChild.h"
 #include "kvr/base/PathNode.h"
@@ -57,6 +58,9 @@ public:
     bool isLinked() const override;
     std::unique_ptr<ReferenceBase> cloneWithUsage(std::uint8_t usage) const override;
     std::unique_ptr<ReferenceBase> cloneUnlinked() const override;
+
+    // The display names from below the base down to the linked item.
+    virtual DisplayPath getDisplayPath() const;
 
     // Resolves `path` from name `level` on below `base` and links the item.
     virtual LinkParentBase* linkItem(LinkParentBase* base, const ItemPath& path, std::uint32_t level);
