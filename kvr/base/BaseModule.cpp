@@ -7,6 +7,7 @@
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/TransitionTables.h"
 #include "kvr/base/VersionTransitionContext.h"
@@ -62,7 +63,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20035, nullptr},                  // Structured
     {0x20037, nullptr},                  // Collection
     {0x2003a, nullptr},                  // ColorCtm
-    {0x2003b, nullptr},                  // SimpleNameGenerator
+    {0x2003b, make<SimpleNameGenerator>}, // SimpleNameGenerator
     {0x2003c, nullptr},                  // CustomizableParameter
     {0x2003d, make<DefaultLogHandler>},  // DefaultLogHandler
     {0x20040, makeSequence<LogHistory>}, // LogHistory
