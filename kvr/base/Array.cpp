@@ -100,30 +100,6 @@ ValueTypeId referenceTargetType(const ValueType& value)
 
 } // namespace
 
-// Brackets every operation on an array. Elements removed while one is in progress
-// are deleted when the outermost one ends; an array that somebody could hear of
-// keeps itself alive until then, since a listener may drop the last reference.
-class Array::Scope {
-public:
-    explicit Scope(Array& array) : array_(array)
-    {
-        if (array.isObserved() && array.wasReferenced() && !array.isDying() && !array.destroying_)
-            self_ = SmartPointer<Array>(&array);
-        ++array.operationDepth_;
-    }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    ~Scope()
-    {
-        if (--array_.operationDepth_ == 0)
-            array_.deleteRetired();
-    }
-
-private:
-    SmartPointer<Array> self_; // released after the destructor body
-    Array& array_;
-};
-
 // --- construction ----------------------------------------------------------------------
 
 Array::Array() : identifierIndex_(std::make_unique<detail::ArrayIdentifierIndex>()) {}
@@ -1621,24 +1597,15 @@ std::uint32_t Array::getElementLinkCount(std::uint32_t index) const
     return node ? node->getLinkCount() : 0;
 }
 
-namespace {
-
-const ArrayElementNode* holdingNode(const PathNode* parent)
-{
-    return parent && parent->isOfType(ArrayElementNode::uid) ? dynamic_cast<const ArrayElementNode*>(parent) : nullptr;
-}
-
-} // namespace
-
 std::uint32_t Array::getOwnLinkCount(std::uint8_t usage) const
 {
-    const ArrayElementNode* node = holdingNode(getBackwardPointer());
+    const ArrayElementNode* node = getHoldingNode();
     return node ? node->getLinkCount(usage) : 0;
 }
 
 std::uint32_t Array::getOwnLinkCount() const
 {
-    const ArrayElementNode* node = holdingNode(getBackwardPointer());
+    const ArrayElementNode* node = getHoldingNode();
     return node ? node->getLinkCount() : 0;
 }
 

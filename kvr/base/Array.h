@@ -8,6 +8,7 @@
 #include "kvr/Iid.h"
 #include "kvr/base/ArrayChange.h"
 #include "kvr/base/ArrayElement.h"
+#include "kvr/base/CloneContext.h"
 #include "kvr/base/EventSender.h"
 #include "kvr/base/LinkParent.h"
 #include "kvr/base/ReadWriteMutex.h"
@@ -19,12 +20,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kvr::base {
 
+class ArrayElementNode;
+class ArrayElementReference;
 class Reference;
 class ReferenceBase;
 class Storable;
@@ -35,6 +39,27 @@ class Writer;
 namespace detail {
 class ArrayIdentifierIndex;
 }
+
+// How getReferenceTo makes its reference.
+struct ReferenceOptions {
+    // The node the reference's path is counted from; null counts from the root of the
+    // tree. A base that is not above the array raises "Specified base not found.".
+    PathNode* base = nullptr;
+    // Link the element at once instead of on first use.
+    bool resolve = true;
+    // The type the item must have; the element's present type when not given.
+    std::optional<TypeInfo> expectedType;
+};
+
+// Comparison modes of Array::compare. Any mode other than ByIdentifier pairs the
+// elements by position.
+enum class ArrayCompareMode : std::int32_t {
+    // Every element of the other array needs an identifier that this array has too.
+    ByIdentifier = 1,
+    ByPosition = 2,
+    // By position, the identifiers compared before the values.
+    ByPositionAndIdentifier = 3,
+};
 
 // Arrays take no lock of their own: callers that share one between threads lock it
 // themselves (derived classes use the shared lock slot). Hooks and listeners run on
@@ -410,14 +435,62 @@ public:
     // Whether the array is past the start of its destructor.
     bool isBeingDestroyed() const { return destroying_; }
 
-    // --- copies and dump ------------------------------------------------------------
+    // --- copies, comparison and dump -------------------------------------------------
     // Appends copies of the other array's elements in order, identifiers kept; with
     // `deep` nested arrays are copied, otherwise shared.
     void appendArray(const Array& other, bool deep, const Iid& originator);
-    // A copy of the whole tree below this array (nested arrays copied, stored objects
-    // shared), sharing this array's lock slot, with its unique-identifier rule, type
-    // UID, conversion mode and current position. Nothing is sent.
+    // A copy of the whole tree below this array, made by cloneDerived between the
+    // clone hooks: nested arrays copied, stored objects deep-cloned, references copied
+    // unlinked. The copy shares this array's lock slot and has its unique-identifier
+    // rule, type UID, conversion mode and current position; nothing is sent. A copy of
+    // another class raises "Clone function is not implemented correctly.".
+    SmartPointer<Array> clone(CloneContext& context) const;
+    // clone() whose references into the copied subtree point into the copy afterwards;
+    // with `collectExternal` the other linked references are linked again at once.
+    // Without `allowOutsideBase`, copying a nested array whose references are counted
+    // from a base above it logs an internal error (they are re-linked all the same).
     SmartPointer<Array> cloneWithReferences(bool collectExternal, bool allowOutsideBase) const;
+    // 0 when equal. -21 / 21: fewer / more elements (with `subset` only fewer counts);
+    // -11 / 11: identifiers differ; otherwise the first difference of two values.
+    // Nested arrays count as equal unless `deep`.
+    int compare(const Array& other, bool subset, bool deep, ArrayCompareMode mode) const;
+
+    // --- moving elements without notification ------------------------------------------
+    // Takes the element out as remove() would, but nothing is sent and no link is told;
+    // the caller owns it. A node forgets its array.
+    std::unique_ptr<ArrayElement> detachElement(std::uint32_t index);
+    // Appends an element taken from elsewhere, without hooks, changes or uniqueness
+    // test; answers its position. A node names this array as its own.
+    std::uint32_t attachElement(std::unique_ptr<ArrayElement> element);
+
+    // --- the place of the array in the tree ---------------------------------------------
+    // The array whose element holds this one; empty when no element node holds it.
+    SmartPointer<Array> getOwner() const;
+    // Position and identifier of the element that holds this array.
+    std::uint32_t getOwnIndex() const;
+    std::u16string getOwnId() const;
+    // Cuts the links that point at the element holding this array.
+    void removeOwnLinks();
+    // Cuts the links that point at the elements; with `recursive` also those into the
+    // arrays that these elements hold.
+    void removeAllElementLinks(bool recursive);
+    // The element's node; a plain element raises "Value has no links.".
+    LinkParent* getElementLink(std::uint32_t index) const;
+    LinkParent* getElementLink(std::u16string_view id) const;
+    // Hands the notification to every link that points at the element (a valid
+    // position); nothing for a plain element.
+    void notifyLinksAt(std::uint32_t index, Notification& notification);
+    // A new strict reference to the element, counted from the root of the tree or the
+    // base of the options.
+    std::unique_ptr<ArrayElementReference> getReferenceTo(std::uint32_t index,
+                                                          const ReferenceOptions& options = ReferenceOptions());
+    // The array that holds the element the path names; "Path not found." otherwise.
+    SmartPointer<Array> getHolder(const ItemPath& path);
+    // Records in `output` every reference that reaches no item (with `references`) and
+    // every Nil value (with `nils`): an Int element named by the element's internal
+    // path, holding the value's type id. With `recurse` nested arrays are searched.
+    void collectPaths(bool recurse, bool references, bool nils, Array& output);
+
     // The elements as text, verbose, nested arrays and stored objects indented below
     // their element; CR LF line ends.
     void dump(Writer& writer) const;
@@ -439,6 +512,13 @@ public:
     std::unique_ptr<Reference> getReferenceToContainerValue() override;
 
 protected:
+    // The copy constructor of clone(): an array like `source` whose values are copies
+    // of the source's (see clone()). Derived classes pass the context on.
+    Array(const Array& source, CloneContext& context);
+    // Makes the copy of this array's own class; every derived class that can be cloned
+    // constructs its own type here.
+    virtual void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const;
+
     // --- hooks -------------------------------------------------------------------------
     // Derived classes record, check or refuse changes here. A hook refuses a change by
     // throwing the "Veto array change." exception; the operation then does nothing.
@@ -463,6 +543,14 @@ protected:
 private:
     class Scope;
     friend class Scope;
+
+    // A value of the copy: nested arrays cloned with the context, references copied
+    // unlinked and recorded in the context, other values deep-cloned.
+    static std::unique_ptr<ValueType> copyValue(const ValueType& value, CloneContext& context);
+    static int compareElements(const ArrayElement& mine, const ArrayElement& theirs, bool deep,
+                               ArrayCompareMode mode);
+    ArrayElementNode* getHoldingNode() const;
+    static LinkParent* linkOf(ArrayElement& element);
     friend class ArrayElementNode;
 
     // Moves the identifier into the new element.

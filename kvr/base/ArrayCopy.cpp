@@ -1,7 +1,15 @@
 #include "kvr/base/Array.h"
 
+#include "kvr/Exception.h"
+#include "kvr/Log.h"
 #include "kvr/StringConverter.h"
 #include "kvr/base/ArrayElementNode.h"
+#include "kvr/base/ArrayElementReference.h"
+#include "kvr/base/ArrayValue.h"
+#include "kvr/base/Array_p.h"
+#include "kvr/base/Messages.h"
+#include "kvr/base/Reference.h"
+#include "kvr/base/ReferenceValue.h"
 #include "kvr/base/Storable.h"
 #include "kvr/base/ValueType.h"
 #include "kvr/base/Writer.h"
@@ -32,25 +40,310 @@ void Array::appendArray(const Array& other, bool deep, const Iid& originator)
     }
 }
 
+// --- copies -------------------------------------------------------------------------------
+
+Array::Array(const Array& source, CloneContext& context) : Array()
+{
+    shareLock(source);
+    uniqueIds_ = source.uniqueIds_;
+    reserve(source.getSize());
+    for (const ArrayElement* element : source.elements_) {
+        std::unique_ptr<ValueType> copy = copyValue(*element->getValue(), context);
+        if (const std::u16string* id = element->findId())
+            addElement(std::move(copy), *id, Iid::silent());
+        else
+            addElement(std::move(copy), Iid::silent());
+    }
+    typeUid_ = source.typeUid_;
+    typeConversionMode_ = source.typeConversionMode_;
+    if (source.current_)
+        setCurrent(source.positionOf(*source.current_), Iid::null());
+}
+
+std::unique_ptr<ValueType> Array::copyValue(const ValueType& value, CloneContext& context)
+{
+    if (const auto* arrayValue = dynamic_cast<const ArrayValue*>(&value))
+        return arrayValue->cloneWithOptions(context);
+    const auto* referenceValue = dynamic_cast<const ReferenceValue*>(&value);
+    if (!referenceValue)
+        return value.clone(true, context.collectExternal, context.allowOutsideBase);
+
+    // Copied unlinked: the copy resolves its path again, into the copied tree when
+    // the reference is internal.
+    auto copy = std::make_unique<ReferenceValue>(*referenceValue, false);
+    Reference* reference = copy->getReference();
+    const LinkParentBase* base = reference->getBase();
+    if (context.base && base && static_cast<const PathNode*>(base) == context.base &&
+        reference->getPath().startsWith(context.path)) {
+        if (!context.allowOutsideBase && !context.path.isEmpty())
+            kvr::Log::write(kvr::LogItem(kvr::LogTextBase(&cat::MSG_InternalReferenceOutsideBase),
+                                         KVR_SITE(cat::FNC_Array, cat::CLS_Array), kvr::LogTypeInternalError));
+        context.internalReferences.push_back(reference);
+    } else if (context.collectExternal && referenceValue->getReference()->isLinked()) {
+        context.externalReferences.push_back(reference);
+    }
+    return copy;
+}
+
+void Array::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
+{
+    copy = SmartPointer<Array>(new Array(*this, context));
+}
+
+SmartPointer<Array> Array::clone(CloneContext& context) const
+{
+    // The hooks may rearrange the source for the copy and put it back afterwards.
+    auto& source = const_cast<Array&>(*this);
+    source.beforeClone();
+    SmartPointer<Array> copy;
+    cloneDerived(copy, context);
+    source.afterClone();
+    if (!copy || copy->getUid() != getUid())
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_CloneNotImplemented),
+                             KVR_SITE(cat::FNC_clone, cat::CLS_Array));
+    return copy;
+}
+
 SmartPointer<Array> Array::cloneWithReferences(bool collectExternal, bool allowOutsideBase) const
 {
-    auto copy = makeSmartPointer<Array>();
-    copy->shareLock(*this);
-    if (!uniqueIds_)
-        copy->allowDuplicateIds();
-    copy->reserve(getSize());
-    for (std::uint32_t index = 0; index < getSize(); ++index) {
-        std::unique_ptr<ValueType> value = getValue(index)->clone(true, collectExternal, allowOutsideBase);
-        if (hasId(index))
-            copy->addElement(std::move(value), getId(index), Iid::silent());
-        else
-            copy->addElement(std::move(value), Iid::silent());
+    CloneContext context;
+    context.root = this;
+    context.base = const_cast<Array&>(*this).determineInternalPath(context.path, nullptr);
+    context.collectExternal = collectExternal;
+    context.allowOutsideBase = allowOutsideBase;
+    SmartPointer<Array> copy = clone(context);
+
+    copy->beforeRelinkReferences();
+    for (Reference* reference : context.internalReferences) {
+        ItemPath path = reference->getPath();
+        path.removeFirst(context.path.getCount());
+        reference->setBase(copy.get());
+        reference->setPath(path);
+        (void)reference->tryGetItem();
     }
-    copy->setTypeUid(typeUid_);
-    copy->setTypeConversionMode(typeConversionMode_, Iid::silent());
-    if (current_)
-        copy->setCurrent(positionOf(*current_), Iid::null());
+    for (Reference* reference : context.externalReferences)
+        (void)reference->tryGetItem();
+    copy->afterRelinkReferences();
     return copy;
+}
+
+int Array::compare(const Array& other, bool subset, bool deep, ArrayCompareMode mode) const
+{
+    const std::uint32_t size = getSize();
+    const std::uint32_t otherSize = other.getSize();
+    if (size < otherSize)
+        return -21;
+    if (size > otherSize && !subset)
+        return 21;
+    for (std::uint32_t index = 0; index < otherSize; ++index) {
+        const ArrayElement& theirs = *other.elements_[index];
+        const ArrayElement* mine = elements_[index];
+        if (mode == ArrayCompareMode::ByIdentifier) {
+            if (!theirs.hasId())
+                return 11;
+            mine = identifierIndex_->find(theirs.getId());
+            if (!mine)
+                return -11;
+        }
+        if (const int order = compareElements(*mine, theirs, deep, mode))
+            return order;
+    }
+    return 0;
+}
+
+int Array::compareElements(const ArrayElement& mine, const ArrayElement& theirs, bool deep, ArrayCompareMode mode)
+{
+    const bool withIds = mode == ArrayCompareMode::ByPositionAndIdentifier;
+    const ValueType& value = *mine.getValue();
+    const ValueType& otherValue = *theirs.getValue();
+    if (value.getType() != valueType || otherValue.getType() != valueType)
+        return mine.compare(theirs, withIds);
+    if (withIds) {
+        if (const int ids = mine.compareIds(theirs))
+            return ids;
+    }
+    if (!deep)
+        return 0;
+    return value.toArray(false)->compare(*otherValue.toArray(false), false, deep, mode);
+}
+
+// --- moving elements without notification ------------------------------------------------
+
+std::unique_ptr<ArrayElement> Array::detachElement(std::uint32_t index)
+{
+    Scope scope(*this);
+    checkIndex(index, &cat::FNC_detachElement);
+    ArrayElement* element = elements_[index];
+    lowerValidIndexCount(index);
+    if (element->hasId())
+        identifierIndex_->erase(element);
+    elements_.erase(elements_.begin() + index);
+    element->setCachedIndex(static_cast<std::int32_t>(index));
+    element->setAttached(false);
+    if (current_ == element)
+        current_ = nullptr;
+    if (element->isNode())
+        static_cast<ArrayElementNode*>(element)->setBackwardPointer(nullptr);
+    return std::unique_ptr<ArrayElement>(element);
+}
+
+std::uint32_t Array::attachElement(std::unique_ptr<ArrayElement> element)
+{
+    Scope scope(*this);
+    const auto position = static_cast<std::uint32_t>(elements_.size());
+    elements_.push_back(nullptr);
+    try {
+        if (element->hasId())
+            identifierIndex_->insert(element.get());
+    } catch (...) {
+        elements_.pop_back();
+        throw;
+    }
+    ArrayElement* attached = element.release();
+    elements_.back() = attached;
+    attached->setCachedIndex(static_cast<std::int32_t>(position));
+    attached->setAttached(true);
+    if (validIndexCount_ == position)
+        ++validIndexCount_;
+    if (attached->isNode())
+        static_cast<ArrayElementNode*>(attached)->setBackwardPointer(this);
+    return position;
+}
+
+// --- the place of the array in the tree --------------------------------------------------
+
+ArrayElementNode* Array::getHoldingNode() const
+{
+    PathNode* parent = getBackwardPointer();
+    return parent && parent->isOfType(ArrayElementNode::uid) ? dynamic_cast<ArrayElementNode*>(parent) : nullptr;
+}
+
+SmartPointer<Array> Array::getOwner() const
+{
+    const ArrayElementNode* node = getHoldingNode();
+    Array* owner = node ? node->getArray() : nullptr;
+    return owner ? SmartPointer<Array>(owner) : SmartPointer<Array>();
+}
+
+std::uint32_t Array::getOwnIndex() const
+{
+    const ArrayElementNode* node = getHoldingNode();
+    if (!node)
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_HasNoOwner), KVR_SITE(cat::FNC_getOwnIndex, cat::CLS_Array));
+    try {
+        return node->getIndex();
+    } catch (const kvr::Exception& e) {
+        throw kvr::Exception(e, kvr::LogTextBase(&cat::MSG_HasNoIndex), KVR_SITE(cat::FNC_getOwnIndex, cat::CLS_Array));
+    }
+}
+
+std::u16string Array::getOwnId() const
+{
+    const ArrayElementNode* node = getHoldingNode();
+    if (!node)
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_HasNoOwner), KVR_SITE(cat::FNC_getOwnId, cat::CLS_Array));
+    try {
+        return node->getId();
+    } catch (const kvr::Exception& e) {
+        throw kvr::Exception(e, kvr::LogText(&cat::MSG_ElementHasNoIdentifier, node->getIndex()),
+                             KVR_SITE(cat::FNC_getOwnId, cat::CLS_Array));
+    }
+}
+
+void Array::removeOwnLinks()
+{
+    if (ArrayElementNode* node = getHoldingNode())
+        node->removeAllLinks();
+}
+
+void Array::removeAllElementLinks(bool recursive)
+{
+    Scope scope(*this);
+    for (std::uint32_t index = 0; index < getSize(); ++index) {
+        if (!elements_[index]->isNode())
+            continue;
+        auto* node = static_cast<ArrayElementNode*>(elements_[index]);
+        if (node->getLinkCount() != 0)
+            node->removeAllLinks();
+        if (!recursive || node->getValue()->getType() != valueType)
+            continue;
+        const SmartPointer<Array> nested = node->getValue()->toArray(false);
+        if (nested && nested->getBackwardPointer() == static_cast<PathNode*>(node))
+            nested->removeAllElementLinks(true);
+    }
+}
+
+LinkParent* Array::getElementLink(std::uint32_t index) const
+{
+    checkIndex(index, &cat::FNC_getLink);
+    return linkOf(*elements_[index]);
+}
+
+LinkParent* Array::getElementLink(std::u16string_view id) const
+{
+    return linkOf(*findElement(id, &cat::FNC_getLink));
+}
+
+LinkParent* Array::linkOf(ArrayElement& element)
+{
+    if (!element.isNode())
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_ValueHasNoLinks), KVR_SITE(cat::FNC_getLink, cat::CLS_Array));
+    return static_cast<ArrayElementNode*>(&element);
+}
+
+void Array::notifyLinksAt(std::uint32_t index, Notification& notification)
+{
+    if (elements_[index]->isNode())
+        static_cast<ArrayElementNode*>(elements_[index])->notifyChildren(notification);
+}
+
+std::unique_ptr<ArrayElementReference> Array::getReferenceTo(std::uint32_t index, const ReferenceOptions& options)
+{
+    checkIndex(index, &cat::FNC_getReferenceTo);
+    ArrayElement& element = *elements_[index];
+    ItemPath path;
+    PathNode* base = determineInternalPath(path, options.base);
+    positionOf(element);
+    path.append(element.getName());
+    const TypeInfo expected = options.expectedType ? *options.expectedType : element.getValue()->getTypeInfo();
+    auto reference = std::make_unique<ArrayElementReference>(expected, path, dynamic_cast<LinkParentBase*>(base));
+    if (options.resolve)
+        reference->getItem();
+    return reference;
+}
+
+SmartPointer<Array> Array::getHolder(const ItemPath& path)
+{
+    PathNode* node = resolvePath(path);
+    Array* holder = nullptr;
+    if (node && node->isOfType(ArrayElementNode::uid))
+        holder = dynamic_cast<ArrayElementNode&>(*node).getArray();
+    if (!holder)
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_PathNotFound), KVR_SITE(cat::FNC_getHolder, cat::CLS_Array));
+    return SmartPointer<Array>(holder);
+}
+
+void Array::collectPaths(bool recurse, bool references, bool nils, Array& output)
+{
+    Scope scope(*this);
+    renumber();
+    for (std::uint32_t index = 0; index < getSize(); ++index) {
+        const ArrayElement& element = *elements_[index];
+        ValueType& value = *element.getValue();
+        const std::int32_t type = value.getType();
+        if (type == valueType) {
+            if (recurse)
+                value.toArray(false)->collectPaths(recurse, references, nils, output);
+            continue;
+        }
+        const bool unreachable = references && type == ValueTypeIds::Reference && !value.getReference()->tryGetItem();
+        if (!unreachable && !(nils && type == ValueTypeIds::Nil))
+            continue;
+        ItemPath path;
+        determineInternalPath(path, nullptr);
+        path.append(element.getName());
+        output.addInt(path.toWString(), type, Iid::silent());
+    }
 }
 
 void Array::dump(Writer& writer) const { dump(writer, 0, true, 0, 0, true); }

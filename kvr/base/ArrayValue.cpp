@@ -19,19 +19,6 @@ ScalarType<Id> readElement(const Array& array, bool force, const LogNameEntry& f
     return detail::ArrayAccess<Id>::get(array, 0);
 }
 
-// Positionally, identifiers included; nested arrays compare through their values.
-int compareArrays(const Array& mine, const Array& theirs)
-{
-    const std::uint32_t count = mine.getSize();
-    if (count != theirs.getSize())
-        return count < theirs.getSize() ? -21 : 21;
-    for (std::uint32_t index = 0; index < count; ++index) {
-        if (const int order = mine.getElement(index)->compare(*theirs.getElement(index), true))
-            return order;
-    }
-    return 0;
-}
-
 } // namespace
 
 ArrayValue::ArrayValue() : array_(makeSmartPointer<Array>()) {}
@@ -124,11 +111,19 @@ std::unique_ptr<ValueType> ArrayValue::deepClone(bool collectExternal, bool allo
     return copy;
 }
 
+std::unique_ptr<ArrayValue> ArrayValue::cloneWithOptions(CloneContext& options) const
+{
+    auto copy = std::make_unique<ArrayValue>(array_->clone(options));
+    copy->setFlags(getFlags());
+    return copy;
+}
+
 std::unique_ptr<ValueType> ArrayValue::newInstance() const { return std::make_unique<ArrayValue>(); }
 
 int ArrayValue::compare(const ValueType& other) const
 {
-    return compareArrays(*array_, *downcast<const ArrayValue>(&other)->array_);
+    return array_->compare(*downcast<const ArrayValue>(&other)->array_, false, true,
+                           ArrayCompareMode::ByPositionAndIdentifier);
 }
 
 bool ArrayValue::isOfType(Uid uid) const { return array_->isOfType(uid); }

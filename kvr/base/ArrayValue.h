@@ -3,6 +3,7 @@
 // array is shared through a counted pointer: shallow copies share it, duplicate() and
 // deepClone() copy it.
 
+#include "kvr/base/CloneContext.h"
 #include "kvr/base/ValueType.h"
 
 namespace kvr::base {
@@ -77,6 +78,9 @@ public:
     std::unique_ptr<ValueType> shallowClone() const override;
     // A value holding its own copy of the array and of every nested array.
     std::unique_ptr<ValueType> deepClone(bool collectExternal, bool allowOutsideBase) const override;
+    // A value holding the array's clone made with these options: how nested arrays are
+    // copied within one deep copy.
+    std::unique_ptr<ArrayValue> cloneWithOptions(CloneContext& options) const;
     std::unique_ptr<ValueType> newInstance() const override;
     // The whole arrays position by position: element counts first (-21 / 21), then
     // identifiers (-11 / 11), then the values (nested arrays recursively).

@@ -3,6 +3,7 @@
 // Equal identifiers (allowed once an array gives up unique identifiers) are kept in
 // the order in which their elements entered the index; a look-up finds the first.
 
+#include "kvr/base/Array.h"
 #include "kvr/base/ArrayElement.h"
 
 #include <algorithm>
@@ -198,3 +199,31 @@ private:
 };
 
 } // namespace kvr::base::detail
+
+namespace kvr::base {
+
+// Brackets every operation on an array. Elements removed while one is in progress
+// are deleted when the outermost one ends; an array that somebody could hear of
+// keeps itself alive until then, since a listener may drop the last reference.
+class Array::Scope {
+public:
+    explicit Scope(Array& array) : array_(array)
+    {
+        if (array.isObserved() && array.wasReferenced() && !array.isDying() && !array.destroying_)
+            self_ = SmartPointer<Array>(&array);
+        ++array.operationDepth_;
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ~Scope()
+    {
+        if (--array_.operationDepth_ == 0)
+            array_.deleteRetired();
+    }
+
+private:
+    SmartPointer<Array> self_; // released after the destructor body
+    Array& array_;
+};
+
+} // namespace kvr::base

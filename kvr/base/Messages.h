@@ -454,5 +454,7 @@ KVR_LOG_NAME(FNC_getOwnIndex, NS_kvr_base);
 KVR_LOG_NAME(FNC_getOwnId, NS_kvr_base);
 KVR_LOG_NAME(FNC_getLink, NS_kvr_base);
 KVR_LOG_NAME(FNC_getHolder, NS_kvr_base);
+KVR_LOG_NAME(FNC_detachElement, NS_kvr_base);
+KVR_LOG_NAME(FNC_getReferenceTo, NS_kvr_base);
 
 } // namespace kvr::base::cat
