@@ -457,4 +457,9 @@ KVR_LOG_NAME(FNC_getHolder, NS_kvr_base);
 KVR_LOG_NAME(FNC_detachElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_getReferenceTo, NS_kvr_base);
 
+// --- array iterators --------------------------------------------------------------------
+KVR_MESSAGE(MSG_IteratorOutOfBounds, 43, u"Iterator out of bounds.", NS_kvr_base);
+KVR_LOG_NAME(CLS_ArrayIterator, NS_kvr_base);
+inline constexpr ::kvr::LogNameEntry FNC_operatorIncrement{"operator++", &NS_kvr_base};
+
 } // namespace kvr::base::cat
