@@ -1,0 +1,75 @@
+#include "kvr/base/ArrayDependencyList.h"
+
+#include "kvr/base/Array.h"
+#include "kvr/base/Storable.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace kvr::base;
+using Kind = ArrayDependencyItemType;
+
+std::vector<std::pair<std::uint32_t, std::int32_t>> containersOf(const StaticDependencyItem& item)
+{
+    return {item.getContainers().begin(), item.getContainers().end()};
+}
+
+TEST(ArrayDependencyList, ReferencesBeforeTheArrayAreKept)
+{
+    SmartPointer<ArrayDependencyList> list(new ArrayDependencyList);
+    // Element 4 of the array at 1 waits for the array at 7, which the document gives
+    // later; 1 itself is not read yet either.
+    list->addDependency(1, 4, 7);
+    list->addDependency(3, 0, 7);
+    list->addDependency(1, 2, 7);
+    list->addDependency(1, 4, 7);
+    ASSERT_NE(list->findItem(7), nullptr);
+    EXPECT_EQ(list->findItem(7)->getKind(), Kind::None);
+    EXPECT_FALSE(list->findItem(7)->getArray());
+    EXPECT_EQ(list->findItem(1)->getPendingCount(), 3);
+    EXPECT_EQ(list->findItem(3)->getPendingCount(), 1);
+
+    SmartPointer<Array> array(new Array);
+    list->registerStaticItem(7, Kind::Array, array, 0, 1);
+    const StaticDependencyItem& item = list->getStaticItem(7);
+    EXPECT_EQ(&item, list->findItem(7));
+    EXPECT_EQ(item.getKind(), Kind::Array);
+    EXPECT_EQ(item.getArray(), array);
+    EXPECT_EQ(item.getOwnerKey(), 1u);
+    EXPECT_EQ(containersOf(item), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{1, 4}, {1, 2}, {1, 4}, {3, 0}}));
+    EXPECT_EQ(list->findItem(1)->getPendingCount(), 3);
+    EXPECT_EQ(list->findItem(99), nullptr);
+}
+
+TEST(ArrayDependencyList, ObjectAddressesEnterTheirTables)
+{
+    SmartPointer<ArrayDependencyList> list(new ArrayDependencyList);
+    SmartPointer<Array> plain(new Array);
+    SmartPointer<Array> settings(new Array);
+    SmartPointer<Array> stored(new Array);
+    list->registerStaticItem(1, Kind::Array, plain, 0, 0);
+    list->registerStaticItem(2, Kind::Customizable, settings, 0x2002f, 1);
+    list->registerStaticItem(3, Kind::Storable, stored, 0x20012, 1);
+
+    EXPECT_EQ(settings->getTypeUid(), 0x2002fu);
+    EXPECT_EQ(stored->getTypeUid(), 0x20012u);
+    EXPECT_EQ(list->getStaticItem(2).getUid(), 0x2002fu);
+    ASSERT_EQ(list->getCustomizables().size(), 1u);
+    EXPECT_EQ(list->getCustomizables().begin()->first, 2u);
+    EXPECT_FALSE(list->getCustomizables().begin()->second);
+    ASSERT_EQ(list->getStorables().size(), 1u);
+    EXPECT_EQ(list->getStorables().begin()->first, 3u);
+
+    // Registered again: the entry is emptied, the item takes the new array.
+    SmartPointer<Array> again(new Array);
+    list->registerStaticItem(2, Kind::Customizable, again, 0x2002f, 1);
+    EXPECT_EQ(list->getStaticItem(2).getArray(), again);
+    EXPECT_EQ(list->getCustomizables().size(), 1u);
+    EXPECT_EQ(plain->getTypeUid(), 0u);
+}
+
+} // namespace
