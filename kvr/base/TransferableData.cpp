@@ -1,6 +1,8 @@
 #include "kvr/base/TransferableData.h"
 
 #include "kvr/base/Array.h"
+#include "kvr/base/ArrayIterator.h"
+#include "kvr/base/Reference.h"
 #include "kvr/base/Storable.h"
 #include "kvr/base/ValueType.h"
 
@@ -99,9 +101,17 @@ void DefaultTransferableData::setArrayCopy(const Array& array, const std::u16str
     setArray(array.cloneWithReferences(false, allowOutsideBase), text);
 }
 
-bool DefaultTransferableData::hasArray(Uid uid, bool) const
+bool DefaultTransferableData::hasArray(Uid uid, bool requireBase) const
 {
-    return array_ && (uid == 0 || array_->isOfType(uid));
+    if (!array_ || (uid != 0 && !array_->isOfType(uid)))
+        return false;
+    if (!requireBase)
+        return true;
+    for (NestedArrayIterator reference(array_, ValueTypeIds::Reference, true); !reference.isFinished(); ++reference) {
+        if (!reference.getReference()->getBase())
+            return false;
+    }
+    return true;
 }
 
 SmartPointer<Array> DefaultTransferableData::getArray() const { return array_; }
@@ -126,6 +136,14 @@ void DefaultTransferableData::setValue(std::unique_ptr<ValueType> value, const s
     case ValueTypeIds::Storable:
         setStorable(held.getStorable(), text);
         break;
+    case ValueTypeIds::Reference: {
+        // The payload's copy waits to be resolved where it is pasted.
+        Reference& reference = *held.getReference();
+        if (reference.isLinked())
+            reference.unlinkKeepingPath();
+        setObjectCopy(reference, text);
+        break;
+    }
     default:
         setText(text.empty() ? held.toWString() : text);
         break;

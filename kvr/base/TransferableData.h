@@ -51,13 +51,15 @@ public:
     virtual void setArrayCopyWithObject(const Array& array, const Cloneable& object, const std::u16string& text,
                                         bool allowOutsideBase) = 0;
     virtual void setArrayCopy(const Array& array, const std::u16string& text, bool allowOutsideBase) = 0;
-    // An array is held and, unless uid is 0, is of that class.
+    // An array is held and, unless uid is 0, is of that class; with `requireBase` no
+    // reference anywhere in the array tree may lack a base.
     virtual bool hasArray(Uid uid, bool requireBase) const = 0;
     virtual SmartPointer<Array> getArray() const = 0;
     virtual void setValueWithObject(std::unique_ptr<ValueType> value, std::unique_ptr<Cloneable> object,
                                     const std::u16string& text) = 0;
-    // An array value also holds its array, a storable value its stored object; any other
-    // value its text form when no text is given.
+    // An array value also holds its array, a storable value its stored object, a
+    // reference value a copy of its reference (the value's own reference is unlinked,
+    // keeping its path); any other value its text form when no text is given.
     virtual void setValue(std::unique_ptr<ValueType> value, const std::u16string& text) = 0;
     virtual void setValueCopyWithObject(const ValueType& value, const Cloneable& object, const std::u16string& text,
                                         bool allowOutsideBase) = 0;

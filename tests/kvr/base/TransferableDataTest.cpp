@@ -10,6 +10,8 @@
 #include "kvr/base/Int.h"
 #include "kvr/base/MessageBoxData.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/Reference.h"
+#include "kvr/base/ReferenceValue.h"
 #include "kvr/base/StorableLogItem.h"
 #include "kvr/base/StorableValue.h"
 #include "kvr/base/VersionArrays.h"
@@ -263,6 +265,66 @@ TEST(VersionArrays, VersionsAndModulesReadBackAsWritten)
     noVersion->addUInt(u"moduleId", 2, kvr::Iid::silent());
     EXPECT_EQ(thrownException([&] { softwareModuleFromArray(module, *noVersion); })->getMessageEntry(),
               &cat::MSG_ItemNotFound);
+}
+
+} // namespace
+
+namespace {
+
+using kvr::base::Array;
+using kvr::base::DefaultTransferableData;
+using kvr::base::ItemPath;
+using kvr::base::Reference;
+using kvr::base::ReferenceValue;
+using kvr::base::SmartPointer;
+
+TEST(TransferableData, AReferenceValueLeavesAnUnlinkedCopyOfItsReference)
+{
+    SmartPointer<Array> tree(new Array);
+    tree->addInt(u"target", 3, kvr::Iid::silent());
+    Reference reference(tree.get());
+    reference.setPath(ItemPath(u"target"));
+    ASSERT_TRUE(reference.getItem());
+    auto value = std::make_unique<ReferenceValue>(reference);
+    Reference& held = *value->getReference();
+    ASSERT_TRUE(held.isLinked());
+
+    DefaultTransferableData data;
+    data.setArray(tree, u"old");
+    data.setValue(std::move(value), u"ref");
+    EXPECT_TRUE(data.hasValue(ReferenceValue::typeId));
+    EXPECT_FALSE(data.hasArray(0, false));
+    EXPECT_EQ(data.getText(), u"ref");
+    ASSERT_TRUE(data.hasObject(Reference::uid));
+    EXPECT_FALSE(held.isLinked());
+    EXPECT_EQ(held.getPath().toWString(), u"target");
+    const auto copy = kvr::downcast<Reference>(data.getObjectCopy());
+    EXPECT_FALSE(copy->isLinked());
+    EXPECT_EQ(copy->getPath().toWString(), u"target");
+    EXPECT_EQ(copy->getBase(), static_cast<kvr::base::LinkParentBase*>(tree.get()));
+    // Only the test's own reference still holds the target.
+    EXPECT_EQ(tree->getElementLinkCount(u"target"), 1u);
+}
+
+TEST(TransferableData, RequiringBasesLooksAtReferencesAtAnyDepth)
+{
+    SmartPointer<Array> outside(new Array);
+    outside->addInt(u"x", 1, kvr::Iid::silent());
+    SmartPointer<Array> inner(new Array);
+    inner->addReference(u"based", Reference(outside.get()), kvr::Iid::silent());
+    SmartPointer<Array> deeper(new Array);
+    inner->addArray(u"deeper", deeper, kvr::Iid::silent());
+    SmartPointer<Array> array(new Array);
+    array->addArray(u"inner", inner, kvr::Iid::silent());
+    array->addInt(u"n", 1, kvr::Iid::silent());
+
+    DefaultTransferableData data;
+    data.setArray(array, u"");
+    EXPECT_TRUE(data.hasArray(0, true));
+    deeper->addReference(u"baseless", Reference(), kvr::Iid::silent());
+    EXPECT_TRUE(data.hasArray(0, false));
+    EXPECT_FALSE(data.hasArray(0, true));
+    EXPECT_FALSE(data.hasArray(0x7F0001, false));
 }
 
 } // namespace
