@@ -550,6 +550,8 @@ private:
     static int compareElements(const ArrayElement& mine, const ArrayElement& theirs, bool deep,
                                ArrayCompareMode mode);
     ArrayElementNode* getHoldingNode() const;
+    // The holding node; "Has no owner." under `function` without one.
+    const ArrayElementNode& getValidHoldingNode(const LogNameEntry& function) const;
     static LinkParent* linkOf(ArrayElement& element);
     friend class ArrayElementNode;
 

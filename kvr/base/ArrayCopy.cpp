@@ -225,11 +225,17 @@ SmartPointer<Array> Array::getOwner() const
     return owner ? SmartPointer<Array>(owner) : SmartPointer<Array>();
 }
 
-std::uint32_t Array::getOwnIndex() const
+const ArrayElementNode& Array::getValidHoldingNode(const LogNameEntry& function) const
 {
     const ArrayElementNode* node = getHoldingNode();
     if (!node)
-        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_HasNoOwner), KVR_SITE(cat::FNC_getOwnIndex, cat::CLS_Array));
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_HasNoOwner), KVR_SITE(function, cat::CLS_Array));
+    return *node;
+}
+
+std::uint32_t Array::getOwnIndex() const
+{
+    const ArrayElementNode* node = &getValidHoldingNode(cat::FNC_getOwnIndex);
     try {
         return node->getIndex();
     } catch (const kvr::Exception& e) {
@@ -239,9 +245,7 @@ std::uint32_t Array::getOwnIndex() const
 
 std::u16string Array::getOwnId() const
 {
-    const ArrayElementNode* node = getHoldingNode();
-    if (!node)
-        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_HasNoOwner), KVR_SITE(cat::FNC_getOwnId, cat::CLS_Array));
+    const ArrayElementNode* node = &getValidHoldingNode(cat::FNC_getOwnId);
     try {
         return node->getId();
     } catch (const kvr::Exception& e) {

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace kvr::base;
+using kvr::test::arrayOf;
 using kvr::test::silent;
 using kvr::test::thrownMessageId;
 
@@ -172,18 +173,6 @@ TEST(ArrayClone, ADerivedClassMustMakeItsOwnCopy)
     EXPECT_EQ(copy->getArray(u"nested")->getInt(u"n"), 1);
 }
 
-SmartPointer<Array> ints(std::initializer_list<std::pair<const char16_t*, int>> elements)
-{
-    SmartPointer<Array> array(new Array);
-    for (const auto& [id, value] : elements) {
-        if (id)
-            array->addInt(id, value, silent);
-        else
-            array->addInt(value, silent);
-    }
-    return array;
-}
-
 TEST(ArrayCompare, CountsIdentifiersAndValues)
 {
     const auto one = [](int value) { return std::pair<const char16_t*, int>{nullptr, value}; };
@@ -198,19 +187,19 @@ TEST(ArrayCompare, CountsIdentifiersAndValues)
     const ArrayCompareMode byPosition = ArrayCompareMode::ByPosition;
     const ArrayCompareMode withIds = ArrayCompareMode::ByPositionAndIdentifier;
     const Case cases[] = {
-        {ints({one(1), one(2)}), ints({one(1), one(2), one(3)}), false, byPosition, -21},
-        {ints({one(1), one(2)}), ints({one(1), one(2), one(3)}), true, byPosition, -21},
-        {ints({one(1), one(2), one(3)}), ints({one(1), one(2)}), false, byPosition, 21},
-        {ints({one(1), one(2), one(3)}), ints({one(1), one(2)}), true, byPosition, 0},
-        {ints({one(1), one(2)}), ints({one(1), one(3)}), false, byPosition, -1},
-        {ints({{u"a", 1}, {u"b", 2}}), ints({{u"b", 2}, {u"a", 1}}), false, byId, 0},
-        {ints({{u"a", 1}, {u"b", 2}}), ints({{u"b", 2}, {u"c", 1}}), false, byId, -11},
-        {ints({{u"a", 1}, {u"b", 2}}), ints({{u"b", 2}, one(1)}), false, byId, 11},
-        {ints({{u"a", 1}, {u"b", 2}}), ints({{u"a", 1}, {u"b", 3}}), false, byId, -1},
-        {ints({{u"a", 1}}), ints({{u"b", 1}}), false, byPosition, 0},
-        {ints({{u"a", 1}}), ints({{u"b", 1}}), false, withIds, -11},
-        {ints({one(1)}), ints({{u"b", 1}}), false, withIds, -11},
-        {ints({{u"a", 1}}), ints({one(1)}), false, withIds, 11},
+        {arrayOf({one(1), one(2)}), arrayOf({one(1), one(2), one(3)}), false, byPosition, -21},
+        {arrayOf({one(1), one(2)}), arrayOf({one(1), one(2), one(3)}), true, byPosition, -21},
+        {arrayOf({one(1), one(2), one(3)}), arrayOf({one(1), one(2)}), false, byPosition, 21},
+        {arrayOf({one(1), one(2), one(3)}), arrayOf({one(1), one(2)}), true, byPosition, 0},
+        {arrayOf({one(1), one(2)}), arrayOf({one(1), one(3)}), false, byPosition, -1},
+        {arrayOf({{u"a", 1}, {u"b", 2}}), arrayOf({{u"b", 2}, {u"a", 1}}), false, byId, 0},
+        {arrayOf({{u"a", 1}, {u"b", 2}}), arrayOf({{u"b", 2}, {u"c", 1}}), false, byId, -11},
+        {arrayOf({{u"a", 1}, {u"b", 2}}), arrayOf({{u"b", 2}, one(1)}), false, byId, 11},
+        {arrayOf({{u"a", 1}, {u"b", 2}}), arrayOf({{u"a", 1}, {u"b", 3}}), false, byId, -1},
+        {arrayOf({{u"a", 1}}), arrayOf({{u"b", 1}}), false, byPosition, 0},
+        {arrayOf({{u"a", 1}}), arrayOf({{u"b", 1}}), false, withIds, -11},
+        {arrayOf({one(1)}), arrayOf({{u"b", 1}}), false, withIds, -11},
+        {arrayOf({{u"a", 1}}), arrayOf({one(1)}), false, withIds, 11},
     };
     for (std::size_t position = 0; position < std::size(cases); ++position) {
         const Case& c = cases[position];
@@ -224,10 +213,10 @@ TEST(ArrayCompare, CountsIdentifiersAndValues)
 
 TEST(ArrayCompare, NestedArraysCountOnlyWhenDeep)
 {
-    const SmartPointer<Array> mine = ints({{u"x", 1}});
-    const SmartPointer<Array> theirs = ints({{u"x", 1}});
-    mine->addArray(u"n", ints({{u"v", 1}}), silent);
-    theirs->addArray(u"n", ints({{u"v", 2}}), silent);
+    const SmartPointer<Array> mine = arrayOf({{u"x", 1}});
+    const SmartPointer<Array> theirs = arrayOf({{u"x", 1}});
+    mine->addArray(u"n", arrayOf({{u"v", 1}}), silent);
+    theirs->addArray(u"n", arrayOf({{u"v", 2}}), silent);
     EXPECT_EQ(mine->compare(*theirs, false, false, ArrayCompareMode::ByPositionAndIdentifier), 0);
     EXPECT_LT(mine->compare(*theirs, false, true, ArrayCompareMode::ByPositionAndIdentifier), 0);
     EXPECT_LT(mine->compare(*theirs, false, true, ArrayCompareMode::ByIdentifier), 0);
@@ -235,8 +224,8 @@ TEST(ArrayCompare, NestedArraysCountOnlyWhenDeep)
     EXPECT_LT(ArrayValue(mine).compare(ArrayValue(theirs)), 0);
 
     // Nested identifiers count in the identifier mode only.
-    const SmartPointer<Array> renamed = ints({{u"x", 1}});
-    renamed->addArray(u"m", ints({{u"v", 1}}), silent);
+    const SmartPointer<Array> renamed = arrayOf({{u"x", 1}});
+    renamed->addArray(u"m", arrayOf({{u"v", 1}}), silent);
     EXPECT_EQ(mine->compare(*renamed, false, true, ArrayCompareMode::ByPosition), 0);
     EXPECT_EQ(mine->compare(*renamed, false, true, ArrayCompareMode::ByPositionAndIdentifier), 11);
 }

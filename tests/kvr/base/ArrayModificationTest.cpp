@@ -395,17 +395,7 @@ TEST(ArrayModification, IntegersGivenInAUnitMustStayIntegersInTheDefaultUnit)
 
 // --- update ------------------------------------------------------------------------------------
 
-SmartPointer<Array> arrayOf(std::initializer_list<std::pair<const char16_t*, std::int32_t>> elements)
-{
-    SmartPointer<Array> array(new Array);
-    for (const auto& [id, value] : elements) {
-        if (id)
-            array->addInt(id, value, silent);
-        else
-            array->addInt(value, silent);
-    }
-    return array;
-}
+using kvr::test::arrayOf;
 
 std::u16string contents(const Array& array)
 {
