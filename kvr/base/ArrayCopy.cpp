@@ -96,7 +96,12 @@ SmartPointer<Array> Array::clone(CloneContext& context) const
     auto& source = const_cast<Array&>(*this);
     source.beforeClone();
     SmartPointer<Array> copy;
-    cloneDerived(copy, context);
+    try {
+        cloneDerived(copy, context);
+    } catch (...) {
+        source.afterClone();
+        throw;
+    }
     source.afterClone();
     if (!copy || copy->getUid() != getUid())
         throw kvr::Exception(kvr::LogTextBase(&cat::MSG_CloneNotImplemented),

@@ -3,6 +3,7 @@
 
 #include "kvr/base/Array.h"
 
+#include "kvr/Exception.h"
 #include "kvr/base/ArrayElementNode.h"
 #include "kvr/base/ArrayElementReference.h"
 #include "kvr/base/ArrayValue.h"
@@ -157,8 +158,22 @@ protected:
     }
 };
 
+// Its copy fails half-way; the source has been rearranged for it by then.
+class Failing : public Derived {
+protected:
+    void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override
+    {
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_CloneNotImplemented), KVR_SITE(cat::FNC_clone, cat::CLS_Array));
+    }
+};
+
 TEST(ArrayClone, ADerivedClassMustMakeItsOwnCopy)
 {
+    SmartPointer<Failing> failing(new Failing);
+    CloneContext failed;
+    EXPECT_NE(thrownMessageId([&] { failing->clone(failed); }), 0);
+    EXPECT_EQ(failing->hooks, 11);
+
     SmartPointer<Derived> forgetful(new Derived);
     CloneContext context;
     EXPECT_EQ(thrownMessageId([&] { forgetful->clone(context); }), cat::MSG_CloneNotImplemented.id);
