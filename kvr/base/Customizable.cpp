@@ -3,8 +3,8 @@
 #include "kvr/Exception.h"
 #include "kvr/base/ArrayElementNode.h"
 #include "kvr/base/ArrayElementReference.h"
+#include "kvr/base/DisplayPath.h"
 #include "kvr/base/Double.h"
-#include "kvr/base/ItemPath.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/Reference.h"
 #include "kvr/base/SummaryFormat.h"
@@ -101,19 +101,18 @@ std::uint32_t reattachNestedArraysOf(Array& array, const Iid& originator)
 
 Customizable::Customizable() { setTypeConversionMode(TypeConversionMode::Strict, Iid::silent()); }
 
-Customizable::Customizable(const Customizable& source) : Array(), Modifiable(source)
+Customizable::Customizable(const Customizable& source, CloneOptions& options)
+    : Array(source, options), Modifiable(source)
 {
-    shareLock(source);
-    if (!source.hasUniqueIds())
-        allowDuplicateIds();
-    appendArray(source, true, Iid::silent());
-    setTypeUid(source.Array::getTypeUid());
-    setTypeConversionMode(source.getTypeConversionMode(), Iid::silent());
-    if (source.hasCurrent())
-        setCurrent(source.getIndex(), Iid::null());
 }
 
 Customizable::~Customizable() = default;
+
+void Customizable::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
+{
+    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+    copy = SmartPointer<Array>(new Customizable(*this, context));
+}
 
 bool Customizable::beginModification()
 {
@@ -226,6 +225,18 @@ bool Customizable::setPositiveLengthIfChanged(std::u16string_view key, double va
     return setQuantityValueIfChanged(key, positiveLengthQuantity, value, originator);
 }
 
+DisplayName Customizable::getDisplayName() const { return DisplayName(); }
+
+std::u16string Customizable::getDisplayTypeText() const { return {}; }
+
+PathNode* Customizable::determineDisplayPath(DisplayPath& path, PathNode* base)
+{
+    const DisplayName name = getDisplayName();
+    if (!name.isEmpty())
+        path.prepend(name);
+    return Array::determineDisplayPath(path, base);
+}
+
 SmartPointer<SummaryFormat> Customizable::getSummary() const { return {}; }
 
 SmartPointer<Customizable> Customizable::createCopy() const { return {}; }
@@ -238,15 +249,13 @@ bool Customizable::isHeldByElement() const
 
 std::unique_ptr<ArrayElementReference> Customizable::getReferenceToThis(const TypeInfo& typeInfo)
 {
-    auto* node = dynamic_cast<ArrayElementNode*>(getBackwardPointer());
-    Array* owner = node ? node->getArray() : nullptr;
+    const SmartPointer<Array> owner = getOwner();
     if (!owner)
         throw kvr::Exception(kvr::LogTextBase(&cat::MSG_CustomizableMustHaveOwner),
                              KVR_SITE(cat::FNC_getReferenceToThis, cat::CLS_Customizable));
-    ItemPath path;
-    PathNode* base = owner->determineInternalPath(path, nullptr);
-    path.append(node->getName());
-    return std::make_unique<ArrayElementReference>(typeInfo, path, dynamic_cast<LinkParentBase*>(base));
+    ReferenceOptions options;
+    options.expectedType = typeInfo;
+    return owner->getReferenceTo(getOwnIndex(), options);
 }
 
 std::unique_ptr<ArrayElementReference> Customizable::referTo(const TypeInfo& expected, const TypeInfo& typeInfo)

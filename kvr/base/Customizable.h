@@ -12,6 +12,7 @@
 
 #include "kvr/base/Array.h"
 #include "kvr/base/CustomizableChangeSender.h"
+#include "kvr/base/DisplayName.h"
 #include "kvr/base/Modifiable.h"
 #include "kvr/base/TypeInfoList.h"
 
@@ -31,10 +32,11 @@ public:
 
     // Empty, not modified, strict type conversion.
     Customizable();
-    // The source's elements (nested arrays copied), its conversion mode and its
-    // modified flag; a new lock and no listeners. Subclasses copy themselves this way
-    // while they hold the source's shared lock.
-    Customizable(const Customizable& source);
+    // The array copy of the source with its modified flag; a new lock and no
+    // listeners. Subclasses construct their copies this way in cloneDerived, holding
+    // the source's shared lock.
+    Customizable(const Customizable& source, CloneOptions& options);
+    Customizable(const Customizable&) = delete;
     Customizable& operator=(const Customizable&) = delete;
     ~Customizable() override;
 
@@ -106,6 +108,13 @@ public:
     // Empty here; a class may answer a deep copy of itself.
     virtual SmartPointer<Customizable> createCopy() const;
 
+    // --- display ----------------------------------------------------------------------------
+    // An empty name here; element and collection classes name themselves.
+    virtual DisplayName getDisplayName() const;
+    virtual std::u16string getDisplayTypeText() const;
+    // Puts this object's display name, when it has one, in front of the path.
+    PathNode* determineDisplayPath(DisplayPath& path, PathNode* base) override;
+
     // --- the place in the tree -----------------------------------------------------------
     // Whether an element of another array holds this object.
     bool isHeldByElement() const;
@@ -132,6 +141,9 @@ public:
     virtual std::uint32_t reattachNestedArrays(const Iid& originator);
 
 protected:
+    // A copy of this class made under the shared lock.
+    void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;
+
     // Reports the element at `index` when reporting is on.
     void recordElementChange(std::uint32_t index, const Iid& originator);
 

@@ -3,6 +3,7 @@
 #include "kvr/base/ArrayElementNode.h"
 #include "kvr/base/ArrayElementReference.h"
 #include "kvr/base/ArrayValue.h"
+#include "kvr/base/DisplayPath.h"
 #include "kvr/base/Double.h"
 #include "kvr/base/Int.h"
 #include "kvr/base/ItemPath.h"
@@ -270,8 +271,11 @@ TEST(Customizable, ACopyIsReadyLikeItsSourceAndHasNoListeners)
     settings.outer->addInt(u"n", 5, silent);
     settings.outer->setCurrent(u"n", silent);
 
-    const SmartPointer<Customizable> copy(new Customizable(*settings.outer));
+    const SmartPointer<Array> clone = settings.outer->cloneWithReferences(false, false);
+    ASSERT_EQ(clone->getUid(), Customizable::uid);
+    const SmartPointer<Customizable> copy(kvr::downcast<Customizable>(clone.get()));
     EXPECT_TRUE(copy->isModified());
+    EXPECT_EQ(copy->getArray(u"inner")->getUid(), Customizable::uid) << "nested objects keep their class";
     EXPECT_EQ(copy->getSize(), 2u);
     EXPECT_EQ(copy->getInt(u"n"), 5);
     EXPECT_EQ(copy->getIndex(), 1u);
@@ -281,6 +285,31 @@ TEST(Customizable, ACopyIsReadyLikeItsSourceAndHasNoListeners)
     copy->setInt(u"n", 6, nobody);
     EXPECT_TRUE(settings.log.lines().empty());
     EXPECT_EQ(settings.outer->getInt(u"n"), 5);
+}
+
+// A settings class that names itself in display paths.
+class Named : public Customizable {
+public:
+    explicit Named(const std::u16string& name) : name_(name) {}
+    DisplayName getDisplayName() const override { return DisplayName(name_); }
+
+private:
+    std::u16string name_;
+};
+
+TEST(Customizable, PutsItsDisplayNameInFrontOfDisplayPaths)
+{
+    const SmartPointer<Customizable> root(new Named(u"Root"));
+    const SmartPointer<Customizable> anonymous = makeCustomizable();
+    const SmartPointer<Customizable> leaf(new Named(u"Leaf"));
+    root->addArray(u"a", anonymous, silent);
+    anonymous->addArray(u"b", leaf, silent);
+
+    DisplayPath path;
+    EXPECT_EQ(leaf->determineDisplayPath(path, nullptr), root.get());
+    ASSERT_EQ(path.getSize(), 2u) << "an object without display name adds nothing";
+    EXPECT_EQ(path.getNames()[0].getName(), u"Root");
+    EXPECT_EQ(path.getNames()[1].getName(), u"Leaf");
 }
 
 TEST(Customizable, ReattachingNestedArraysKeepsTheirPlacesIdentifiersAndFlags)
