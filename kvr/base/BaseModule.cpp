@@ -7,6 +7,7 @@
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/ParameterSet.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/TransitionTables.h"
@@ -49,7 +50,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20005, nullptr},                  // DoubleParameter
     {0x20006, nullptr},                  // IntParameter
     {0x20007, nullptr},                  // LongParameter
-    {0x20008, nullptr},                  // ParameterSet
+    {0x20008, make<ParameterSet>},       // ParameterSet
     {0x20009, nullptr},                  // PSetParameter
     {0x2000a, nullptr},                  // ShortParameter
     {0x2000b, nullptr},                  // StringParameter

@@ -470,4 +470,35 @@ KVR_MESSAGE(MSG_IteratorOutOfBounds, 43, u"Iterator out of bounds.", NS_kvr_base
 KVR_LOG_NAME(CLS_ArrayIterator, NS_kvr_base);
 inline constexpr ::kvr::LogNameEntry FNC_operatorIncrement{"operator++", &NS_kvr_base};
 
+// --- parameters and parameter sets -------------------------------------------------
+KVR_MESSAGE(MSG_IdentifierDoesNotExist, 27, u"Identifier '[%1|Identifier]' does not exist.", NS_kvr_base);
+KVR_MESSAGE(MSG_InvalidArgument, 33, u"Invalid argument.", NS_kvr_base);
+KVR_MESSAGE(MSG_NoDefaultValueAvailable, 52, u"No default value available for '[%1|Identifier]'.", NS_kvr_base);
+KVR_MESSAGE(MSG_TypesDoNotMatch, 90, u"Types do not match.", NS_kvr_base);
+KVR_MESSAGE(MSG_ValueListNotPresent, 109, u"ValueList not present.", NS_kvr_base);
+KVR_MESSAGE(MSG_ValueIsNotInList, 114, u"Value is not in list.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_Parameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_ParameterSet, NS_kvr_base);
+KVR_LOG_NAME(CLS_BoolParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_NumberParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_IntegerNumberParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_ShortParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_IntParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_LongParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_UCharParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_UIntParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_ULongParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_DoubleParameter, NS_kvr_base);
+KVR_LOG_NAME(FNC_getDefaultValue, NS_kvr_base);
+KVR_LOG_NAME(FNC_createValues, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkValues, NS_kvr_base);
+KVR_LOG_NAME(FNC_valueToWString, NS_kvr_base);
+KVR_LOG_NAME(FNC_editValueToWString, NS_kvr_base);
+KVR_LOG_NAME(FNC_validateEditValue, NS_kvr_base);
+KVR_LOG_NAME(FNC_getEditValueValidationMessage, NS_kvr_base);
+KVR_LOG_NAME(FNC_wstringToEditValue, NS_kvr_base);
+KVR_LOG_NAME(FNC_getValidationRangeMessage, NS_kvr_base);
+KVR_LOG_NAME(FNC_getValidationFormatMessage, NS_kvr_base);
+
 } // namespace kvr::base::cat

@@ -9,6 +9,7 @@
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/ParameterSet.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/TransitionTables.h"
@@ -42,9 +43,9 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
     // The classes of this library that the catalogue makes, each of its own UID; no
     // other UID gives an object here (the stored path is provided by the OS layer, the
     // other classes of the catalogue are not in this program).
-    const std::set<kvr::Uid> made = {DefaultLogHandler::uid, LogHistory::uid,     LogSummary::uid,
-                                     LogDataArray::uid,      LogFileData::uid,    LogInteractive::uid,
-                                     SimpleNameGenerator::uid};
+    const std::set<kvr::Uid> made = {DefaultLogHandler::uid, LogHistory::uid,       LogSummary::uid,
+                                     LogDataArray::uid,      LogFileData::uid,      LogInteractive::uid,
+                                     ParameterSet::uid,      SimpleNameGenerator::uid};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
         if (made.contains(uid)) {
