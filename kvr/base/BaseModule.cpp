@@ -4,13 +4,22 @@
 #include "kvr/Messages.h"
 #include "kvr/StringConverter.h"
 #include "kvr/base/BaseConversions.h"
+#include "kvr/base/BoolParameter.h"
 #include "kvr/base/DefaultLogHandler.h"
+#include "kvr/base/DoubleParameter.h"
+#include "kvr/base/IntParameter.h"
 #include "kvr/base/LogFileData.h"
+#include "kvr/base/LongParameter.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/ParameterSet.h"
+#include "kvr/base/SeparatorParameter.h"
+#include "kvr/base/ShortParameter.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/TransitionTables.h"
+#include "kvr/base/UCharParameter.h"
+#include "kvr/base/UIntParameter.h"
+#include "kvr/base/ULongParameter.h"
 #include "kvr/base/VersionTransitionContext.h"
 
 #include <array>
@@ -41,22 +50,21 @@ struct CatalogueRow {
     bool provided = false;
 };
 
-// The classes of the parameter, settings-object and collection families are not part
-// of this program: their rows make nothing.
+// Rows without a maker name classes that are not part of this program (yet).
 constexpr CatalogueRow catalogueRows[] = {
-    {0x20002, nullptr},                  // BoolParameter
+    {0x20002, make<BoolParameter>},      // BoolParameter
     {0x20003, nullptr},                  // CharParameter
     {0x20004, nullptr},                  // ColorParameter
-    {0x20005, nullptr},                  // DoubleParameter
-    {0x20006, nullptr},                  // IntParameter
-    {0x20007, nullptr},                  // LongParameter
+    {0x20005, make<DoubleParameter>},    // DoubleParameter
+    {0x20006, make<IntParameter>},       // IntParameter
+    {0x20007, make<LongParameter>},      // LongParameter
     {0x20008, make<ParameterSet>},       // ParameterSet
     {0x20009, nullptr},                  // PSetParameter
-    {0x2000a, nullptr},                  // ShortParameter
+    {0x2000a, make<ShortParameter>},     // ShortParameter
     {0x2000b, nullptr},                  // StringParameter
-    {0x2000c, nullptr},                  // UCharParameter
-    {0x2000d, nullptr},                  // UIntParameter
-    {0x2000e, nullptr},                  // ULongParameter
+    {0x2000c, make<UCharParameter>},     // UCharParameter
+    {0x2000d, make<UIntParameter>},      // UIntParameter
+    {0x2000e, make<ULongParameter>},     // ULongParameter
     {0x2000f, nullptr},                  // WindowsFileParameter
     {0x20010, nullptr},                  // WCharParameter
     {0x20011, nullptr},                  // WStringParameter
@@ -69,7 +77,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x2003d, make<DefaultLogHandler>},  // DefaultLogHandler
     {0x20040, makeSequence<LogHistory>}, // LogHistory
     {0x20042, makeSequence<LogSummary>}, // LogSummary
-    {0x20044, nullptr},                  // SeparatorParameter
+    {0x20044, make<SeparatorParameter>}, // SeparatorParameter
     {0x20046, nullptr},                  // FilteredListParameter
     {0x2004c, nullptr},                  // FilteredListData
     {0x2004f, nullptr},                  // DimensionCtm

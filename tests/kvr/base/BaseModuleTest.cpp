@@ -9,7 +9,16 @@
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/BoolParameter.h"
+#include "kvr/base/DoubleParameter.h"
+#include "kvr/base/IntParameter.h"
+#include "kvr/base/LongParameter.h"
 #include "kvr/base/ParameterSet.h"
+#include "kvr/base/SeparatorParameter.h"
+#include "kvr/base/ShortParameter.h"
+#include "kvr/base/UCharParameter.h"
+#include "kvr/base/UIntParameter.h"
+#include "kvr/base/ULongParameter.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/TransitionTables.h"
@@ -45,7 +54,10 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
     // other classes of the catalogue are not in this program).
     const std::set<kvr::Uid> made = {DefaultLogHandler::uid, LogHistory::uid,       LogSummary::uid,
                                      LogDataArray::uid,      LogFileData::uid,      LogInteractive::uid,
-                                     ParameterSet::uid,      SimpleNameGenerator::uid};
+                                     ParameterSet::uid,      SimpleNameGenerator::uid, BoolParameter::uid,
+                                     DoubleParameter::uid,   IntParameter::uid,     LongParameter::uid,
+                                     ShortParameter::uid,    UCharParameter::uid,   UIntParameter::uid,
+                                     ULongParameter::uid,    SeparatorParameter::uid};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
         if (made.contains(uid)) {

@@ -1,0 +1,26 @@
+#pragma once
+// The parameter of an Int element (-2147483648 to 2147483647).
+
+#include "kvr/base/IntegerParameterTmpl.h"
+#include "kvr/base/Messages.h"
+
+namespace kvr::base {
+
+class IntParameter : public IntegerParameterTmpl<IntParameter, Int> {
+public:
+    static constexpr Uid uid = 0x20006;
+    static constexpr const LogNameEntry* logClass = &cat::CLS_IntParameter;
+
+    using IntegerParameterTmpl::IntegerParameterTmpl;
+    // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
+    IntParameter()
+        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
+    {
+    }
+
+    Uid getUid() const override { return uid; }
+    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
+    std::u16string getTypeName() const override { return u"IntParameter"; }
+};
+
+} // namespace kvr::base

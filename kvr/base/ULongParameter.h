@@ -1,0 +1,26 @@
+#pragma once
+// The parameter of a ULong element (0 to 4294967295).
+
+#include "kvr/base/IntegerParameterTmpl.h"
+#include "kvr/base/Messages.h"
+
+namespace kvr::base {
+
+class ULongParameter : public IntegerParameterTmpl<ULongParameter, ULong> {
+public:
+    static constexpr Uid uid = 0x2000e;
+    static constexpr const LogNameEntry* logClass = &cat::CLS_ULongParameter;
+
+    using IntegerParameterTmpl::IntegerParameterTmpl;
+    // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
+    ULongParameter()
+        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
+    {
+    }
+
+    Uid getUid() const override { return uid; }
+    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
+    std::u16string getTypeName() const override { return u"ULongParameter"; }
+};
+
+} // namespace kvr::base
