@@ -9,18 +9,12 @@ namespace kvr::base {
 class IntParameter : public IntegerParameterTmpl<IntParameter, Int> {
 public:
     static constexpr Uid uid = 0x20006;
+    static constexpr const char16_t* className = u"IntParameter";
     static constexpr const LogNameEntry* logClass = &cat::CLS_IntParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
-    IntParameter()
-        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
-    {
-    }
-
-    Uid getUid() const override { return uid; }
-    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
-    std::u16string getTypeName() const override { return u"IntParameter"; }
+    IntParameter() = default;
 };
 
 } // namespace kvr::base

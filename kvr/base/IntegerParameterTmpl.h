@@ -12,8 +12,8 @@
 namespace kvr::base {
 
 // ValueClass is the value class of the parameter's elements (Short, Int, Long, UChar,
-// UInt or ULong). Derived names itself (uid, getUid, isOfType, getTypeName) and gives
-// its log class entry as `logClass`.
+// UInt or ULong). Derived gives its `uid`, its `className` and its log class entry as
+// `logClass`.
 template <class Derived, class ValueClass>
 class IntegerParameterTmpl : public IntegerNumberParameter {
 public:
@@ -30,6 +30,9 @@ public:
                          Scalar maximum, const SmartPointer<Array>& valueList);
     IntegerParameterTmpl(const IntegerParameterTmpl& other) = default;
 
+    Uid getUid() const override { return Derived::uid; }
+    bool isOfType(Uid u) const override { return u == Derived::uid || IntegerNumberParameter::isOfType(u); }
+    std::u16string getTypeName() const override { return Derived::className; }
     SmartPointer<Storable> duplicate() const override;
 
     Scalar getMinimum() const { return minimum_; }
@@ -64,6 +67,12 @@ public:
     std::u16string formatEditValue(Scalar value, std::int32_t format, bool appendUnit, bool useNumericFormat) const;
 
 protected:
+    // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
+    IntegerParameterTmpl()
+        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
+    {
+    }
+
     // Store a different limit and announce "minimum" or "maximum"; neither is checked
     // against the other limit or the default.
     void changeMinimum(Scalar value, const Iid& originator);

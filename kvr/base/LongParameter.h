@@ -9,18 +9,12 @@ namespace kvr::base {
 class LongParameter : public IntegerParameterTmpl<LongParameter, Long> {
 public:
     static constexpr Uid uid = 0x20007;
+    static constexpr const char16_t* className = u"LongParameter";
     static constexpr const LogNameEntry* logClass = &cat::CLS_LongParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
-    LongParameter()
-        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
-    {
-    }
-
-    Uid getUid() const override { return uid; }
-    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
-    std::u16string getTypeName() const override { return u"LongParameter"; }
+    LongParameter() = default;
 };
 
 } // namespace kvr::base

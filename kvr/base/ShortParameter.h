@@ -9,18 +9,12 @@ namespace kvr::base {
 class ShortParameter : public IntegerParameterTmpl<ShortParameter, Short> {
 public:
     static constexpr Uid uid = 0x2000a;
+    static constexpr const char16_t* className = u"ShortParameter";
     static constexpr const LogNameEntry* logClass = &cat::CLS_ShortParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
-    ShortParameter()
-        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
-    {
-    }
-
-    Uid getUid() const override { return uid; }
-    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
-    std::u16string getTypeName() const override { return u"ShortParameter"; }
+    ShortParameter() = default;
 };
 
 } // namespace kvr::base

@@ -9,18 +9,12 @@ namespace kvr::base {
 class UCharParameter : public IntegerParameterTmpl<UCharParameter, UChar> {
 public:
     static constexpr Uid uid = 0x2000c;
+    static constexpr const char16_t* className = u"UCharParameter";
     static constexpr const LogNameEntry* logClass = &cat::CLS_UCharParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
-    UCharParameter()
-        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
-    {
-    }
-
-    Uid getUid() const override { return uid; }
-    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
-    std::u16string getTypeName() const override { return u"UCharParameter"; }
+    UCharParameter() = default;
 
     // Announced as "minimum" or "maximum" when they differ; not checked against the
     // other limit or the default.

@@ -9,18 +9,12 @@ namespace kvr::base {
 class UIntParameter : public IntegerParameterTmpl<UIntParameter, UInt> {
 public:
     static constexpr Uid uid = 0x2000d;
+    static constexpr const char16_t* className = u"UIntParameter";
     static constexpr const LogNameEntry* logClass = &cat::CLS_UIntParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
-    UIntParameter()
-        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
-    {
-    }
-
-    Uid getUid() const override { return uid; }
-    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
-    std::u16string getTypeName() const override { return u"UIntParameter"; }
+    UIntParameter() = default;
 
     // Announced as "maximum" when it differs; not checked against the minimum or the
     // default.

@@ -9,18 +9,12 @@ namespace kvr::base {
 class ULongParameter : public IntegerParameterTmpl<ULongParameter, ULong> {
 public:
     static constexpr Uid uid = 0x2000e;
+    static constexpr const char16_t* className = u"ULongParameter";
     static constexpr const LogNameEntry* logClass = &cat::CLS_ULongParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.
-    ULongParameter()
-        : IntegerParameterTmpl(u"", u"", true, true, u"", u"", u"", {}, Decimal, 0, lowest, highest, {})
-    {
-    }
-
-    Uid getUid() const override { return uid; }
-    bool isOfType(Uid u) const override { return u == uid || IntegerNumberParameter::isOfType(u); }
-    std::u16string getTypeName() const override { return u"ULongParameter"; }
+    ULongParameter() = default;
 };
 
 } // namespace kvr::base
