@@ -501,4 +501,25 @@ KVR_LOG_NAME(FNC_wstringToEditValue, NS_kvr_base);
 KVR_LOG_NAME(FNC_getValidationRangeMessage, NS_kvr_base);
 KVR_LOG_NAME(FNC_getValidationFormatMessage, NS_kvr_base);
 
+// --- collections, their facade and sorted view ---------------------------------------
+KVR_MESSAGE(MSG_CollectionHasNoDefault, 14, u"Collection does not have default functionality.", NS_kvr_base);
+KVR_MESSAGE(MSG_CollectionFunctionNotImplemented, 48, u"Collection function must be implemented in derived class.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_NameCanNotBeGenerated, 49, u"Name '[%1|Name]' can not be generated.", NS_kvr_base);
+KVR_MESSAGE(MSG_EmptyNamesNotAllowed, 201, u"Empty names are not allowed.", NS_kvr_base);
+KVR_MESSAGE(MSG_CanNotRenameNameExists, 202,
+            u"Can not rename '[%1|originalname]' to '[%2|newname]'.\nThe name '[%2|newname]' already exists.\n"
+            u"Please specify a different name.",
+            NS_kvr_base);
+
+KVR_LOG_NAME(CLS_CollectionInterface, NS_kvr_base);
+KVR_LOG_NAME(CLS_CollectionBase, NS_kvr_base);
+KVR_LOG_NAME(FNC_removeElement, NS_kvr_base);
+KVR_LOG_NAME(FNC_swapElements, NS_kvr_base);
+KVR_LOG_NAME(FNC_getDefaultElement, NS_kvr_base);
+KVR_LOG_NAME(FNC_setDefaultElement, NS_kvr_base);
+KVR_LOG_NAME(FNC_removeDefault, NS_kvr_base);
+KVR_LOG_NAME(FNC_correctNameIfNecessary, NS_kvr_base);
+KVR_LOG_NAME(FNC_renameElement, NS_kvr_base);
+
 } // namespace kvr::base::cat
