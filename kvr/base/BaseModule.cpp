@@ -16,6 +16,8 @@
 #include "kvr/base/ShortParameter.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
+#include "kvr/base/Structured.h"
+#include "kvr/base/TranslationTable.h"
 #include "kvr/base/TransitionTables.h"
 #include "kvr/base/UCharParameter.h"
 #include "kvr/base/UIntParameter.h"
@@ -69,7 +71,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20010, nullptr},                  // WCharParameter
     {0x20011, nullptr},                  // WStringParameter
     {0x20012, nullptr, true},            // StorableWindowsPath, from the OS layer
-    {0x20035, nullptr},                  // Structured
+    {0x20035, make<Structured>},         // Structured
     {0x20037, nullptr},                  // Collection
     {0x2003a, nullptr},                  // ColorCtm
     {0x2003b, make<SimpleNameGenerator>}, // SimpleNameGenerator
@@ -87,7 +89,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x2005c, nullptr},                  // AnsiTimeCustomizable
     {0x2006c, nullptr},                  // RegionalOptions
     {0x2006f, make<LogFileData>},        // LogFileData
-    {0x20070, nullptr},                  // TranslationTable
+    {0x20070, make<TranslationTable>},   // TranslationTable
     {0x20073, makeSequence<LogInteractive>}, // LogInteractive
     {0x20077, nullptr},                  // DimensionSettingsCollection
     {0x20078, nullptr},                  // WindowsDirectoryParameter

@@ -21,6 +21,8 @@
 #include "kvr/base/ULongParameter.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
+#include "kvr/base/Structured.h"
+#include "kvr/base/TranslationTable.h"
 #include "kvr/base/TransitionTables.h"
 #include "kvr/base/VersionTransitionClassification.h"
 #include "kvr/base/VersionTransitionContext.h"
@@ -57,7 +59,8 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
                                      ParameterSet::uid,      SimpleNameGenerator::uid, BoolParameter::uid,
                                      DoubleParameter::uid,   IntParameter::uid,     LongParameter::uid,
                                      ShortParameter::uid,    UCharParameter::uid,   UIntParameter::uid,
-                                     ULongParameter::uid,    SeparatorParameter::uid};
+                                     ULongParameter::uid,    SeparatorParameter::uid,
+                                     Structured::uid,        TranslationTable::uid};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
         if (made.contains(uid)) {
