@@ -5,6 +5,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/BaseConversions.h"
 #include "kvr/base/BoolParameter.h"
+#include "kvr/base/CharParameter.h"
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/DoubleParameter.h"
 #include "kvr/base/IntParameter.h"
@@ -16,6 +17,7 @@
 #include "kvr/base/ShortParameter.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
+#include "kvr/base/StringParameter.h"
 #include "kvr/base/Structured.h"
 #include "kvr/base/TranslationTable.h"
 #include "kvr/base/TransitionTables.h"
@@ -23,6 +25,8 @@
 #include "kvr/base/UIntParameter.h"
 #include "kvr/base/ULongParameter.h"
 #include "kvr/base/VersionTransitionContext.h"
+#include "kvr/base/WCharParameter.h"
+#include "kvr/base/WStringParameter.h"
 
 #include <array>
 #include <atomic>
@@ -55,7 +59,7 @@ struct CatalogueRow {
 // Rows without a maker name classes that are not part of this program (yet).
 constexpr CatalogueRow catalogueRows[] = {
     {0x20002, make<BoolParameter>},      // BoolParameter
-    {0x20003, nullptr},                  // CharParameter
+    {0x20003, make<CharParameter>},      // CharParameter
     {0x20004, nullptr},                  // ColorParameter
     {0x20005, make<DoubleParameter>},    // DoubleParameter
     {0x20006, make<IntParameter>},       // IntParameter
@@ -63,13 +67,13 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20008, make<ParameterSet>},       // ParameterSet
     {0x20009, nullptr},                  // PSetParameter
     {0x2000a, make<ShortParameter>},     // ShortParameter
-    {0x2000b, nullptr},                  // StringParameter
+    {0x2000b, make<StringParameter>},    // StringParameter
     {0x2000c, make<UCharParameter>},     // UCharParameter
     {0x2000d, make<UIntParameter>},      // UIntParameter
     {0x2000e, make<ULongParameter>},     // ULongParameter
     {0x2000f, nullptr},                  // WindowsFileParameter
-    {0x20010, nullptr},                  // WCharParameter
-    {0x20011, nullptr},                  // WStringParameter
+    {0x20010, make<WCharParameter>},     // WCharParameter
+    {0x20011, make<WStringParameter>},   // WStringParameter
     {0x20012, nullptr, true},            // StorableWindowsPath, from the OS layer
     {0x20035, make<Structured>},         // Structured
     {0x20037, nullptr},                  // Collection

@@ -525,4 +525,14 @@ KVR_LOG_NAME(FNC_removeDefault, NS_kvr_base);
 KVR_LOG_NAME(FNC_correctNameIfNecessary, NS_kvr_base);
 KVR_LOG_NAME(FNC_renameElement, NS_kvr_base);
 
+// --- text, character, file and path parameters -------------------------------------
+KVR_LOG_NAME(CLS_StringParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_WStringParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_CharParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_WCharParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_WindowsFileParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_WindowsDirectoryParameter, NS_kvr_base);
+KVR_LOG_NAME(FNC_getValidationMessage, NS_kvr_base);
+KVR_LOG_NAME(FNC_setValueList, NS_kvr_base);
+
 } // namespace kvr::base::cat

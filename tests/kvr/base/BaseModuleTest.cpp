@@ -6,6 +6,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/Array.h"
 #include "kvr/base/BaseConversions.h"
+#include "kvr/base/CharParameter.h"
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/Messages.h"
@@ -21,11 +22,14 @@
 #include "kvr/base/ULongParameter.h"
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
+#include "kvr/base/StringParameter.h"
 #include "kvr/base/Structured.h"
 #include "kvr/base/TranslationTable.h"
 #include "kvr/base/TransitionTables.h"
 #include "kvr/base/VersionTransitionClassification.h"
 #include "kvr/base/VersionTransitionContext.h"
+#include "kvr/base/WCharParameter.h"
+#include "kvr/base/WStringParameter.h"
 
 #include "ThrownException.h"
 
@@ -59,7 +63,8 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
                                      ParameterSet::uid,      SimpleNameGenerator::uid, BoolParameter::uid,
                                      DoubleParameter::uid,   IntParameter::uid,     LongParameter::uid,
                                      ShortParameter::uid,    UCharParameter::uid,   UIntParameter::uid,
-                                     ULongParameter::uid,    SeparatorParameter::uid,
+                                     ULongParameter::uid,    SeparatorParameter::uid, CharParameter::uid,
+                                     WCharParameter::uid,    StringParameter::uid,  WStringParameter::uid,
                                      Structured::uid,        TranslationTable::uid};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
