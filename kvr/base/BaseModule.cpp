@@ -71,7 +71,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x2000c, make<UCharParameter>},     // UCharParameter
     {0x2000d, make<UIntParameter>},      // UIntParameter
     {0x2000e, make<ULongParameter>},     // ULongParameter
-    {0x2000f, nullptr},                  // WindowsFileParameter
+    {0x2000f, nullptr, true},            // WindowsFileParameter, from the OS layer
     {0x20010, make<WCharParameter>},     // WCharParameter
     {0x20011, make<WStringParameter>},   // WStringParameter
     {0x20012, nullptr, true},            // StorableWindowsPath, from the OS layer
@@ -96,7 +96,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20070, make<TranslationTable>},   // TranslationTable
     {0x20073, makeSequence<LogInteractive>}, // LogInteractive
     {0x20077, nullptr},                  // DimensionSettingsCollection
-    {0x20078, nullptr},                  // WindowsDirectoryParameter
+    {0x20078, nullptr, true},            // WindowsDirectoryParameter, from the OS layer
     {0x20079, nullptr},                  // LicenseAgreementSettings
     {0x20087, nullptr},                  // CronExpression
     {0x2008f, nullptr},                  // ColorFCtm

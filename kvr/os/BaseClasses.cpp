@@ -2,15 +2,26 @@
 
 #include "kvr/base/BaseModule.h"
 #include "kvr/os/StorableWindowsPath.h"
+#include "kvr/os/WindowsDirectoryParameter.h"
+#include "kvr/os/WindowsFileParameter.h"
 
 namespace kvr::os {
 
+namespace {
+
+template <class T>
+std::unique_ptr<Identifiable> make(Uid)
+{
+    return std::make_unique<T>();
+}
+
+} // namespace
+
 void initializeBaseClasses()
 {
-    base::provideCatalogueMaker(base::StorableWindowsPath::uid,
-                                [](Uid) -> std::unique_ptr<Identifiable> {
-                                    return std::make_unique<base::StorableWindowsPath>();
-                                });
+    base::provideCatalogueMaker(base::StorableWindowsPath::uid, make<base::StorableWindowsPath>);
+    base::provideCatalogueMaker(base::WindowsFileParameter::uid, make<base::WindowsFileParameter>);
+    base::provideCatalogueMaker(base::WindowsDirectoryParameter::uid, make<base::WindowsDirectoryParameter>);
 }
 
 } // namespace kvr::os
