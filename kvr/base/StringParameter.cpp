@@ -31,16 +31,14 @@ std::string StringParameter::getDefaultString() const
 void StringParameter::setDefaultString(const std::string& text, const Iid& originator)
 {
     std::string value = text;
-    cutToLimit(value);
-    applyCharacterCase(value);
+    obeyRules(value);
     setDefaultValue(std::make_unique<String>(std::move(value)), originator);
 }
 
 std::u16string StringParameter::editValueToWString(const Array& data, std::uint32_t index) const
 {
     std::string text = data.getString(index);
-    cutToLimit(text);
-    applyCharacterCase(text);
+    obeyRules(text);
     return StringConverter::toWString(text);
 }
 
@@ -58,8 +56,7 @@ std::int32_t StringParameter::wstringToEditValue(const std::u16string& text, Arr
             return code;
     }
     std::string value = StringConverter::wstringToSingleByteString(text);
-    cutToLimit(value);
-    applyCharacterCase(value);
+    obeyRules(value);
     data.setString(index, value, originator);
     return EditAccepted;
 }
@@ -69,8 +66,7 @@ void StringParameter::checkValues(Array& data, const Iid& originator)
     Parameter::checkValues(data, originator);
     const auto index = static_cast<std::uint32_t>(getIndex(data));
     std::string text = data.getString(index);
-    const bool recased = applyCharacterCase(text);
-    if (cutToLimit(text) || recased)
+    if (obeyRules(text))
         data.setString(index, text, originator);
 }
 

@@ -63,6 +63,13 @@ protected:
         text.resize(limit_);
         return true;
     }
+    // Cuts the text to the limit and applies the case rule; true when that changed it.
+    template <class Text>
+    bool obeyRules(Text& text) const
+    {
+        const bool recased = applyCharacterCase(text);
+        return cutToLimit(text) || recased;
+    }
 
 private:
     std::uint32_t limit_;

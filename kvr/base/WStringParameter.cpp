@@ -44,8 +44,7 @@ std::u16string WStringParameter::editValueToWString(const Array& data, std::uint
     std::u16string text = data.getWString(index);
     if (trimming_.isActive())
         text = trimming_.trim(text);
-    cutToLimit(text);
-    applyCharacterCase(text);
+    obeyRules(text);
     return text;
 }
 
@@ -63,8 +62,7 @@ std::int32_t WStringParameter::wstringToEditValue(const std::u16string& text, Ar
             return code;
     }
     std::u16string value = trimming_.isActive() ? trimming_.trim(text) : text;
-    cutToLimit(value);
-    applyCharacterCase(value);
+    obeyRules(value);
     data.setWString(index, value, originator);
     return EditAccepted;
 }
@@ -74,8 +72,7 @@ void WStringParameter::checkValues(Array& data, const Iid& originator)
     Parameter::checkValues(data, originator);
     const auto index = static_cast<std::uint32_t>(getIndex(data));
     std::u16string text = data.getWString(index);
-    const bool recased = applyCharacterCase(text);
-    if (cutToLimit(text) || recased)
+    if (obeyRules(text))
         data.setWString(index, text, originator);
 }
 
@@ -108,8 +105,7 @@ void WStringParameter::fromArray(const Array& array, bool notify)
     else
         trimming_ = WStringTrimmer();
     std::u16string text = getDefaultWString();
-    cutToLimit(text);
-    applyCharacterCase(text);
+    obeyRules(text);
     setDefaultWString(text, getIid());
     if (notify)
         notifyChange({}, Iid::null());
