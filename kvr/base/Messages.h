@@ -534,5 +534,68 @@ KVR_LOG_NAME(CLS_WindowsFileParameter, NS_kvr_base);
 KVR_LOG_NAME(CLS_WindowsDirectoryParameter, NS_kvr_base);
 KVR_LOG_NAME(FNC_getValidationMessage, NS_kvr_base);
 KVR_LOG_NAME(FNC_setValueList, NS_kvr_base);
+// --- version-transition registry ------------------------------------------------------
+KVR_MESSAGE(MSG_MaximumVrmNotFound, 153, u"\uE000Maximum VRM for UID [%1|UID] is not found.", NS_kvr_base);
+KVR_MESSAGE(MSG_TransitionBlocked, 163, u"\uE000Transition blocked.", NS_kvr_base);
+KVR_MESSAGE(MSG_BlockedFunctionNotMarked, 164,
+            u"\uE000Blocked transaction function should use macro TRANSITION_BLOCKED.", NS_kvr_base);
+KVR_MESSAGE(MSG_NewerTransitionFound, 167, u"\uE000A newer transition has been found.", NS_kvr_base);
+KVR_MESSAGE(MSG_TransitionOnGlobalLine, 179,
+            u"\uE000Version number [%1|VRM]:[%2|Sub] is used by a transition and a GTL.", NS_kvr_base);
+KVR_MESSAGE(MSG_TransitionOnBranchLine, 180,
+            u"\uE000Version number [%1|VRM]:[%2|Sub] is used by a transition and a DBL.", NS_kvr_base);
+KVR_MESSAGE(MSG_RebirthAfterBranchLine, 181, u"\uE000Rebirth [%1|VRM]:[%2|Sub] not allowed after a DBL.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_RetransitionAfterBranchLine, 182,
+            u"\uE000Retransition [%1|VRM]:[%2|Sub] not allowed after a DBL.", NS_kvr_base);
+KVR_MESSAGE(MSG_ReferenceKindMismatch, 183,
+            u"\uE000The types of the original transition ([%1|Original VRM]:[%2|Original Sub],[%3|Original Type]) and "
+            u"the reference transition ([%4|Reference VRM]:[%5|Reference Sub],[%6|Reference Type])\n do not match.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_OriginalNotAfterBranchLine, 184,
+            u"\uE000The original transition ([%3|Original VRM]:[%4|Original Sub]) of reference transition "
+            u"([%1|Reference VRM]:[%2|Reference Sub])\nmust have been added after a DBL.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_BranchLineBetweenReferenceAndOriginal, 185,
+            u"\uE000No data branch lines are allowed between reference transition ([%1|Reference VRM]:[%2|Reference "
+            u"Sub]) and\noriginal transition ([%3|Original VRM]:[%4|Original Sub]).",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_GlobalLineBetweenReferenceAndOriginal, 186,
+            u"\uE000No global transition lines are allowed between the branch of the reference transition "
+            u"([%1|Reference VRM]:[%2|Reference Sub]) and\noriginal transition ([%3|Original VRM]:[%4|Original Sub]).",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_OriginalReferencedTwice, 187,
+            u"\uE000Multiple reference transitions ([%1|Reference VRM]:[%2|Reference Sub]) are refering to the same "
+            u"original transition ([%3|Original VRM]:[%4|Original Sub]).",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_OriginalTransitionNotFound, 188,
+            u"\uE000The original transition ([%3|Original VRM]:[%4|Original Sub]) that belongs to the reference "
+            u"transition ([%1|Reference VRM]:[%2|Reference Sub])\nhas not been found.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_BranchTransitionsWithoutReferences, 189,
+            u"\uE000Transitions found that were added after a DBL, but have no reference transitions.", NS_kvr_base);
+KVR_MESSAGE(MSG_BranchLineTableIncorrect, 191, u"\uE000The data branch line table is incorrect.", NS_kvr_base);
+KVR_MESSAGE(MSG_GlobalLineTableOrderIncorrect, 192,
+            u"\uE000The order of the versions in the global transition line table is incorrect.", NS_kvr_base);
+KVR_MESSAGE(MSG_GlobalLineAfterBranchLine, 193,
+            u"\uE000Global transition line declared after a data branch in the same branch.\nCheck both GTL and DBL "
+            u"tables.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_UnknownTransitionType, 194, u"\uE000Unknown transition type.", NS_kvr_base);
+KVR_MESSAGE(MSG_BlockingRangeBlocksBranchLines, 195,
+            u"\uE000The blocking range blocks ([%1|Range]) data branch line(s).", NS_kvr_base);
+KVR_MESSAGE(MSG_BlockingRangeBlocksGlobalLines, 196,
+            u"\uE000The blocking range blocks ([%1|Range]) global transition line(s).", NS_kvr_base);
+
+KVR_LOG_NAME(FNC_getMaximumVrm, NS_kvr_base);
+KVR_LOG_NAME(FNC_throwTransitionBlockedException, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkTransition, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkRebirth, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkRetransition, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkOriginal, NS_kvr_base);
+KVR_LOG_NAME(FNC_linkReferenceToOriginal, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkOriginalTransitionsWithoutReferences, NS_kvr_base);
+KVR_LOG_NAME(FNC_registerTransitions, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkBlockingRange, NS_kvr_base);
 
 } // namespace kvr::base::cat

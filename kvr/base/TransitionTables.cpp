@@ -1,5 +1,7 @@
 #include "kvr/base/TransitionTables.h"
 
+#include "kvr/base/VersionTransitionRegistry.h"
+
 #include <mutex>
 
 namespace kvr::base {
@@ -23,6 +25,7 @@ void registerTransitions(const VersionTransition* table, std::uint32_t count)
 {
     Tables& registered = tables();
     std::lock_guard lock(registered.mutex);
+    VersionTransitionRegistry::global().registerTransitions(table, count);
     registered.tables.emplace_back(table, count);
 }
 

@@ -13,7 +13,9 @@ namespace kvr::base {
 
 using TransitionTable = std::span<const VersionTransition>;
 
-// Appends the table; the records must outlive the process's use of them.
+// Registers the table with the process's version-transition registry, which throws at
+// the first inconsistent record, and appends it; the records must outlive the process's
+// use of them.
 void registerTransitions(const VersionTransition* table, std::uint32_t count);
 // The tables registered so far, in registration order.
 std::vector<TransitionTable> getRegisteredTransitionTables();

@@ -74,7 +74,8 @@ public:
     bool matchesOriginal(const VersionTransition& original) const;
     void callFunction(VersionTransitionContext& context) const { _function(context); }
 
-    void setOriginal(const VersionTransition* original) { _original = original; }
+    // The registry links references in tables that are otherwise constant.
+    void setOriginal(const VersionTransition* original) const { _original = original; }
     const VersionTransition* getOriginal() const { return _original; }
 
     // Four lines ("  _type     = Birth", ...), seven for the reference kinds; CR LF ends.
@@ -91,7 +92,7 @@ public:
     // Reference kinds: the data version of the original; other kinds: 0.0.0 and 0.
     Vrm _vrmOfOriginal;
     std::int32_t _subOfOriginal;
-    const VersionTransition* _original = nullptr;
+    mutable const VersionTransition* _original = nullptr;
 };
 
 } // namespace kvr::base
