@@ -3,16 +3,28 @@
 #include "kvr/Exception.h"
 #include "kvr/Messages.h"
 #include "kvr/StringConverter.h"
+#include "kvr/base/AnsiTimeCustomizable.h"
 #include "kvr/base/BaseConversions.h"
 #include "kvr/base/BoolParameter.h"
 #include "kvr/base/CharParameter.h"
+#include "kvr/base/Collection.h"
+#include "kvr/base/ColorCtm.h"
+#include "kvr/base/ColorFCtm.h"
+#include "kvr/base/CronExpression.h"
 #include "kvr/base/DefaultLogHandler.h"
+#include "kvr/base/DimensionCtm.h"
+#include "kvr/base/DimensionDisplayCtm.h"
+#include "kvr/base/DimensionSettingsCollection.h"
+#include "kvr/base/DimensionSettingsElement.h"
 #include "kvr/base/DoubleParameter.h"
+#include "kvr/base/ImageMetaData.h"
 #include "kvr/base/IntParameter.h"
+#include "kvr/base/LicenseAgreementSettings.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/LongParameter.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/ParameterSet.h"
+#include "kvr/base/RegionalOptions.h"
 #include "kvr/base/SeparatorParameter.h"
 #include "kvr/base/ShortParameter.h"
 #include "kvr/base/SimpleNameGenerator.h"
@@ -40,6 +52,13 @@ template <class T>
 std::unique_ptr<Identifiable> make(Uid)
 {
     return std::make_unique<T>();
+}
+
+// For classes that are Identifiable through more than one base.
+template <class T, class Base>
+std::unique_ptr<Identifiable> makeAs(Uid)
+{
+    return std::unique_ptr<Identifiable>(static_cast<Base*>(new T));
 }
 
 template <class T>
@@ -76,8 +95,8 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20011, make<WStringParameter>},   // WStringParameter
     {0x20012, nullptr, true},            // StorableWindowsPath, from the OS layer
     {0x20035, make<Structured>},         // Structured
-    {0x20037, nullptr},                  // Collection
-    {0x2003a, nullptr},                  // ColorCtm
+    {0x20037, makeAs<Collection, Array>}, // Collection
+    {0x2003a, make<ColorCtm>}, // ColorCtm
     {0x2003b, make<SimpleNameGenerator>}, // SimpleNameGenerator
     {0x2003c, nullptr},                  // CustomizableParameter
     {0x2003d, make<DefaultLogHandler>},  // DefaultLogHandler
@@ -86,21 +105,21 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20044, make<SeparatorParameter>}, // SeparatorParameter
     {0x20046, nullptr},                  // FilteredListParameter
     {0x2004c, nullptr},                  // FilteredListData
-    {0x2004f, nullptr},                  // DimensionCtm
-    {0x20050, nullptr},                  // DimensionDisplayCtm
-    {0x20051, nullptr},                  // DimensionSettingsElement
+    {0x2004f, make<DimensionCtm>}, // DimensionCtm
+    {0x20050, make<DimensionDisplayCtm>}, // DimensionDisplayCtm
+    {0x20051, make<DimensionSettingsElement>}, // DimensionSettingsElement
     {0x20053, make<LogDataArray>},       // LogDataArray
-    {0x2005c, nullptr},                  // AnsiTimeCustomizable
-    {0x2006c, nullptr},                  // RegionalOptions
+    {0x2005c, make<AnsiTimeCustomizable>}, // AnsiTimeCustomizable
+    {0x2006c, make<RegionalOptions>}, // RegionalOptions
     {0x2006f, make<LogFileData>},        // LogFileData
     {0x20070, make<TranslationTable>},   // TranslationTable
     {0x20073, makeSequence<LogInteractive>}, // LogInteractive
-    {0x20077, nullptr},                  // DimensionSettingsCollection
+    {0x20077, makeAs<DimensionSettingsCollection, Storable>}, // DimensionSettingsCollection
     {0x20078, nullptr, true},            // WindowsDirectoryParameter, from the OS layer
-    {0x20079, nullptr},                  // LicenseAgreementSettings
-    {0x20087, nullptr},                  // CronExpression
-    {0x2008f, nullptr},                  // ColorFCtm
-    {0x20090, nullptr},                  // ImageMetaData
+    {0x20079, make<LicenseAgreementSettings>}, // LicenseAgreementSettings
+    {0x20087, make<CronExpression>}, // CronExpression
+    {0x2008f, make<ColorFCtm>}, // ColorFCtm
+    {0x20090, make<ImageMetaData>}, // ImageMetaData
 };
 
 constexpr Uid firstCatalogueUid = 0x20002;

@@ -65,7 +65,10 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
                                      ShortParameter::uid,    UCharParameter::uid,   UIntParameter::uid,
                                      ULongParameter::uid,    SeparatorParameter::uid, CharParameter::uid,
                                      WCharParameter::uid,    StringParameter::uid,  WStringParameter::uid,
-                                     Structured::uid,        TranslationTable::uid};
+                                     Structured::uid,        TranslationTable::uid,
+                                     // collections and settings objects
+                                     0x20037, 0x2003a, 0x2004f, 0x20050, 0x20051, 0x2005c, 0x2006c, 0x20077,
+                                     0x20079, 0x20087, 0x2008f, 0x20090};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
         if (made.contains(uid)) {

@@ -1,0 +1,43 @@
+#include "kvr/base/DimensionDisplayCtm.h"
+
+#include "kvr/base/Quantity.h"
+#include "kvr/base/UnitManager.h"
+
+namespace kvr::base {
+
+void DimensionDisplayCtm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
+{
+    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+    copy = SmartPointer<Array>(new DimensionDisplayCtm(*this, context));
+}
+
+void DimensionDisplayCtm::initialize(std::uint16_t quantityId, bool withUnit)
+{
+    reserve(2);
+    const SmartPointer<Unit> displayUnit = UnitManager::getDisplayUnit(quantityId);
+    for (const char16_t* key : {nominalKey, deviationKey}) {
+        auto dimension = makeSmartPointer<DimensionCtm>();
+        dimension->initialize(quantityId, withUnit, displayUnit->getUnitId(), displayUnit->getPrecision());
+        addArray(key, dimension, Iid::silent());
+    }
+    setModified(true);
+}
+
+SmartPointer<DimensionCtm> DimensionDisplayCtm::getDimension(std::int32_t kind) const
+{
+    const SmartPointer<Array> dimension = getArray(std::u16string_view(kind == nominal ? nominalKey : deviationKey));
+    return SmartPointer<DimensionCtm>(kvr::downcast<DimensionCtm>(dimension.get()));
+}
+
+SmartPointer<UnitDefinition> DimensionDisplayCtm::getUnitDefinition(std::int32_t kind) const
+{
+    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+    return getDimension(kind)->getUnitDefinition();
+}
+
+DisplayName DimensionDisplayCtm::getDisplayName() const
+{
+    return DisplayName(Quantity::getName(getDimension(nominal)->getQuantityId()));
+}
+
+} // namespace kvr::base

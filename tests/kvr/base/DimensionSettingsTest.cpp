@@ -1,0 +1,127 @@
+#include "CollectionTestSupport.h"
+
+#include "kvr/Translation.h"
+#include "kvr/base/DimensionSettingsCollection.h"
+#include "kvr/base/DimensionSettingsElement.h"
+#include "kvr/base/DisplayNameFormat.h"
+#include "kvr/base/SmartDowncast_p.h"
+#include "kvr/base/SummaryFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvr;
+using namespace kvr::base;
+
+namespace {
+
+TEST(DimensionSettingsTest, NewElementsTakeTheBuiltInDisplayUnits)
+{
+    DimensionSettingsCollection collection;
+    const SmartPointer<Element> created = collection.createElement();
+    ASSERT_EQ(created->getUid(), DimensionSettingsElement::uid);
+    const auto& element = static_cast<const DimensionSettingsElement&>(*created);
+    ASSERT_EQ(element.getSize(), 3u);
+
+    struct Case {
+        const char16_t* key;
+        std::uint16_t quantity;
+        std::int16_t unitId;
+        std::uint8_t precision;
+    };
+    const Case cases[] = {{u"Angle", 9, 1, 2}, {u"Length", 1, 13, 4}, {u"Multiplier", 12, 0, 2}};
+    for (std::uint32_t index = 0; index < 3; ++index) {
+        const Case& c = cases[index];
+        EXPECT_EQ(element.getId(index), c.key);
+        const SmartPointer<DimensionDisplayCtm> settings = element.getDisplaySettings(c.quantity);
+        ASSERT_TRUE(settings) << index;
+        EXPECT_EQ(settings->getDisplayName().getName(), c.key);
+        for (const std::int32_t kind : {0, 1}) {
+            const SmartPointer<UnitDefinition> unit = settings->getUnitDefinition(kind);
+            EXPECT_EQ(unit->getUnitId(), c.unitId) << index;
+            EXPECT_EQ(unit->getPrecision(), c.precision) << index;
+            EXPECT_EQ(unit->getQuantityId(), c.quantity) << index;
+        }
+    }
+}
+
+TEST(DimensionSettingsTest, UnitProviderAnswers)
+{
+    DimensionSettingsElement element;
+    element.initialize();
+    element.getDisplaySettings(1)->getDimension(1)->setUInt(std::u16string_view(DimensionCtm::precisionKey), 6,
+                                                             Iid::null());
+
+    const SmartPointer<Unit> nominal = element.getNominalUnit(8);
+    ASSERT_TRUE(nominal);
+    EXPECT_EQ(nominal->getQuantityId(), 8);
+    EXPECT_EQ(nominal->getUnitId(), 13);
+    EXPECT_EQ(nominal->getPrecision(), 4);
+    EXPECT_EQ(element.getDeviationUnit(8)->getPrecision(), 6);
+    EXPECT_EQ(element.getDeviationUnit(1)->getPrecision(), 6);
+    EXPECT_FALSE(element.getNominalUnit(2));
+    EXPECT_FALSE(element.getDisplaySettings(8));
+}
+
+TEST(DimensionSettingsTest, KindsAboveZeroAreDeviations)
+{
+    DimensionDisplayCtm settings;
+    settings.initialize(1, false);
+    EXPECT_EQ(settings.getDimension(5), settings.getDimension(1));
+    EXPECT_NE(settings.getDimension(0), settings.getDimension(1));
+}
+
+TEST(DimensionSettingsTest, WithoutUnitElementTheUnitIdIsZero)
+{
+    DimensionCtm dimension;
+    dimension.initialize(1, false, 13, 3);
+    EXPECT_FALSE(dimension.Array::contains(DimensionCtm::unitKey));
+    EXPECT_EQ(dimension.getUnitDefinition()->getUnitId(), 0);
+    EXPECT_EQ(dimension.getUnitDefinition()->getPrecision(), 3);
+}
+
+TEST(DimensionSettingsTest, SummaryNamesUnitAndPrecision)
+{
+    DimensionCtm dimension;
+    dimension.initialize(1, true, 13, 3);
+    const SmartPointer<SummaryFormat> summary = dimension.getSummary();
+    EXPECT_EQ(summary->getFormatText(), markDeveloperText(u"Unit: mm%1 precision: %2"));
+    ASSERT_EQ(summary->getArgumentCount(), 2u);
+    EXPECT_EQ(summary->getArgument(0).getUid(), SummaryFormatListSeparator::uid);
+    EXPECT_EQ(static_cast<const SummaryFormatParameter&>(summary->getArgument(1)).getKey(), u"Precision");
+}
+
+TEST(DimensionSettingsTest, ListElementShowsACountOfZero)
+{
+    SmartPointer<DimensionSettingsElement> element = makeSmartPointer<DimensionSettingsElement>();
+    element->initialize();
+    const DisplayName name = element->getDisplayName();
+    EXPECT_EQ(name.getTypeText(), u"Dimension Settings");
+    EXPECT_EQ(name.getName(), markDeveloperText(u"No name available"));
+    EXPECT_EQ(name.getReferenceCount(), 0);
+
+    const SmartPointer<Element> plain = kvr::test::newElement();
+    EXPECT_EQ(plain->getDisplayName().getReferenceCount(), -1);
+    EXPECT_EQ(plain->getName(), u"No name available");
+}
+
+TEST(DimensionSettingsTest, CollectionAddsInitializedDefaults)
+{
+    const SmartPointer<Collection> inner = kvr::test::makeReadyCollection(true);
+    Array stored;
+    stored.addArray(CollectionFacade::collectionKey, inner, Iid::silent());
+    DimensionSettingsCollection collection;
+    collection.fromArray(stored, false);
+    collection.addNewDefault(Iid::null());
+    ASSERT_EQ(collection.getCount(), 1u);
+    const SmartPointer<Element> element = collection.getDefaultElement();
+    EXPECT_EQ(element->getUid(), DimensionSettingsElement::uid);
+    EXPECT_EQ(DisplayNameFormat::typeAndName().format(element->getDisplayName()),
+              markDeveloperText(u"Dimension Settings Item 1"));
+
+    const auto copy = kvr::base::detail::smartPointerDowncast<DimensionSettingsCollection>(collection.duplicate());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getElement(0)->getUid(), DimensionSettingsElement::uid);
+    EXPECT_NE(copy->getElement(0), element);
+}
+
+} // namespace
