@@ -1,5 +1,9 @@
 #include "kvr/base/AnsiTimeCustomizable.h"
 
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
+#include "kvr/base/UIntParameter.h"
+
 #include "kvr/Translation.h"
 #include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/SummaryFormat.h"
@@ -68,6 +72,16 @@ SmartPointer<SummaryFormat> AnsiTimeCustomizable::getSummary() const
     const AnsiTime time = getTime();
     const std::u16string text = time.isValid() ? time.toIsoWString() : markDeveloperText(u"-");
     return makeSmartPointer<SummaryFormat>(text);
+}
+
+void AnsiTimeCustomizable::createParameterSet(const ParameterCreationOptions&, ParameterSet& parameterSet,
+                                              const Iid& originator)
+{
+    // The time is never edited nor shown as a parameter, whatever the options say.
+    parameterSet.addParameter(makeSmartPointer<UIntParameter>(timeKey, timeKey, false, false, u"", u"", u"",
+                                                              SmartPointer<Unit>(), 0, 0u, 0u, 4294967295u,
+                                                              SmartPointer<Array>()),
+                              originator);
 }
 
 } // namespace kvr::base

@@ -8,6 +8,9 @@
 
 namespace kvr::base {
 
+class ParameterCreationOptions;
+class ParameterSet;
+
 class AnsiTimeCustomizable : public Structured {
 public:
     static constexpr Uid uid = 0x2005c;
@@ -37,6 +40,10 @@ public:
     SmartPointer<Customizable> createCopy() const override;
     // The ISO text of the time, or "-", shown untranslated.
     SmartPointer<SummaryFormat> getSummary() const override;
+
+    // One parameter per element, with the options' editable and visible flags.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator);
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

@@ -1,11 +1,27 @@
 #include "kvr/base/ColorCtm.h"
 
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
+#include "kvr/base/UCharParameter.h"
+
 namespace kvr::base {
 
 void ColorCtm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
     copy = SmartPointer<Array>(new ColorCtm(*this, context));
+}
+
+void ColorCtm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                  const Iid& originator)
+{
+    for (const char16_t* component : {u"Red", u"Green", u"Blue"}) {
+        parameterSet.addParameter(makeSmartPointer<UCharParameter>(component, component, options.isEditable(),
+                                                                   options.isVisible(), component, u"", u"",
+                                                                   SmartPointer<Unit>(), 0, 0, 0, 255,
+                                                                   SmartPointer<Array>()),
+                                  originator);
+    }
 }
 
 } // namespace kvr::base

@@ -5,6 +5,9 @@
 
 namespace kvr::base {
 
+class ParameterCreationOptions;
+class ParameterSet;
+
 class ColorCtm : public Structured {
 public:
     static constexpr Uid uid = 0x2003a;
@@ -16,6 +19,10 @@ public:
     Uid getUid() const override { return uid; }
     bool isOfType(Uid u) const override { return u == uid || Structured::isOfType(u); }
     std::u16string getTypeName() const override { return u"ColorCtm"; }
+
+    // One parameter per element, with the options' editable and visible flags.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator);
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

@@ -6,6 +6,9 @@
 
 namespace kvr::base {
 
+class ParameterCreationOptions;
+class ParameterSet;
+
 class ColorFCtm : public Structured {
 public:
     static constexpr Uid uid = 0x2008f;
@@ -20,6 +23,10 @@ public:
 
     // "RGBA(r, g, b, a)".
     SmartPointer<SummaryFormat> getSummary() const override;
+
+    // One parameter per element, with the options' editable and visible flags.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator);
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

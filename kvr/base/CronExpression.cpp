@@ -1,5 +1,9 @@
 #include "kvr/base/CronExpression.h"
 
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
+#include "kvr/base/WStringParameter.h"
+
 #include "kvr/Translation.h"
 #include "kvr/base/SummaryFormat.h"
 
@@ -29,6 +33,24 @@ SmartPointer<SummaryFormat> CronExpression::getSummary() const
         return made;
     }();
     return format;
+}
+
+void CronExpression::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                        const Iid& originator)
+{
+    static constexpr std::array<const char16_t*, 7> names{u"Seconds", u"Minutes", u"Hours", u"Day",
+                                                          u"Month",   u"Weekday", u"Year"};
+    static constexpr std::array<const char16_t*, 7> descriptions{
+        u"The seconds part (0..59).", u"The minutes part (0..59).", u"The hours part (0..23).",
+        u"The day part (1..31).",     u"The month part (1..12).",   u"The weekday part (0..6, 0 = Sunday).",
+        u"The year part (1970..2037)."};
+    const auto& keys = getFieldKeys();
+    for (std::size_t field = 0; field < keys.size(); ++field) {
+        parameterSet.addParameter(makeSmartPointer<WStringParameter>(keys[field], names[field], options.isEditable(),
+                                                                     options.isVisible(), descriptions[field], u"",
+                                                                     u"", u""),
+                                  originator);
+    }
 }
 
 } // namespace kvr::base

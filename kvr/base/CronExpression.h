@@ -8,6 +8,9 @@
 
 namespace kvr::base {
 
+class ParameterCreationOptions;
+class ParameterSet;
+
 class CronExpression : public Structured {
 public:
     static constexpr Uid uid = 0x20087;
@@ -24,6 +27,10 @@ public:
 
     // One format for all cron expressions: the seven fields separated by blanks.
     SmartPointer<SummaryFormat> getSummary() const override;
+
+    // One parameter per element, with the options' editable and visible flags.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator);
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

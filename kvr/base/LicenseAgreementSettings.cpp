@@ -1,5 +1,9 @@
 #include "kvr/base/LicenseAgreementSettings.h"
 
+#include "kvr/base/BoolParameter.h"
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
+
 #include "kvr/ProductVersion.h"
 #include "kvr/SoftwareModule.h"
 #include "kvr/StringConverter.h"
@@ -41,6 +45,15 @@ SmartPointer<SummaryFormat> LicenseAgreementSettings::getSummary() const
         format = made;
     }
     return format;
+}
+
+void LicenseAgreementSettings::createParameterSet(const ParameterCreationOptions& options,
+                                                  ParameterSet& parameterSet, const Iid& originator)
+{
+    parameterSet.addParameter(makeSmartPointer<BoolParameter>(0, true, u"show", markDeveloperText(u""),
+                                                              options.isEditable(), false, markDeveloperText(u""),
+                                                              u"", u""),
+                              originator);
 }
 
 } // namespace kvr::base

@@ -6,6 +6,9 @@
 
 namespace kvr::base {
 
+class ParameterCreationOptions;
+class ParameterSet;
+
 class LicenseAgreementSettings : public Structured {
 public:
     static constexpr Uid uid = 0x20079;
@@ -22,6 +25,10 @@ public:
     // The format is made once, for the product of the first object asked, and shared
     // by all objects from then on.
     SmartPointer<SummaryFormat> getSummary() const override;
+
+    // One parameter per element, with the options' editable and visible flags.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator);
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

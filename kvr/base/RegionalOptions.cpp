@@ -1,5 +1,9 @@
 #include "kvr/base/RegionalOptions.h"
 
+#include "kvr/base/IntParameter.h"
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
+
 #include "kvr/Translation.h"
 #include "kvr/base/SummaryFormat.h"
 
@@ -201,6 +205,23 @@ void RegionalOptions::afterSet(std::uint32_t index, const Iid& originator)
     } else if (isIsoDependent(key)) {
         setField(dateFormatKey, 1);
         sendChange(getIid(), 2);
+    }
+}
+
+void RegionalOptions::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                         const Iid& originator)
+{
+    const bool iso = getInt(std::u16string_view(dateFormatKey)) == isoDateOrder;
+    for (const Field& field : fields()) {
+        auto valueList = makeSmartPointer<Array>();
+        for (const CodeText& entry : field.codes)
+            valueList->addInt(getCodeText(field.key, entry.code), entry.code, Iid::silent());
+        const bool editable = options.isEditable() && !(iso && isIsoDependent(field.key));
+        parameterSet.addParameter(makeSmartPointer<IntParameter>(field.key, field.parameterName, editable,
+                                                                 options.isVisible(), field.description, u"", u"",
+                                                                 SmartPointer<Unit>(), 0, 0, IntParameter::lowest,
+                                                                 IntParameter::highest, valueList),
+                                  originator);
     }
 }
 

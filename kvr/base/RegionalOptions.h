@@ -13,6 +13,9 @@
 
 namespace kvr::base {
 
+class ParameterCreationOptions;
+class ParameterSet;
+
 class RegionalOptions : public Structured {
 public:
     static constexpr Uid uid = 0x2006c;
@@ -60,6 +63,10 @@ public:
     std::int32_t matchPreset() const;
     // Sets all eight fields to the row's values.
     void applyPreset(std::int32_t row, const Iid& originator);
+
+    // One parameter per element, with the options' editable and visible flags.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator);
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;
