@@ -1,7 +1,11 @@
 #include "kvr/base/DimensionCtm.h"
 
 #include "kvr/Translation.h"
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
 #include "kvr/base/SummaryFormat.h"
+#include "kvr/base/UIntParameter.h"
+#include "kvr/base/UnitTable.h"
 
 namespace kvr::base {
 
@@ -43,6 +47,30 @@ SmartPointer<SummaryFormat> DimensionCtm::getSummary() const
     auto format = makeSmartPointer<SummaryFormat>(markDeveloperText(text));
     format->addListSeparator(std::u16string()).addParameter(precisionKey, 0);
     return format;
+}
+
+void DimensionCtm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                      const Iid& originator)
+{
+    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+    if (Array::contains(unitKey)) {
+        const auto texts = getUnitDisplayNames(static_cast<std::uint16_t>(getUInt(std::u16string_view(quantityKey))));
+        if (texts->size() >= 2) {
+            auto unit = makeSmartPointer<UIntParameter>(unitKey, unitKey, options.isEditable(), options.isVisible(),
+                                                        u"Select a unit", u"", u"", SmartPointer<Unit>(), 0, 0u, 0u,
+                                                        4294967295u, SmartPointer<Array>());
+            auto valueList = makeSmartPointer<Array>();
+            for (std::uint32_t position = 0; position < texts->size(); ++position)
+                valueList->addUInt((*texts)[position], position, Iid::silent());
+            unit->setValueList(valueList, Iid::silent());
+            parameterSet.addParameter(unit, originator);
+        }
+    }
+    parameterSet.addParameter(makeSmartPointer<UIntParameter>(precisionKey, precisionKey, options.isEditable(),
+                                                              options.isVisible(), u"Set the precision", u"", u"",
+                                                              SmartPointer<Unit>(), 0, 0u, 0u, 14u,
+                                                              SmartPointer<Array>()),
+                              originator);
 }
 
 } // namespace kvr::base

@@ -6,6 +6,9 @@
 
 namespace kvr::base {
 
+class ParameterCreationOptions;
+class ParameterSet;
+
 class DimensionCtm : public Structured {
 public:
     static constexpr Uid uid = 0x2004f;
@@ -27,6 +30,10 @@ public:
     // Unit id 0 when the object has no "Unit".
     SmartPointer<UnitDefinition> getUnitDefinition() const;
 
+    // "Unit" (when the object has one and the quantity offers a choice) and
+    // "Precision" (0 to 14).
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator);
     // "Unit: mm, precision: 3", the unit untranslated.
     SmartPointer<SummaryFormat> getSummary() const override;
 

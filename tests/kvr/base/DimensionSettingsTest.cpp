@@ -4,6 +4,10 @@
 #include "kvr/base/DimensionSettingsCollection.h"
 #include "kvr/base/DimensionSettingsElement.h"
 #include "kvr/base/DisplayNameFormat.h"
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
+#include "kvr/base/UIntParameter.h"
+#include "kvr/base/UnitTable.h"
 #include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/SummaryFormat.h"
 
@@ -77,6 +81,37 @@ TEST(DimensionSettingsTest, WithoutUnitElementTheUnitIdIsZero)
     EXPECT_FALSE(dimension.Array::contains(DimensionCtm::unitKey));
     EXPECT_EQ(dimension.getUnitDefinition()->getUnitId(), 0);
     EXPECT_EQ(dimension.getUnitDefinition()->getPrecision(), 3);
+}
+
+TEST(DimensionSettingsTest, ParametersOfaDimension)
+{
+    struct Case {
+        std::uint16_t quantity;
+        bool withUnit;
+        std::vector<std::u16string> identifiers;
+    };
+    std::uint16_t singleUnit = 0;
+    while (getUnitTable(singleUnit).size() >= 2)
+        ++singleUnit;
+    const Case cases[] = {
+        {1, true, {u"Unit", u"Precision"}},
+        {1, false, {u"Precision"}},
+        // A quantity with a single unit offers nothing to choose.
+        {singleUnit, true, {u"Precision"}},
+    };
+    for (const Case& c : cases) {
+        DimensionCtm dimension;
+        dimension.initialize(c.quantity, c.withUnit, 0, 2);
+        ParameterSet set;
+        dimension.createParameterSet(ParameterCreationOptions(true, true), set, Iid::null());
+        std::vector<std::u16string> identifiers;
+        for (std::uint32_t index = 0; index < set.getParameterCount(); ++index)
+            identifiers.push_back(set.getParameter(index)->getIdentifier());
+        EXPECT_EQ(identifiers, c.identifiers) << c.quantity;
+        const auto* precision = dynamic_cast<UIntParameter*>(set.getParameter(u"Precision").get());
+        ASSERT_NE(precision, nullptr);
+        EXPECT_EQ(precision->getMaximum(), 14u);
+    }
 }
 
 TEST(DimensionSettingsTest, SummaryNamesUnitAndPrecision)
