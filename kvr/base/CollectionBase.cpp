@@ -73,8 +73,8 @@ void CollectionBase::correctNameIfNecessary(const Element& element, std::u16stri
     }
 }
 
-void CollectionBase::addElement(std::u16string_view name, const SmartPointer<Element>& element,
-                                const Iid& originator)
+void CollectionBase::putElement(const std::uint32_t* index, std::u16string_view name,
+                                const SmartPointer<Element>& element, const Iid& originator)
 {
     Changes changes;
     std::u16string addedName;
@@ -82,31 +82,31 @@ void CollectionBase::addElement(std::u16string_view name, const SmartPointer<Ele
         ReadWriteMutex::ExclusiveGuard guard(getReadWriteMutex());
         std::u16string uniqueName(name);
         correctNameIfNecessary(*element, uniqueName);
-        getElements()->addArray(uniqueName, element, originator);
+        if (index)
+            getElements()->insertValue(*index, element, uniqueName, originator);
+        else
+            getElements()->addArray(uniqueName, element, originator);
         element->notifyNameChange(std::u16string(), originator);
-        afterAddElement(element->getOwnIndex(), originator, changes);
+        if (index)
+            afterInsertElement(element->getOwnIndex(), originator, changes);
+        else
+            afterAddElement(element->getOwnIndex(), originator, changes);
         addedName = element->getName();
     }
     sendCollectionChange(originator, ElementAdded, addedName, {});
     sendChanges(changes);
 }
 
+void CollectionBase::addElement(std::u16string_view name, const SmartPointer<Element>& element,
+                                const Iid& originator)
+{
+    putElement(nullptr, name, element, originator);
+}
+
 void CollectionBase::insertElement(std::uint32_t index, std::u16string_view name, const SmartPointer<Element>& element,
                                    const Iid& originator)
 {
-    Changes changes;
-    std::u16string addedName;
-    {
-        ReadWriteMutex::ExclusiveGuard guard(getReadWriteMutex());
-        std::u16string uniqueName(name);
-        correctNameIfNecessary(*element, uniqueName);
-        getElements()->insertValue(index, element, uniqueName, originator);
-        element->notifyNameChange(std::u16string(), originator);
-        afterInsertElement(element->getOwnIndex(), originator, changes);
-        addedName = element->getName();
-    }
-    sendCollectionChange(originator, ElementAdded, addedName, {});
-    sendChanges(changes);
+    putElement(&index, name, element, originator);
 }
 
 void CollectionBase::removeFromElements(std::uint32_t index, const Element& element, bool unlinkReferences,

@@ -108,6 +108,10 @@ protected:
     void deliverChange(ChangeEvent& change);
 
 private:
+    // Appends, or inserts at *index, under a unique name.
+    void putElement(const std::uint32_t* index, std::u16string_view name, const SmartPointer<Element>& element,
+                    const Iid& originator);
+
     PathNode* savedParent_ = nullptr;
     Uid elementUid_;
 };
