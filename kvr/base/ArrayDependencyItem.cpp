@@ -25,4 +25,9 @@ void StaticDependencyItem::addContainer(std::uint32_t containerKey, std::int32_t
     containers_.emplace(containerKey, elementIndex);
 }
 
+DynamicDependencyItem::DynamicDependencyItem(const StaticDependencyItem& item) : ArrayDependencyItem(item)
+{
+    addPending(-getPendingCount());
+}
+
 } // namespace kvr::base

@@ -75,4 +75,12 @@ private:
     Containers containers_;
 };
 
+// An item as the conversion sees it: a copy of the static item of its address (pending
+// count reset), or an item made during conversion under a generated key.
+class DynamicDependencyItem : public ArrayDependencyItem {
+public:
+    using ArrayDependencyItem::ArrayDependencyItem;
+    explicit DynamicDependencyItem(const StaticDependencyItem& item);
+};
+
 } // namespace kvr::base

@@ -598,4 +598,21 @@ KVR_LOG_NAME(FNC_checkOriginalTransitionsWithoutReferences, NS_kvr_base);
 KVR_LOG_NAME(FNC_registerTransitions, NS_kvr_base);
 KVR_LOG_NAME(FNC_checkBlockingRange, NS_kvr_base);
 
+// --- version-transition controller and conversion handler ------------------------------
+KVR_MESSAGE(MSG_ConversionRangeBlocked, 620, u"\uE000Conversion range ([%2|Range]) of UID=[%1|UID] is blocked.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_ConversionBlocked, 621, u"\uE000Conversion is blocked.", NS_kvr_base);
+KVR_MESSAGE(MSG_ImpossibleConversion, 622, u"Impossible conversion. Please send the data file to [%1|Address].",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_NoConversionNeeded, 623, u"\uE000No conversion was needed.", NS_kvr_base);
+KVR_MESSAGE(MSG_TransitionScheduled, 624, u"\uE000Transition: UID=[%1|UID], version=[%2|Version], sub=[%3|Sub].",
+            NS_kvr_base);
+
+KVR_LOG_NAME(CLS_VersionTransitionController, NS_kvr_base);
+KVR_LOG_NAME(CLS_ConversionHandler, NS_kvr_base);
+KVR_LOG_NAME(FNC_performTransitions, NS_kvr_base);
+KVR_LOG_NAME(FNC_checkBlockers, NS_kvr_base);
+KVR_LOG_NAME(FNC_addObject, NS_kvr_base);
+KVR_LOG_NAME(FNC_perform, NS_kvr_base);
+
 } // namespace kvr::base::cat
