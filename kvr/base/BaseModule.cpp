@@ -11,6 +11,7 @@
 #include "kvr/base/ColorCtm.h"
 #include "kvr/base/ColorFCtm.h"
 #include "kvr/base/CronExpression.h"
+#include "kvr/base/CustomizableParameter.h"
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/DimensionCtm.h"
 #include "kvr/base/DimensionDisplayCtm.h"
@@ -30,6 +31,7 @@
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/StringParameter.h"
+#include "kvr/base/PSetParameter.h"
 #include "kvr/base/Structured.h"
 #include "kvr/base/TranslationTable.h"
 #include "kvr/base/TransitionTables.h"
@@ -84,7 +86,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20006, make<IntParameter>},       // IntParameter
     {0x20007, make<LongParameter>},      // LongParameter
     {0x20008, make<ParameterSet>},       // ParameterSet
-    {0x20009, nullptr},                  // PSetParameter
+    {0x20009, make<PSetParameter>},      // PSetParameter
     {0x2000a, make<ShortParameter>},     // ShortParameter
     {0x2000b, make<StringParameter>},    // StringParameter
     {0x2000c, make<UCharParameter>},     // UCharParameter
@@ -98,7 +100,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20037, makeAs<Collection, Array>}, // Collection
     {0x2003a, make<ColorCtm>}, // ColorCtm
     {0x2003b, make<SimpleNameGenerator>}, // SimpleNameGenerator
-    {0x2003c, nullptr},                  // CustomizableParameter
+    {0x2003c, make<CustomizableParameter>}, // CustomizableParameter
     {0x2003d, make<DefaultLogHandler>},  // DefaultLogHandler
     {0x20040, makeSequence<LogHistory>}, // LogHistory
     {0x20042, makeSequence<LogSummary>}, // LogSummary

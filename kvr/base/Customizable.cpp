@@ -1,5 +1,10 @@
 #include "kvr/base/Customizable.h"
 
+#include "kvr/base/CustomizableParameter.h"
+#include "kvr/base/DoubleParameter.h"
+#include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/ParameterSet.h"
+
 #include "kvr/Exception.h"
 #include "kvr/base/ArrayElementNode.h"
 #include "kvr/base/ArrayElementReference.h"
@@ -223,6 +228,42 @@ bool Customizable::setLengthIfChanged(std::u16string_view key, double value, con
 bool Customizable::setPositiveLengthIfChanged(std::u16string_view key, double value, const Iid& originator)
 {
     return setQuantityValueIfChanged(key, positiveLengthQuantity, value, originator);
+}
+
+SmartPointer<Parameter> Customizable::createParameter(const std::u16string& identifier, const std::u16string& name,
+                                                      const ParameterCreationOptions& options,
+                                                      const std::u16string& description, const std::u16string& help,
+                                                      const std::u16string& owner,
+                                                      std::int32_t transferableDataBehavior)
+{
+    const auto parameter = makeSmartPointer<CustomizableParameter>(identifier, name, options, description, help, owner,
+                                                                    SmartPointer<Customizable>(this));
+    parameter->setTransferableDataBehavior(1, true, Iid::silent());
+    parameter->setTransferableDataBehavior(transferableDataBehavior, false, Iid::silent());
+    return parameter;
+}
+
+void Customizable::createParameterSet(const ParameterCreationOptions&, ParameterSet&, const Iid&) {}
+
+void Customizable::addPositiveLengthParameter(SmartPointer<DoubleParameter>& result, const std::u16string& identifier,
+                                              const std::u16string& name, const ParameterCreationOptions& options,
+                                              const std::u16string& description, ParameterSet& parameterSet,
+                                              const Iid& originator)
+{
+    result = makeSmartPointer<DoubleParameter>(identifier, name, options.isEditable(), options.isVisible(),
+                                               description, u"", u"", options.getUnit(positiveLengthQuantity, true),
+                                               0.0, 0.0, DoubleParameter::highest, SmartPointer<Array>(), u'.');
+    parameterSet.addParameter(result, originator);
+}
+
+void Customizable::addCustomizableParameter(SmartPointer<Parameter>& result, Customizable& nested,
+                                            const std::u16string& identifier, const std::u16string& name,
+                                            const ParameterCreationOptions& options,
+                                            const std::u16string& description, ParameterSet& parameterSet,
+                                            const Iid& originator)
+{
+    result = nested.createParameter(identifier, name, options, description, u"", u"", 1);
+    parameterSet.addParameter(result, originator);
 }
 
 DisplayName Customizable::getDisplayName() const { return DisplayName(); }

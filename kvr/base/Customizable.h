@@ -24,6 +24,10 @@
 namespace kvr::base {
 
 class ArrayElementReference;
+class DoubleParameter;
+class Parameter;
+class ParameterCreationOptions;
+class ParameterSet;
 class SummaryFormat;
 
 class Customizable : public Array, public Modifiable {
@@ -101,6 +105,30 @@ public:
     void setPositiveLength(std::u16string_view key, double value, const Iid& originator);
     bool setLengthIfChanged(std::u16string_view key, double value, const Iid& originator);
     bool setPositiveLengthIfChanged(std::u16string_view key, double value, const Iid& originator);
+
+    // --- parameters ------------------------------------------------------------------------
+    // A parameter that describes this object as a whole: a CustomizableParameter
+    // whose nested parameters keep behaviour 1 while it takes the one given.
+    virtual SmartPointer<Parameter> createParameter(const std::u16string& identifier, const std::u16string& name,
+                                                    const ParameterCreationOptions& options,
+                                                    const std::u16string& description, const std::u16string& help,
+                                                    const std::u16string& owner,
+                                                    std::int32_t transferableDataBehavior);
+    // Appends one parameter per element to the set; nothing here.
+    virtual void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                    const Iid& originator);
+    // A double parameter of a positive length in the options' unit (0 up to the largest
+    // double, default 0), stored in `result` and added to the set.
+    static void addPositiveLengthParameter(SmartPointer<DoubleParameter>& result, const std::u16string& identifier,
+                                           const std::u16string& name, const ParameterCreationOptions& options,
+                                           const std::u16string& description, ParameterSet& parameterSet,
+                                           const Iid& originator);
+    // The nested object's own parameter (transferable data behaviour 1), stored in
+    // `result` and added to the set.
+    static void addCustomizableParameter(SmartPointer<Parameter>& result, Customizable& nested,
+                                         const std::u16string& identifier, const std::u16string& name,
+                                         const ParameterCreationOptions& options, const std::u16string& description,
+                                         ParameterSet& parameterSet, const Iid& originator);
 
     // --- summaries and copies ----------------------------------------------------------
     // Empty here; settings classes answer their format.

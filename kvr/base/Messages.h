@@ -442,12 +442,17 @@ KVR_LOG_NAME(FNC_toWString, NS_kvr_base);
 KVR_MESSAGE(MSG_CustomizableMustHaveOwner, 12, u"Customizable must have owner.", NS_kvr_base);
 KVR_MESSAGE(MSG_UnmatchingTypes, 107, u"Unmatching types.", NS_kvr_base);
 KVR_MESSAGE(MSG_QuantitiesDoNotMatch, 63, u"Quantities do not match.", NS_kvr_base);
+KVR_MESSAGE(MSG_ValueIsNotACustomizable, 82, u"The corresponding value is not a Customizable.", NS_kvr_base);
+KVR_MESSAGE(MSG_ErrorGettingSummaryFormat, 18, u"Error getting summary format.", NS_kvr_base);
 
 KVR_LOG_NAME(CLS_Customizable, NS_kvr_base);
 KVR_LOG_NAME(FNC_getReferenceToThis, NS_kvr_base);
 KVR_LOG_NAME(FNC_referTo, NS_kvr_base);
 KVR_LOG_NAME(CLS_Structured, NS_kvr_base);
 KVR_LOG_NAME(FNC_beforeSet, NS_kvr_base);
+KVR_LOG_NAME(CLS_ContainerParameter, NS_kvr_base);
+KVR_LOG_NAME(CLS_CustomizableParameter, NS_kvr_base);
+KVR_LOG_NAME(FNC_getSummaryFormat, NS_kvr_base);
 
 // --- display paths, array copies, comparison and the place of arrays in the tree -----
 KVR_MESSAGE(MSG_DisplayPathNotAvailable, 53, u"Display path is not available, because the reference is not linked.",

@@ -99,6 +99,9 @@ public:
 
     // The identifier of the parameter in the set and of its value in the value array.
     const std::u16string& getKey() const { return key_; }
+    // The text of the value that the parameter describes in the array.
+    std::u16string getValueText(const Parameter& parameter, const Array& values,
+                                const SummaryFormatGroupData& groupData) const;
 
 private:
     std::u16string key_;
@@ -172,6 +175,10 @@ public:
     SummaryFormat& operator=(const SummaryFormat&) = delete;
     ~SummaryFormat() override;
 
+    // One shared format of an empty pattern, kept until the process ends: all
+    // argument texts written together.
+    static const SmartPointer<SummaryFormat>& getEmpty();
+
     // The builder: each call appends and answers the format itself.
     SummaryFormat& addParameter(const std::u16string& key, std::int32_t groupId);
     // An empty separator stands for ",".
@@ -180,6 +187,10 @@ public:
     SummaryFormat& addTimeStamp(const std::u16string& pattern);
     // A group id registered already keeps its first mode.
     SummaryFormat& addGroup(std::uint32_t groupId, std::int32_t unitMode);
+
+    // The summary of the values: those given, else the set's display data when it has
+    // any, else the set's values. The parameters come from the set by key.
+    std::u16string format(const ParameterSet& parameterSet, const Array* values) const;
 
     const std::u16string& getFormatText() const { return formatText_; }
     std::uint32_t getArgumentCount() const { return static_cast<std::uint32_t>(arguments_.size()); }

@@ -7,6 +7,7 @@
 #include "kvr/base/Array.h"
 #include "kvr/base/BaseConversions.h"
 #include "kvr/base/CharParameter.h"
+#include "kvr/base/CustomizableParameter.h"
 #include "kvr/base/DefaultLogHandler.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/Messages.h"
@@ -23,6 +24,7 @@
 #include "kvr/base/SimpleNameGenerator.h"
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/StringParameter.h"
+#include "kvr/base/PSetParameter.h"
 #include "kvr/base/Structured.h"
 #include "kvr/base/TranslationTable.h"
 #include "kvr/base/TransitionTables.h"
@@ -68,7 +70,8 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
                                      Structured::uid,        TranslationTable::uid,
                                      // collections and settings objects
                                      0x20037, 0x2003a, 0x2004f, 0x20050, 0x20051, 0x2005c, 0x2006c, 0x20077,
-                                     0x20079, 0x20087, 0x2008f, 0x20090};
+                                     0x20079, 0x20087, 0x2008f, 0x20090,
+                                     PSetParameter::uid,     CustomizableParameter::uid};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
         if (made.contains(uid)) {
