@@ -18,6 +18,8 @@
 #include "kvr/base/DimensionSettingsCollection.h"
 #include "kvr/base/DimensionSettingsElement.h"
 #include "kvr/base/DoubleParameter.h"
+#include "kvr/base/FilteredListData.h"
+#include "kvr/base/FilteredListParameter.h"
 #include "kvr/base/ImageMetaData.h"
 #include "kvr/base/IntParameter.h"
 #include "kvr/base/LicenseAgreementSettings.h"
@@ -105,8 +107,8 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20040, makeSequence<LogHistory>}, // LogHistory
     {0x20042, makeSequence<LogSummary>}, // LogSummary
     {0x20044, make<SeparatorParameter>}, // SeparatorParameter
-    {0x20046, nullptr},                  // FilteredListParameter
-    {0x2004c, nullptr},                  // FilteredListData
+    {0x20046, make<FilteredListParameter>}, // FilteredListParameter
+    {0x2004c, make<FilteredListData>},   // FilteredListData
     {0x2004f, make<DimensionCtm>}, // DimensionCtm
     {0x20050, make<DimensionDisplayCtm>}, // DimensionDisplayCtm
     {0x20051, make<DimensionSettingsElement>}, // DimensionSettingsElement

@@ -9,6 +9,8 @@
 #include "kvr/base/CharParameter.h"
 #include "kvr/base/CustomizableParameter.h"
 #include "kvr/base/DefaultLogHandler.h"
+#include "kvr/base/FilteredListData.h"
+#include "kvr/base/FilteredListParameter.h"
 #include "kvr/base/LogFileData.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/BoolParameter.h"
@@ -71,7 +73,8 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
                                      // collections and settings objects
                                      0x20037, 0x2003a, 0x2004f, 0x20050, 0x20051, 0x2005c, 0x2006c, 0x20077,
                                      0x20079, 0x20087, 0x2008f, 0x20090,
-                                     PSetParameter::uid,     CustomizableParameter::uid};
+                                     PSetParameter::uid,     CustomizableParameter::uid,
+                                     FilteredListParameter::uid, FilteredListData::uid};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
         if (made.contains(uid)) {
