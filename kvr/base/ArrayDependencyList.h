@@ -8,6 +8,7 @@
 #include "kvr/base/Mutex.h"
 #include "kvr/base/SmartBody.h"
 #include "kvr/base/SmartPointer.h"
+#include "kvr/Vrm.h"
 
 #include <cstdint>
 #include <map>
@@ -16,7 +17,11 @@
 namespace kvr::base {
 
 class Array;
+class ConversionHandler;
+class LogSequence;
 class Storable;
+class VersionTransitionController;
+class VersionTransitionRegistry;
 
 class ArrayDependencyList : public SmartBodyTmpl<Mutex> {
 public:
@@ -24,6 +29,7 @@ public:
     // Settings objects are arrays; an entry stays empty until the object is made.
     using Customizables = std::map<std::uint32_t, SmartPointer<Array>>;
     using Storables = std::map<std::uint32_t, SmartPointer<Storable>>;
+    using DynamicItems = std::map<std::uint32_t, std::unique_ptr<DynamicDependencyItem>>;
 
     ArrayDependencyList();
     ArrayDependencyList(const ArrayDependencyList&) = delete;
@@ -50,6 +56,25 @@ public:
     // for the array at `arrayKey`; either may be read later. Answers the container's item.
     StaticDependencyItem& addDependency(std::uint32_t containerKey, std::int32_t elementIndex, std::uint32_t arrayKey);
 
+    // The dynamic item of the key; a copy of the static item of the key when there is none.
+    DynamicDependencyItem& getOrCreateDynamicItem(std::uint32_t key);
+    DynamicDependencyItem* findDynamicItem(std::uint32_t key) const;
+    const DynamicItems& getDynamicItems() const { return dynamicItems_; }
+
+    // Decides with the handler (a default one when empty) whether data of these versions
+    // is converted, runs the transitions when it is, and reports a kept conversion.
+    void convert(const Vrm& dataVersion, const Vrm& savedCurrentDataVersion,
+                 const SmartPointer<ConversionHandler>& handler, const SmartPointer<LogSequence>& log,
+                 const SmartPointer<SmartBody>& passThrough);
+    // Performs the transitions over the dynamic items; false when nothing was performed.
+    bool runTransitions(const Vrm& dataVersion, const SmartPointer<LogSequence>& log,
+                        const SmartPointer<SmartBody>& passThrough);
+    // The controller of the running conversion; empty outside runTransitions.
+    const SmartPointer<VersionTransitionController>& getController() const { return controller_; }
+    // Transitions and known data versions come from the given registry (the process's by
+    // default).
+    void setTransitionRegistry(const VersionTransitionRegistry* registry) { registry_ = registry; }
+
     const StaticItems& getStaticItems() const { return staticItems_; }
     const Customizables& getCustomizables() const { return customizables_; }
     const Storables& getStorables() const { return storables_; }
@@ -58,6 +83,9 @@ private:
     StaticItems staticItems_;
     Customizables customizables_;
     Storables storables_;
+    DynamicItems dynamicItems_;
+    SmartPointer<VersionTransitionController> controller_;
+    const VersionTransitionRegistry* registry_ = nullptr;
 };
 
 } // namespace kvr::base

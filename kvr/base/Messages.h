@@ -620,4 +620,19 @@ KVR_LOG_NAME(FNC_checkBlockers, NS_kvr_base);
 KVR_LOG_NAME(FNC_addObject, NS_kvr_base);
 KVR_LOG_NAME(FNC_perform, NS_kvr_base);
 
+// --- conversion along the dependency list ----------------------------------------------
+KVR_MESSAGE(MSG_ConversionAborted, 625, u"Conversion aborted.", NS_kvr_base);
+KVR_MESSAGE(MSG_IncompatibleDataVersion, 626, u"Incompatible data version.", NS_kvr_base);
+KVR_MESSAGE(MSG_UnknownConversionMethod, 627, u"\uE000Unknown conversion method.", NS_kvr_base);
+KVR_MESSAGE(MSG_SavedVersionOnBlackList, 628,
+            u"\uE000The saved current data version ([%1|Scd]) is on the black list.", NS_kvr_base);
+KVR_MESSAGE(MSG_FileConverted, 629,
+            u"File '[%1|Path]' has been converted.\nAfter saving the file, it can probably not be opened in "
+            u"previous versions of the application.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_FileConversionNeeded, 630, u"\uE000File conversion was needed.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_ArrayDependencyList, NS_kvr_base);
+KVR_LOG_NAME(FNC_runTransitions, NS_kvr_base);
+
 } // namespace kvr::base::cat
