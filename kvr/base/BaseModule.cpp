@@ -9,6 +9,7 @@
 #include "kvr/base/CharParameter.h"
 #include "kvr/base/Collection.h"
 #include "kvr/base/ColorCtm.h"
+#include "kvr/base/ColorParameter.h"
 #include "kvr/base/ColorFCtm.h"
 #include "kvr/base/CronExpression.h"
 #include "kvr/base/CustomizableParameter.h"
@@ -83,7 +84,7 @@ struct CatalogueRow {
 constexpr CatalogueRow catalogueRows[] = {
     {0x20002, make<BoolParameter>},      // BoolParameter
     {0x20003, make<CharParameter>},      // CharParameter
-    {0x20004, nullptr},                  // ColorParameter
+    {0x20004, make<ColorParameter>},     // ColorParameter
     {0x20005, make<DoubleParameter>},    // DoubleParameter
     {0x20006, make<IntParameter>},       // IntParameter
     {0x20007, make<LongParameter>},      // LongParameter

@@ -1,6 +1,7 @@
 // The base library's class catalogue, its transition table and its conversions.
 
 #include "kvr/base/BaseModule.h"
+#include "kvr/base/ColorParameter.h"
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
@@ -69,7 +70,7 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
                                      ShortParameter::uid,    UCharParameter::uid,   UIntParameter::uid,
                                      ULongParameter::uid,    SeparatorParameter::uid, CharParameter::uid,
                                      WCharParameter::uid,    StringParameter::uid,  WStringParameter::uid,
-                                     Structured::uid,        TranslationTable::uid,
+                                     Structured::uid,        TranslationTable::uid, ColorParameter::uid,
                                      // collections and settings objects
                                      0x20037, 0x2003a, 0x2004f, 0x20050, 0x20051, 0x2005c, 0x2006c, 0x20077,
                                      0x20079, 0x20087, 0x2008f, 0x20090,

@@ -91,8 +91,9 @@ TEST(ConversionHandler, ListenersConfirmAPerformedConversion)
         EXPECT_EQ(handler->confirmConversion({1, 5, 0, 0}, {1, 5, 0, 0}), accept);
         ASSERT_EQ(listener.events.size(), accept ? 1u : 2u);
         EXPECT_EQ(listener.events[0].isDecision, 0);
-        if (!accept)
+        if (!accept) {
             EXPECT_EQ(listener.events[1].action, ConversionHandler::Aborted);
+        }
         handler->removeListener(&listener, &Listener::onEvent);
     }
     const std::unique_ptr<kvr::Cloneable> copy = ConversionEvent({1, 0, 0, 0}, {1, 1, 0, 0}, 2, 0, 1, u"p").clone();
