@@ -8,9 +8,6 @@
 
 namespace kvr::base {
 
-class ParameterCreationOptions;
-class ParameterSet;
-
 class AnsiTimeCustomizable : public Structured {
 public:
     static constexpr Uid uid = 0x2005c;
@@ -43,7 +40,7 @@ public:
 
     // One parameter per element, with the options' editable and visible flags.
     void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
-                            const Iid& originator);
+                            const Iid& originator) override;
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

@@ -5,9 +5,6 @@
 
 namespace kvr::base {
 
-class ParameterCreationOptions;
-class ParameterSet;
-
 class ColorCtm : public Structured {
 public:
     static constexpr Uid uid = 0x2003a;
@@ -22,7 +19,7 @@ public:
 
     // One parameter per element, with the options' editable and visible flags.
     void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
-                            const Iid& originator);
+                            const Iid& originator) override;
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

@@ -8,9 +8,6 @@
 
 namespace kvr::base {
 
-class ParameterCreationOptions;
-class ParameterSet;
-
 class CronExpression : public Structured {
 public:
     static constexpr Uid uid = 0x20087;
@@ -30,7 +27,7 @@ public:
 
     // One parameter per element, with the options' editable and visible flags.
     void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
-                            const Iid& originator);
+                            const Iid& originator) override;
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

@@ -6,9 +6,6 @@
 
 namespace kvr::base {
 
-class ParameterCreationOptions;
-class ParameterSet;
-
 class DimensionCtm : public Structured {
 public:
     static constexpr Uid uid = 0x2004f;
@@ -33,7 +30,7 @@ public:
     // "Unit" (when the object has one and the quantity offers a choice) and
     // "Precision" (0 to 14).
     void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
-                            const Iid& originator);
+                            const Iid& originator) override;
     // "Unit: mm, precision: 3", the unit untranslated.
     SmartPointer<SummaryFormat> getSummary() const override;
 

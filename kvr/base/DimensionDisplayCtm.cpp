@@ -1,5 +1,6 @@
 #include "kvr/base/DimensionDisplayCtm.h"
 
+#include "kvr/base/Parameter.h"
 #include "kvr/base/Quantity.h"
 #include "kvr/base/UnitManager.h"
 
@@ -33,6 +34,17 @@ SmartPointer<UnitDefinition> DimensionDisplayCtm::getUnitDefinition(std::int32_t
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
     return getDimension(kind)->getUnitDefinition();
+}
+
+void DimensionDisplayCtm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                             const Iid& originator)
+{
+    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+    SmartPointer<Parameter> parameter;
+    addCustomizableParameter(parameter, *getDimension(nominal), nominalKey, nominalKey, options,
+                             u"Nominal display settings", parameterSet, originator);
+    addCustomizableParameter(parameter, *getDimension(deviation), deviationKey, deviationKey, options,
+                             u"Deviation display settings", parameterSet, originator);
 }
 
 DisplayName DimensionDisplayCtm::getDisplayName() const

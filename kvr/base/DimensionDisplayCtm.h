@@ -26,6 +26,9 @@ public:
     // Kind 0 the nominal dimension, any other kind the deviation.
     SmartPointer<DimensionCtm> getDimension(std::int32_t kind) const;
     SmartPointer<UnitDefinition> getUnitDefinition(std::int32_t kind) const;
+    // "Nominal" and "Deviation", each the parameter of its dimension.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator) override;
     // The English name of the quantity.
     DisplayName getDisplayName() const override;
 

@@ -1,5 +1,7 @@
 #include "kvr/base/DimensionSettingsElement.h"
 
+#include "kvr/base/Parameter.h"
+#include "kvr/base/ParameterSet.h"
 #include "kvr/base/Quantity.h"
 #include "kvr/base/SmartDowncast_p.h"
 
@@ -43,6 +45,16 @@ SmartPointer<DimensionDisplayCtm> DimensionSettingsElement::getDisplaySettings(s
         return {};
     return detail::smartPointerDowncast<DimensionDisplayCtm>(
         getArray(std::u16string_view(Quantity::getName(quantityId))));
+}
+
+void DimensionSettingsElement::createParameterSet(const ParameterCreationOptions& options,
+                                                  ParameterSet& parameterSet, const Iid& originator)
+{
+    for (const std::uint16_t quantityId : {angle, length, multiplier}) {
+        const std::u16string key = Quantity::getName(quantityId);
+        const SmartPointer<DimensionDisplayCtm> settings = getDisplaySettings(quantityId);
+        parameterSet.addParameter(settings->createParameter(key, key, options, u"", u"", u"", 1), originator);
+    }
 }
 
 SmartPointer<Unit> DimensionSettingsElement::getUnit(std::uint16_t quantityId, std::int32_t kind) const

@@ -29,6 +29,9 @@ public:
     // The settings of angles (9), lengths (1) or multipliers (12); empty for any other
     // quantity.
     SmartPointer<DimensionDisplayCtm> getDisplaySettings(std::uint16_t quantityId) const;
+    // "Angle", "Length" and "Multiplier", each the parameter of its display settings.
+    void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                            const Iid& originator) override;
     // Positive lengths (8) are shown as lengths; empty for a quantity without settings.
     SmartPointer<Unit> getNominalUnit(std::uint16_t quantityId) const override;
     SmartPointer<Unit> getDeviationUnit(std::uint16_t quantityId) const override;

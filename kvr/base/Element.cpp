@@ -5,6 +5,7 @@
 #include "kvr/base/ArrayElementNode.h"
 #include "kvr/base/DisplayName.h"
 #include "kvr/base/DisplayNameFormat.h"
+#include "kvr/base/Parameter.h"
 #include "kvr/base/ArrayElementReference.h"
 #include "kvr/base/Writer.h"
 
@@ -76,6 +77,17 @@ void Element::notifyNameChange(const std::u16string& oldName, const Iid& origina
 SmartPointer<Element> Element::getRealElement() { return SmartPointer<Element>(this); }
 
 SmartPointer<const Element> Element::getRealElement() const { return SmartPointer<const Element>(this); }
+
+SmartPointer<Parameter> ListElement::createParameter(const std::u16string& identifier, const std::u16string& name,
+                                                     const ParameterCreationOptions& options,
+                                                     const std::u16string& description, const std::u16string& help,
+                                                     const std::u16string& owner, std::int32_t)
+{
+    SmartPointer<Parameter> parameter =
+        Element::createParameter(identifier, name, options, description, help, owner, 1);
+    parameter->setTransferableDataBehavior(4, false, Iid::null());
+    return parameter;
+}
 
 DisplayName ListElement::getDisplayName() const { return makeDisplayName(false); }
 

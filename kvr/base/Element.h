@@ -60,6 +60,13 @@ public:
     bool isOfType(Uid u) const override { return u == uid || Element::isOfType(u); }
     std::u16string getTypeName() const override { return u"ListElement"; }
 
+    // The customizable's parameter, marked as transferable data of behaviour 4; the
+    // behaviour the caller gives is not used.
+    SmartPointer<Parameter> createParameter(const std::u16string& identifier, const std::u16string& name,
+                                            const ParameterCreationOptions& options,
+                                            const std::u16string& description, const std::u16string& help,
+                                            const std::u16string& owner,
+                                            std::int32_t transferableDataBehavior) override;
     // As the element's, but a list element without links shows the count 0.
     DisplayName getDisplayName() const override;
 

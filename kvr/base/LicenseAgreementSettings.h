@@ -6,9 +6,6 @@
 
 namespace kvr::base {
 
-class ParameterCreationOptions;
-class ParameterSet;
-
 class LicenseAgreementSettings : public Structured {
 public:
     static constexpr Uid uid = 0x20079;
@@ -28,7 +25,7 @@ public:
 
     // One parameter per element, with the options' editable and visible flags.
     void createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
-                            const Iid& originator);
+                            const Iid& originator) override;
 
 protected:
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;

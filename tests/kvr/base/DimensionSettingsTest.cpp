@@ -5,6 +5,7 @@
 #include "kvr/base/DimensionSettingsElement.h"
 #include "kvr/base/DisplayNameFormat.h"
 #include "kvr/base/ParameterCreationOptions.h"
+#include "kvr/base/Parameter.h"
 #include "kvr/base/ParameterSet.h"
 #include "kvr/base/UIntParameter.h"
 #include "kvr/base/UnitTable.h"
@@ -112,6 +113,23 @@ TEST(DimensionSettingsTest, ParametersOfaDimension)
         ASSERT_NE(precision, nullptr);
         EXPECT_EQ(precision->getMaximum(), 14u);
     }
+}
+
+TEST(DimensionSettingsTest, ElementParametersFollowTheQuantities)
+{
+    // The parameters hold counted references to the element, so it must live on the heap.
+    const SmartPointer<DimensionSettingsElement> element = makeSmartPointer<DimensionSettingsElement>();
+    element->initialize();
+    ParameterSet set;
+    element->createParameterSet(ParameterCreationOptions(true, true), set, Iid::null());
+    ASSERT_EQ(set.getParameterCount(), 3u);
+    EXPECT_EQ(set.getParameter(0)->getIdentifier(), u"Angle");
+    EXPECT_EQ(set.getParameter(1)->getIdentifier(), u"Length");
+    EXPECT_EQ(set.getParameter(2)->getIdentifier(), u"Multiplier");
+
+    const SmartPointer<Parameter> whole =
+        element->createParameter(u"all", u"All", ParameterCreationOptions(true, true), u"", u"", u"", 1);
+    EXPECT_EQ(whole->getTransferableDataBehavior(), 4);
 }
 
 TEST(DimensionSettingsTest, SummaryNamesUnitAndPrecision)
