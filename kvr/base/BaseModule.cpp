@@ -74,13 +74,13 @@ std::unique_ptr<Identifiable> makeSequence(Uid)
 
 struct CatalogueRow {
     Uid uid;
-    // Null for the classes that another library provides, or that this program lacks.
+    // Null for the classes that another library provides.
     ObjectFactoryFunction maker;
     // Made by the maker that a higher library provides.
     bool provided = false;
 };
 
-// Rows without a maker name classes that are not part of this program (yet).
+// The provided rows make nothing until the higher library hands over its makers at start-up.
 constexpr CatalogueRow catalogueRows[] = {
     {0x20002, make<BoolParameter>},      // BoolParameter
     {0x20003, make<CharParameter>},      // CharParameter

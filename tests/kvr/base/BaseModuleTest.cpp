@@ -61,8 +61,8 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
     EXPECT_EQ(getCatalogueUids(), listed);
 
     // The classes of this library that the catalogue makes, each of its own UID; no
-    // other UID gives an object here (the stored path is provided by the OS layer, the
-    // other classes of the catalogue are not in this program).
+    // other UID gives an object here (the stored path and the file and directory
+    // parameters are provided by the OS layer at start-up).
     const std::set<kvr::Uid> made = {DefaultLogHandler::uid, LogHistory::uid,       LogSummary::uid,
                                      LogDataArray::uid,      LogFileData::uid,      LogInteractive::uid,
                                      ParameterSet::uid,      SimpleNameGenerator::uid, BoolParameter::uid,
