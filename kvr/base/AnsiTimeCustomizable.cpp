@@ -5,7 +5,6 @@
 #include "kvr/base/UIntParameter.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/SummaryFormat.h"
 #include "kvr/base/ValueConverter.h"
 
@@ -64,7 +63,7 @@ void AnsiTimeCustomizable::clearTime(const Iid& originator)
 SmartPointer<Customizable> AnsiTimeCustomizable::createCopy() const
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return detail::smartPointerDowncast<AnsiTimeCustomizable>(cloneWithReferences(true, false));
+    return smartPointerDowncast<AnsiTimeCustomizable>(cloneWithReferences(true, false));
 }
 
 SmartPointer<SummaryFormat> AnsiTimeCustomizable::getSummary() const

@@ -1,6 +1,5 @@
 #include "kvr/base/Collection.h"
 
-#include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/ValueType.h"
 
 namespace kvr::base {
@@ -14,7 +13,7 @@ Collection::Collection(bool canBeEmpty, bool supportsDefault, Uid elementUid, Ui
 
 Collection::Collection(const Collection& source, CloneOptions& options)
     : CollectionBase(source, options),
-      nameGenerator_(detail::smartPointerDowncast<SimpleNameGenerator>(source.nameGenerator_.getValidBody()->clone()))
+      nameGenerator_(smartPointerDowncast<SimpleNameGenerator>(source.nameGenerator_.getValidBody()->clone()))
 {
     nameGenerator_->addWatchedArray(*getElements());
 }
@@ -32,7 +31,7 @@ void Collection::markChanged()
     {
         ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
         const SmartPointer<SimpleNameGenerator> generator =
-            detail::smartPointerDowncast<SimpleNameGenerator>(getStorable(std::u16string_view(nameGeneratorKey)));
+            smartPointerDowncast<SimpleNameGenerator>(getStorable(std::u16string_view(nameGeneratorKey)));
         generator->addWatchedArray(*getElements());
         nameGenerator_ = generator;
         remove(std::u16string_view(nameGeneratorKey), Iid::silent());
@@ -65,7 +64,7 @@ SmartPointer<Element> Collection::findDefault() const
 {
     if (!Array::contains(defaultKey))
         return {};
-    return detail::smartPointerDowncast<Element>(getArray(std::u16string_view(defaultKey)));
+    return smartPointerDowncast<Element>(getArray(std::u16string_view(defaultKey)));
 }
 
 SmartPointer<Element> Collection::findDefaultOrFirst() const
@@ -75,7 +74,7 @@ SmartPointer<Element> Collection::findDefaultOrFirst() const
     const SmartPointer<Array> elements = getElements();
     if (elements->getSize() == 0)
         return {};
-    return detail::smartPointerDowncast<Element>(elements->getArray(std::uint32_t{0}));
+    return smartPointerDowncast<Element>(elements->getArray(std::uint32_t{0}));
 }
 
 std::u16string Collection::getDefaultName() const

@@ -9,7 +9,6 @@
 #include "kvr/base/DisplayName.h"
 #include "kvr/base/ItemPath.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/Writer.h"
 
 namespace kvr::base {
@@ -42,22 +41,22 @@ std::uint32_t CollectionBase::getIndex(std::u16string_view name) const { return 
 
 SmartPointer<Element> CollectionBase::getElement(std::uint32_t index)
 {
-    return detail::smartPointerDowncast<Element>(getElements()->getArray(index));
+    return smartPointerDowncast<Element>(getElements()->getArray(index));
 }
 
 SmartPointer<const Element> CollectionBase::getElement(std::uint32_t index) const
 {
-    return detail::smartPointerDowncast<Element>(getElements()->getArray(index));
+    return smartPointerDowncast<Element>(getElements()->getArray(index));
 }
 
 SmartPointer<Element> CollectionBase::getElement(std::u16string_view name)
 {
-    return detail::smartPointerDowncast<Element>(getElements()->getArray(name));
+    return smartPointerDowncast<Element>(getElements()->getArray(name));
 }
 
 SmartPointer<const Element> CollectionBase::getElement(std::u16string_view name) const
 {
-    return detail::smartPointerDowncast<Element>(getElements()->getArray(name));
+    return smartPointerDowncast<Element>(getElements()->getArray(name));
 }
 
 void CollectionBase::correctNameIfNecessary(const Element& element, std::u16string& name)
@@ -199,7 +198,7 @@ void CollectionBase::assign(const CollectionInterface& source, const Iid& origin
     for (std::uint32_t index = 0; index < count; ++index) {
         const SmartPointer<const Element> original = source.getElement(index);
         const SmartPointer<Element> copy =
-            detail::smartPointerDowncast<Element>(original->cloneWithReferences(true, false));
+            smartPointerDowncast<Element>(original->cloneWithReferences(true, false));
         elements->addArray(original->getName(), copy, originator);
     }
 }

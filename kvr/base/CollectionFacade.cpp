@@ -2,7 +2,6 @@
 
 #include "kvr/base/CustomizableChange.h"
 #include "kvr/base/ItemPath.h"
-#include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/Writer.h"
 
 namespace kvr::base {
@@ -20,7 +19,7 @@ CollectionFacade::CollectionFacade(bool canBeEmpty, bool supportsDefault)
 
 CollectionFacade::CollectionFacade(const CollectionFacade& source)
     : Storable(source), PathNode(source), CollectionInterface(source), Modifiable(source),
-      collection_(detail::smartPointerDowncast<Collection>(
+      collection_(smartPointerDowncast<Collection>(
           source.collection_.getValidBody()->cloneWithReferences(true, false)))
 {
     attachCollection();

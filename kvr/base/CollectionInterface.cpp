@@ -4,7 +4,6 @@
 #include "kvr/base/Customizable.h"
 #include "kvr/base/Element.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/SortedCollection.h"
 
 namespace kvr::base {
@@ -81,7 +80,7 @@ void CollectionInterface::setDefaultElement(std::uint32_t, const Iid&)
 void CollectionInterface::duplicateDefault(const Iid& originator)
 {
     const SmartPointer<Element> original = getDefaultElement();
-    SmartPointer<Element> copy = detail::smartPointerDowncast<Element>(original->cloneWithReferences(true, false));
+    SmartPointer<Element> copy = smartPointerDowncast<Element>(original->cloneWithReferences(true, false));
     addElement(std::u16string_view(), copy, originator);
     setDefaultElement(copy->getOwnIndex(), originator);
 }

@@ -1,7 +1,6 @@
 #include "kvr/base/ColorParameter.h"
 
 #include "kvr/Iid.h"
-#include "kvr/StringConverter.h"
 #include "kvr/base/Array.h"
 
 namespace kvr::base {
@@ -25,12 +24,6 @@ constexpr NamedColor namedColors[] = {
 };
 
 } // namespace
-
-std::u16string Color::toHexText() const
-{
-    return StringConverter::formatString(u"#%1", StringConverter::uintToHexWString(
-                                                     static_cast<std::uint32_t>(toNumber()), true, 6));
-}
 
 ColorParameter::ColorParameter(const Color& color, const std::u16string& identifier, const std::u16string& name,
                                bool editable, bool visible, const std::u16string& description,

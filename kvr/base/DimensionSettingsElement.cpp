@@ -3,7 +3,6 @@
 #include "kvr/base/Parameter.h"
 #include "kvr/base/ParameterSet.h"
 #include "kvr/base/Quantity.h"
-#include "kvr/base/SmartDowncast_p.h"
 
 namespace kvr::base {
 
@@ -43,7 +42,7 @@ SmartPointer<DimensionDisplayCtm> DimensionSettingsElement::getDisplaySettings(s
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
     if (!hasSettings(quantityId))
         return {};
-    return detail::smartPointerDowncast<DimensionDisplayCtm>(
+    return smartPointerDowncast<DimensionDisplayCtm>(
         getArray(std::u16string_view(Quantity::getName(quantityId))));
 }
 

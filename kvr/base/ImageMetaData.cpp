@@ -1,7 +1,6 @@
 #include "kvr/base/ImageMetaData.h"
 
 #include "kvr/base/AnsiTimeCustomizable.h"
-#include "kvr/base/SmartDowncast_p.h"
 
 namespace kvr::base {
 
@@ -17,7 +16,7 @@ void ImageMetaData::fromArray(const Array& array, bool)
         creationTime_.setInvalid();
         return;
     }
-    creationTime_ = detail::smartPointerDowncast<AnsiTimeCustomizable>(stored)->getTime();
+    creationTime_ = smartPointerDowncast<AnsiTimeCustomizable>(stored)->getTime();
 }
 
 } // namespace kvr::base

@@ -16,11 +16,8 @@ const std::u16string handlerKey = u"LogHandler";
 template <class T>
 SmartPointer<T> storedAs(const SmartPointer<Storable>& storable)
 {
-    Storable* body = storable.getValidBody();
-    auto* object = dynamic_cast<T*>(body);
-    if (!object)
-        throwFatalExecptionForInvalidDowncast(body, typeid(*body), typeid(T*), "SmartPointer downcast fails.");
-    return SmartPointer<T>(object);
+    storable.getValidBody();
+    return smartPointerDowncast<T>(storable);
 }
 
 } // namespace

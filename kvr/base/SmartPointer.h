@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace kvr::base {
@@ -149,6 +150,19 @@ template <class Target, class Source>
 SmartPointer<Target> smartDowncast(const SmartPointer<Source>& pointer)
 {
     return SmartPointer<Target>(kvr::downcast<Target>(pointer.get()));
+}
+
+// The same, reported as the failed downcast of a counted pointer ("SmartPointer
+// downcast fails."), where a caller's contract names that reason.
+template <class Target, class Source>
+SmartPointer<Target> smartPointerDowncast(const SmartPointer<Source>& pointer)
+{
+    Source* body = pointer.get();
+    if (!body)
+        return {};
+    if (auto* target = dynamic_cast<Target*>(body))
+        return SmartPointer<Target>(target);
+    throwFatalExecptionForInvalidDowncast(body, typeid(*body), typeid(Target*), "SmartPointer downcast fails.");
 }
 
 } // namespace kvr::base

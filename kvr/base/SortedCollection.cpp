@@ -4,7 +4,6 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/Array.h"
 #include "kvr/base/Element.h"
-#include "kvr/base/SmartDowncast_p.h"
 
 #include <mutex>
 
@@ -154,12 +153,12 @@ void SortedCollection::removeProxy(ProxyElement& proxy) { proxies_->remove(proxy
 
 SmartPointer<ProxyElement> SortedCollection::getProxy(std::uint32_t index) const
 {
-    return detail::smartPointerDowncast<ProxyElement>(proxies_->getArray(index));
+    return smartPointerDowncast<ProxyElement>(proxies_->getArray(index));
 }
 
 SmartPointer<ProxyElement> SortedCollection::getProxy(std::u16string_view name) const
 {
-    return detail::smartPointerDowncast<ProxyElement>(proxies_->getArray(name));
+    return smartPointerDowncast<ProxyElement>(proxies_->getArray(name));
 }
 
 bool SortedCollection::onSourceChange(ChangeEvent& change)
@@ -243,13 +242,13 @@ std::uint32_t SortedCollection::getIndex(std::u16string_view name) const
 SmartPointer<Element> SortedCollection::getElement(std::uint32_t index)
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return detail::smartPointerDowncast<Element>(proxies_.getValidBody()->getArray(index));
+    return smartPointerDowncast<Element>(proxies_.getValidBody()->getArray(index));
 }
 
 SmartPointer<const Element> SortedCollection::getElement(std::uint32_t index) const
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return detail::smartPointerDowncast<Element>(proxies_.getValidBody()->getArray(index));
+    return smartPointerDowncast<Element>(proxies_.getValidBody()->getArray(index));
 }
 
 SmartPointer<Element> SortedCollection::getElement(std::u16string_view name)

@@ -4,7 +4,6 @@
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
 #include "kvr/base/ArrayElementReference.h"
-#include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/SortedCollection.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +93,7 @@ TEST_F(CollectionFacadeTest, AssignSendsOneWholeCollectionChange)
 
 TEST_F(CollectionFacadeTest, ACopyHoldsACopyOfTheCollection)
 {
-    const auto copy = kvr::base::detail::smartPointerDowncast<TestFacade>(facade->duplicate());
+    const auto copy = kvr::base::smartPointerDowncast<TestFacade>(facade->duplicate());
     EXPECT_EQ(namesOf(*copy), namesOf(*facade));
     EXPECT_NE(copy->getIid(), facade->getIid());
     ChangeRecorder copyRecorder;

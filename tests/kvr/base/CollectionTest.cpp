@@ -4,7 +4,6 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/CustomizableChange.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/SmartDowncast_p.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +281,7 @@ TEST_F(CollectionTest, DeepCopyHoldsItsOwnDefaultElement)
     addElements(*collection, {u"a", u"b"});
     collection->setDefaultElement(1, Iid::null());
     const SmartPointer<Collection> copy =
-        kvr::base::detail::smartPointerDowncast<Collection>(collection->cloneWithReferences(true, false));
+        kvr::base::smartPointerDowncast<Collection>(collection->cloneWithReferences(true, false));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getDefaultElement(), copy->getElement(1));
     EXPECT_EQ(collection->getDefaultElement(), collection->getElement(1));

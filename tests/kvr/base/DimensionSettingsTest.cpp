@@ -9,7 +9,6 @@
 #include "kvr/base/ParameterSet.h"
 #include "kvr/base/UIntParameter.h"
 #include "kvr/base/UnitTable.h"
-#include "kvr/base/SmartDowncast_p.h"
 #include "kvr/base/SummaryFormat.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +170,7 @@ TEST(DimensionSettingsTest, CollectionAddsInitializedDefaults)
     EXPECT_EQ(DisplayNameFormat::typeAndName().format(element->getDisplayName()),
               markDeveloperText(u"Dimension Settings Item 1"));
 
-    const auto copy = kvr::base::detail::smartPointerDowncast<DimensionSettingsCollection>(collection.duplicate());
+    const auto copy = kvr::base::smartPointerDowncast<DimensionSettingsCollection>(collection.duplicate());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getElement(0)->getUid(), DimensionSettingsElement::uid);
     EXPECT_NE(copy->getElement(0), element);
