@@ -3,25 +3,31 @@
 // the array's address in the document.
 
 #include "kvr/Identifiable.h"
+#include "kvr/base/LinkChild.h"
 #include "kvr/base/SmartPointer.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 namespace kvr::base {
 
 class Array;
+class ArrayDependencyList;
+class ArrayElementNode;
+class DynamicDependencyItem;
+class LogSequence;
 
 // The kind of an array of the list.
 struct ArrayDependencyItemType {
     enum Enum : std::int32_t {
         // Named by a dependency but not defined (yet).
         None = 0,
-        // A plain array; file element "arr".
+        // A plain array; document tag "array".
         Array = 1,
-        // A stored object made from the type UID; "sto".
+        // A stored object made from the type UID; "storable".
         Storable = 2,
-        // A settings object made from the type UID; "cus".
+        // A settings object made from the type UID; "cust".
         Customizable = 3,
         // The kind of the reader's placeholder in a reference element; never an item's.
         Reference = 4,
@@ -49,6 +55,8 @@ public:
 
     // Kind, array, type UID and owner as the document gives them.
     void define(ArrayDependencyItemType::Enum kind, const SmartPointer<Array>& array, Uid uid, std::uint32_t ownerKey);
+    void setKind(ArrayDependencyItemType::Enum kind) { kind_ = kind; }
+    void setUid(Uid uid) { uid_ = uid; }
 
 private:
     std::uint32_t key_;
@@ -71,6 +79,12 @@ public:
     const Containers& getContainers() const { return containers_; }
     void addContainer(std::uint32_t containerKey, std::int32_t elementIndex);
 
+    // Puts the array into every element that waits for it (replacing the reader's
+    // placeholder, the element's flags kept, nothing announced) and hands the places over
+    // to the dynamic item of the key. With the sharing debug option on, an array placed
+    // more than once is reported to the log.
+    void addToContainers(ArrayDependencyList& list, const SmartPointer<LogSequence>& log) const;
+
 private:
     Containers containers_;
 };
@@ -79,8 +93,70 @@ private:
 // count reset), or an item made during conversion under a generated key.
 class DynamicDependencyItem : public ArrayDependencyItem {
 public:
-    using ArrayDependencyItem::ArrayDependencyItem;
+    using ContainerLinks = std::multimap<std::uint32_t, std::unique_ptr<class DynamicDependencyLinkChild>>;
+
+    explicit DynamicDependencyItem(std::uint32_t key);
     explicit DynamicDependencyItem(const StaticDependencyItem& item);
+    // The container links unlink themselves.
+    ~DynamicDependencyItem() override;
+
+    // Records that the element node holds this array inside the container: a dependency
+    // link is attached to the node (none without a node) and travels with it.
+    void addContainerLink(std::uint32_t containerKey, ArrayElementNode* node);
+    // Forgets every place in the container; the links leave their nodes.
+    void removeContainerLinks(std::uint32_t containerKey);
+    // Forgets the one place in the container that the node is (the first place in the
+    // container when no link of the container is attached to the node).
+    void removeContainerLink(std::uint32_t containerKey, const ArrayElementNode* node);
+    bool hasContainerLinks() const { return !containerLinks_.empty(); }
+    const ContainerLinks& getContainerLinks() const { return containerLinks_; }
+
+    // Makes the item final once everything nested in it is: a stored object reads the
+    // array and takes its places, a settings object takes over the array's elements, links
+    // and places; a plain array only tells its containers that it is done.
+    void complete(ArrayDependencyList& list, const SmartPointer<LogSequence>& log);
+
+    // The array's backward pointer becomes the element node that holds it inside the
+    // owner, as the container links recorded it; false when none is recorded.
+    bool restoreOwnerPointer(const DynamicDependencyItem& owner);
+
+private:
+    void completeArray(ArrayDependencyList& list);
+    void completeStorable(ArrayDependencyList& list);
+    void completeCustomizable(ArrayDependencyList& list);
+
+    ContainerLinks containerLinks_;
+};
+
+// The link by which an element node carries the dependency item of the array it holds, so
+// that moves, renames and removals during conversion keep the list true. Its usage kind is
+// not announced by element nodes.
+class DynamicDependencyLinkChild : public LinkChild {
+public:
+    static constexpr Uid uid = 0x2005f;
+    static constexpr std::uint8_t usageKind = 3;
+
+    explicit DynamicDependencyLinkChild(DynamicDependencyItem* item = nullptr)
+        : LinkChild(usageKind, false), item_(item)
+    {
+    }
+    // Same item, linked to the other link's parent.
+    DynamicDependencyLinkChild(const DynamicDependencyLinkChild& other) : LinkChild(other), item_(other.item_) {}
+
+    Uid getUid() const override { return uid; }
+    bool isOfType(Uid u) const override { return u == uid || LinkChild::isOfType(u); }
+    std::u16string getTypeName() const override { return u"DynamicDependencyLinkChild"; }
+
+    DynamicDependencyItem* getItem() const { return item_; }
+    // The element node the link is attached to, or null.
+    ArrayElementNode* getNode() const;
+
+protected:
+    DynamicDependencyLinkChild* doClone() const override { return new DynamicDependencyLinkChild(*this); }
+    LinkChildBase* makeNewDerived() const override { return new DynamicDependencyLinkChild(); }
+
+private:
+    DynamicDependencyItem* item_;
 };
 
 } // namespace kvr::base

@@ -635,4 +635,32 @@ KVR_MESSAGE(MSG_FileConversionNeeded, 630, u"\uE000File conversion was needed.",
 KVR_LOG_NAME(CLS_ArrayDependencyList, NS_kvr_base);
 KVR_LOG_NAME(FNC_runTransitions, NS_kvr_base);
 
+// --- producing the data of a read document ----------------------------------------------
+KVR_MESSAGE(MSG_UnableToConstructData, 631, u"\uE000Unable to construct data.", NS_kvr_base);
+KVR_MESSAGE(MSG_DataIsShared, 632, u"\uE000Data is shared. (UID=[%1|UID], IDs=[%2|Identifiers]).", NS_kvr_base);
+KVR_MESSAGE(MSG_ItemHasNoOwner, 633, u"\uE000Item has no owner. (UID=[%1|UID]).", NS_kvr_base);
+KVR_MESSAGE(MSG_UnableToLinkReference, 634, u"\uE000Unable to link reference.", NS_kvr_base);
+KVR_MESSAGE(MSG_ArraysContainEachOther, 635, u"\uE000The arrays of the data contain each other.", NS_kvr_base);
+KVR_MESSAGE(MSG_ArrayAddressNotDefined, 636, u"\uE000The array of address [%1|Address] is not defined.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_ObjectOfWrongClass, 637, u"\uE000The object made for UID=[%1|UID] is of another class.",
+            NS_kvr_base);
+KVR_MESSAGE(MSG_ArrayHasNoDependencyItem, 638, u"\uE000The array has no dependency item.", NS_kvr_base);
+
+KVR_LOG_NAME(CLS_ArrayProducer, NS_kvr_base);
+KVR_LOG_NAME(CLS_DynamicDependencyItem, NS_kvr_base);
+KVR_LOG_NAME(CLS_StaticDependencyItem, NS_kvr_base);
+KVR_LOG_NAME(FNC_produce, NS_kvr_base);
+KVR_LOG_NAME(FNC_constructData, NS_kvr_base);
+KVR_LOG_NAME(FNC_resolveStaticItems, NS_kvr_base);
+KVR_LOG_NAME(FNC_completeDynamicItems, NS_kvr_base);
+KVR_LOG_NAME(FNC_addToContainers, NS_kvr_base);
+KVR_LOG_NAME(FNC_complete, NS_kvr_base);
+KVR_LOG_NAME(FNC_setBackwardPointers, NS_kvr_base);
+KVR_LOG_NAME(FNC_makeReferences, NS_kvr_base);
+KVR_LOG_NAME(FNC_getArrayElementNode, NS_kvr_base);
+KVR_LOG_NAME(FNC_copyElement, NS_kvr_base);
+KVR_LOG_NAME(FNC_moveElement, NS_kvr_base);
+KVR_LOG_NAME(FNC_changeUid, NS_kvr_base);
+
 } // namespace kvr::base::cat

@@ -1,11 +1,17 @@
 #include "kvr/base/VersionTransition.h"
 
 #include "kvr/StringConverter.h"
+#include "kvr/Translation.h"
 
 #include <map>
 #include <mutex>
 
 namespace kvr::base {
+
+std::u16string uidLogArgument(std::uint32_t uid)
+{
+    return markDeveloperText(u"0x" + StringConverter::uintToHexWString(uid, true, 8));
+}
 
 namespace {
 

@@ -14,6 +14,10 @@ namespace kvr::base {
 
 class VersionTransitionContext;
 
+// The text of a type UID in the log items of conversion: "0x" and eight upper-case
+// hexadecimal digits, marked as developer text so that it is never translated.
+std::u16string uidLogArgument(std::uint32_t uid);
+
 // Rewrites one stored object from the form before the transition's version into
 // the form of that version. It reports failure by throwing or by marking the
 // context impossible.

@@ -2,6 +2,7 @@
 
 #include "kvr/base/Array.h"
 #include "kvr/base/ArrayDependencyList.h"
+#include "kvr/base/ItemPath.h"
 #include "kvr/base/LogSequence.h"
 
 namespace kvr::base {
@@ -37,6 +38,73 @@ VersionTransitionContext::~VersionTransitionContext()
 SmartPointer<Array> VersionTransitionContext::getArray() const { return array_; }
 
 SmartPointer<LogSequence> VersionTransitionContext::getLog() const { return log_; }
+
+using Kind = ArrayDependencyItemType;
+
+SmartPointer<Array> VersionTransitionContext::getCurrentElement(const ItemPath& path) const
+{
+    return converter_->getElementArray(array_, path, Kind::Array);
+}
+
+SmartPointer<Array> VersionTransitionContext::getElement(const ItemPath& path) const
+{
+    return converter_->getElementArray(array_, path, Kind::Customizable);
+}
+
+void VersionTransitionContext::copyElement(const ItemPath& from, const ItemPath& to)
+{
+    converter_->copyElement(array_, from, to, Kind::Customizable);
+}
+
+void VersionTransitionContext::addCurrentElement(const ItemPath& path, const SmartPointer<Array>& array)
+{
+    converter_->addElement(array_, path, array, Kind::Array, log_);
+}
+
+void VersionTransitionContext::addStorableElement(const ItemPath& path, const SmartPointer<Array>& array)
+{
+    converter_->addElement(array_, path, array, Kind::Storable, log_);
+}
+
+void VersionTransitionContext::addElement(const ItemPath& path, const SmartPointer<Array>& array)
+{
+    converter_->addElement(array_, path, array, Kind::Customizable, log_);
+}
+
+void VersionTransitionContext::removeCurrentElement(const ItemPath& path)
+{
+    converter_->removeElement(array_, path, Kind::Array);
+}
+
+void VersionTransitionContext::removeElement(const ItemPath& path)
+{
+    converter_->removeElement(array_, path, Kind::Customizable);
+}
+
+void VersionTransitionContext::moveCurrentElement(const ItemPath& from, const ItemPath& to)
+{
+    converter_->moveElement(array_, from, to, Kind::Array);
+}
+
+void VersionTransitionContext::moveStorableElement(const ItemPath& from, const ItemPath& to)
+{
+    converter_->moveElement(array_, from, to, Kind::Storable);
+}
+
+void VersionTransitionContext::moveElement(const ItemPath& from, const ItemPath& to)
+{
+    converter_->moveElement(array_, from, to, Kind::Customizable);
+}
+
+void VersionTransitionContext::changeElementUid(std::int32_t uid, const ItemPath& path)
+{
+    converter_->changeUid(array_, path, Kind::Array, Kind::Customizable, uid, log_);
+}
+
+void VersionTransitionContext::changeUid(std::int32_t uid)
+{
+    converter_->changeUid(array_, ItemPath(), Kind::Customizable, Kind::Customizable, uid, log_);
+}
 
 void markConversionImpossible(VersionTransitionContext& context) { context.setImpossible(true); }
 

@@ -14,6 +14,7 @@ namespace kvr::base {
 
 class Array;
 class ArrayDependencyList;
+class ItemPath;
 class LogSequence;
 
 class VersionTransitionContext {
@@ -43,6 +44,29 @@ public:
     std::int32_t getUid() const { return uid_; }
     const Vrm& getVersion() const { return version_; }
     const SmartPointer<ArrayDependencyList>& getConverter() const { return converter_; }
+
+    // Element operations on the array being converted; paths lead from it, and the last
+    // name of a path that creates an element is the new element's identifier. The
+    // "Current" forms are for elements holding plain arrays, the "Storable" forms for
+    // stored objects, the others for settings objects. Added stored and settings objects
+    // are converted by the transitions after the running one; added plain arrays are not.
+    // On the empty context each of them is the fatal error of an empty pointer.
+    SmartPointer<Array> getCurrentElement(const ItemPath& path) const;
+    SmartPointer<Array> getElement(const ItemPath& path) const;
+    void copyElement(const ItemPath& from, const ItemPath& to);
+    void addCurrentElement(const ItemPath& path, const SmartPointer<Array>& array);
+    void addStorableElement(const ItemPath& path, const SmartPointer<Array>& array);
+    void addElement(const ItemPath& path, const SmartPointer<Array>& array);
+    void removeCurrentElement(const ItemPath& path);
+    void removeElement(const ItemPath& path);
+    void moveCurrentElement(const ItemPath& from, const ItemPath& to);
+    void moveStorableElement(const ItemPath& from, const ItemPath& to);
+    void moveElement(const ItemPath& from, const ItemPath& to);
+    // The plain array at the path becomes a settings object of the class.
+    void changeElementUid(std::int32_t uid, const ItemPath& path);
+    // The array being converted becomes a settings object of the class; the function goes
+    // on with the same array.
+    void changeUid(std::int32_t uid);
 
 private:
     SmartPointer<ArrayDependencyList> converter_;

@@ -16,10 +16,7 @@ namespace kvr::base {
 
 namespace {
 
-std::u16string uidArgument(std::int32_t uid)
-{
-    return markDeveloperText(u"0x" + StringConverter::uintToHexWString(static_cast<std::uint32_t>(uid), true, 8));
-}
+std::u16string uidArgument(std::int32_t uid) { return uidLogArgument(static_cast<std::uint32_t>(uid)); }
 
 void addToLog(const SmartPointer<LogSequence>& log, const LogItem& item)
 {

@@ -17,10 +17,7 @@ using Kind = VersionTransitionKind;
 
 std::u16string vrmArgument(const Vrm& vrm) { return markDeveloperText(vrm.toWString()); }
 
-std::u16string uidArgument(std::int32_t uid)
-{
-    return markDeveloperText(u"0x" + StringConverter::uintToHexWString(static_cast<std::uint32_t>(uid), true, 8));
-}
+std::u16string uidArgument(std::int32_t uid) { return uidLogArgument(static_cast<std::uint32_t>(uid)); }
 
 LogLocation site(const LogNameEntry& function)
 {

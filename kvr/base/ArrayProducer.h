@@ -1,0 +1,35 @@
+#pragma once
+// The counted holder of a read document's dependency list, through which the archive
+// reader obtains the converted data of a stored array document.
+
+#include "kvr/base/ArrayDependencyList.h"
+#include "kvr/base/Mutex.h"
+#include "kvr/base/SmartBody.h"
+#include "kvr/base/SmartPointer.h"
+
+namespace kvr::base {
+
+class Array;
+class ConversionHandler;
+class LogSequence;
+
+class ArrayProducer : public SmartBodyTmpl<Mutex> {
+public:
+    // Takes a counted reference (a list being destroyed is taken as none).
+    explicit ArrayProducer(const SmartPointer<ArrayDependencyList>& list);
+    ArrayProducer(const ArrayProducer&) = delete;
+    ArrayProducer& operator=(const ArrayProducer&) = delete;
+    ~ArrayProducer() override;
+
+    // The list's finished data (see ArrayDependencyList::produce). Without a list this is
+    // the fatal error of an empty pointer.
+    SmartPointer<Array> produce(const SmartPointer<ConversionHandler>& handler, const SmartPointer<LogSequence>& log,
+                                const SmartPointer<SmartBody>& passThrough);
+
+    const SmartPointer<ArrayDependencyList>& getList() const { return list_; }
+
+private:
+    SmartPointer<ArrayDependencyList> list_;
+};
+
+} // namespace kvr::base
