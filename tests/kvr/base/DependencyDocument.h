@@ -4,9 +4,11 @@
 // classes of a test module that the object factory makes.
 
 #include "kvr/GlobalObjectFactory.h"
+#include "kvr/StringConverter.h"
 #include "kvr/base/Array.h"
 #include "kvr/base/ArrayDependencyList.h"
 #include "kvr/base/ArrayProducer.h"
+#include "kvr/base/ConversionHandler.h"
 #include "kvr/base/Customizable.h"
 #include "kvr/base/LogSequence.h"
 #include "kvr/base/Storable.h"
@@ -127,11 +129,12 @@ public:
     }
     // A reference element `id` in the array at `container`, its path counted from `base`.
     void refer(std::uint32_t container, const std::u16string& id, std::uint32_t base, const std::u16string& path,
-               TypeInfo type, std::int32_t usage = 1)
+               TypeInfo type, std::int32_t usage = 1, const std::u16string& separator = u".")
     {
         ReferenceInfo info;
         info.baseKey = base;
         info.path = path;
+        info.separator = separator;
         info.usage = usage;
         info.containerKey = container;
         info.index = arrays.at(container)->addNil(id, silent);
