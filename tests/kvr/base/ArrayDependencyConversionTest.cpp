@@ -13,6 +13,7 @@
 
 #include "kvr/base/Reference.h"
 #include "kvr/base/ReferenceValue.h"
+#include "ClosedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +37,8 @@ std::vector<VersionTransition> table = {{Kind::Birth, T, {1, 5, 0, 30}, 1}, {Kin
 
 const VersionTransitionRegistry& registry()
 {
-    static VersionTransitionRegistry instance;
-    static const bool closed = [] {
-        instance.registerTransitions(table.data(), static_cast<std::uint32_t>(table.size()));
-        instance.closeRegistration(true);
-        return true;
-    }();
-    (void)closed;
-    return instance;
+    static const kvr::test::ClosedRegistry instance(table);
+    return instance.get();
 }
 
 struct Refuser {

@@ -2,6 +2,7 @@
 
 #include "kvr/base/BaseModule.h"
 #include "kvr/base/VersionTransitionRegistry.h"
+#include "ClosedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,8 @@ using Decision = ConversionHandler::Decision;
 
 const VersionTransitionRegistry& baseRegistry()
 {
-    static VersionTransitionRegistry registry;
-    static const bool closed = [] {
-        const auto table = getBaseTransitions();
-        registry.registerTransitions(table.data(), static_cast<std::uint32_t>(table.size()));
-        registry.closeRegistration(true);
-        return true;
-    }();
-    (void)closed;
-    return registry;
+    static const kvr::test::ClosedRegistry registry(getBaseTransitions());
+    return registry.get();
 }
 
 struct Listener {

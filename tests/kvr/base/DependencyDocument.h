@@ -14,6 +14,7 @@
 #include "kvr/base/Storable.h"
 #include "kvr/base/VersionTransitionContext.h"
 #include "kvr/base/VersionTransitionRegistry.h"
+#include "ClosedRegistry.h"
 
 #include <cstdint>
 #include <functional>
@@ -90,14 +91,8 @@ inline const VersionTransitionRegistry& testRegistry()
         {K::Birth, Point::uid, {1, 5, 0, 30}, 1},
         {K::Transition, Point::uid, {1, 6, 0, 6}, 1, runPointStep},
     };
-    static VersionTransitionRegistry instance;
-    static const bool closed = [] {
-        instance.registerTransitions(table.data(), static_cast<std::uint32_t>(table.size()));
-        instance.closeRegistration(true);
-        return true;
-    }();
-    (void)closed;
-    return instance;
+    static const kvr::test::ClosedRegistry instance(table);
+    return instance.get();
 }
 
 class Document {

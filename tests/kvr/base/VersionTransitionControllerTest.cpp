@@ -7,6 +7,7 @@
 #include "kvr/base/VersionTransitionRegistry.h"
 
 #include "ThrownException.h"
+#include "ClosedRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,8 @@ std::vector<VersionTransition> table = {
 
 const VersionTransitionRegistry& registry()
 {
-    static VersionTransitionRegistry instance;
-    static const bool closed = [] {
-        instance.registerTransitions(table.data(), static_cast<std::uint32_t>(table.size()));
-        instance.closeRegistration(true);
-        return true;
-    }();
-    (void)closed;
-    return instance;
+    static const kvr::test::ClosedRegistry instance(table);
+    return instance.get();
 }
 
 VersionTransitionController::Items makeItems(const std::vector<std::pair<std::uint32_t, std::int32_t>>& keysAndUids)
