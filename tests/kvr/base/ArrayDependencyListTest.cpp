@@ -1,6 +1,9 @@
 #include "kvr/base/ArrayDependencyList.h"
 
+#include "ArrayChangeRecorder.h"
+
 #include "kvr/base/Array.h"
+#include "kvr/base/ArrayElementNode.h"
 #include "kvr/base/Storable.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +73,43 @@ TEST(ArrayDependencyList, ObjectAddressesEnterTheirTables)
     EXPECT_EQ(list->getStaticItem(2).getArray(), again);
     EXPECT_EQ(list->getCustomizables().size(), 1u);
     EXPECT_EQ(plain->getTypeUid(), 0u);
+}
+
+TEST(ArrayDependencyList, GeneratedKeysCountDownPastTheDocumentsAddresses)
+{
+    SmartPointer<ArrayDependencyList> list(new ArrayDependencyList);
+    list->getOrCreateStaticItem(0xFFFFFFFD);
+    EXPECT_EQ(list->newKey(), 0xFFFFFFFEu);
+    EXPECT_EQ(list->newKey(), 0xFFFFFFFCu);
+}
+
+TEST(ArrayDependencyList, DependencyLinksTravelWithTheirNodeUnannounced)
+{
+    SmartPointer<Array> container(new Array);
+    container->addArray(u"a", SmartPointer<Array>(new Array), kvr::Iid::silent());
+    auto* node = static_cast<ArrayElementNode*>(container->getElementLink(u"a"));
+    kvr::test::ArrayChangeRecorder changes;
+    changes.listen(*container);
+
+    DynamicDependencyItem item(5);
+    item.addContainerLink(1, node);
+    item.addContainerLink(2, nullptr);
+    EXPECT_EQ(changes.size(), 0u);
+    ASSERT_EQ(node->getLinkCount(DynamicDependencyLinkChild::usageKind), 1u);
+    const auto& link = static_cast<const DynamicDependencyLinkChild&>(*node->getLink(0));
+    EXPECT_EQ(link.getItem(), &item);
+    EXPECT_EQ(link.getTypeName(), u"DynamicDependencyLinkChild");
+
+    // A copy is linked to the same node and names the same item.
+    const std::unique_ptr<DynamicDependencyLinkChild> copy = kvr::cloneAs(link);
+    EXPECT_EQ(copy->getNode(), node);
+    EXPECT_EQ(copy->getItem(), &item);
+    EXPECT_EQ(node->getLinkCount(), 2u);
+
+    item.removeContainerLinks(1);
+    EXPECT_EQ(node->getLinkCount(), 1u);
+    EXPECT_TRUE(item.hasContainerLinks());
+    EXPECT_EQ(changes.size(), 0u);
 }
 
 } // namespace

@@ -35,6 +35,8 @@ TEST(ArrayProducer, PlacesNestedArraysInnermostFirstAndMakesTheObjects)
     doc.nest(2, u"middle", 9);
     doc.nest(9, u"point", 5, 0x20);
     doc.nest(7, u"again", 5);
+    // Counted from the root, which becomes the settings object.
+    doc.refer(2, u"toN", 7, u"n", TypeInfo(ValueTypeIds::Int));
     doc.finish(7);
 
     const SmartPointer<Array> result = doc.produce();
@@ -58,6 +60,11 @@ TEST(ArrayProducer, PlacesNestedArraysInnermostFirstAndMakesTheObjects)
     EXPECT_EQ(middle->getFlags(middle->getIndex(u"point")), 0x20);
     EXPECT_EQ(settings->getStorable(u"again"), point);
     EXPECT_TRUE(doc.list->getDynamicItems().empty());
+
+    // The reference's base moved to the settings object with the elements.
+    const Reference& toN = *static_cast<const ReferenceValue&>(*outer->getValue(u"toN")).getReference();
+    EXPECT_EQ(toN.getBase(), settings);
+    EXPECT_EQ(toN.getLinkedItem(), settings->getElementLink(u"n"));
 }
 
 TEST(ArrayProducer, KeptAsReadTheRootArrayComesBackAsItWasRead)
