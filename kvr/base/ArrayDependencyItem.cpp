@@ -16,6 +16,8 @@
 #include "kvr/base/StorableLogData.h"
 #include "kvr/base/VersionTransition.h"
 
+#include <type_traits>
+
 namespace kvr::base {
 
 namespace {

@@ -16,6 +16,7 @@ class Array;
 class ArrayDependencyList;
 class ArrayElementNode;
 class DynamicDependencyItem;
+class DynamicDependencyLinkChild;
 class LogSequence;
 
 // The kind of an array of the list.
@@ -93,7 +94,7 @@ private:
 // count reset), or an item made during conversion under a generated key.
 class DynamicDependencyItem : public ArrayDependencyItem {
 public:
-    using ContainerLinks = std::multimap<std::uint32_t, std::unique_ptr<class DynamicDependencyLinkChild>>;
+    using ContainerLinks = std::multimap<std::uint32_t, std::unique_ptr<DynamicDependencyLinkChild>>;
 
     explicit DynamicDependencyItem(std::uint32_t key);
     explicit DynamicDependencyItem(const StaticDependencyItem& item);

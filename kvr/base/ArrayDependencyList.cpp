@@ -12,10 +12,10 @@
 #include "kvr/base/DataVersion.h"
 #include "kvr/base/LogSequence.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/VersionTransitionController.h"
-#include "kvr/base/VersionTransitionRegistry.h"
 #include "kvr/base/Storable.h"
 #include "kvr/base/ValueType.h"
+#include "kvr/base/VersionTransitionController.h"
+#include "kvr/base/VersionTransitionRegistry.h"
 
 namespace kvr::base {
 
