@@ -111,11 +111,7 @@ void ArrayDependencyList::addElement(const SmartPointer<Array>& array, const Ite
     DynamicDependencyItem& item = storeDynamicItem(std::move(created));
     containerItem.addPending(1);
 
-    if (kind == Kind::Customizable)
-        customizables_[key] = SmartPointer<Customizable>();
-    else if (kind == Kind::Storable)
-        storables_[key] = SmartPointer<Storable>();
-    if (kind == Kind::Customizable || kind == Kind::Storable)
+    if (enterObjectEntry(kind, key))
         controller_->addObject(static_cast<std::int32_t>(item.getUid()), key, log);
 }
 
@@ -150,15 +146,8 @@ void ArrayDependencyList::dropItem(DynamicDependencyItem& item, Array& array)
             dropItem(*child, *heldArray(node));
     }
     const std::uint32_t key = item.getKey();
-    const auto uid = static_cast<std::int32_t>(item.getUid());
-    if (item.getKind() == Kind::Customizable || item.getKind() == Kind::Storable) {
-        if (item.getKind() == Kind::Customizable)
-            customizables_.erase(key);
-        else
-            storables_.erase(key);
-        if (controller_)
-            controller_->removeObject(uid, key);
-    }
+    if (eraseObjectEntry(item.getKind(), key) && controller_)
+        controller_->removeObject(static_cast<std::int32_t>(item.getUid()), key);
     dynamicItems_.erase(key);
 }
 
@@ -196,20 +185,10 @@ void ArrayDependencyList::changeUid(const SmartPointer<Array>& array, const Item
     const auto oldUid = static_cast<std::int32_t>(item.getUid());
     item.getArray()->setTypeUid(static_cast<std::uint32_t>(uid));
 
-    if (fromKind == Kind::Customizable || fromKind == Kind::Storable) {
-        if (fromKind == Kind::Customizable)
-            customizables_.erase(key);
-        else
-            storables_.erase(key);
+    if (eraseObjectEntry(fromKind, key))
         controller_->removeObject(oldUid, key);
-    }
-    if (toKind == Kind::Customizable || toKind == Kind::Storable) {
-        if (toKind == Kind::Customizable)
-            customizables_[key] = SmartPointer<Customizable>();
-        else
-            storables_[key] = SmartPointer<Storable>();
+    if (enterObjectEntry(toKind, key))
         controller_->addObject(uid, key, log);
-    }
     item.setKind(toKind);
     item.setUid(static_cast<Uid>(uid));
 }

@@ -181,6 +181,28 @@ void ArrayDependencyList::completeDynamicItems(const SmartPointer<LogSequence>& 
                          [&](DynamicDependencyItem& item) { item.complete(*this, log); });
 }
 
+bool ArrayDependencyList::enterObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key)
+{
+    if (kind == ArrayDependencyItemType::Customizable)
+        customizables_[key] = SmartPointer<Customizable>();
+    else if (kind == ArrayDependencyItemType::Storable)
+        storables_[key] = SmartPointer<Storable>();
+    else
+        return false;
+    return true;
+}
+
+bool ArrayDependencyList::eraseObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key)
+{
+    if (kind == ArrayDependencyItemType::Customizable)
+        customizables_.erase(key);
+    else if (kind == ArrayDependencyItemType::Storable)
+        storables_.erase(key);
+    else
+        return false;
+    return true;
+}
+
 DynamicDependencyItem& ArrayDependencyList::storeDynamicItem(std::unique_ptr<DynamicDependencyItem> item)
 {
     const std::uint32_t key = item->getKey();
@@ -291,10 +313,7 @@ void ArrayDependencyList::addArray(std::uint32_t key, ArrayDependencyItemType::E
 {
     array->setTypeUid(uid);
     getOrCreateStaticItem(key).define(kind, array, uid, ownerKey);
-    if (kind == ArrayDependencyItemType::Customizable)
-        customizables_[key] = SmartPointer<Customizable>();
-    else if (kind == ArrayDependencyItemType::Storable)
-        storables_[key] = SmartPointer<Storable>();
+    enterObjectEntry(kind, key);
 }
 
 StaticDependencyItem& ArrayDependencyList::addDependency(std::uint32_t containerKey, std::int32_t elementIndex,

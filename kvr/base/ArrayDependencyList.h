@@ -183,6 +183,11 @@ private:
     void createCustomizables();
     void completeDynamicItems(const SmartPointer<LogSequence>& log);
     DynamicDependencyItem& storeDynamicItem(std::unique_ptr<DynamicDependencyItem> item);
+    // An empty entry for the key in the table of settings or stored objects to make;
+    // false for the other kinds, which have no table.
+    bool enterObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key);
+    // The key leaves the kind's table; false for kinds without one.
+    bool eraseObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key);
 
     SmartPointer<Array> rootArray_;
     ArrayDataInfo dataInfo_;
