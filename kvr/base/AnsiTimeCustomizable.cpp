@@ -19,8 +19,7 @@ SmartPointer<AnsiTimeCustomizable> AnsiTimeCustomizable::create(const AnsiTime& 
 
 void AnsiTimeCustomizable::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new AnsiTimeCustomizable(*this, context));
+    cloneUnderSharedLock<AnsiTimeCustomizable>(copy, context);
 }
 
 void AnsiTimeCustomizable::setTime(const AnsiTime& time)

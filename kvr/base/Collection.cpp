@@ -22,8 +22,7 @@ Collection::~Collection() = default;
 
 void Collection::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new Collection(*this, context));
+    cloneUnderSharedLock<Collection>(copy, context);
 }
 
 void Collection::markChanged()

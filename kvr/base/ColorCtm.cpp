@@ -8,8 +8,7 @@ namespace kvr::base {
 
 void ColorCtm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new ColorCtm(*this, context));
+    cloneUnderSharedLock<ColorCtm>(copy, context);
 }
 
 void ColorCtm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,

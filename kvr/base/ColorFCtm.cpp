@@ -12,8 +12,7 @@ namespace kvr::base {
 
 void ColorFCtm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new ColorFCtm(*this, context));
+    cloneUnderSharedLock<ColorFCtm>(copy, context);
 }
 
 

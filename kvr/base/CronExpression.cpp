@@ -12,8 +12,7 @@ namespace kvr::base {
 
 void CronExpression::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new CronExpression(*this, context));
+    cloneUnderSharedLock<CronExpression>(copy, context);
 }
 
 

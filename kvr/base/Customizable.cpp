@@ -115,8 +115,7 @@ Customizable::~Customizable() = default;
 
 void Customizable::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new Customizable(*this, context));
+    cloneUnderSharedLock<Customizable>(copy, context);
 }
 
 bool Customizable::beginModification()

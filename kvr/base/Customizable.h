@@ -171,6 +171,14 @@ public:
 protected:
     // A copy of this class made under the shared lock.
     void cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const override;
+    // What every class's cloneDerived does: the copy of its own class T, constructed from
+    // this object while the shared lock is held.
+    template <class T>
+    void cloneUnderSharedLock(SmartPointer<Array>& copy, CloneContext& context) const
+    {
+        ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+        copy = SmartPointer<Array>(new T(static_cast<const T&>(*this), context));
+    }
 
     // Reports the element at `index` when reporting is on.
     void recordElementChange(std::uint32_t index, const Iid& originator);

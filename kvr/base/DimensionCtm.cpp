@@ -11,8 +11,7 @@ namespace kvr::base {
 
 void DimensionCtm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new DimensionCtm(*this, context));
+    cloneUnderSharedLock<DimensionCtm>(copy, context);
 }
 
 void DimensionCtm::initialize(std::uint16_t quantityId, bool withUnit, std::int16_t unitId, std::uint8_t precision)

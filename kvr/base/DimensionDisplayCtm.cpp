@@ -8,8 +8,7 @@ namespace kvr::base {
 
 void DimensionDisplayCtm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new DimensionDisplayCtm(*this, context));
+    cloneUnderSharedLock<DimensionDisplayCtm>(copy, context);
 }
 
 void DimensionDisplayCtm::initialize(std::uint16_t quantityId, bool withUnit)

@@ -22,8 +22,7 @@ bool hasSettings(std::uint16_t quantityId)
 
 void DimensionSettingsElement::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new DimensionSettingsElement(*this, context));
+    cloneUnderSharedLock<DimensionSettingsElement>(copy, context);
 }
 
 void DimensionSettingsElement::initialize()

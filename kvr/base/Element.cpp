@@ -28,8 +28,7 @@ Element::Element(const Element& source, CloneOptions& options) : Customizable(so
 
 void Element::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new Element(*this, context));
+    cloneUnderSharedLock<Element>(copy, context);
 }
 
 std::u16string Element::getName() const

@@ -26,8 +26,7 @@ std::int32_t FilteredListData::addReference(std::u16string_view id, const Refere
 
 void FilteredListData::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new FilteredListData(*this, context));
+    cloneUnderSharedLock<FilteredListData>(copy, context);
 }
 
 } // namespace kvr::base

@@ -17,8 +17,7 @@ namespace kvr::base {
 
 void LicenseAgreementSettings::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new LicenseAgreementSettings(*this, context));
+    cloneUnderSharedLock<LicenseAgreementSettings>(copy, context);
 }
 
 

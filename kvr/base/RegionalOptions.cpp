@@ -160,8 +160,7 @@ void RegionalOptions::applyPreset(std::int32_t row, const Iid& originator)
 
 void RegionalOptions::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new RegionalOptions(*this, context));
+    cloneUnderSharedLock<RegionalOptions>(copy, context);
 }
 
 void RegionalOptions::setField(const char16_t* key, std::int32_t value)

@@ -71,8 +71,7 @@ Replacement classify(const ValueType& current, const ValueType& replacement)
 
 void Structured::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new Structured(*this, context));
+    cloneUnderSharedLock<Structured>(copy, context);
 }
 
 void Structured::beforeSet(std::uint32_t index, const ValueType& value, const std::u16string* id,

@@ -7,8 +7,7 @@ namespace kvr::base {
 
 void TranslationTable::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
 {
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    copy = SmartPointer<Array>(new TranslationTable(*this, context));
+    cloneUnderSharedLock<TranslationTable>(copy, context);
 }
 
 std::u16string TranslationTable::getLanguage() const
