@@ -58,14 +58,10 @@ void ArrayDependencyList::setBackwardPointers(bool legacyPaths, const SmartPoint
                                   LogTypeDevelopment));
             continue;
         }
-        const SmartPointer<Array> parent = array->getOwner();
-        if (legacyPaths || parent == owner->getArray()) {
-            // The present owner is confirmed; an array no element holds keeps what it has.
-            if (parent)
-                array->setBackwardPointer(parent->getElementLink(array->getOwnIndex()));
-        } else {
+        // Legacy data, and an array whose present holder is its owner, keep the backward
+        // pointer their placing gave them (an array no element holds keeps having none).
+        if (!legacyPaths && array->getOwner() != owner->getArray())
             item->restoreOwnerPointer(*owner);
-        }
     }
 }
 

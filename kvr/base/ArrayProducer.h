@@ -26,8 +26,6 @@ public:
     SmartPointer<Array> produce(const SmartPointer<ConversionHandler>& handler, const SmartPointer<LogSequence>& log,
                                 const SmartPointer<SmartBody>& passThrough);
 
-    const SmartPointer<ArrayDependencyList>& getList() const { return list_; }
-
 private:
     SmartPointer<ArrayDependencyList> list_;
 };
