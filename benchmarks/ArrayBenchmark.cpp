@@ -1,7 +1,7 @@
 // Filling a large array by identifier, looking every element up once, and changing
 // every element once, with no listener attached.
 
-#include "kvr/base/Array.h"
+#include "kvr/base/array/Array.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/MemoryStream.h"
+#include "kvr/base/stream/MemoryStream.h"
 #include "kvr/os/FileStream.h"
 
 #include <benchmark/benchmark.h>

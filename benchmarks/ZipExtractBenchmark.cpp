@@ -10,7 +10,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/SmartPointer.h"
+#include "kvr/base/pointer/SmartPointer.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"

@@ -18,13 +18,23 @@ if(KVR_TSAN)
   target_link_options(kvr_build_flags INTERFACE -fsanitize=thread)
 endif()
 
-# kvr_library(<target> [PUBLIC deps...] [PRIVATE deps...])
-# A static library of the .cpp files of the calling folder (not its subfolders),
-# with the repository root as include root and an alias kvr::<name without "kvr_">.
+# kvr_library(<target> [SUBFOLDERS folders...] [PUBLIC deps...] [PRIVATE deps...])
+# A static library of the .cpp files of the calling folder and of the named
+# subfolders (not of any other subfolder: those are libraries of their own), with
+# the repository root as include root and an alias kvr::<name without "kvr_">.
 function(kvr_library target)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;PUBLIC;PRIVATE" ${ARGN})
+  set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub IN LISTS ARG_SUBFOLDERS)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+      message(FATAL_ERROR "${target}: subfolder ${sub} does not exist")
+    endif()
+    list(APPEND source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
+  file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE kvr_build_flags ${ARG_PRIVATE})

@@ -4,7 +4,7 @@
 // transitions of its stored classes.
 
 #include "kvr/GlobalObjectFactory.h"
-#include "kvr/base/VersionTransition.h"
+#include "kvr/base/version/VersionTransition.h"
 
 #include <cstdint>
 #include <memory>

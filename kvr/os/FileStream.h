@@ -2,8 +2,8 @@
 // Streams over files of the file system. They belong to the base library's stream
 // family but live here, above it, because they hold an OS file.
 
-#include "kvr/base/BufferedStream.h"
-#include "kvr/base/StreamBase.h"
+#include "kvr/base/stream/BufferedStream.h"
+#include "kvr/base/stream/StreamBase.h"
 #include "kvr/os/OsFile.h"
 #include "kvr/os/WindowsPath.h"
 

@@ -2,8 +2,8 @@
 // The source of a base directory against which stored paths are held relative. The
 // base library defines the interface only; the callers supply the directories.
 
-#include "kvr/base/EventSender.h"
-#include "kvr/base/WeakPointer.h"
+#include "kvr/base/thread/EventSender.h"
+#include "kvr/base/pointer/WeakPointer.h"
 #include "kvr/os/WindowsPath.h"
 
 namespace kvr::base {

@@ -1,6 +1,6 @@
 #include "kvr/os/StorableWindowsPath.h"
 
-#include "kvr/base/Array.h"
+#include "kvr/base/array/Array.h"
 
 namespace kvr::base {
 

@@ -1,7 +1,7 @@
 #include "kvr/os/WindowsDirectoryParameter.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/Array.h"
+#include "kvr/base/array/Array.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/PathParameterSupport_p.h"

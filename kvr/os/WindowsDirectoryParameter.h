@@ -2,7 +2,7 @@
 // The parameter of a directory path: an edited directory may have to exist. Its
 // values are stored paths; the case rule applies to the whole path.
 
-#include "kvr/base/PathParameter.h"
+#include "kvr/base/param/PathParameter.h"
 #include "kvr/os/WindowsPath.h"
 
 namespace kvr::base {

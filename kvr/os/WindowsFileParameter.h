@@ -6,8 +6,8 @@
 // provider of the value it showed last and reports its base-directory changes as
 // "Base directory changed".
 
-#include "kvr/base/FileParameterBase.h"
-#include "kvr/base/WeakPointer.h"
+#include "kvr/base/param/FileParameterBase.h"
+#include "kvr/base/pointer/WeakPointer.h"
 #include "kvr/os/WindowsPath.h"
 
 namespace kvr::base {

@@ -4,7 +4,7 @@
 // entries and writes the directory anew.
 
 #include "kvr/NonCopyable.h"
-#include "kvr/base/StreamBase.h"
+#include "kvr/base/stream/StreamBase.h"
 #include "kvr/util/ZipEntry.h"
 
 #include <memory>

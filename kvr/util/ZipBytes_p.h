@@ -1,7 +1,7 @@
 #pragma once
 // Little-endian fields of ZIP records, read from and written to byte blocks.
 
-#include "kvr/base/StreamBase.h"
+#include "kvr/base/stream/StreamBase.h"
 
 #include <cstdint>
 

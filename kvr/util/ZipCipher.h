@@ -3,7 +3,7 @@
 // encryption header with its check byte, and the stream that decrypts an entry's
 // stored bytes while they are read and encrypts them while they are written.
 
-#include "kvr/base/StreamBase.h"
+#include "kvr/base/stream/StreamBase.h"
 
 #include <cstdint>
 #include <memory>

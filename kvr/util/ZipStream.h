@@ -2,7 +2,7 @@
 // Raw deflate data (no zlib or gzip wrapper) of an inner stream, inflated while it
 // is read or deflated while it is written.
 
-#include "kvr/base/StreamBase.h"
+#include "kvr/base/stream/StreamBase.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "kvr/Catalogue.h"
 #include "kvr/NonCopyable.h"
-#include "kvr/base/StreamBase.h"
+#include "kvr/base/stream/StreamBase.h"
 #include "kvr/os/WindowsFileProperties.h"
 #include "kvr/util/CentralZipDir.h"
 #include "kvr/util/ZipCipher.h"

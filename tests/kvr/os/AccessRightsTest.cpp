@@ -1,4 +1,4 @@
-#include "OsTestSupport.h"
+#include "support/OsTestSupport.h"
 #include "kvr/os/AccessRights.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/Messages.h"

@@ -1,4 +1,4 @@
-#include "OsTestSupport.h"
+#include "support/OsTestSupport.h"
 #include "host/Text.h"
 #include "kvr/StringConverter.h"
 #include "kvr/os/DirectoryParser.h"

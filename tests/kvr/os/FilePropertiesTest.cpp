@@ -1,4 +1,4 @@
-#include "OsTestSupport.h"
+#include "support/OsTestSupport.h"
 #include "host/Files.h"
 #include "kvr/os/Messages.h"
 #include "kvr/os/WindowsFileProperties.h"

@@ -1,4 +1,4 @@
-#include "OsTestSupport.h"
+#include "support/OsTestSupport.h"
 
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileStream.h"

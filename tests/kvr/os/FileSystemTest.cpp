@@ -1,4 +1,4 @@
-#include "OsTestSupport.h"
+#include "support/OsTestSupport.h"
 #include "host/Paths.h"
 #include "host/Text.h"
 #include "kvr/os/FileSystem.h"

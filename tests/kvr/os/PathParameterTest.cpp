@@ -7,19 +7,19 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/Array.h"
+#include "kvr/base/array/Array.h"
 #include "kvr/base/BaseModule.h"
-#include "kvr/base/Event.h"
-#include "kvr/base/Int.h"
+#include "kvr/base/thread/Event.h"
+#include "kvr/base/value/Int.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/StorableValue.h"
-#include "kvr/base/ValueEnum.h"
+#include "kvr/base/array/StorableValue.h"
+#include "kvr/base/value/ValueEnum.h"
 #include "kvr/os/BaseClasses.h"
 #include "kvr/os/PathProvider.h"
 #include "kvr/os/StorableWindowsPath.h"
 
-#include "../base/ArrayChangeRecorder.h"
-#include "../base/ParameterTestSupport.h"
+#include "support/ArrayChangeRecorder.h"
+#include "support/ParameterTestSupport.h"
 #include "support/PrefixTest.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Stored paths held absolute and stored relative to a provider's base directory.
 
 #include "kvr/Exception.h"
-#include "kvr/base/Array.h"
-#include "kvr/base/Int.h"
-#include "kvr/base/StorableValue.h"
+#include "kvr/base/array/Array.h"
+#include "kvr/base/value/Int.h"
+#include "kvr/base/array/StorableValue.h"
 #include "kvr/GlobalObjectFactory.h"
 #include "kvr/base/BaseModule.h"
 #include "kvr/os/BaseClasses.h"

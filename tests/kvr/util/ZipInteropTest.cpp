@@ -2,7 +2,7 @@
 // run as separate programs on files in the test's prefix. A tool that is missing
 // skips its test with a message.
 
-#include "ZipTestSupport.h"
+#include "support/ZipTestSupport.h"
 
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"

@@ -1,4 +1,4 @@
-#include "ZipTestSupport.h"
+#include "support/ZipTestSupport.h"
 
 #include "kvr/util/Messages.h"
 #include "kvr/util/ZipStream.h"

@@ -1,4 +1,4 @@
-#include "ZipTestSupport.h"
+#include "support/ZipTestSupport.h"
 
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileBase.h"

@@ -1,0 +1,328 @@
+#include "kvr/base/version/ArrayDependencyList.h"
+
+#include "kvr/Exception.h"
+#include "kvr/GlobalObjectFactory.h"
+#include "kvr/Log.h"
+#include "kvr/LogItem.h"
+#include "kvr/Translation.h"
+#include "kvr/base/array/Array.h"
+#include "kvr/base/array/ArrayElementNode.h"
+#include "kvr/base/version/ConversionHandler.h"
+#include "kvr/base/param/Customizable.h"
+#include "kvr/base/version/DataVersion.h"
+#include "kvr/base/log/LogSequence.h"
+#include "kvr/base/Messages.h"
+#include "kvr/base/array/Storable.h"
+#include "kvr/base/value/ValueType.h"
+#include "kvr/base/version/VersionTransitionController.h"
+#include "kvr/base/version/VersionTransitionRegistry.h"
+
+namespace kvr::base {
+
+ArrayDependencyList::ArrayDependencyList() = default;
+
+ArrayDependencyList::~ArrayDependencyList()
+{
+    // The dynamic items first: their links leave nodes of arrays the other tables may hold
+    // last.
+    dynamicItems_.clear();
+    staticItems_.clear();
+}
+
+void ArrayDependencyList::setDataInfo(std::uint32_t rootAddress, const Vrm& dataVersion,
+                                      const Vrm& savedCurrentDataVersion)
+{
+    dataInfo_.rootAddress = rootAddress;
+    dataInfo_.dataVersion = dataVersion;
+    dataInfo_.savedCurrentDataVersion = savedCurrentDataVersion;
+}
+
+// --- lookups ------------------------------------------------------------------------------------
+
+DynamicDependencyItem* ArrayDependencyList::findDynamicItemByArray(const Array* array) const
+{
+    for (const auto& [key, item] : dynamicItems_)
+        if (item->getArray().get() == array)
+            return item.get();
+    return nullptr;
+}
+
+DynamicDependencyItem* ArrayDependencyList::findDynamicItemByNode(const ArrayElementNode* node, bool fallback) const
+{
+    for (std::uint32_t position = 0; const LinkChildBase* link = node->getLink(position); ++position)
+        if (link->isOfType(DynamicDependencyLinkChild::uid))
+            return static_cast<const DynamicDependencyLinkChild*>(link)->getItem();
+    if (!fallback)
+        return nullptr;
+    const ValueType* value = node->getValue();
+    if (!value || value->getType() != Array::valueType)
+        return nullptr;
+    return findDynamicItemByArray(value->toArray(false).get());
+}
+
+SmartPointer<Storable> ArrayDependencyList::getStorable(std::uint32_t key) const
+{
+    const auto found = storables_.find(key);
+    return found == storables_.end() ? SmartPointer<Storable>() : found->second;
+}
+
+SmartPointer<Customizable> ArrayDependencyList::getCustomizable(std::uint32_t key) const
+{
+    const auto found = customizables_.find(key);
+    return found == customizables_.end() ? SmartPointer<Customizable>() : found->second;
+}
+
+std::uint32_t ArrayDependencyList::newKey()
+{
+    do
+        --keyCounter_;
+    while (staticItems_.contains(keyCounter_));
+    return keyCounter_;
+}
+
+// --- production -----------------------------------------------------------------------------------
+
+SmartPointer<Array> ArrayDependencyList::produce(const SmartPointer<ConversionHandler>& handler,
+                                                 const SmartPointer<LogSequence>& log,
+                                                 const SmartPointer<SmartBody>& passThrough)
+{
+    constructData(handler, log, passThrough);
+    if (!keepAsRead_) {
+        if (const auto found = customizables_.find(dataInfo_.rootAddress); found != customizables_.end())
+            return SmartPointer<Array>(found->second);
+    }
+    return rootArray_;
+}
+
+void ArrayDependencyList::constructData(const SmartPointer<ConversionHandler>& handler,
+                                        const SmartPointer<LogSequence>& givenLog,
+                                        const SmartPointer<SmartBody>& passThrough)
+{
+    try {
+        const SmartPointer<LogSequence> log =
+            givenLog ? givenLog : SmartPointer<LogSequence>(new LogHistory(LogHistory::defaultCapacity));
+        resolveStaticItems(log);
+        const bool legacyPaths = dataInfo_.dataVersion == Vrm(0, 54, 0, 0);
+        setBackwardPointers(legacyPaths, log);
+        makeReferences(legacyPaths, log, !keepAsRead_);
+        if (!keepAsRead_) {
+            convert(dataInfo_.dataVersion, dataInfo_.savedCurrentDataVersion, handler, log, passThrough);
+            createStorables();
+            createCustomizables();
+            if (!storables_.empty() || !customizables_.empty())
+                completeDynamicItems(log);
+        }
+    } catch (const Exception& failure) {
+        if (failure.getMessageEntry() == &cat::MSG_ConversionAborted)
+            throw;
+        throw Exception(failure, LogTextBase(&cat::MSG_UnableToConstructData),
+                        KVR_SITE(cat::FNC_constructData, cat::CLS_ArrayDependencyList));
+    }
+}
+
+namespace {
+
+// Handles, walk after walk in key order, every item that waits for nothing more, and
+// removes it before looking at the next one, so that an item whose last nested array was
+// just handled is handled in the same walk. A walk that handles nothing while items remain
+// means arrays that contain each other.
+template <class Items, class Handle>
+void handleInnermostFirst(Items& items, const LogNameEntry& function, Handle handle)
+{
+    while (!items.empty()) {
+        bool handled = false;
+        for (auto entry = items.begin(); entry != items.end();) {
+            if (entry->second->getPendingCount() != 0) {
+                ++entry;
+                continue;
+            }
+            handle(*entry->second);
+            entry = items.erase(entry);
+            handled = true;
+        }
+        if (!handled)
+            throw Exception(LogTextBase(&cat::MSG_ArraysContainEachOther),
+                            KVR_SITE(function, cat::CLS_ArrayDependencyList));
+    }
+}
+
+} // namespace
+
+void ArrayDependencyList::resolveStaticItems(const SmartPointer<LogSequence>& log)
+{
+    handleInnermostFirst(staticItems_, cat::FNC_resolveStaticItems,
+                         [&](StaticDependencyItem& item) { item.addToContainers(*this, log); });
+}
+
+namespace {
+
+template <class Object, class Table>
+void createObjects(const ArrayDependencyList& list, Table& table)
+{
+    for (auto& [key, object] : table) {
+        const DynamicDependencyItem* item = list.findDynamicItem(key);
+        std::unique_ptr<Identifiable> made = GlobalObjectFactory::make(item ? item->getUid() : 0, true);
+        auto* typed = dynamic_cast<Object*>(made.get());
+        object = typed ? SmartPointer<Object>(typed) : SmartPointer<Object>();
+        if (typed)
+            made.release();
+    }
+}
+
+} // namespace
+
+void ArrayDependencyList::createStorables() { createObjects<Storable>(*this, storables_); }
+
+void ArrayDependencyList::createCustomizables() { createObjects<Customizable>(*this, customizables_); }
+
+void ArrayDependencyList::completeDynamicItems(const SmartPointer<LogSequence>& log)
+{
+    handleInnermostFirst(dynamicItems_, cat::FNC_completeDynamicItems,
+                         [&](DynamicDependencyItem& item) { item.complete(*this, log); });
+}
+
+bool ArrayDependencyList::enterObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key)
+{
+    if (kind == ArrayDependencyItemType::Customizable)
+        customizables_[key] = SmartPointer<Customizable>();
+    else if (kind == ArrayDependencyItemType::Storable)
+        storables_[key] = SmartPointer<Storable>();
+    else
+        return false;
+    return true;
+}
+
+bool ArrayDependencyList::eraseObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key)
+{
+    if (kind == ArrayDependencyItemType::Customizable)
+        customizables_.erase(key);
+    else if (kind == ArrayDependencyItemType::Storable)
+        storables_.erase(key);
+    else
+        return false;
+    return true;
+}
+
+DynamicDependencyItem& ArrayDependencyList::storeDynamicItem(std::unique_ptr<DynamicDependencyItem> item)
+{
+    const std::uint32_t key = item->getKey();
+    return *dynamicItems_.insert_or_assign(key, std::move(item)).first->second;
+}
+
+DynamicDependencyItem& ArrayDependencyList::getOrCreateDynamicItem(std::uint32_t key)
+{
+    if (DynamicDependencyItem* found = findDynamicItem(key))
+        return *found;
+    auto item = std::make_unique<DynamicDependencyItem>(getOrCreateStaticItem(key));
+    return *dynamicItems_.insert_or_assign(key, std::move(item)).first->second;
+}
+
+DynamicDependencyItem* ArrayDependencyList::findDynamicItem(std::uint32_t key) const
+{
+    const auto found = dynamicItems_.find(key);
+    return found == dynamicItems_.end() ? nullptr : found->second.get();
+}
+
+bool ArrayDependencyList::runTransitions(const Vrm& dataVersion, const SmartPointer<LogSequence>& log,
+                                         const SmartPointer<SmartBody>& passThrough)
+{
+    controller_ = SmartPointer<VersionTransitionController>(
+        registry_ ? new VersionTransitionController(*registry_) : new VersionTransitionController());
+    try {
+        const bool converted = controller_->performTransitions(this, dynamicItems_, dataVersion, 0, log, passThrough);
+        controller_ = SmartPointer<VersionTransitionController>();
+        return converted;
+    } catch (...) {
+        controller_ = SmartPointer<VersionTransitionController>();
+        throw;
+    }
+}
+
+void ArrayDependencyList::convert(const Vrm& dataVersion, const Vrm& savedCurrentDataVersion,
+                                  const SmartPointer<ConversionHandler>& handler,
+                                  const SmartPointer<LogSequence>& log, const SmartPointer<SmartBody>& passThrough)
+{
+    const LogLocation site = KVR_SITE(cat::FNC_convert, cat::CLS_ArrayDependencyList);
+    if (isConversionVersion(savedCurrentDataVersion))
+        Log::write(LogItem(LogText(&cat::MSG_SavedVersionOnBlackList,
+                                   markDeveloperText(savedCurrentDataVersion.toWString())),
+                           site, LogTypeInternalError));
+
+    static const SmartPointer<ConversionHandler> defaultHandler(new ConversionHandler());
+    SmartPointer<ConversionHandler> checker = handler;
+    if (!checker) {
+        checker = registry_ ? SmartPointer<ConversionHandler>(new ConversionHandler()) : defaultHandler;
+        checker->setRegistry(registry_);
+    }
+
+    const auto [action, reason] = checker->checkConversion(dataVersion, savedCurrentDataVersion);
+    switch (action) {
+    case ConversionHandler::NoConversion:
+        return;
+    case ConversionHandler::Convert:
+        if (!runTransitions(dataVersion, log, passThrough))
+            return;
+        if (!handler) {
+            Log::write(LogItem(LogTextBase(&cat::MSG_FileConversionNeeded), site, LogTypeDevelopment));
+            return;
+        }
+        if (!handler->confirmConversion(dataVersion, savedCurrentDataVersion)) {
+            if (log)
+                log->clear(Iid::silent());
+            throw Exception(LogTextBase(&cat::MSG_ConversionAborted), site);
+        }
+        if (handler->getNoticeSeverity() != 0) {
+            const std::u16string path = handler->hasEntryPath()
+                                            ? handler->getEntryPath() + u" (" + handler->getFilePath() + u")"
+                                            : handler->getFilePath();
+            Log::write(LogItem(LogText(&cat::MSG_FileConverted, markDeveloperText(path)), site,
+                               handler->getNoticeSeverity()));
+        }
+        return;
+    case ConversionHandler::Incompatible:
+        throw Exception(LogTextBase(&cat::MSG_IncompatibleDataVersion), site);
+    case ConversionHandler::Aborted:
+        throw Exception(LogTextBase(&cat::MSG_ConversionAborted), site);
+    default:
+        throw Exception(LogTextBase(&cat::MSG_UnknownConversionMethod), site);
+    }
+}
+
+StaticDependencyItem& ArrayDependencyList::getOrCreateStaticItem(std::uint32_t key)
+{
+    std::unique_ptr<StaticDependencyItem>& item = staticItems_[key];
+    if (!item) {
+        try {
+            item = std::make_unique<StaticDependencyItem>(key);
+        } catch (...) {
+            staticItems_.erase(key);
+            throw;
+        }
+    }
+    return *item;
+}
+
+StaticDependencyItem* ArrayDependencyList::findItem(std::uint32_t key) const
+{
+    const auto found = staticItems_.find(key);
+    return found == staticItems_.end() ? nullptr : found->second.get();
+}
+
+void ArrayDependencyList::addArray(std::uint32_t key, ArrayDependencyItemType::Enum kind,
+                                   const SmartPointer<Array>& array, Uid uid, std::uint32_t ownerKey)
+{
+    array->setTypeUid(uid);
+    getOrCreateStaticItem(key).define(kind, array, uid, ownerKey);
+    enterObjectEntry(kind, key);
+}
+
+StaticDependencyItem& ArrayDependencyList::addDependency(std::uint32_t containerKey, std::int32_t elementIndex,
+                                                         std::uint32_t arrayKey)
+{
+    getOrCreateStaticItem(arrayKey).addContainer(containerKey, elementIndex);
+    StaticDependencyItem& container = getOrCreateStaticItem(containerKey);
+    container.addPending(1);
+    return container;
+}
+
+} // namespace kvr::base

@@ -1,0 +1,303 @@
+#include "kvr/base/thread/EventSender.h"
+
+#include "kvr/Exception.h"
+#include "kvr/base/param/CustomizableChangeSender.h"
+#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/Messages.h"
+#include "kvr/base/param/Modifiable.h"
+#include "kvr/base/stream/Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kvr::base;
+using kvr::Iid;
+
+TEST(Event, EachClassAcceptsItsOwnAndItsBasesUids)
+{
+    const Iid sender(0, 7), originator(0, 9);
+    const Notification notification(sender, originator);
+    const ModificationEvent modification(sender, originator, 1, 2);
+    const ChangeEvent change(sender, originator, -1);
+    const CustomizableChange customizable(sender, originator, 2);
+    struct Case {
+        const Event& event;
+        kvr::Uid uid;
+        std::u16string name;
+        std::vector<kvr::Uid> accepted;
+    };
+    const Case cases[] = {
+        {notification, 0x2002C, u"Notification", {0x2002C, 0x20001}},
+        {modification, 0x2003E, u"ModificationEvent", {0x2003E, 0x2002C, 0x20001}},
+        {change, 0x20034, u"ChangeEvent", {0x20034, 0x2003E, 0x2002C, 0x20001}},
+        {customizable, 0x20041, u"CustomizableChange", {0x20041, 0x20033, 0x2002C, 0x20001}},
+    };
+    const std::vector<kvr::Uid> all{0x20041, 0x20034, 0x2003E, 0x20033, 0x2002C, 0x20001};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.event.getUid(), c.uid);
+        EXPECT_EQ(c.event.getTypeName(), c.name);
+        for (kvr::Uid uid : all)
+            EXPECT_EQ(c.event.isOfType(uid), std::find(c.accepted.begin(), c.accepted.end(), uid) != c.accepted.end())
+                << std::hex << c.uid << " asked for " << uid;
+        EXPECT_TRUE(c.event.isOfType(kvr::Cloneable::uid));
+        EXPECT_FALSE(c.event.isOfType(0x20089));
+    }
+}
+
+TEST(Event, CopiesDropTheForwardedFlagAndKeepEverythingElse)
+{
+    const Iid sender(0, 7), originator(0, 9);
+    ChangeEvent original(Event::forwardedFlag | 3, sender, originator, 5, u"item", u"key", u"", u"", u"last");
+    std::unique_ptr<kvr::Cloneable> copy = original.clone();
+    const ChangeEvent& change = eventCast<ChangeEvent>(static_cast<const Event&>(*downcast<Event>(copy.get())));
+    EXPECT_EQ(change.getFlags(), 3);
+    EXPECT_EQ(change.getSender(), sender);
+    EXPECT_EQ(change.getOriginator(), originator);
+    EXPECT_EQ(change.getIndex(), 5);
+    EXPECT_EQ(change.getIndex2(), 0);
+    EXPECT_EQ(change.getText(0), u"item");
+    EXPECT_EQ(change.getText(4), u"last");
+    EXPECT_EQ(original.getFlags(), Event::forwardedFlag | 3);
+
+    const ModificationEvent withClass(sender, 0x20018, originator, 1, 2);
+    EXPECT_EQ(ModificationEvent(withClass).getSenderClassUid(), 0x20018);
+    EXPECT_EQ(ModificationEvent(withClass).getIndex2(), 2);
+    EXPECT_THROW(eventCast<ChangeEvent>(static_cast<const Event&>(withClass)), kvr::FatalException);
+}
+
+TEST(Event, TextForms)
+{
+    const Iid sender(0, 7), originator(0, 9);
+    const Notification plain(Iid::null(), Iid::null());
+    const Notification full(sender, 0x20018, originator);
+    const Notification originatorOnly(Iid::null(), originator);
+    const ChangeEvent empty(Iid::null(), Iid::null(), -1);
+    const ChangeEvent named(sender, originator, 3, u"item", u"key", u"", u"", u"last");
+    const ModificationEvent modification(3, sender, Iid::null(), 1, 2);
+    const CustomizableChange customizable(sender, originator, 4);
+    const CustomizableChange ofElement(Iid::null(), Iid::null(), u"size", 4);
+    struct Case {
+        const Event& event;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {plain, u"Notification"},
+        {full, u"Notification, Sender = Iid(0.7), SenderClassUid = 131096, Originator = Iid(0.9)"},
+        {originatorOnly, u"Notification, Originator = Iid(0.9)"},
+        {empty, u"ChangeEvent: -1, \"\", \"\", \"\", \"\", \"\"Notification"},
+        {named, u"ChangeEvent: 3, \"item\", \"key\", \"\", \"\", \"last\"Notification, Sender = Iid(0.7), "
+                u"Originator = Iid(0.9)"},
+        {modification, u"Notification, Sender = Iid(0.7)"},
+        {customizable, u"CompositeNotification, Sender = Iid(0.7), Originator = Iid(0.9)"},
+        {ofElement, u"CompositeNotification, Path = L\"size\""},
+    };
+    for (const Case& c : cases) {
+        WStringWriter writer;
+        c.event.describe(writer);
+        EXPECT_EQ(writer.getWString(), c.text);
+    }
+}
+
+TEST(CustomizableChange, CarriesItsKindAndTheChangedElementAndTranslatesNothing)
+{
+    const Iid sender(0, 7), originator(0, 9);
+    CustomizableChange change(sender, originator, u"size", 3);
+    change.prependPathName(u"settings");
+    EXPECT_EQ(change.getKind(), 3);
+    EXPECT_EQ(change.getPath().toWString(), u"settings.size");
+    EXPECT_FALSE(CustomizableChange(sender, originator, 3).hasPath());
+
+    const SmartPointer<Notification> copy = cloneNotification(change);
+    const auto& copied = eventCast<CustomizableChange>(static_cast<const Event&>(*copy));
+    EXPECT_EQ(copied.getKind(), 3);
+    EXPECT_EQ(copied.getPath().toWString(), u"settings.size");
+    EXPECT_EQ(copied.getOriginator(), originator);
+
+    try {
+        change.translateModification(4);
+        ADD_FAILURE() << "a plain change knows no modification";
+    } catch (const kvr::Exception& e) {
+        EXPECT_TRUE(e.matches(&cat::MSG_CanNotTranslateModification, &cat::FNC_translateModification,
+                              &cat::CLS_CustomizableChange, nullptr, 0, 0));
+        EXPECT_EQ(e.getReason(), u"Can not translate modification.");
+    }
+
+    // A class that knows the modifications answers them.
+    struct Known : CustomizableChange {
+        using CustomizableChange::CustomizableChange;
+        std::int32_t translateModification(std::int32_t modification) const override
+        {
+            return modification == 4 ? 0 : CustomizableChange::translateModification(modification);
+        }
+    };
+    const Known known(sender, originator, 1);
+    const CustomizableChange& asBase = known;
+    EXPECT_EQ(asBase.translateModification(4), 0);
+    EXPECT_THROW(asBase.translateModification(5), kvr::Exception);
+}
+
+TEST(CustomizableChangeSender, DeliversBuiltChangesOnlyOnceSomebodyListens)
+{
+    struct Sender : CustomizableChangeSender {
+        using CustomizableChangeSender::addListener;
+    };
+    struct Listener {
+        bool onChange(CustomizableChange& change)
+        {
+            kinds.push_back(change.getKind());
+            return true;
+        }
+        std::vector<int> kinds;
+    };
+    Sender sender;
+    Listener listener;
+    const SmartPointer<CustomizableChange> first(new CustomizableChange(Iid(0, 7), Iid::null(), 1));
+    sender.send(*first);
+    EXPECT_FALSE(sender.hasValidListeners());
+
+    sender.addListener(&listener, &Listener::onChange);
+    const SmartPointer<CustomizableChange> silent(new CustomizableChange(Iid(0, 7), Iid::silent(), 2));
+    sender.send(*first);
+    sender.send(*silent); // built by its sender, so it is delivered as it is
+    EXPECT_EQ(listener.kinds, (std::vector<int>{1, 2}));
+}
+
+TEST(Modifiable, CopiesTheFlagButNotTheLock)
+{
+    Modifiable original;
+    EXPECT_FALSE(original.isModified());
+    original.setModified();
+    ReadWriteMutex::ExclusiveGuard locked(original.getReadWriteMutex());
+    Modifiable copy(original);
+    EXPECT_TRUE(copy.isModified());
+    EXPECT_EQ(copy.getReadWriteMutex().getWritersGate().getCount(), 0);
+}
+
+// Counts the events it builds.
+class CountingSender : public PublicEventSender<ChangeEvent> {
+public:
+    void sendChange(const Iid& originator, int index)
+    {
+        sendNew(originator, [&] {
+            ++built;
+            return new ChangeEvent(Iid::null(), originator, index);
+        });
+    }
+    std::size_t entryCount() const
+    {
+        auto support = getSupport();
+        return support ? support->getList().getEntryCount() : 0;
+    }
+    int built = 0;
+};
+
+class Listener {
+public:
+    bool onChange(ChangeEvent& event)
+    {
+        indexes.push_back(event.getIndex());
+        if (keep)
+            kept = SmartPointer<ChangeEvent>(&event);
+        if (destroySender) {
+            delete destroySender;
+            destroySender = nullptr;
+        }
+        return false; // the answer does not matter
+    }
+    std::vector<int> indexes;
+    bool keep = false;
+    SmartPointer<ChangeEvent> kept;
+    CountingSender* destroySender = nullptr;
+};
+
+TEST(EventSender, BuildsAnEventOnlyForValidListenersAndNeverForTheSilentOriginator)
+{
+    CountingSender sender;
+    Listener listener;
+    sender.sendChange(Iid::null(), 1);
+    EXPECT_EQ(sender.built, 0);
+    EXPECT_FALSE(sender.hasValidListeners());
+
+    sender.addListener(&listener, &Listener::onChange);
+    sender.sendChange(Iid::silent(), 2);
+    EXPECT_EQ(sender.built, 0);
+    sender.sendChange(Iid(0, 42), 3);
+    sender.sendChange(Iid::null(), 4);
+    EXPECT_EQ(sender.built, 2);
+    EXPECT_EQ(listener.indexes, (std::vector<int>{3, 4}));
+
+    sender.removeListener(&listener, &Listener::onChange);
+    EXPECT_FALSE(sender.hasValidListeners());
+    EXPECT_EQ(sender.entryCount(), 1u);
+    sender.sendChange(Iid::null(), 5);
+    EXPECT_EQ(sender.built, 2);
+    EXPECT_EQ(listener.indexes.size(), 2u);
+}
+
+TEST(EventSender, DeliversToEveryRegistrationInOrderAndLetsListenersKeepTheEvent)
+{
+    PublicChangeEventSender sender;
+    Listener first, second;
+    first.keep = true;
+    sender.addListener(&first, &Listener::onChange);
+    sender.addListener(&second, &Listener::onChange);
+    sender.addListener(&first, &Listener::onChange); // no duplicate check
+    sender.sendChangeEvent(Iid(0, 7), 0x20018, Iid(0, 9), 8, 9, u"name", u"key");
+    EXPECT_EQ(first.indexes, (std::vector<int>{8, 8}));
+    EXPECT_EQ(second.indexes, (std::vector<int>{8}));
+    ASSERT_TRUE(first.kept.isValid());
+    EXPECT_EQ(first.kept->getReferenceCount(), 1u); // the sender released its own
+    EXPECT_EQ(first.kept->getIndex2(), 9);
+    EXPECT_EQ(first.kept->getText(1), u"key");
+    EXPECT_EQ(first.kept->getSenderClassUid(), 0x20018);
+
+    sender.sendChangeEvent(Event::forwardedFlag, Iid(0, 7), Iid(0, 9), 10);
+    EXPECT_EQ(first.kept->getFlags(), Event::forwardedFlag);
+}
+
+TEST(EventSender, AListenerMayDestroyTheSenderThatCallsIt)
+{
+    auto* sender = new CountingSender;
+    Listener destroyer, after;
+    destroyer.destroySender = sender;
+    sender->addListener(&destroyer, &Listener::onChange);
+    sender->addListener(&after, &Listener::onChange);
+    sender->sendChange(Iid::null(), 1);
+    EXPECT_EQ(destroyer.indexes, std::vector<int>{1});
+    EXPECT_EQ(after.indexes, std::vector<int>{1});
+}
+
+TEST(EventSender, ACopyStartsWithoutListeners)
+{
+    CountingSender sender;
+    Listener listener;
+    sender.addListener(&listener, &Listener::onChange);
+    CountingSender copy(sender);
+    EXPECT_FALSE(copy.hasValidListeners());
+    EXPECT_TRUE(sender.hasValidListeners());
+}
+
+TEST(EventSender, TheEventPostingThreadLivesFromTheFirstSupportToTheLast)
+{
+    WeakPointer<EventPostThread> watcher;
+    SmartPointer<ThreadImp> thread;
+    {
+        CountingSender first, second;
+        Listener listener;
+        first.addListener(&listener, &Listener::onChange);
+        second.addListener(&listener, &Listener::onChange);
+        SmartPointer<EventPostThread> poster = EventPostThread::instance();
+        EXPECT_EQ(poster->getReferenceCount(), 3u); // this test's and one per support
+        watcher = poster;
+        thread = poster->getThread().getBody();
+        EXPECT_TRUE(thread->isRunning());
+    }
+    EXPECT_FALSE(watcher.lock().isValid());
+    EXPECT_FALSE(thread->isRunning());
+}
+
+} // namespace

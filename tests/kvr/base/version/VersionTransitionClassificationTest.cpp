@@ -1,0 +1,127 @@
+#include "kvr/base/version/VersionTransitionClassification.h"
+
+#include "kvr/StringConverter.h"
+#include "kvr/base/Messages.h"
+
+#include "support/ThrownException.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kvr::base;
+using kvr::test::thrownException;
+using kvr::test::thrownMessageId;
+using Kind = VersionTransitionKind;
+
+const std::vector<Kind> tableOrder{
+    Kind::Birth,   Kind::Rebirth,   Kind::BirthRef,   Kind::Transition, Kind::Retransition,
+    Kind::TransitionRef, Kind::Limited, Kind::Relimited, Kind::LimitedRef, Kind::Read,
+    Kind::ReadRef, Kind::Write,     Kind::WriteRef,
+};
+
+// Rows: the current kind; columns: the previous kind, in table order, then whether
+// the current transition may lie beyond a global transition line.
+const std::vector<std::string> orderTable{
+    "------------- y", // Birth
+    "yy-yy-------- -", // Rebirth
+    "------------- y", // BirthRef
+    "yyyyyyyyyyyyy y", // Transition
+    "---yy-------- -", // Retransition
+    "--y--y--y-y-y y", // TransitionRef
+    "yyyyyyyyyyyyy y", // Limited
+    "------yy----- -", // Relimited
+    "--y--y--y-y-y y", // LimitedRef
+    "yyyyyyyyyyyyy y", // Read
+    "--y--y--yyy-y y", // ReadRef
+    "yyyyyyyyyyyyy y", // Write
+    "--y--y--y-y-y y", // WriteRef
+};
+
+void classify(Kind current, const kvr::Vrm& currentVrm, Kind previous, const kvr::Vrm& previousVrm)
+{
+    const VersionTransition previousRecord(previous, 0x20001, previousVrm, 1);
+    const VersionTransition currentRecord(current, 0x20001, currentVrm, 1);
+    VersionTransitionClassification::classify(currentRecord, &previousRecord);
+}
+
+TEST(VersionTransitionClassification, OrderOfEveryPairOfKindsWithinOneSegment)
+{
+    for (std::size_t row = 0; row < tableOrder.size(); ++row) {
+        for (std::size_t column = 0; column < tableOrder.size(); ++column) {
+            const VersionTransition previous(tableOrder[column], 0x20001, {1, 3, 0, 47}, 1);
+            const VersionTransition current(tableOrder[row], 0x20001, {1, 3, 0, 50}, 1);
+            const auto e = thrownException([&] { VersionTransitionClassification::classify(current, &previous); });
+            SCOPED_TRACE(testing::Message() << kvr::StringConverter::toString(current.getTypeName()) << " after "
+                                            << kvr::StringConverter::toString(previous.getTypeName()));
+            if (orderTable[row][column] == 'y') {
+                EXPECT_FALSE(e);
+            } else {
+                ASSERT_TRUE(e);
+                EXPECT_TRUE(e->matches(&cat::MSG_InvalidTransitionOrder, &cat::FNC_classify,
+                                       &cat::CLS_VersionTransitionClassification, nullptr, 0, 0));
+                EXPECT_EQ(e->getReason(), u"Invalid transition order.");
+            }
+        }
+    }
+}
+
+TEST(VersionTransitionClassification, CrossingAGlobalTransitionLine)
+{
+    // 1.3.0-46 lies between the two versions.
+    const kvr::Vrm before{1, 3, 0, 44};
+    const kvr::Vrm after{1, 3, 0, 50};
+    for (std::size_t row = 0; row < tableOrder.size(); ++row) {
+        for (std::size_t column = 0; column < tableOrder.size(); ++column) {
+            if (orderTable[row][column] != 'y')
+                continue;
+            const VersionTransition previous(tableOrder[column], 0x20001, before, 1);
+            const VersionTransition current(tableOrder[row], 0x20001, after, 1);
+            const auto e = thrownException([&] { VersionTransitionClassification::classify(current, &previous); });
+            SCOPED_TRACE(testing::Message() << row << " after " << column);
+            if (orderTable[row][14] == 'y') {
+                EXPECT_FALSE(e);
+            } else {
+                ASSERT_TRUE(e);
+                EXPECT_TRUE(e->matches(&cat::MSG_TransitionAfterGlobalTransitionLine, &cat::FNC_checkGlobal,
+                                       &cat::CLS_VersionTransitionClassification, nullptr, 0, 0));
+                EXPECT_EQ(e->getReason(), u"Transition not allowed after global transition line.");
+            }
+        }
+    }
+    EXPECT_EQ(thrownMessageId([] { classify(Kind::Rebirth, {1, 3, 0, 43}, Kind::Birth, {1, 3, 0, 42}); }), 0);
+    EXPECT_EQ(thrownMessageId([] { classify(Kind::Retransition, {1, 3, 0, 45}, Kind::Transition, {1, 3, 0, 44}); }), 0);
+    EXPECT_EQ(thrownMessageId([] { classify(Kind::Relimited, {1, 3, 0, 46}, Kind::Limited, {1, 3, 0, 45}); }), 154)
+        << "a version on the line belongs to the segment after it";
+    EXPECT_EQ(thrownMessageId([] { classify(Kind::Read, {1, 6, 0}, Kind::Birth, {0, 81, 0}); }), 0)
+        << "any number of lines";
+}
+
+TEST(VersionTransitionClassification, TheFirstTransitionOfATypeMustBeABirth)
+{
+    for (const Kind kind : tableOrder) {
+        const VersionTransition first(kind, 0x20001, {1, 3, 0, 50}, 1);
+        const auto e = thrownException([&] { VersionTransitionClassification::classify(first, nullptr); });
+        if (kind == Kind::Birth) {
+            EXPECT_FALSE(e);
+            continue;
+        }
+        ASSERT_TRUE(e) << static_cast<int>(kind);
+        EXPECT_TRUE(e->matches(&cat::MSG_TransitionWithoutBirth, &cat::FNC_checkBirth,
+                               &cat::CLS_VersionTransitionClassification, nullptr, 0, 0));
+        EXPECT_EQ(e->getReason(), u"Transition without birth.");
+    }
+}
+
+TEST(VersionTransitionClassification, UnknownKindsHaveNoPermittedOrder)
+{
+    const auto unknown = static_cast<Kind>(13);
+    EXPECT_EQ(thrownMessageId([&] { classify(unknown, {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47}); }), 155);
+    EXPECT_EQ(thrownMessageId([&] { classify(Kind::Transition, {1, 3, 0, 50}, unknown, {1, 3, 0, 47}); }), 155);
+    EXPECT_EQ(thrownMessageId([&] { classify(static_cast<Kind>(-1), {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47}); }), 155);
+}
+
+} // namespace

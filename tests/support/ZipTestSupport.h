@@ -1,0 +1,266 @@
+#pragma once
+// What the ZIP tests share: byte helpers, a builder of ZIP bytes laid out by hand
+// (so that tests can shape every field), archives written and read through
+// Zipfile, and a stream whose writes fail on request.
+
+#include "kvr/Exception.h"
+#include "kvr/StringConverter.h"
+#include "kvr/base/stream/MemoryStream.h"
+#include "kvr/base/Messages.h"
+#include "support/StreamTestSupport.h"
+#include "support/ThrownException.h"
+#include "kvr/util/Zipfile.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ziptest {
+
+using kvr::base::MemoryStream;
+using kvr::base::SmartPointer;
+using kvr::base::StreamBase;
+using kvr::util::ZipPassword;
+
+inline ZipPassword password(const std::string& text) { return ZipPassword(text.begin(), text.end()); }
+
+inline std::string contentOf(const MemoryStream& stream)
+{
+    return std::string(stream.getData() ? stream.getData() : "", stream.getSize());
+}
+
+inline SmartPointer<MemoryStream> memoryStream(const std::string& bytes = {})
+{
+    auto stream = kvr::base::makeSmartPointer<MemoryStream>(65536);
+    if (!bytes.empty()) {
+        stream->write(static_cast<const void*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+        stream->setPosition(0);
+    }
+    return stream;
+}
+
+// Random bytes that do not compress; the same seed gives the same bytes.
+inline std::string randomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
+    return bytes;
+}
+
+// Text that compresses well.
+inline std::string textBytes(std::size_t size)
+{
+    static const std::string words = "measure probe stylus axis calibration table origin ";
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; text.size() < size; ++i)
+        text += words.substr((i * 7) % words.size()) + std::to_string(i) + "\r\n";
+    text.resize(size);
+    return text;
+}
+
+inline std::uint32_t crcOf(const std::string& bytes)
+{
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// Raw deflate of `bytes` through zlib directly, independent of ZipStream.
+inline std::string rawDeflate(const std::string& bytes)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Raw inflate through zlib directly; empty and `ok` false on any error.
+inline std::string rawInflate(const std::string& bytes, bool& ok)
+{
+    z_stream z{};
+    inflateInit2(&z, -15);
+    std::string out;
+    char buffer[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    ok = result == Z_STREAM_END;
+    return out;
+}
+
+inline void put16(std::string& out, std::uint16_t v)
+{
+    out.push_back(static_cast<char>(v));
+    out.push_back(static_cast<char>(v >> 8));
+}
+inline void put32(std::string& out, std::uint32_t v)
+{
+    put16(out, static_cast<std::uint16_t>(v));
+    put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+inline std::uint16_t get16(const std::string& bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+inline std::uint32_t get32(const std::string& bytes, std::size_t at)
+{
+    return get16(bytes, at) | (std::uint32_t(get16(bytes, at + 2)) << 16);
+}
+
+// ZIP bytes laid out by hand: unencrypted entries, stored or deflated, with
+// optional extra fields and comments, after optional leading bytes.
+struct RawZip {
+    struct Entry {
+        Entry(std::string name, std::string data, bool deflated = false, std::string extra = {},
+              std::string comment = {}, std::uint16_t flags = 0)
+            : name(std::move(name)), data(std::move(data)), deflated(deflated), extra(std::move(extra)),
+              comment(std::move(comment)), flags(flags)
+        {
+        }
+        std::string name;
+        std::string data;
+        bool deflated;
+        std::string extra;
+        std::string comment;
+        std::uint16_t flags;
+    };
+    std::string prefix;
+    std::vector<Entry> entries;
+    std::string comment;
+    // Replaces the entry count of the end record when set.
+    int countOverride = -1;
+    // Added to the directory offset of the end record.
+    std::int64_t offsetShift = 0;
+
+    std::string build() const
+    {
+        std::string out = prefix;
+        std::string directory;
+        for (const Entry& e : entries) {
+            const std::string stored = e.deflated ? rawDeflate(e.data) : e.data;
+            const auto offset = static_cast<std::uint32_t>(out.size());
+            auto common = [&](std::string& to) {
+                put16(to, 20);
+                put16(to, e.flags);
+                put16(to, e.deflated ? 8 : 0);
+                put16(to, 0x6000); // 12:00:00
+                put16(to, 0x5A21); // 2025-01-01
+                put32(to, crcOf(e.data));
+                put32(to, static_cast<std::uint32_t>(stored.size()));
+                put32(to, static_cast<std::uint32_t>(e.data.size()));
+                put16(to, static_cast<std::uint16_t>(e.name.size()));
+                put16(to, static_cast<std::uint16_t>(e.extra.size()));
+            };
+            put32(out, 0x04034B50);
+            common(out);
+            out += e.name + e.extra + stored;
+
+            put32(directory, 0x02014B50);
+            put16(directory, 0x031E);
+            common(directory);
+            put16(directory, static_cast<std::uint16_t>(e.comment.size()));
+            put16(directory, 0);
+            put16(directory, 0);
+            put32(directory, 0x20);
+            put32(directory, offset);
+            directory += e.name + e.extra + e.comment;
+        }
+        const auto directoryOffset = static_cast<std::uint32_t>(out.size());
+        out += directory;
+        const auto count = static_cast<std::uint16_t>(countOverride >= 0 ? countOverride : int(entries.size()));
+        put32(out, 0x06054B50);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, count);
+        put16(out, count);
+        put32(out, static_cast<std::uint32_t>(directory.size()));
+        put32(out, static_cast<std::uint32_t>(directoryOffset + offsetShift));
+        put16(out, static_cast<std::uint16_t>(comment.size()));
+        out += comment;
+        return out;
+    }
+};
+
+struct EntryData {
+    std::u16string path;
+    std::string data;
+    std::string password;
+};
+
+// Writes the entries through Zipfile into `stream` and flushes the directory.
+inline void writeEntries(StreamBase& stream, const std::vector<EntryData>& entries, bool append = false)
+{
+    auto zip = kvr::base::makeSmartPointer<kvr::util::Zipfile>(&stream, append);
+    for (const EntryData& e : entries) {
+        zip->openWriteStream(kvr::os::WindowsPath(e.path), kvr::os::WindowsFileProperties(), password(e.password));
+        kvr::util::ZipfileStream out(zip.get());
+        out.write(e.data.data(), static_cast<std::uint32_t>(e.data.size()));
+    }
+    zip->flush();
+}
+
+inline std::string zipBytes(const std::vector<EntryData>& entries)
+{
+    auto stream = memoryStream();
+    writeEntries(*stream, entries);
+    return contentOf(*stream);
+}
+
+// The whole entry, read through a ZipfileStream in pieces of `chunk` bytes.
+inline std::string readEntry(kvr::util::Zipfile& zip, const std::u16string& path, const std::string& pass = {},
+                             std::uint32_t chunk = 4096)
+{
+    zip.open(kvr::os::WindowsPath(path), 1, password(pass));
+    kvr::util::ZipfileStream in(&zip);
+    std::string bytes;
+    std::string buffer(chunk, '\0');
+    for (std::uint32_t got; (got = in.read(buffer.data(), chunk)) != 0;)
+        bytes.append(buffer.data(), got);
+    return bytes;
+}
+
+inline std::string readEntry(const std::string& archive, const std::u16string& path, const std::string& pass = {})
+{
+    auto stream = memoryStream(archive);
+    auto zip = kvr::base::makeSmartPointer<kvr::util::Zipfile>(stream.get(), false);
+    return readEntry(*zip, path, pass);
+}
+
+// A memory stream that accepts `budget` bytes of writes and then fails.
+class FailingStream : public MemoryStream {
+public:
+    explicit FailingStream(std::uint64_t budget) : MemoryStream(65536), budget(budget) {}
+    using MemoryStream::write;
+    void write(const void* data, std::uint32_t size) override
+    {
+        if (size > budget)
+            throw kvr::Exception(kvr::LogTextBase(&kvr::base::cat::MSG_ErrorWritingStream),
+                                 KVR_SITE(kvr::base::cat::FNC_write, kvr::base::cat::CLS_FileStream));
+        budget -= size;
+        MemoryStream::write(data, size);
+    }
+    std::uint64_t budget;
+};
+
+} // namespace ziptest
