@@ -18,6 +18,7 @@ inline constexpr MessageNamespaceEntry NS_kvr_util{36, "NS_kvr_util"};
 inline constexpr MessageNamespaceEntry NS_kvr_xml{37, "NS_kvr_xml"};
 inline constexpr MessageNamespaceEntry NS_kvr_os{48, "NS_kvr_os"};
 inline constexpr MessageNamespaceEntry NS_kvr_app{50, "NS_kvr_app"};
+inline constexpr MessageNamespaceEntry NS_kvr_app_install{52, "NS_kvr_app_install"};
 inline constexpr MessageNamespaceEntry NS_kvr_app_installer{95, "NS_kvr_app_installer"};
 inline constexpr MessageNamespaceEntry NS_kvr_os_win32_com{109, "NS_kvr_os_win32_com"};
 

@@ -47,11 +47,30 @@ std::u16string phaseSuffix(DevelopmentPhase::Enum phase, ReleaseState::Enum stat
 
 const std::vector<ProductVersion>& productVersionTable()
 {
-    // The rows of the product line's other products are not part of this program.
-    static const std::vector<ProductVersion> table{
-        ProductVersion(measuringProductModuleId, Vrm(1, 5, 0, 2), 2004, 2014, DevelopmentPhase::Gamma,
-                       ReleaseState::Release),
-    };
+    static const std::vector<ProductVersion> table = [] {
+        std::vector<ProductVersion> rows{
+            ProductVersion(measuringProductModuleId, Vrm(1, 5, 0, 2), 2004, 2014, DevelopmentPhase::Gamma,
+                           ReleaseState::Release),
+        };
+        // The product line's further products (30, 40, 50) and their modules share
+        // their product's version.
+        const struct {
+            std::uint16_t firstId;
+            std::uint16_t lastId;
+            Vrm vrm;
+            std::uint16_t firstYear;
+            std::uint16_t releaseYear;
+        } families[] = {
+            {30, 39, Vrm(2, 1, 0, 0), 2006, 2012},
+            {40, 49, Vrm(3, 0, 4, 0), 2005, 2013},
+            {50, 60, Vrm(1, 2, 1, 0), 2009, 2013},
+        };
+        for (const auto& family : families)
+            for (std::uint16_t id = family.firstId; id <= family.lastId; ++id)
+                rows.emplace_back(id, family.vrm, family.firstYear, family.releaseYear, DevelopmentPhase::Gamma,
+                                  ReleaseState::Release);
+        return rows;
+    }();
     return table;
 }
 
@@ -104,6 +123,21 @@ std::uint16_t publishedReleaseYear(const Vrm& vrm)
 }
 
 } // namespace
+
+const std::vector<ProductEdition>& getProductEditions()
+{
+    static const std::vector<ProductEdition> editions{
+        {measuringProductModuleId, u"Classic", Vrm(1, 0, 0, 0), Vrm(1, 1, 9, 0), u"First generation"},
+        {measuringProductModuleId, u"Classic Plus", Vrm(1, 2, 0, 0), Vrm(1, 2, 9, 0), u"First generation"},
+        {measuringProductModuleId, u"Basic", Vrm(1, 3, 0, 0), Vrm(1, 6, 9, 0), u"Manual machines"},
+        {measuringProductModuleId, u"Standard", Vrm(1, 3, 0, 0), Vrm(1, 6, 9, 0), u"CNC machines"},
+        {measuringProductModuleId, u"Professional", Vrm(1, 3, 0, 0), Vrm(1, 6, 9, 0), u"CNC machines"},
+        {measuringProductModuleId, u"Vision", Vrm(1, 4, 0, 0), Vrm(1, 6, 9, 0), u"Video probing"},
+        {measuringProductModuleId, u"Multisensor", Vrm(1, 5, 0, 0), Vrm(1, 6, 9, 0), u"Touch and video"},
+        {measuringProductModuleId, u"Offline", Vrm(1, 5, 0, 0), Vrm(1, 6, 9, 0), u"Programming without machine"},
+    };
+    return editions;
+}
 
 ProductVersion::ProductVersion(std::uint16_t moduleId, const Vrm& vrm, std::uint16_t firstYear,
                                std::uint16_t releaseYear, DevelopmentPhase::Enum developmentPhase,

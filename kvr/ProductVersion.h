@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kvr {
 
@@ -50,6 +51,19 @@ private:
     DevelopmentPhase::Enum developmentPhase_ = DevelopmentPhase::PreAlpha;
     ReleaseState::Enum releaseState_ = ReleaseState::None;
 };
+
+// An edition of a product: its name, the first and last version sold as it, and a
+// note on whom it serves.
+struct ProductEdition {
+    std::uint16_t productId;
+    std::u16string name;
+    Vrm firstVersion;
+    Vrm lastVersion;
+    std::u16string note;
+};
+
+// The measuring product's eight editions, built on first use.
+const std::vector<ProductEdition>& getProductEditions();
 
 // The table entry of a module, or the null product version.
 const ProductVersion& getProductVersion(std::uint16_t moduleId);

@@ -4,6 +4,7 @@
 #include "kvr/Translation.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -56,6 +57,41 @@ TEST(SoftwareModule, CollectionsAreCopiesInTableOrder)
     EXPECT_EQ(kvr::getSoftwareModule(4).getId(), 4); // the table is untouched
     kvr::setSoftwareModuleActive(4, false);
     EXPECT_TRUE(kvr::getActiveSoftwareModules()->empty());
+}
+
+TEST(SoftwareModule, TableOfTheProductLine)
+{
+    const auto all = kvr::getAllSoftwareModules();
+    ASSERT_EQ(all->size(), 57u);
+    const Vrm productVersion = kvr::getProductVersion(2).getVrm();
+    std::set<std::uint16_t> ids;
+    std::size_t fromVersionTable = 0;
+    for (std::size_t row = 0; row < all->size(); ++row) {
+        const SoftwareModule& module = (*all)[row];
+        SCOPED_TRACE(module.getId());
+        EXPECT_TRUE(ids.insert(module.getId()).second) << "ids are unique";
+        EXPECT_NE(module.getId(), 0);
+        EXPECT_NE(kvr::getSoftwareModuleShortName(module.getId()), u"Unknown");
+        const std::uint16_t parent = kvr::getSoftwareModuleEntry(module.getId()).getParentId();
+        EXPECT_EQ(kvr::getSoftwareModuleEntry(parent).getModule().getId(), parent) << "the parent is in the table";
+        if (row < 18) {
+            // The measuring product and its modules carry the product's version.
+            EXPECT_EQ(parent, 2);
+            EXPECT_EQ(module.getVersion(), productVersion);
+        } else if (kvr::getProductVersion(module.getId()).getModuleId() == module.getId()) {
+            EXPECT_EQ(module.getVersion(), kvr::getProductVersion(module.getId()).getVrm());
+            ++fromVersionTable;
+        }
+        EXPECT_NE(module.getVersion(), Vrm());
+    }
+    EXPECT_EQ(kvr::getSubModules(2)->size(), 18u);
+    EXPECT_EQ(fromVersionTable, 31u);
+
+    EXPECT_EQ(kvr::getProductEditions().size(), 8u);
+    for (const kvr::ProductEdition& edition : kvr::getProductEditions()) {
+        EXPECT_EQ(edition.productId, 2);
+        EXPECT_FALSE(edition.lastVersion < edition.firstVersion);
+    }
 }
 
 TEST(SoftwareModule, TextNamesTheModuleAndItsVersion)
