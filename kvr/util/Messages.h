@@ -19,11 +19,18 @@ KVR_MESSAGE(MSG_WrongFormat, 15, u"Wrong format.", NS_kvr_util);
 KVR_MESSAGE(MSG_UnsafeEntryPath, 1001, u"The archive entry '[%1|Filename]' would be placed outside the target folder.",
             NS_kvr_util);
 
+// --- persistent settings ---------------------------------------------------------
+KVR_MESSAGE(MSG_UnableToGetDefaultPersistentSettings, 12, u"Unable to get the default persistent settings.",
+            NS_kvr_util);
+KVR_MESSAGE(MSG_UnableToReadPersistentSettings, 14, u"Unable to read the persistent settings.", NS_kvr_util);
+
 KVR_LOG_NAME(CLS_CentralZipDir, NS_kvr_util);
 KVR_LOG_NAME(CLS_ZipEntry, NS_kvr_util);
 KVR_LOG_NAME(CLS_ZipStream, NS_kvr_util);
 KVR_LOG_NAME(CLS_Zipfile, NS_kvr_util);
 KVR_LOG_NAME(CLS_ZipfileStream, NS_kvr_util);
+
+KVR_LOG_NAME(CLS_PersistentSettings, NS_kvr_util);
 
 KVR_LOG_NAME(FNC_init, NS_kvr_util);
 KVR_LOG_NAME(FNC_nextEntry, NS_kvr_util);
@@ -41,5 +48,7 @@ KVR_LOG_NAME(FNC_isEncrypted, NS_kvr_util);
 KVR_LOG_NAME(FNC_getCrc, NS_kvr_util);
 KVR_LOG_NAME(FNC_getFileProperties, NS_kvr_util);
 KVR_LOG_NAME(FNC_checkPassword, NS_kvr_util);
+KVR_LOG_NAME(FNC_restoreSettings, NS_kvr_util);
+KVR_LOG_NAME(FNC_PersistentSettings, NS_kvr_util);
 
 } // namespace kvr::util::cat
