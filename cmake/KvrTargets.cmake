@@ -8,6 +8,11 @@ endif()
 
 add_library(kvr_build_flags INTERFACE)
 target_compile_options(kvr_build_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# The test presets turn every warning into an error: the tree has none, and keeps none.
+option(KVR_WERROR "Treat compiler warnings as errors" OFF)
+if(KVR_WERROR)
+  target_compile_options(kvr_build_flags INTERFACE -Werror)
+endif()
 if(KVR_SANITIZE)
   target_compile_options(kvr_build_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -43,14 +48,17 @@ function(kvr_library target)
 endfunction()
 
 # kvr_test(<target> LIBS libs...)
-# One GoogleTest executable of the .cpp files of the calling test folder. It runs with
-# its own Wine-style prefix under the build tree, never the user's home, and with the
-# offscreen Qt platform.
+# One GoogleTest executable of the .cpp files of the calling test folder. Its main
+# (tests/support/TestMain.cpp) gives the run a fresh Wine-style prefix in a temporary
+# folder, never the user's home, the offscreen Qt platform and KVR_TEST_DATA (the
+# folder tests/data), so that CTest and a direct start of the executable run the same
+# way. The CTest entry carries the test folder as its label: `ctest -L kvr/base` runs the tests of kvr/base and its folders,
+# `ctest -R kvr_base_array` those of one folder.
 function(kvr_test target)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} kvr_build_flags GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} kvr_build_flags kvr_test_main GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   # Test code is mostly assertion macros: unoptimised it compiles in half the time, and
   # the code under test keeps its own optimisation level. The test framework's headers
@@ -61,6 +69,16 @@ function(kvr_test target)
   # One test entry per executable: starting a sanitized executable once per test case
   # would cost more than the tests themselves. Run a single case with --gtest_filter.
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT
-    "WINEPREFIX=${CMAKE_BINARY_DIR}/test-prefix/${target};QT_QPA_PLATFORM=offscreen;KVR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${target} PROPERTIES LABELS "${folder}")
+endfunction()
+
+# The main function of every test executable.
+function(kvr_test_main)
+  if(NOT TARGET kvr_test_main)
+    add_library(kvr_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    target_include_directories(kvr_test_main PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(kvr_test_main PRIVATE kvr_build_flags GTest::gtest)
+    target_compile_definitions(kvr_test_main PRIVATE KVR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  endif()
 endfunction()

@@ -1,7 +1,7 @@
 #include "kvr/base/array/ArrayValue.h"
 
-#include "kvr/base/array/ArrayAccess_p.h"
-#include "kvr/base/value/ValueErrors_p.h"
+#include "kvr/base/array/ArrayAccess.h"
+#include "kvr/base/value/ValueErrors.h"
 
 namespace kvr::base {
 

@@ -5,7 +5,7 @@
 #include "kvr/base/array/ArrayElementNode.h"
 #include "kvr/base/array/ArrayElementReference.h"
 #include "kvr/base/array/ItemPath.h"
-#include "kvr/base/value/ValueErrors_p.h"
+#include "kvr/base/value/ValueErrors.h"
 
 namespace kvr::base {
 

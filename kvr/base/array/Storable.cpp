@@ -1,6 +1,6 @@
 #include "kvr/base/array/Storable.h"
 
-#include "kvr/base/value/ValueErrors_p.h"
+#include "kvr/base/value/ValueErrors.h"
 #include "kvr/base/array/Array.h"
 
 #include <functional>

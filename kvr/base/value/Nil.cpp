@@ -2,7 +2,7 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/base/array/Array.h"
-#include "kvr/base/value/ValueErrors_p.h"
+#include "kvr/base/value/ValueErrors.h"
 
 namespace kvr::base {
 

@@ -1,7 +1,7 @@
 #include "kvr/base/value/ScalarValue.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/ArrayAccess_p.h"
+#include "kvr/base/array/ArrayAccess.h"
 #include "kvr/base/value/Bool.h"
 #include "kvr/base/value/Char.h"
 #include "kvr/base/value/Double.h"
@@ -15,7 +15,7 @@
 #include "kvr/base/value/UInt.h"
 #include "kvr/base/value/ULong.h"
 #include "kvr/base/value/ValueConverter_p.h"
-#include "kvr/base/value/ValueErrors_p.h"
+#include "kvr/base/value/ValueErrors.h"
 #include "kvr/base/value/WChar.h"
 
 #include <type_traits>

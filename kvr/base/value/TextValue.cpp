@@ -3,7 +3,7 @@
 #include "kvr/base/array/Array.h"
 #include "kvr/base/value/ScalarText_p.h"
 #include "kvr/base/value/String.h"
-#include "kvr/base/value/ValueErrors_p.h"
+#include "kvr/base/value/ValueErrors.h"
 #include "kvr/base/value/WString.h"
 
 #include <type_traits>

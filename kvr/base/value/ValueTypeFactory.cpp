@@ -14,7 +14,7 @@
 #include "kvr/base/value/UChar.h"
 #include "kvr/base/value/UInt.h"
 #include "kvr/base/value/ULong.h"
-#include "kvr/base/value/ValueErrors_p.h"
+#include "kvr/base/value/ValueErrors.h"
 #include "kvr/base/value/WChar.h"
 #include "kvr/base/value/WString.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Raising the errors of the value classes at their own class and operation.
+// Raising the errors of the value classes at their own class and operation; for the
+// value and array classes of this library, not for its users.
 
 #include "kvr/Exception.h"
 #include "kvr/base/Messages.h"

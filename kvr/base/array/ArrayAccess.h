@@ -1,6 +1,6 @@
 #pragma once
 // The array's typed getter and adder of each scalar type, for the array forms of the
-// values.
+// values; for the value and array classes of this library, not for its users.
 
 #include "kvr/Iid.h"
 #include "kvr/base/array/Array.h"
