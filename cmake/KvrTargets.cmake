@@ -23,12 +23,20 @@ if(KVR_TSAN)
   target_link_options(kvr_build_flags INTERFACE -fsanitize=thread)
 endif()
 
-# kvr_library(<target> [SUBFOLDERS folders...] [PUBLIC deps...] [PRIVATE deps...])
+# The standard headers nearly every source file of the libraries parses.
+set(KVR_LIBRARY_PRECOMPILED
+  <algorithm> <array> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional>
+  <string> <string_view> <utility> <vector>)
+
+# kvr_library(<target> [SUBFOLDERS folders...] [PUBLIC deps...] [PRIVATE deps...]
+#             [PRECOMPILE headers...])
 # A static library of the .cpp files of the calling folder and of the named
 # subfolders (not of any other subfolder: those are libraries of their own), with
 # the repository root as include root and an alias kvr::<name without "kvr_">.
+# A library of several sources parses the common standard headers, and the headers
+# named by PRECOMPILE, once instead of in every source.
 function(kvr_library target)
-  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;PUBLIC;PRIVATE;PRECOMPILE" ${ARGN})
   set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(sub IN LISTS ARG_SUBFOLDERS)
@@ -43,6 +51,10 @@ function(kvr_library target)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE kvr_build_flags ${ARG_PRIVATE})
+  list(LENGTH sources source_count)
+  if(source_count GREATER_EQUAL 4)
+    target_precompile_headers(${target} PRIVATE ${KVR_LIBRARY_PRECOMPILED} ${ARG_PRECOMPILE})
+  endif()
   string(REGEX REPLACE "^kvr_" "" alias ${target})
   add_library(kvr::${alias} ALIAS ${target})
 endfunction()

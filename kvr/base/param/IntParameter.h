@@ -2,7 +2,6 @@
 // The parameter of an Int element (-2147483648 to 2147483647).
 
 #include "kvr/base/param/IntegerParameterTmpl.h"
-#include "kvr/base/Messages.h"
 
 namespace kvr::base {
 
@@ -10,7 +9,6 @@ class IntParameter : public IntegerParameterTmpl<IntParameter, Int> {
 public:
     static constexpr Uid uid = 0x20006;
     static constexpr const char16_t* className = u"IntParameter";
-    static constexpr const LogNameEntry* logClass = &cat::CLS_IntParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.

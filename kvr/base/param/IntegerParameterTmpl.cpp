@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Messages.h"
+#include "kvr/base/Messages.h"
 #include "kvr/StringConverter.h"
 #include "kvr/base/array/Array.h"
 #include "kvr/base/param/IntParameter.h"
@@ -16,6 +17,40 @@
 namespace kvr::base {
 
 namespace {
+
+// The log class of each parameter, for its validation messages.
+template <class Parameter>
+const LogNameEntry& logClass();
+template <>
+const LogNameEntry& logClass<ShortParameter>()
+{
+    return cat::CLS_ShortParameter;
+}
+template <>
+const LogNameEntry& logClass<IntParameter>()
+{
+    return cat::CLS_IntParameter;
+}
+template <>
+const LogNameEntry& logClass<LongParameter>()
+{
+    return cat::CLS_LongParameter;
+}
+template <>
+const LogNameEntry& logClass<UCharParameter>()
+{
+    return cat::CLS_UCharParameter;
+}
+template <>
+const LogNameEntry& logClass<UIntParameter>()
+{
+    return cat::CLS_UIntParameter;
+}
+template <>
+const LogNameEntry& logClass<ULongParameter>()
+{
+    return cat::CLS_ULongParameter;
+}
 
 constexpr char16_t minimumKey[] = u"minimum";
 constexpr char16_t maximumKey[] = u"maximum";
@@ -249,14 +284,14 @@ void IntegerParameterTmpl<Derived, ValueClass>::getEditValueValidationMessage(st
                                                                               ValidationMessageRecord& record) const
 {
     if (code == EditInvalidFormat) {
-        getValidationFormatMessage(code, message, record, *Derived::logClass);
+        getValidationFormatMessage(code, message, record, logClass<Derived>());
         return;
     }
     const std::u16string minimumText =
         minimum_ != lowest ? formatEditValue(minimum_, getFormat(), true, true) : std::u16string();
     const std::u16string maximumText =
         maximum_ < highest ? formatEditValue(maximum_, getFormat(), true, true) : std::u16string();
-    getValidationRangeMessage(code, message, record, minimumText, maximumText, *Derived::logClass);
+    getValidationRangeMessage(code, message, record, minimumText, maximumText, logClass<Derived>());
 }
 
 template <class Derived, class ValueClass>

@@ -12,8 +12,7 @@
 namespace kvr::base {
 
 // ValueClass is the value class of the parameter's elements (Short, Int, Long, UChar,
-// UInt or ULong). Derived gives its `uid`, its `className` and its log class entry as
-// `logClass`.
+// UInt or ULong). Derived gives its `uid` and its `className`.
 template <class Derived, class ValueClass>
 class IntegerParameterTmpl : public IntegerNumberParameter {
 public:

@@ -2,7 +2,6 @@
 // The parameter of a Short element (-32768 to 32767).
 
 #include "kvr/base/param/IntegerParameterTmpl.h"
-#include "kvr/base/Messages.h"
 
 namespace kvr::base {
 
@@ -10,7 +9,6 @@ class ShortParameter : public IntegerParameterTmpl<ShortParameter, Short> {
 public:
     static constexpr Uid uid = 0x2000a;
     static constexpr const char16_t* className = u"ShortParameter";
-    static constexpr const LogNameEntry* logClass = &cat::CLS_ShortParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.

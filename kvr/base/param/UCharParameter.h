@@ -2,7 +2,6 @@
 // The parameter of a UChar element (0 to 255).
 
 #include "kvr/base/param/IntegerParameterTmpl.h"
-#include "kvr/base/Messages.h"
 
 namespace kvr::base {
 
@@ -10,7 +9,6 @@ class UCharParameter : public IntegerParameterTmpl<UCharParameter, UChar> {
 public:
     static constexpr Uid uid = 0x2000c;
     static constexpr const char16_t* className = u"UCharParameter";
-    static constexpr const LogNameEntry* logClass = &cat::CLS_UCharParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.

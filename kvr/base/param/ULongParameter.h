@@ -2,7 +2,6 @@
 // The parameter of a ULong element (0 to 4294967295).
 
 #include "kvr/base/param/IntegerParameterTmpl.h"
-#include "kvr/base/Messages.h"
 
 namespace kvr::base {
 
@@ -10,7 +9,6 @@ class ULongParameter : public IntegerParameterTmpl<ULongParameter, ULong> {
 public:
     static constexpr Uid uid = 0x2000e;
     static constexpr const char16_t* className = u"ULongParameter";
-    static constexpr const LogNameEntry* logClass = &cat::CLS_ULongParameter;
 
     using IntegerParameterTmpl::IntegerParameterTmpl;
     // As the class catalogue makes it: no unit, decimal, default 0, the type's limits.

@@ -2,6 +2,7 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
+#include "kvr/base/Messages.h"
 #include "kvr/base/array/Array.h"
 #include "kvr/base/param/LongParameter.h"
 #include "kvr/base/param/ShortParameter.h"

@@ -1,6 +1,7 @@
 #include "kvr/base/param/NumberParameter.h"
 
 #include "kvr/Translation.h"
+#include "kvr/base/Messages.h"
 #include "kvr/base/array/Array.h"
 #include "kvr/base/param/DoubleParameter.h"
 #include "kvr/base/param/IntParameter.h"
