@@ -669,6 +669,14 @@ bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, st
     return succeed();
 }
 
+bool setEndOfFile(FileHandle handle)
+{
+    const off_t position = ::lseek(handle, 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(handle, position) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
+}
+
 bool getFileSize(FileHandle handle, std::uint64_t& size)
 {
     struct stat st;

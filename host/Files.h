@@ -98,6 +98,8 @@ bool flushFileBuffers(FileHandle handle);
 bool closeHandle(FileHandle handle);
 bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, std::uint64_t* newPosition);
 bool getFileSize(FileHandle handle, std::uint64_t& size);
+// Ends the file at the handle's position.
+bool setEndOfFile(FileHandle handle);
 
 // --- directory searches ------------------------------------------------------------
 

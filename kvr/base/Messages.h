@@ -371,6 +371,7 @@ KVR_MESSAGE(MSG_UnexpectedEndOfStream, 125, u"\uE000Unexpected end of stream.", 
 KVR_MESSAGE(MSG_IllegalCharacter, 135, u"\uE000Illegal character.", NS_kvr_base);
 KVR_MESSAGE(MSG_TooManyEncodingErrors, 146, u"\uE000Too many encoding errors.", NS_kvr_base);
 
+KVR_LOG_NAME(CLS_StreamBase, NS_kvr_base);
 KVR_LOG_NAME(CLS_MemoryStream, NS_kvr_base);
 KVR_LOG_NAME(CLS_ConstMemoryStream, NS_kvr_base);
 KVR_LOG_NAME(CLS_SliceStream, NS_kvr_base);
@@ -385,6 +386,7 @@ KVR_LOG_NAME(CLS_ItemPath, NS_kvr_base);
 KVR_LOG_NAME(FNC_setPosition, NS_kvr_base);
 KVR_LOG_NAME(FNC_read, NS_kvr_base);
 KVR_LOG_NAME(FNC_write, NS_kvr_base);
+KVR_LOG_NAME(FNC_truncate, NS_kvr_base);
 KVR_LOG_NAME(FNC_addNumberOfReplacements, NS_kvr_base);
 KVR_LOG_NAME(FNC_decode, NS_kvr_base);
 KVR_LOG_NAME(FNC_readLine, NS_kvr_base);

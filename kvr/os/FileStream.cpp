@@ -32,6 +32,15 @@ void FileStream::write(const void* data, std::uint32_t size)
     }
 }
 
+void FileStream::truncate()
+{
+    try {
+        file_.setEndOfFile();
+    } catch (const kvr::Exception& cause) {
+        throw Exception(cause, LogTextBase(&cat::MSG_ErrorWritingStream), KVR_SITE(cat::FNC_truncate, cat::CLS_FileStream));
+    }
+}
+
 BufferedFileStream::BufferedFileStream() : BufferedStream(new FileStream(), fileBufferSize, true) {}
 
 void BufferedFileStream::open(const kvr::os::WindowsPath& path, std::int32_t mode)

@@ -27,6 +27,7 @@ public:
     std::uint32_t read(void* buffer, std::uint32_t count) override;
     using StreamBase::write;
     void write(const void* data, std::uint32_t size) override;
+    void truncate() override;
     void close() override { file_.close(); }
     void flush() override { file_.flush(); }
     bool isOpen() const override { return file_.isOpen(); }

@@ -66,6 +66,7 @@ KVR_LOG_NAME(FNC_flush, NS_kvr_os);
 KVR_LOG_NAME(FNC_getPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_setPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_getSize, NS_kvr_os);
+KVR_LOG_NAME(FNC_setEndOfFile, NS_kvr_os);
 KVR_LOG_NAME(FNC_WindowsFileProperties, NS_kvr_os);
 KVR_LOG_NAME(FNC_grantFullPermissionOnContentsToAllUsers, NS_kvr_os);
 

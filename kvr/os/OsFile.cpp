@@ -153,6 +153,14 @@ void OsFile::setPosition(std::int64_t distance, std::int32_t origin)
                         systemErrorData());
 }
 
+void OsFile::setEndOfFile()
+{
+    checkOpen(cat::FNC_setEndOfFile);
+    if (!host::setEndOfFile(handle_))
+        throw Exception(LogTextBase(&cat::MSG_WriteFailed), KVR_SITE(cat::FNC_setEndOfFile, cat::CLS_OsFile),
+                        systemErrorData());
+}
+
 std::uint64_t OsFile::getSize()
 {
     checkOpen(cat::FNC_getSize);

@@ -27,6 +27,8 @@ public:
     std::int32_t getOpenMode() const override { return mode_; }
     bool isOpen() const override { return handle_ >= 0; }
     std::uint64_t getSize() override;
+    // Ends the file at the position.
+    void setEndOfFile();
 
 private:
     void checkOpen(const LogNameEntry& function) const;

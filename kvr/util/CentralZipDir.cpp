@@ -16,7 +16,9 @@ using namespace zipformat;
 namespace {
 
 constexpr std::uint32_t searchBlockSize = 4096;
-constexpr std::uint32_t maximumEntries = 0xFFFF;
+// The fields of the ZIP64 end record after its signature and size that describe the
+// directory: entries on this disk and in all, directory size and offset.
+constexpr std::uint32_t zip64CountsAt = 24;
 // The directory is handed to the stream in pieces of about this size.
 constexpr std::size_t writeChunkSize = 65536;
 
@@ -24,6 +26,8 @@ constexpr std::size_t writeChunkSize = 65536;
 {
     throw Exception(LogTextBase(&cat::MSG_WrongFormat), KVR_SITE(function, cat::CLS_CentralZipDir));
 }
+
+std::uint64_t get64(const unsigned char* p) { return get32(p) | (std::uint64_t(get32(p + 4)) << 32); }
 
 bool pathLess(const std::unique_ptr<ZipEntry>& a, const std::unique_ptr<ZipEntry>& b)
 {
@@ -55,6 +59,7 @@ void CentralZipDir::open(kvr::base::StreamBase* stream, bool append)
     changed_ = false;
     count_ = 0;
     readPosition_ = 0;
+    directorySize_ = 0;
     const std::uint32_t size = stream_->getSize();
     if (size == 0 || append) {
         directoryStart_ = size;
@@ -122,9 +127,11 @@ void CentralZipDir::init()
                 stream_->setPosition(candidate + endRecordSize);
                 readExactly(comment_.data(), record.commentLength);
             }
+            checkZip64(candidate, record);
             directoryStart_ = record.directoryOffset;
             readPosition_ = record.directoryOffset;
             directoryEnd_ = candidate;
+            directorySize_ = record.directorySize;
             count_ = record.totalEntries;
             return;
         }
@@ -132,6 +139,38 @@ void CentralZipDir::init()
             throwWrongFormat(cat::FNC_init);
         blockEnd = blockStart + 3;
     }
+}
+
+// A ZIP64 locator in front of the end record means the classic fields may be
+// saturated stand-ins (65,535 entries, 4 GiB offsets) for the true values in the
+// ZIP64 end record. Where they are not the true values, the archive is beyond what
+// this directory holds, and is refused rather than read as a shorter one.
+void CentralZipDir::checkZip64(std::uint32_t candidate, const ZipEndRecord& record)
+{
+    if (candidate < zip64LocatorSize)
+        return;
+    unsigned char locator[zip64LocatorSize];
+    stream_->setPosition(candidate - zip64LocatorSize);
+    readExactly(locator, sizeof locator);
+    if (get32(locator) != zip64LocatorSignature)
+        return;
+    const std::uint64_t recordOffset = get64(locator + 8);
+    unsigned char zip64[zip64CountsAt + 32];
+    if (recordOffset > candidate - zip64LocatorSize - sizeof zip64)
+        throwTooLarge();
+    stream_->setPosition(static_cast<std::uint32_t>(recordOffset));
+    readExactly(zip64, sizeof zip64);
+    if (get32(zip64) != zip64EndRecordSignature)
+        throwTooLarge();
+    const unsigned char* counts = zip64 + zip64CountsAt;
+    if (get64(counts) != record.diskEntries || get64(counts + 8) != record.totalEntries ||
+        get64(counts + 16) != record.directorySize || get64(counts + 24) != record.directoryOffset)
+        throwTooLarge();
+}
+
+void CentralZipDir::throwTooLarge()
+{
+    throw Exception(LogTextBase(&cat::MSG_ArchiveTooLarge), KVR_SITE(cat::FNC_init, cat::CLS_CentralZipDir));
 }
 
 ZipEntry* CentralZipDir::nextEntry(bool insertSorted)
@@ -147,21 +186,22 @@ ZipEntry* CentralZipDir::nextEntry(bool insertSorted)
         throwWrongFormat(cat::FNC_nextEntry);
 
     auto entry = std::make_unique<ZipEntry>();
-    entry->versionMadeBy = get16(bytes + 4);
-    entry->header.decode(bytes + 6);
-    entry->commentLength = get16(bytes + 32);
-    entry->diskNumberStart = get16(bytes + 34);
-    entry->internalAttributes = get16(bytes + 36);
-    entry->externalAttributes = get32(bytes + 38);
-    entry->localHeaderOffset = get32(bytes + 42);
-    const std::uint64_t next = std::uint64_t(readPosition_) + centralHeaderSize + entry->header.nameLength +
-                               entry->header.extraLength + entry->commentLength;
+    static_cast<ZipCentralHeader&>(*entry).decode(bytes + signatureSize);
+    const std::uint32_t nameLength = entry->header.nameLength;
+    const std::uint32_t variableLength = nameLength + entry->header.extraLength + entry->commentLength;
+    const std::uint64_t next = std::uint64_t(readPosition_) + centralHeaderSize + variableLength;
     if (next > directoryEnd_)
         throwWrongFormat(cat::FNC_nextEntry);
-    std::string name(entry->header.nameLength, '\0');
-    if (!name.empty())
-        readExactly(name.data(), static_cast<std::uint32_t>(name.size()));
-    entry->setPathFromStoredName(std::move(name));
+    std::string variable(variableLength, '\0');
+    if (!variable.empty())
+        readExactly(variable.data(), variableLength);
+    // The last header must end where the end record says the directory ends: a
+    // count lower than the headers there would hide entries.
+    if (entries_.size() + 1 == count_ && next != std::uint64_t(directoryStart_) + directorySize_)
+        throwWrongFormat(cat::FNC_nextEntry);
+    entry->extra = variable.substr(nameLength, entry->header.extraLength);
+    variable.resize(nameLength);
+    entry->setPathFromStoredName(std::move(variable));
     readPosition_ = static_cast<std::uint32_t>(next);
 
     ZipEntry* result = entry.get();
@@ -189,7 +229,15 @@ void CentralZipDir::readAll()
     if (entries_.size() >= count_)
         return;
     entries_.reserve(count_);
-    while (nextEntry(false)) {
+    // The headers read before a damaged one stay found by look-ups, so they are put
+    // in order whether or not the rest could be read; the damaged header raises its
+    // error again at every look-up that needs what lies beyond it.
+    try {
+        while (nextEntry(false)) {
+        }
+    } catch (...) {
+        std::stable_sort(entries_.begin(), entries_.end(), pathLess);
+        throw;
     }
     std::stable_sort(entries_.begin(), entries_.end(), pathLess);
 }
@@ -244,20 +292,16 @@ void CentralZipDir::write()
         pending.clear();
     };
     for (const auto& entry : entries_) {
+        ZipCentralHeader header = *entry;
+        header.header.nameLength = static_cast<std::uint16_t>(entry->storedName.size());
+        header.header.extraLength = static_cast<std::uint16_t>(entry->extra.size());
+        header.commentLength = 0;
         unsigned char bytes[centralHeaderSize];
-        ZipLocalHeader header = entry->header;
-        header.nameLength = static_cast<std::uint16_t>(entry->storedName.size());
-        header.extraLength = 0;
         put32(bytes, centralHeaderSignature);
-        put16(bytes + 4, entry->versionMadeBy);
-        header.encode(bytes + 6);
-        put16(bytes + 32, 0);
-        put16(bytes + 34, entry->diskNumberStart);
-        put16(bytes + 36, entry->internalAttributes);
-        put32(bytes + 38, entry->externalAttributes);
-        put32(bytes + 42, entry->localHeaderOffset);
+        header.encode(bytes + signatureSize);
         pending.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
         pending.append(entry->storedName);
+        pending.append(entry->extra);
         if (pending.size() >= writeChunkSize)
             passOn();
     }
@@ -277,6 +321,13 @@ void CentralZipDir::write()
     pending.append(reinterpret_cast<const char*>(end), sizeof end);
     pending.append(comment_);
     passOn();
+    // Whatever lay beyond the new end (a longer old directory, the data of an entry
+    // that was given up) would hide this directory from readers that search for the
+    // last end record.
+    if (stream_->getSize() > stream_->getPosition())
+        stream_->truncate();
+    directorySize_ = record.directorySize;
+    directoryEnd_ = static_cast<std::uint32_t>(directoryStart_ + headerBytes);
     changed_ = false;
 }
 

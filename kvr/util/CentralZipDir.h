@@ -20,7 +20,9 @@ namespace kvr::util {
 // The records read so far are the first central headers in file order, held in path
 // order (case-insensitive); getCount() - list size headers are still unread. Sizes
 // and counts found in the archive are checked against the stream before they are
-// used: a directory that cannot hold what its end record claims is "Wrong format.".
+// used: a directory that cannot hold what its end record claims, or holds more
+// headers than it counts, is "Wrong format."; one that needs ZIP64 records is
+// refused as too large.
 class CentralZipDir : public kvr::NonCopyable {
 public:
     CentralZipDir() = default;
@@ -40,10 +42,11 @@ public:
     ZipEntry* find(const kvr::os::WindowsPath& path);
     // The index of the first record whose path is not less than `path`, all read.
     std::uint32_t lowerBound(const kvr::os::WindowsPath& path);
-    // Takes ownership; more than 65535 entries is "Wrong format.".
+    // Takes ownership; more than 65,535 entries is "Wrong format.".
     void addEntry(std::unique_ptr<ZipEntry> entry);
     // Writes the central headers in path order and the end record at the directory
-    // start when anything changed. Bytes beyond the new end record stay as they are.
+    // start when anything changed; the stream then ends with the end record and the
+    // archive comment (a stream that cannot be shortened raises its error).
     void write();
 
     // Where the directory begins; new entries are written there.
@@ -58,6 +61,8 @@ public:
 private:
     void init();
     bool validateEndRecord(std::uint32_t candidate, std::uint32_t streamSize, ZipEndRecord& record);
+    void checkZip64(std::uint32_t candidate, const ZipEndRecord& record);
+    [[noreturn]] static void throwTooLarge();
     // Reads the header at the read position; inserted at its sorted place, or
     // appended unsorted for readAll.
     ZipEntry* nextEntry(bool insertSorted);
@@ -69,6 +74,8 @@ private:
     std::uint32_t readPosition_ = 0;
     // The end record's position: no central header reaches beyond it.
     std::uint32_t directoryEnd_ = 0;
+    // The directory's size as its end record gives it.
+    std::uint32_t directorySize_ = 0;
     std::uint32_t count_ = 0;
     bool changed_ = false;
     std::string comment_;

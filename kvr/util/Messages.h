@@ -18,6 +18,9 @@ KVR_MESSAGE(MSG_UnableToOpenFile, 13, u"Unable to open file '[%1|Filename]'.", N
 KVR_MESSAGE(MSG_WrongFormat, 15, u"Wrong format.", NS_kvr_util);
 KVR_MESSAGE(MSG_UnsafeEntryPath, 1001, u"The archive entry '[%1|Filename]' would be placed outside the target folder.",
             NS_kvr_util);
+KVR_MESSAGE(MSG_ArchiveTooLarge, 1002,
+            u"The archive holds more than 65,535 entries or more than 4 GiB, which this program does not read.",
+            NS_kvr_util);
 
 // --- persistent settings ---------------------------------------------------------
 KVR_MESSAGE(MSG_UnableToGetDefaultPersistentSettings, 12, u"Unable to get the default persistent settings.",

@@ -7,6 +7,9 @@
 #include "kvr/util/ZipBytes_p.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <zlib.h>
 
 namespace kvr::util {
 
@@ -38,6 +41,28 @@ void ZipLocalHeader::encode(unsigned char* p) const
     put32(p + 18, uncompressedSize);
     put16(p + 22, nameLength);
     put16(p + 24, extraLength);
+}
+
+void ZipCentralHeader::decode(const unsigned char* p)
+{
+    versionMadeBy = get16(p);
+    header.decode(p + 2);
+    commentLength = get16(p + 28);
+    diskNumberStart = get16(p + 30);
+    internalAttributes = get16(p + 32);
+    externalAttributes = get32(p + 34);
+    localHeaderOffset = get32(p + 38);
+}
+
+void ZipCentralHeader::encode(unsigned char* p) const
+{
+    put16(p, versionMadeBy);
+    header.encode(p + 2);
+    put16(p + 28, commentLength);
+    put16(p + 30, diskNumberStart);
+    put16(p + 32, internalAttributes);
+    put32(p + 34, externalAttributes);
+    put32(p + 38, localHeaderOffset);
 }
 
 void ZipDataDescriptor::encode(unsigned char* p) const
@@ -137,13 +162,48 @@ std::string ZipEntry::toStoredName(const kvr::os::WindowsPath& path, bool& utf8)
     return std::string(text.begin(), text.end());
 }
 
+namespace {
+
+// The Unicode path extra field (version 1) that stands for `stored`, whole; none
+// when the field is missing, malformed or was written for another name.
+std::optional<std::string_view> unicodePathField(std::string_view extra, std::string_view stored)
+{
+    while (extra.size() >= 4) {
+        const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
+        const std::uint16_t id = get16(p);
+        const std::uint16_t length = get16(p + 2);
+        if (length > extra.size() - 4)
+            return std::nullopt;
+        if (id == zipformat::unicodePathExtraId) {
+            if (length < 5 || p[4] != 1)
+                return std::nullopt;
+            const auto storedCrc = static_cast<std::uint32_t>(
+                ::crc32(0, reinterpret_cast<const Bytef*>(stored.data()), static_cast<uInt>(stored.size())));
+            if (get32(p + 5) != storedCrc)
+                return std::nullopt;
+            return extra.substr(0, 4 + length);
+        }
+        extra.remove_prefix(4 + length);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void ZipEntry::setPathFromStoredName(std::string name)
 {
     storedName = std::move(name);
-    directory = !storedName.empty() && storedName.back() == '/';
-    const std::string_view bytes(storedName.data(), storedName.size() - (directory ? 1 : 0));
-    std::u16string text = (header.flags & zipformat::flagUtf8Name) ? StringConverter::fromUtf8(bytes)
-                                                                   : StringConverter::toWString(std::string(bytes));
+    const bool utf8 = header.flags & zipformat::flagUtf8Name;
+    const auto field = utf8 ? std::nullopt : unicodePathField(extra, storedName);
+    std::u16string text = utf8    ? StringConverter::fromUtf8(storedName)
+                          : field ? StringConverter::fromUtf8(field->substr(9))
+                                  : StringConverter::toWString(storedName);
+    // Only the field that gives the name is kept: a rewritten directory names the
+    // entry as this one does, and writes no other extra field.
+    extra = field ? std::string(*field) : std::string();
+    directory = !text.empty() && text.back() == u'/';
+    if (directory)
+        text.pop_back();
     std::replace(text.begin(), text.end(), u'/', u'\\');
     path = kvr::os::WindowsPath(std::move(text));
 }

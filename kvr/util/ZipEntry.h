@@ -1,8 +1,9 @@
 #pragma once
 // The records of the ZIP format as this system reads and writes them: the common
-// block of local and central headers, the data descriptor, the end record, the DOS
-// time stamp and the entry record of one central header. Single-disk archives
-// without ZIP64 records: 16-bit counts, 32-bit sizes and offsets, little-endian.
+// block of local and central headers, the central header, the data descriptor, the
+// end record, the DOS time stamp and the entry of one central header. Single-disk
+// archives without ZIP64 records: 16-bit counts, 32-bit sizes and offsets,
+// little-endian. An archive that needs ZIP64 records is refused when opened.
 
 #include "kvr/AnsiTime.h"
 #include "kvr/os/WindowsPath.h"
@@ -16,11 +17,15 @@ namespace zipformat {
 inline constexpr std::uint32_t localHeaderSignature = 0x04034B50;
 inline constexpr std::uint32_t centralHeaderSignature = 0x02014B50;
 inline constexpr std::uint32_t endRecordSignature = 0x06054B50;
-inline constexpr std::uint32_t localHeaderSize = 30;
-inline constexpr std::uint32_t centralHeaderSize = 46;
-inline constexpr std::uint32_t endRecordSize = 22;
+inline constexpr std::uint32_t zip64EndRecordSignature = 0x06064B50;
+inline constexpr std::uint32_t zip64LocatorSignature = 0x07064B50;
+inline constexpr std::uint32_t signatureSize = 4;
+inline constexpr std::uint32_t zip64LocatorSize = 20;
 inline constexpr std::uint32_t encryptionHeaderSize = 12;
 inline constexpr std::uint32_t dataDescriptorSize = 12;
+// The most entries a 16-bit count holds, and the last offset 32 bits hold.
+inline constexpr std::uint32_t maximumEntries = 0xFFFF;
+inline constexpr std::uint64_t maximumOffset = 0xFFFFFFFFu;
 
 inline constexpr std::uint16_t flagEncrypted = 0x0001;
 inline constexpr std::uint16_t flagDataDescriptor = 0x0008;
@@ -35,6 +40,9 @@ inline constexpr std::uint16_t versionNeededWritten = 10;
 // whatever their flags say.
 inline constexpr std::uint16_t versionMadeByFat = 0x0000;
 inline constexpr std::uint16_t versionMadeByNtfs = 0x0A00;
+// The extra field in which Info-ZIP keeps the UTF-8 form of a name stored in
+// another encoding, with the CRC-32 of the stored name it stands for.
+inline constexpr std::uint16_t unicodePathExtraId = 0x7075;
 } // namespace zipformat
 
 // Bytes 4 to 29 of a local header, which are also bytes 6 to 31 of a central header.
@@ -51,6 +59,23 @@ struct ZipLocalHeader {
     std::uint32_t uncompressedSize = 0;
     std::uint16_t nameLength = 0;
     std::uint16_t extraLength = 0;
+
+    void decode(const unsigned char* bytes);
+    void encode(unsigned char* bytes) const;
+};
+
+// The 42 bytes after a central header's signature: the common block between the
+// writer's version and the comment length, then the fields of the directory only.
+struct ZipCentralHeader {
+    static constexpr std::uint32_t size = 42;
+
+    std::uint16_t versionMadeBy = 0;
+    ZipLocalHeader header;
+    std::uint16_t commentLength = 0;
+    std::uint16_t diskNumberStart = 0;
+    std::uint16_t internalAttributes = 0;
+    std::uint32_t externalAttributes = 0;
+    std::uint32_t localHeaderOffset = 0;
 
     void decode(const unsigned char* bytes);
     void encode(unsigned char* bytes) const;
@@ -81,6 +106,12 @@ struct ZipEndRecord {
     void encode(unsigned char* bytes) const;
 };
 
+namespace zipformat {
+inline constexpr std::uint32_t localHeaderSize = signatureSize + ZipLocalHeader::size;
+inline constexpr std::uint32_t centralHeaderSize = signatureSize + ZipCentralHeader::size;
+inline constexpr std::uint32_t endRecordSize = signatureSize + ZipEndRecord::size;
+} // namespace zipformat
+
 // Local time to the second, with even seconds. Years before 1980 become the first
 // moment of 1980 and years after 2107 the last moment of 2107, the range the form holds.
 struct DosDateTime {
@@ -91,22 +122,18 @@ struct DosDateTime {
     AnsiTime toAnsiTime() const;
 };
 
-// One central header. The stored name keeps the archive's bytes, so a directory
-// rewritten with this record names the entry exactly as before.
-class ZipEntry {
+// One central header with its name. The stored name keeps the archive's bytes, and
+// `extra` the one extra field that gave the path (the Unicode path field), so a
+// directory rewritten with this record names the entry exactly as before. Other
+// extra fields and the entry comment are not kept.
+class ZipEntry : public ZipCentralHeader {
 public:
     ZipEntry() = default;
 
-    std::uint16_t versionMadeBy = 0;
-    ZipLocalHeader header;
-    std::uint16_t commentLength = 0;
-    std::uint16_t diskNumberStart = 0;
-    std::uint16_t internalAttributes = 0;
-    std::uint32_t externalAttributes = 0;
-    std::uint32_t localHeaderOffset = 0;
     kvr::os::WindowsPath path;
     bool directory = false;
     std::string storedName;
+    std::string extra;
 
     bool isEncrypted() const { return header.flags & zipformat::flagEncrypted; }
     // The last byte of a decrypted encryption header: the high byte of the DOS time
@@ -120,7 +147,10 @@ public:
     static std::string toStoredName(const kvr::os::WindowsPath& path, bool& utf8);
     // Sets the stored name, the path and the directory flag. The bytes are UTF-8
     // when the flags say so, otherwise the fixed single-byte code page; neither can
-    // fail, so no name makes an archive unreadable.
+    // fail, so no name makes an archive unreadable. Without the UTF-8 flag, a
+    // Unicode path extra field (already in `extra`) whose CRC-32 matches the stored
+    // name gives the path instead, as Info-ZIP's unzip reads it; `extra` is left
+    // holding that field only.
     void setPathFromStoredName(std::string name);
 };
 

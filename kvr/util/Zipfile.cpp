@@ -19,9 +19,6 @@ using namespace zipformat;
 
 namespace {
 
-constexpr std::uint32_t maximumEntries = 0xFFFF;
-constexpr std::uint64_t maximumOffset = 0xFFFFFFFFu;
-
 [[noreturn]] void raise(const MessageEntry& message, const LogNameEntry& function)
 {
     throw Exception(LogTextBase(&message), KVR_SITE(function, cat::CLS_Zipfile));

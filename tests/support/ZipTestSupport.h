@@ -202,6 +202,26 @@ struct RawZip {
     }
 };
 
+// True when the bytes end with an end record and its comment, as readers that look
+// for the last end record need.
+inline bool endsWithEndRecord(const std::string& bytes)
+{
+    const std::size_t at = bytes.rfind("PK\5\6");
+    return at != std::string::npos && at + 22 <= bytes.size() && at + 22 + get16(bytes, at + 20) == bytes.size();
+}
+
+// A Unicode path extra field (version 1) naming `utf8`, written for the stored name
+// whose CRC-32 is `storedCrc`.
+inline std::string unicodePathField(const std::string& utf8, std::uint32_t storedCrc)
+{
+    std::string field;
+    put16(field, 0x7075);
+    put16(field, static_cast<std::uint16_t>(5 + utf8.size()));
+    field.push_back(1);
+    put32(field, storedCrc);
+    return field + utf8;
+}
+
 struct EntryData {
     std::u16string path;
     std::string data;

@@ -136,6 +136,15 @@ void BufferedStream::write(const void* data, std::uint32_t size)
     fill_ = cursor_ = tail;
 }
 
+void BufferedStream::truncate()
+{
+    const std::uint32_t position = getPosition();
+    flushBuffer();
+    fill_ = cursor_ = 0;
+    inner().setPosition(position);
+    inner().truncate();
+}
+
 void BufferedStream::close()
 {
     flushBuffer();

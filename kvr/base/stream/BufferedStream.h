@@ -27,6 +27,8 @@ public:
     std::uint32_t read(void* buffer, std::uint32_t count) override;
     using StreamBase::write;
     void write(const void* data, std::uint32_t size) override;
+    // Pending bytes are written first; the inner stream is cut at the position.
+    void truncate() override;
     void close() override;
     void flush() override;
     // False when there is no inner stream.

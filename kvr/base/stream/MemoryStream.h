@@ -26,6 +26,8 @@ public:
     using StreamBase::write;
     // A failed write leaves the stream as it was.
     void write(const void* data, std::uint32_t size) override;
+    // The capacity stays.
+    void truncate() override { size_ = position_; }
     void close() override {}
     void flush() override {}
     bool isOpen() const override { return true; }

@@ -1,5 +1,8 @@
 #include "kvr/base/stream/StreamBase.h"
 
+#include "kvr/Exception.h"
+#include "kvr/base/Messages.h"
+
 #include <bit>
 #include <limits>
 #include <memory>
@@ -11,6 +14,11 @@ static_assert(std::endian::native == std::endian::little, "streams hold UTF-16 a
 std::uint32_t StreamBase::copyFrom(StreamBase& source, std::uint32_t chunkSize)
 {
     return copyStream(*this, source, chunkSize);
+}
+
+void StreamBase::truncate()
+{
+    throw Exception(LogTextBase(&cat::MSG_ErrorWritingStream), KVR_SITE(cat::FNC_truncate, cat::CLS_StreamBase));
 }
 
 void StreamBase::write(const char16_t* data, std::uint32_t count)

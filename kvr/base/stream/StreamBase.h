@@ -31,6 +31,9 @@ public:
     void write(const char16_t* data, std::uint32_t count);
     // Writes `size` bytes at the position and advances it.
     virtual void write(const void* data, std::uint32_t size) = 0;
+    // Ends the stream at its position, dropping every byte after it. A stream that
+    // cannot be shortened raises "Error writing stream.".
+    virtual void truncate();
 
     virtual void close() = 0;
     virtual void flush() = 0;

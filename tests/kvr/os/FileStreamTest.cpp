@@ -167,3 +167,34 @@ TEST_F(FileStreams, BufferedFileStreamOpenedForAppendingWritesAtTheEnd)
 }
 
 } // namespace
+
+// Truncating ends the file at the position; a buffered stream writes its pending
+// bytes first. A file opened only for reading cannot be shortened.
+TEST_F(FileStreams, TruncateEndsTheFileAtThePosition)
+{
+    auto plain = kvr::base::makeSmartPointer<FileStream>();
+    plain->open(WindowsPath(u"C:\\plain.bin"), FileBase::ModeOverwrite);
+    auto buffered = kvr::base::makeSmartPointer<BufferedFileStream>();
+    buffered->open(WindowsPath(u"C:\\buffered.bin"), FileBase::ModeOverwrite);
+    for (StreamBase* stream : {static_cast<StreamBase*>(plain.get()), static_cast<StreamBase*>(buffered.get())}) {
+        put(*stream, pattern(10000));
+        stream->setPosition(9000);
+        put(*stream, "tail");
+        stream->setPosition(3000);
+        put(*stream, "cut");
+        stream->truncate();
+        EXPECT_EQ(stream->getSize(), 3003u);
+        EXPECT_EQ(stream->getPosition(), 3003u);
+        stream->close();
+    }
+    const std::string expected = pattern(3000) + "cut";
+    EXPECT_EQ(read("plain.bin"), expected);
+    EXPECT_EQ(read("buffered.bin"), expected);
+
+    plain->open(WindowsPath(u"C:\\plain.bin"), FileBase::ModeRead);
+    plain->setPosition(10);
+    const auto failure = thrown([&] { plain->truncate(); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_ErrorWritingStream);
+    EXPECT_EQ(read("plain.bin"), expected);
+}

@@ -136,6 +136,149 @@ TEST(CentralZipDirTest, DamagedHeadersAreWrongFormatWhenReached)
     EXPECT_RAISES(damaged.readAll(), cat::MSG_WrongFormat);
 }
 
+// A damaged fourth header after three good ones: the three stay found, in any mix
+// of look-ups before and after the failure; what needs the rest raises each time.
+TEST(CentralZipDirTest, DirectoryDamagedHalfWayKeepsItsGoodEntriesFound)
+{
+    RawZip zip;
+    zip.entries = {{"c.txt", "3"}, {"a.txt", "1"}, {"b.txt", "2"}, {"d.txt", "4"}, {"e.txt", "5"}};
+    std::string bytes = zip.build();
+    std::size_t fourth = 0;
+    for (int i = 0; i < 4; ++i)
+        fourth = bytes.find("PK\1\2", fourth + (i ? 1 : 0));
+    bytes[fourth + 2] = 'X';
+    struct Step {
+        const char* lookUp;
+        bool found;
+    };
+    const std::vector<std::vector<Step>> orders = {
+        {{"c.txt", true}, {"*", false}, {"a.txt", true}, {"B.TXT", true}, {"c.txt", true}, {"d.txt", false}},
+        {{"*", false}, {"b.txt", true}, {"a.txt", true}, {"*", false}, {"C.txt", true}},
+        {{"e.txt", false}, {"a.txt", true}, {"c.txt", true}, {"b.txt", true}},
+    };
+    for (std::size_t order = 0; order < orders.size(); ++order) {
+        auto stream = memoryStream(bytes);
+        CentralZipDir directory;
+        directory.open(stream.get(), false);
+        for (const Step& step : orders[order]) {
+            SCOPED_TRACE(testing::Message() << "order " << order << ", " << step.lookUp);
+            if (std::string(step.lookUp) == "*") {
+                EXPECT_RAISES(directory.readAll(), cat::MSG_WrongFormat);
+                EXPECT_RAISES(directory.lowerBound(WindowsPath(u"b.txt")), cat::MSG_WrongFormat);
+            } else if (step.found) {
+                const kvr::util::ZipEntry* entry = directory.find(WindowsPath(kvr::StringConverter::toWString(step.lookUp)));
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(kvr::StringConverter::toUtf8(entry->path.getText()), [&] {
+                    std::string lower = step.lookUp;
+                    for (char& c : lower)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    return lower;
+                }());
+            } else {
+                EXPECT_RAISES(directory.find(WindowsPath(kvr::StringConverter::toWString(step.lookUp))),
+                              cat::MSG_WrongFormat);
+            }
+        }
+    }
+}
+
+// Counts that would hide entries: an end record counting fewer headers than its
+// directory holds, and a ZIP64 end record with more entries than the classic one.
+TEST(CentralZipDirTest, CountsThatHideEntriesAreRefused)
+{
+    RawZip fewer = threeEntries();
+    fewer.countOverride = 2;
+    {
+        auto stream = memoryStream(fewer.build());
+        CentralZipDir directory;
+        directory.open(stream.get(), false);
+        EXPECT_RAISES(directory.readAll(), cat::MSG_WrongFormat);
+    }
+
+    // A ZIP64 end record and locator between the directory and the end record.
+    auto withZip64 = [](std::uint64_t zip64Count) {
+        const std::string plain = threeEntries().build();
+        const std::size_t end = plain.size() - 22;
+        const std::uint32_t size = get32(plain, end + 12);
+        const std::uint32_t offset = get32(plain, end + 16);
+        std::string zip64;
+        put32(zip64, 0x06064B50);
+        put32(zip64, 44);
+        put32(zip64, 0);
+        put16(zip64, 45);
+        put16(zip64, 45);
+        put32(zip64, 0);
+        put32(zip64, 0);
+        for (std::uint64_t value : {zip64Count, zip64Count, std::uint64_t(size), std::uint64_t(offset)}) {
+            put32(zip64, static_cast<std::uint32_t>(value));
+            put32(zip64, static_cast<std::uint32_t>(value >> 32));
+        }
+        std::string locator;
+        put32(locator, 0x07064B50);
+        put32(locator, 0);
+        put32(locator, static_cast<std::uint32_t>(end));
+        put32(locator, 0);
+        put32(locator, 1);
+        return plain.substr(0, end) + zip64 + locator + plain.substr(end);
+    };
+    {
+        auto stream = memoryStream(withZip64(3));
+        CentralZipDir directory;
+        directory.open(stream.get(), false);
+        EXPECT_EQ(pathsOf(directory), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"dir\\c.txt"}));
+    }
+    auto stream = memoryStream(withZip64(65537));
+    CentralZipDir directory;
+    EXPECT_RAISES(directory.open(stream.get(), false), cat::MSG_ArchiveTooLarge);
+}
+
+// Info-ZIP keeps the UTF-8 form of a name it stored otherwise in an extra field,
+// valid only for the stored name whose CRC-32 it carries.
+TEST(CentralZipDirTest, UnicodePathFieldNamesTheEntryWhenItMatches)
+{
+    const std::string latin = "Gr\xFC\xDF" "e.txt";
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e.txt";
+    const std::uint32_t crc = crcOf(latin);
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string extra;
+        std::uint16_t flags;
+        std::u16string path;
+    };
+    // Info-ZIP on Linux stores the UTF-8 bytes without the flag; read as the
+    // single-byte code page they would be another name.
+    const std::string other("UT\5\0\1abcd", 9);
+    const std::u16string gruesse = u"Gr\u00FC\u00DFe.txt";
+    std::string badLength = unicodePathField("Fremd.txt", crc);
+    badLength[2] = '\x7F';
+    const Case cases[] = {
+        {"matching field", utf8, unicodePathField(utf8, crcOf(utf8)), 0, gruesse},
+        {"after another field", utf8, other + unicodePathField(utf8, crcOf(utf8)), 0, gruesse},
+        {"ASCII name, field for it", "plain.txt", unicodePathField(utf8, crcOf("plain.txt")), 0, gruesse},
+        {"field of another stored name", latin, unicodePathField("Fremd.txt", crc + 1), 0, gruesse},
+        {"field longer than the extra", latin, badLength, 0, gruesse},
+        {"UTF-8 flag wins", utf8, unicodePathField("Fremd.txt", crcOf(utf8)), 0x0800, gruesse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawZip zip;
+        zip.entries = {{c.stored, "x", false, c.extra, "", c.flags}};
+        auto stream = memoryStream(zip.build());
+        {
+            CentralZipDir directory;
+            directory.open(stream.get(), false);
+            ASSERT_NE(directory.find(WindowsPath(c.path)), nullptr);
+            // A rewritten directory names the entry the same way.
+            directory.markChanged();
+            directory.write();
+        }
+        CentralZipDir reread;
+        reread.open(stream.get(), false);
+        EXPECT_NE(reread.find(WindowsPath(c.path)), nullptr);
+    }
+}
+
 TEST(CentralZipDirTest, HeadersWithExtraFieldsAndCommentsAreWalkedAndLookedUpLazily)
 {
     RawZip zip;
@@ -172,7 +315,7 @@ TEST(CentralZipDirTest, HeadersWithExtraFieldsAndCommentsAreWalkedAndLookedUpLaz
 TEST(CentralZipDirTest, WriteRewritesTheDirectoryInPathOrderWithoutExtraFieldsAndKeepsTheComment)
 {
     RawZip zip;
-    zip.entries = {{"m.txt", "m", false, "UT\5\0\1abcd", "entry comment"}, {"dir/", "", false, "", ""}};
+    zip.entries = {{"m.txt", "m", false, std::string("UT\5\0\1abcd", 9), "entry comment"}, {"dir/", "", false, "", ""}};
     zip.comment = "archive comment";
     const std::string original = zip.build();
     auto stream = memoryStream(original);
@@ -189,6 +332,7 @@ TEST(CentralZipDirTest, WriteRewritesTheDirectoryInPathOrderWithoutExtraFieldsAn
         EXPECT_FALSE(directory.isChanged());
     }
     const std::string rewritten = contentOf(*stream);
+    EXPECT_TRUE(endsWithEndRecord(rewritten));
     CentralZipDir reread;
     reread.open(stream.get(), false);
     EXPECT_EQ(reread.getComment(), "archive comment");
@@ -200,6 +344,15 @@ TEST(CentralZipDirTest, WriteRewritesTheDirectoryInPathOrderWithoutExtraFieldsAn
         EXPECT_EQ(reread.getEntry(i)->commentLength, 0);
     }
     EXPECT_EQ(rewritten.find("entry comment"), std::string::npos);
+
+    // Rewritten shorter, the directory leaves nothing of the old one behind it.
+    stream = memoryStream(original);
+    CentralZipDir shorter;
+    shorter.open(stream.get(), false);
+    shorter.markChanged();
+    shorter.write();
+    EXPECT_EQ(contentOf(*stream).size(), original.size() - 9 - 13);
+    EXPECT_TRUE(endsWithEndRecord(contentOf(*stream)));
 }
 
 TEST(CentralZipDirTest, AppendedDirectoryStartsAfterTheStreamsBytes)

@@ -7,6 +7,7 @@
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/util/Messages.h"
+#include "support/FullDisk.h"
 #include "support/PrefixTest.h"
 
 #include <dirent.h>
@@ -250,25 +251,98 @@ TEST_F(ZipInterop, ArchivesOfInfoZipAreReadByteForByte)
     }
 }
 
-// Our rewritten directory drops the other writer's extra fields and comments; the
-// archive must stay whole for that writer's own reader.
+const char* const pythonTest = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    if sys.argv[2]:
+        z.setpassword(sys.argv[2].encode('latin-1'))
+    sys.exit(0 if z.testzip() is None else 3)
+)";
+
+// Our rewritten directory drops the other writer's extra fields and comments, so it
+// may be shorter than the one it replaces; the archive must stay whole for that
+// writer's own reader and for Python.
 TEST_F(ZipInterop, ArchiveOfInfoZipTakesOurEntriesAndStaysValid)
 {
-    REQUIRE_TOOLS("zip", "unzip");
+    REQUIRE_TOOLS("zip", "unzip", "python3");
     makeSources("src");
     write("comment.txt", "kept comment\n");
-    ASSERT_EQ(run("cd " + host("") + " && zip -q -r -P pw both.zip src && zip -q -z both.zip < comment.txt"), 0)
-        << lastOutput();
-    {
-        auto stream = file("both.zip", FileBase::ModeReadWrite);
-        writeEntries(*stream, {{u"added\\ours.txt", textBytes(9000), "pw"}, {u"plain.txt", "plain", ""}});
+    write("test.py", pythonTest);
+    struct Case {
+        const char* name;
+        std::vector<EntryData> added;
+    };
+    const Case cases[] = {
+        {"one small entry", {{u"plain.txt", "plain", ""}}},
+        {"two entries", {{u"added\\ours.txt", textBytes(9000), "pw"}, {u"plain.txt", "plain", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run("cd " + host("") + " && rm -rf both.zip both && zip -q -r -P pw both.zip src && "
+                      "zip -q -z both.zip < comment.txt"),
+                  0)
+            << lastOutput();
+        {
+            auto stream = file("both.zip", FileBase::ModeReadWrite);
+            writeEntries(*stream, c.added);
+        }
+        EXPECT_EQ(run("unzip -tqq -P pw " + host("both.zip")), 0) << lastOutput();
+        EXPECT_EQ(run("python3 " + host("test.py") + " " + host("both.zip") + " pw"), 0) << lastOutput();
+        EXPECT_EQ(run("unzip -qq -P pw " + host("both.zip") + " -d " + host("both")), 0) << lastOutput();
+        for (const EntryData& e : c.added) {
+            std::string name = kvr::StringConverter::toUtf8(e.path);
+            std::replace(name.begin(), name.end(), '\\', '/');
+            EXPECT_TRUE(read("both/" + name) == e.data) << name;
+        }
+        EXPECT_TRUE(read("both/src/data.bin") == randomBytes(70000, 21));
+        EXPECT_EQ(run("unzip -z " + host("both.zip") + " | grep -q 'kept comment'"), 0) << lastOutput();
     }
-    EXPECT_EQ(run("unzip -tqq -P pw " + host("both.zip")), 0) << lastOutput();
-    EXPECT_EQ(run("unzip -qq -P pw " + host("both.zip") + " -d " + host("both")), 0) << lastOutput();
-    EXPECT_TRUE(read("both/added/ours.txt") == textBytes(9000));
-    EXPECT_EQ(read("both/plain.txt"), "plain");
-    EXPECT_TRUE(read("both/src/data.bin") == randomBytes(70000, 21));
-    EXPECT_EQ(run("unzip -z " + host("both.zip") + " | grep -q 'kept comment'"), 0) << lastOutput();
+}
+
+// An entry given up because the disk is full leaves the entries committed before
+// it readable by other tools: nothing of its data stays behind the directory.
+TEST_F(ZipInterop, EntryGivenUpOnAFullDiskLeavesTheCommittedEntriesReadable)
+{
+    REQUIRE_TOOLS("unzip", "python3");
+    write("test.py", pythonTest);
+    makeDirectory("full");
+    const Tree committed = {{"first.txt", textBytes(20000)}, {"second.bin", randomBytes(30000, 8)}};
+    testsupport::FullDisk disk(prefix.host("full"), 256 * 1024);
+    auto stream = file("full/archive.zip", FileBase::ModeOverwrite);
+    auto zip = makeSmartPointer<Zipfile>(stream.get(), false);
+    for (const auto& [name, content] : committed) {
+        zip->openWriteStream(WindowsPath(wide(name)), kvr::os::WindowsFileProperties(), {});
+        kvr::util::ZipfileStream(zip.get()).write(content.data(), static_cast<std::uint32_t>(content.size()));
+    }
+    const std::string big = randomBytes(1024 * 1024, 13);
+    const std::optional<kvr::Exception> failure = kvr::test::thrownException([&] {
+        zip->openWriteStream(WindowsPath(u"big.bin"), kvr::os::WindowsFileProperties(), {});
+        kvr::util::ZipfileStream out(zip.get());
+        for (std::size_t at = 0; at < big.size(); at += 65536)
+            out.write(big.data() + at, 65536);
+        out.close();
+    });
+    ASSERT_TRUE(failure.has_value()) << "the disk took a megabyte";
+    zip->flush();
+    zip = nullptr;
+    stream = nullptr;
+    EXPECT_TRUE(endsWithEndRecord(read("full/archive.zip")));
+    EXPECT_EQ(run("unzip -tqq " + host("full/archive.zip")), 0) << lastOutput();
+    EXPECT_EQ(run("python3 " + host("test.py") + " " + host("full/archive.zip") + " ''"), 0) << lastOutput();
+    expectOursReads("full/archive.zip", committed, "");
+}
+
+// More entries than the end record counts: read whole or refused, never shorter.
+TEST_F(ZipInterop, ArchiveOfPythonWithMoreThan65535EntriesIsRefused)
+{
+    REQUIRE_TOOLS("python3");
+    write("many.py", "import sys, zipfile\n"
+                     "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                     "    for i in range(65537):\n"
+                     "        z.writestr('e%05d' % i, b'')\n");
+    ASSERT_EQ(run("python3 " + host("many.py") + " " + host("many.zip")), 0) << lastOutput();
+    auto stream = file("many.zip", FileBase::ModeRead);
+    EXPECT_RAISES(makeSmartPointer<Zipfile>(stream.get(), false), cat::MSG_ArchiveTooLarge);
 }
 
 TEST_F(ZipInterop, ArchivesOfPythonAreReadByteForByte)

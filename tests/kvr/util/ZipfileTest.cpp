@@ -304,7 +304,11 @@ TEST(ZipfileTest, FailedEntryLeavesNoRecord)
             EXPECT_EQ(zip->getCount(), 1u) << into;
             EXPECT_EQ(zip->getEntryState(), 0u);
 
+            // The given-up data does not stay behind the directory.
             stream->budget = unlimited;
+            zip->flush();
+            EXPECT_TRUE(endsWithEndRecord(contentOf(*stream))) << into;
+
             zip->openWriteStream(WindowsPath(u"after.txt"), WindowsFileProperties(), password(pass));
             ZipfileStream(zip.get()).write("after", 5);
             zip->flush();
