@@ -6,6 +6,7 @@
 
 #include <acl/libacl.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -214,26 +215,10 @@ void fillFindData(const Info& info, const std::string& path, FindData& data)
     data.size = info.isDirectory() ? 0 : info.st.stx_size;
 }
 
-bool copyHostFile(const std::string& source, const std::string& target, const HostPath& targetResolved,
-                  bool failIfExists)
+// Copies the bytes of `in` into `out`, then the times, the DOS attributes and the
+// read-only state of the source; 0 or the errno of the first failure.
+int copyContent(int in, int out, const Info& sourceInfo)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return fail(errorFromErrno(errno));
-    Info sourceInfo;
-    ::statx(in, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sourceInfo.st);
-    const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), mode);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        if (error == EEXIST)
-            setLastError(ErrorFileExists);
-        else
-            setErrorFor(targetResolved, error);
-        return false;
-    }
-
     int error = 0;
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -252,27 +237,62 @@ bool copyHostFile(const std::string& source, const std::string& target, const Ho
                 done += put;
         }
         if (error)
-            break;
+            return error;
     }
-    if (!error) {
-        const timespec times[2] = {{sourceInfo.st.stx_atime.tv_sec, sourceInfo.st.stx_atime.tv_nsec},
-                                   {sourceInfo.st.stx_mtime.tv_sec, sourceInfo.st.stx_mtime.tv_nsec}};
-        if (::futimens(out, times) != 0)
-            error = errno;
-    }
-    if (!error) {
-        char attributes[32];
-        const ssize_t length = ::fgetxattr(in, dosAttributeName, attributes, sizeof attributes);
-        if (length > 0 && ::fsetxattr(out, dosAttributeName, attributes, static_cast<std::size_t>(length), 0) != 0 &&
-            errno != ENOTSUP)
-            error = errno;
-    }
-    if (!error && sourceInfo.isReadOnly()) {
+    if (error)
+        return error;
+    const timespec times[2] = {{sourceInfo.st.stx_atime.tv_sec, sourceInfo.st.stx_atime.tv_nsec},
+                               {sourceInfo.st.stx_mtime.tv_sec, sourceInfo.st.stx_mtime.tv_nsec}};
+    if (::futimens(out, times) != 0)
+        return errno;
+    char attributes[32];
+    const ssize_t length = ::fgetxattr(in, dosAttributeName, attributes, sizeof attributes);
+    if (length > 0 && ::fsetxattr(out, dosAttributeName, attributes, static_cast<std::size_t>(length), 0) != 0 &&
+        errno != ENOTSUP)
+        return errno;
+    if (sourceInfo.isReadOnly()) {
         Info targetInfo;
-        ::statx(out, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MODE, &targetInfo.st);
+        if (::statx(out, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MODE, &targetInfo.st) != 0)
+            return errno;
         if (::fchmod(out, targetInfo.st.stx_mode & 07555) != 0)
-            error = errno;
+            return errno;
     }
+    return 0;
+}
+
+bool openSource(const std::string& source, int& in, Info& sourceInfo)
+{
+    in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(errorFromErrno(errno));
+    if (::statx(in, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sourceInfo.st) != 0) {
+        const int error = errno;
+        ::close(in);
+        return fail(errorFromErrno(error));
+    }
+    return true;
+}
+
+// Copies into a target that does not exist yet.
+bool copyHostFile(const std::string& source, const std::string& target, const HostPath& targetResolved,
+                  bool failIfExists)
+{
+    int in = -1;
+    Info sourceInfo;
+    if (!openSource(source, in, sourceInfo))
+        return false;
+    const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), mode);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        if (error == EEXIST)
+            setLastError(ErrorFileExists);
+        else
+            setErrorFor(targetResolved, error);
+        return false;
+    }
+    int error = copyContent(in, out, sourceInfo);
     ::close(in);
     if (::close(out) != 0 && !error)
         error = errno;
@@ -283,6 +303,33 @@ bool copyHostFile(const std::string& source, const std::string& target, const Ho
         return false;
     }
     return succeed();
+}
+
+// Copies over an existing target: into a replacement beside it, renamed over it
+// when complete, so that a failure leaves the old file as it was.
+bool copyOverHostFile(const std::string& source, std::u16string_view target)
+{
+    int in = -1;
+    Info sourceInfo;
+    if (!openSource(source, in, sourceInfo))
+        return false;
+    std::u16string temporary;
+    const int out = createReplacementFile(target, temporary);
+    if (out == InvalidFileHandle) {
+        ::close(in);
+        return false;
+    }
+    int error = copyContent(in, out, sourceInfo);
+    ::close(in);
+    if (!error && ::fsync(out) != 0)
+        error = errno;
+    if (::close(out) != 0 && !error)
+        error = errno;
+    if (!error && replaceFile(target, temporary))
+        return true;
+    const std::uint32_t code = error ? errorFromErrno(error) : getLastError();
+    ::unlink(toHostPath(temporary).c_str());
+    return fail(code);
 }
 
 int toOpenFlags(std::uint32_t access)
@@ -493,6 +540,7 @@ bool copyFile(std::u16string_view source, std::u16string_view target, bool failI
             if (targetInfo.isDirectory() || targetInfo.isReadOnly())
                 return fail(ErrorAccessDenied);
         }
+        return copyOverHostFile(from.path, target);
     } else if (to.parentMissing) {
         return fail(ErrorPathNotFound);
     }
@@ -669,6 +717,83 @@ bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, st
     return succeed();
 }
 
+FileHandle createReplacementFile(std::u16string_view target, std::u16string& temporaryPath)
+{
+    HostPath to;
+    if (!resolvePath(target, to))
+        return InvalidFileHandle;
+    if (to.parentMissing) {
+        setLastError(ErrorPathNotFound);
+        return InvalidFileHandle;
+    }
+    Info existing;
+    const bool exists = to.found && statPath(to.path, true, existing);
+    if (exists && (existing.isDirectory() || existing.isReadOnly())) {
+        setLastError(ErrorAccessDenied);
+        return InvalidFileHandle;
+    }
+    // A hidden name of its own: the process and a counter tell writers apart, and
+    // creation is exclusive, so a leftover of an earlier process is never reused.
+    static std::atomic<unsigned> counter = 0;
+    const auto separator = target.find_last_of(u"\\/");
+    const std::u16string_view folder = separator == std::u16string_view::npos ? std::u16string_view() : target.substr(0, separator + 1);
+    const std::u16string_view name = target.substr(folder.size());
+    temporaryPath = std::u16string(folder) + u"." + std::u16string(name) + u"." + fromUtf8(std::to_string(::getpid())) +
+                    u"-" + fromUtf8(std::to_string(counter.fetch_add(1))) + u".tmp";
+    HostPath temporary;
+    if (!resolvePath(temporaryPath, temporary))
+        return InvalidFileHandle;
+    const int fd = ::open(temporary.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0) {
+        setErrorFor(temporary, errno);
+        return InvalidFileHandle;
+    }
+    if (exists) {
+        // The replacement grants what the old file granted: its access list (which
+        // holds the mode bits), else its mode, and its DOS attributes.
+        int error = 0;
+        if (acl_t acl = ::acl_get_file(to.path.c_str(), ACL_TYPE_ACCESS)) {
+            if (::acl_set_fd(fd, acl) != 0)
+                error = errno;
+            ::acl_free(acl);
+        } else if (::fchmod(fd, existing.st.stx_mode & 07777) != 0) {
+            error = errno;
+        }
+        char attributes[32];
+        const ssize_t length = ::getxattr(to.path.c_str(), dosAttributeName, attributes, sizeof attributes);
+        if (!error && length > 0 &&
+            ::fsetxattr(fd, dosAttributeName, attributes, static_cast<std::size_t>(length), 0) != 0 && errno != ENOTSUP)
+            error = errno;
+        if (error) {
+            ::close(fd);
+            ::unlink(temporary.path.c_str());
+            setLastErrorFromErrno(error);
+            return InvalidFileHandle;
+        }
+    }
+    setLastError(ErrorSuccess);
+    return fd;
+}
+
+bool replaceFile(std::u16string_view replaced, std::u16string_view replacement)
+{
+    HostPath from;
+    Info info;
+    if (!resolveExisting(replacement, from, info))
+        return false;
+    HostPath to;
+    if (!resolvePath(replaced, to))
+        return false;
+    if (to.parentMissing)
+        return fail(ErrorPathNotFound);
+    Info existing;
+    if (to.found && statPath(to.path, false, existing) && existing.isDirectory())
+        return fail(ErrorAccessDenied);
+    if (::rename(from.path.c_str(), to.path.c_str()) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
+}
+
 bool setEndOfFile(FileHandle handle)
 {
     const off_t position = ::lseek(handle, 0, SEEK_CUR);
@@ -721,7 +846,8 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         return nullptr;
     }
     std::u16string full;
-    getFullPathName(directory, full);
+    if (!getFullPathName(directory, full))
+        return nullptr;
     const bool driveRoot = full.size() == 3;
 
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.path.c_str()), ::closedir);
@@ -744,8 +870,17 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
             }
         }
     }
-    errno = 0;
-    while (const dirent* raw = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* raw = ::readdir(dir.get());
+        if (!raw) {
+            // A listing cut short is a failure, not a shorter listing.
+            if (errno != 0) {
+                setLastErrorFromErrno(errno);
+                return nullptr;
+            }
+            break;
+        }
         const std::string_view name(raw->d_name);
         if (name == "." || name == "..")
             continue;

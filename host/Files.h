@@ -34,7 +34,7 @@ inline constexpr std::uint32_t InvalidFileAttributes = 0xFFFFFFFF;
 std::uint32_t getFileAttributes(std::u16string_view path);
 // Changes the mode bits only when the read-only state changes, so that the access
 // list of a file (its mask) keeps the write rights it grants to groups.
-bool setFileAttributes(std::u16string_view path, std::uint32_t attributes);
+[[nodiscard]] bool setFileAttributes(std::u16string_view path, std::uint32_t attributes);
 
 // Times are Windows file times: 100-nanosecond units since 1601-01-01 UTC.
 struct FileAttributeData {
@@ -44,10 +44,10 @@ struct FileAttributeData {
     std::uint64_t lastWriteTime = 0;
     std::uint64_t size = 0;
 };
-bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data);
+[[nodiscard]] bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data);
 // Null leaves a time as it is. A creation time cannot be set on this host; it is
 // ignored without failing.
-bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
+[[nodiscard]] bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
                  const std::uint64_t* lastWriteTime);
 std::uint64_t getSystemTimeAsFileTime();
 std::uint64_t fileTimeToLocalFileTime(std::uint64_t fileTime);
@@ -55,11 +55,11 @@ std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime);
 
 // `mode` is the POSIX mode of the new directory before the umask or an inherited
 // access list apply; creation is exclusive (an existing name fails).
-bool createDirectory(std::u16string_view path, unsigned mode = 0777);
-bool removeDirectory(std::u16string_view path);
-bool deleteFile(std::u16string_view path);
-bool copyFile(std::u16string_view source, std::u16string_view target, bool failIfExists);
-bool moveFile(std::u16string_view source, std::u16string_view target);
+[[nodiscard]] bool createDirectory(std::u16string_view path, unsigned mode = 0777);
+[[nodiscard]] bool removeDirectory(std::u16string_view path);
+[[nodiscard]] bool deleteFile(std::u16string_view path);
+[[nodiscard]] bool copyFile(std::u16string_view source, std::u16string_view target, bool failIfExists);
+[[nodiscard]] bool moveFile(std::u16string_view source, std::u16string_view target);
 
 // --- file handles ----------------------------------------------------------------
 
@@ -90,16 +90,29 @@ enum MoveMethod : int {
 FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
                       std::uint32_t attributes = 0);
 // Reads up to `count` bytes; fewer only at the end of the file.
-bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);
+[[nodiscard]] bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);
 // Writes all `count` bytes, or fails; `bytesWritten` tells how far it got.
-bool writeFile(FileHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& bytesWritten);
-bool flushFileBuffers(FileHandle handle);
+[[nodiscard]] bool writeFile(FileHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& bytesWritten);
+[[nodiscard]] bool flushFileBuffers(FileHandle handle);
 // The handle is released even when the close reports an error.
-bool closeHandle(FileHandle handle);
-bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, std::uint64_t* newPosition);
-bool getFileSize(FileHandle handle, std::uint64_t& size);
+[[nodiscard]] bool closeHandle(FileHandle handle);
+[[nodiscard]] bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, std::uint64_t* newPosition);
+[[nodiscard]] bool getFileSize(FileHandle handle, std::uint64_t& size);
 // Ends the file at the handle's position.
-bool setEndOfFile(FileHandle handle);
+[[nodiscard]] bool setEndOfFile(FileHandle handle);
+
+// --- replacing a file ---------------------------------------------------------------
+
+// A new, empty file beside `target` (in its folder, under a hidden name of its own)
+// for writing the target's new content, open for reading and writing; its Windows
+// path is set in `temporaryPath`. It takes the access list (or mode) and the DOS
+// attributes of an existing target; a new one gets 0666 less the umask. "Access
+// denied" when the target is a directory or read-only, "path not found" when its
+// folder is missing.
+[[nodiscard]] FileHandle createReplacementFile(std::u16string_view target, std::u16string& temporaryPath);
+// Renames `replacement` over `replaced` in one step: a reader sees the old file or
+// the new one, never neither. Both lie in one folder; `replaced` need not exist.
+[[nodiscard]] bool replaceFile(std::u16string_view replaced, std::u16string_view replacement);
 
 // --- directory searches ------------------------------------------------------------
 

@@ -20,7 +20,7 @@ std::u16string userName();
 // letter upper-cased, "/" turned into "\", "." and ".." and doubled separators
 // removed, relative paths taken from the current directory; a trailing separator
 // stays. False (with the last error set) for network and device paths.
-bool getFullPathName(std::u16string_view path, std::u16string& fullPath);
+[[nodiscard]] bool getFullPathName(std::u16string_view path, std::u16string& fullPath);
 
 // A Windows path resolved on the host.
 struct HostPath {
@@ -33,7 +33,7 @@ struct HostPath {
 
 // False (with the last error set) for names the host cannot map: an invalid
 // character, an unknown drive, a network path, a component that is too long.
-bool resolvePath(std::u16string_view windowsPath, HostPath& out);
+[[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out);
 // The host path of a Windows path; empty when it cannot be mapped.
 std::string toHostPath(std::u16string_view windowsPath);
 // The Windows path of a host path: C:\... inside the prefix's drive_c, Z:\... elsewhere.
@@ -43,7 +43,7 @@ std::u16string fromHostPath(std::string_view hostPath);
 std::u16string getModuleFileName();
 
 // The user's temporary folder with a trailing "\", created (mode 0700) when missing.
-bool getTempPath(std::u16string& path);
+[[nodiscard]] bool getTempPath(std::u16string& path);
 
 // Shell folder numbers (CSIDL) of the folders the framework asks for.
 enum Csidl : int {
@@ -70,10 +70,10 @@ enum Csidl : int {
 // The folder's path without a trailing separator; with `create` the folder and its
 // parents are made when missing. False (last error "parameter is incorrect") for an
 // unknown number, or when the folder cannot be created.
-bool getSpecialFolderPath(int csidl, std::u16string& path, bool create = false);
+[[nodiscard]] bool getSpecialFolderPath(int csidl, std::u16string& path, bool create = false);
 
 // The file-system name of the volume of a root such as "C:\"; every mapped drive
 // reports "NTFS".
-bool getVolumeInformation(std::u16string_view rootPath, std::u16string& fileSystemName);
+[[nodiscard]] bool getVolumeInformation(std::u16string_view rootPath, std::u16string& fileSystemName);
 
 } // namespace host

@@ -12,6 +12,6 @@ namespace host {
 // file. An existing file keeps its mode; a new one gets 0666 less the umask. False
 // with the last error set when the folder is missing ("path not found"), the target
 // is read-only or a directory ("access denied"), or writing fails.
-bool writeFileReplacing(std::u16string_view path, const void* data, std::size_t size);
+[[nodiscard]] bool writeFileReplacing(std::u16string_view path, const void* data, std::size_t size);
 
 } // namespace host

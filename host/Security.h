@@ -55,7 +55,7 @@ public:
     virtual bool isDirectory() const = 0;
     // Adds an allow entry; with `removeExisting` the group's old entry is replaced,
     // otherwise merged. False (last error set) for an unknown SID or a failed edit.
-    virtual bool addAllowedEntry(std::u16string_view sid, std::uint32_t aceFlags, std::uint32_t accessMask,
+    [[nodiscard]] virtual bool addAllowedEntry(std::u16string_view sid, std::uint32_t aceFlags, std::uint32_t accessMask,
                                  bool removeExisting) = 0;
     // The rights of a group's entry (access list or default list), -1 when there is
     // none; `effective` applies the list's mask.
@@ -65,6 +65,6 @@ public:
 // Reads the lists of a file or directory; null with the last error on failure.
 std::unique_ptr<SecurityDescriptor> getFileSecurity(std::u16string_view path);
 // Writes them back to the object itself (nothing below a directory changes).
-bool setFileSecurity(std::u16string_view path, const SecurityDescriptor& descriptor);
+[[nodiscard]] bool setFileSecurity(std::u16string_view path, const SecurityDescriptor& descriptor);
 
 } // namespace host

@@ -29,7 +29,7 @@ public:
     // Adds one allow entry for the SID to the object's access list; an existing entry
     // of the same SID is merged, or replaced with `removeExisting`. Never throws: a
     // failing step prints one diagnostic line and makes the result false.
-    static bool addAccessAllowedAce(const std::u16string& fileName, const std::u16string& sid, std::uint32_t aceFlags,
+    [[nodiscard]] static bool addAccessAllowedAce(const std::u16string& fileName, const std::u16string& sid, std::uint32_t aceFlags,
                                     std::uint32_t accessMask, bool removeExisting);
 };
 

@@ -215,9 +215,8 @@ bool FileSystem::tryCreateTempFile(const WindowsPath& path, bool deleteAfterward
 {
     const host::FileHandle handle = host::createFile(path.getText(), host::GenericRead | host::GenericWrite,
                                                      host::CreateNew, host::FileAttributeTemporary);
-    if (handle == host::InvalidFileHandle)
+    if (handle == host::InvalidFileHandle || !host::closeHandle(handle))
         return false;
-    host::closeHandle(handle);
     if (deleteAfterwards)
         deleteFile(path);
     return true;

@@ -45,6 +45,7 @@ KVR_MESSAGE(MSG_CreateTempFileFailed, 91, u"Could not create temporary file: '[%
 KVR_LOG_NAME(CLS_DirectoryParser, NS_kvr_os);
 KVR_LOG_NAME(CLS_FileSystem, NS_kvr_os);
 KVR_LOG_NAME(CLS_OsFile, NS_kvr_os);
+KVR_LOG_NAME(CLS_ReplacementFile, NS_kvr_os);
 KVR_LOG_NAME(CLS_WindowsFileProperties, NS_kvr_os);
 KVR_LOG_NAME(CLS_AccessRights, NS_kvr_os);
 
@@ -67,6 +68,7 @@ KVR_LOG_NAME(FNC_getPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_setPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_getSize, NS_kvr_os);
 KVR_LOG_NAME(FNC_setEndOfFile, NS_kvr_os);
+KVR_LOG_NAME(FNC_commit, NS_kvr_os);
 KVR_LOG_NAME(FNC_WindowsFileProperties, NS_kvr_os);
 KVR_LOG_NAME(FNC_grantFullPermissionOnContentsToAllUsers, NS_kvr_os);
 

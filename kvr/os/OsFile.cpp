@@ -22,8 +22,9 @@ std::unique_ptr<LogDataWString> systemErrorData()
 
 OsFile::~OsFile()
 {
+    // A destructor has no one to tell that the close failed; close() reports it.
     if (isOpen())
-        host::closeHandle(handle_);
+        [[maybe_unused]] const bool closed = host::closeHandle(handle_);
 }
 
 OsFile::OsFile(OsFile&& other) noexcept
@@ -35,7 +36,7 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept
 {
     if (this != &other) {
         if (isOpen())
-            host::closeHandle(handle_);
+            [[maybe_unused]] const bool closed = host::closeHandle(handle_);
         handle_ = std::exchange(other.handle_, -1);
         mode_ = std::exchange(other.mode_, 0);
     }
@@ -92,6 +93,22 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
                             KVR_SITE(cat::FNC_open, cat::CLS_OsFile), systemErrorData());
         }
     }
+}
+
+void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary)
+{
+    const std::u16string pathArgument = markDeveloperText(target.getText());
+    if (isOpen())
+        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
+                        systemErrorData());
+    std::u16string temporaryPath;
+    const host::FileHandle handle = host::createReplacementFile(target.getText(), temporaryPath);
+    if (handle == host::InvalidFileHandle)
+        throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
+                        systemErrorData(), LogImportanceHigh);
+    handle_ = handle;
+    mode_ = ModeReadWrite;
+    temporary = WindowsPath(temporaryPath);
 }
 
 std::uint32_t OsFile::read(void* buffer, std::uint32_t count)

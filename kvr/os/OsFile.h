@@ -18,6 +18,9 @@ public:
     OsFile& operator=(OsFile&& other) noexcept;
 
     void open(const WindowsPath& path, std::int32_t mode) override;
+    // Creates and opens (ModeReadWrite) a new file beside `target` that takes its
+    // permissions; `temporary` receives its path. See ReplacementFile.
+    void openReplacement(const WindowsPath& target, WindowsPath& temporary);
     std::uint32_t read(void* buffer, std::uint32_t count) override;
     void write(const void* buffer, std::uint32_t count) override;
     void close() override;

@@ -91,7 +91,8 @@ void WindowsFileProperties::setSize(std::uint32_t low, std::uint32_t high)
 
 bool WindowsFileProperties::applyTo(const WindowsPath& path) const
 {
-    host::setFileAttributes(path.getText(), attributes_);
+    if (!host::setFileAttributes(path.getText(), attributes_))
+        return false;
     std::uint64_t creation = creationTime_;
     std::uint64_t access = lastAccessTime_;
     std::uint64_t write = lastWriteTime_;

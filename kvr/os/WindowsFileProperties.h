@@ -25,7 +25,7 @@ public:
     virtual std::uint64_t getSize() const = 0;
     virtual void setSize(std::uint32_t low, std::uint32_t high) = 0;
     // Writes the attributes and the three times (not the size); true on success.
-    virtual bool applyTo(const WindowsPath& path) const = 0;
+    [[nodiscard]] virtual bool applyTo(const WindowsPath& path) const = 0;
 };
 
 class WindowsFileProperties : public FilePropertiesBase {
@@ -49,7 +49,7 @@ public:
     int setLastWriteTime(const AnsiTime& time) override;
     std::uint64_t getSize() const override { return (std::uint64_t(sizeHigh_) << 32) | sizeLow_; }
     void setSize(std::uint32_t low, std::uint32_t high) override;
-    bool applyTo(const WindowsPath& path) const override;
+    [[nodiscard]] bool applyTo(const WindowsPath& path) const override;
 
     std::uint32_t getAttributes() const { return attributes_; }
     // The whole attribute word, as an archive entry records it.

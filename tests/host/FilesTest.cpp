@@ -228,12 +228,12 @@ TEST_F(HostFiles, HandlesOpenByDisposition)
     EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
     const host::FileHandle reader = host::createFile(u"C:\\locked.txt", host::GenericRead, host::OpenExisting);
     EXPECT_NE(reader, host::InvalidFileHandle);
-    host::closeHandle(reader);
+    EXPECT_TRUE(host::closeHandle(reader));
 
     const host::FileHandle temporary =
         host::createFile(u"C:\\tmp.bin", host::GenericWrite, host::CreateNew, host::FileAttributeTemporary);
     ASSERT_NE(temporary, host::InvalidFileHandle);
-    host::closeHandle(temporary);
+    EXPECT_TRUE(host::closeHandle(temporary));
     EXPECT_EQ(modeOf("tmp.bin"), 0600u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(HostFiles, ReadWriteAndSixtyFourBitPositions)
     const host::FileHandle reader = host::createFile(u"C:\\big.bin", host::GenericRead, host::OpenExisting);
     EXPECT_FALSE(host::writeFile(reader, "x", 1, done));
     EXPECT_EQ(host::getLastError(), host::ErrorInvalidHandle);
-    host::closeHandle(reader);
+    EXPECT_TRUE(host::closeHandle(reader));
 }
 
 std::vector<std::u16string> list(const std::u16string& pattern, std::vector<std::uint32_t>* attributes = nullptr)

@@ -49,11 +49,11 @@ TEST_F(HostSecurity, GrantedDirectoryPassesWriteAccessToNewFilesAndFolders)
     // Made afterwards, through the host layer as the installer makes them.
     const host::FileHandle file = host::createFile(u"C:\\common\\data.xml", host::GenericWrite, host::CreateNew);
     ASSERT_NE(file, host::InvalidFileHandle);
-    host::closeHandle(file);
+    EXPECT_TRUE(host::closeHandle(file));
     ASSERT_TRUE(host::createDirectory(u"C:\\common\\sub"));
     const host::FileHandle nested = host::createFile(u"C:\\common\\sub\\n.txt", host::GenericWrite, host::CreateNew);
     ASSERT_NE(nested, host::InvalidFileHandle);
-    host::closeHandle(nested);
+    EXPECT_TRUE(host::closeHandle(nested));
     ASSERT_TRUE(host::copyFile(u"C:\\common\\data.xml", u"C:\\common\\copy.xml", true));
 
     for (const char* file : {"common/data.xml", "common/sub/n.txt", "common/copy.xml"}) {

@@ -1,0 +1,92 @@
+#include "kvr/os/ReplacementFile.h"
+
+#include "host/Error.h"
+#include "host/Files.h"
+#include "kvr/Exception.h"
+#include "kvr/Translation.h"
+#include "kvr/base/Messages.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/os/Messages.h"
+
+namespace kvr::os {
+
+namespace {
+
+// Runs `action`; when it raises, the new content is discarded first.
+template <typename Action>
+auto discardingOnFailure(ReplacementFile& file, Action action)
+{
+    try {
+        return action();
+    } catch (...) {
+        file.discard();
+        throw;
+    }
+}
+
+void checkOpen(const OsFile& file, const LogNameEntry& function)
+{
+    if (!file.isOpen())
+        throw Exception(LogTextBase(&cat::MSG_FileNotOpen), KVR_SITE(function, cat::CLS_ReplacementFile));
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(const WindowsPath& target) : target_(target)
+{
+    file_.openReplacement(target_, temporary_);
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+void ReplacementFile::commit()
+{
+    checkOpen(file_, cat::FNC_commit);
+    discardingOnFailure(*this, [&] {
+        file_.flush();
+        file_.close();
+        if (!host::replaceFile(target_.getText(), temporary_.getText()))
+            throw Exception(LogText(&cat::MSG_RenameFailed, markDeveloperText(temporary_.getText()),
+                                    markDeveloperText(target_.getText())),
+                            KVR_SITE(cat::FNC_commit, cat::CLS_ReplacementFile),
+                            std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
+    });
+    temporary_ = WindowsPath();
+}
+
+void ReplacementFile::discard()
+{
+    if (file_.isOpen()) {
+        try {
+            file_.close();
+        } catch (const Exception&) {
+            // The descriptor is released either way; the file goes below.
+        }
+    }
+    if (!temporary_.isEmpty()) {
+        // Nothing else can be done about a temporary file that cannot be removed: it
+        // has a hidden name of its own and never stands in for the target.
+        [[maybe_unused]] const bool removed = host::deleteFile(temporary_.getText());
+        temporary_ = WindowsPath();
+    }
+}
+
+std::uint32_t ReplacementFile::getSize() const { return static_cast<std::uint32_t>(file_.getSize()); }
+
+std::uint32_t ReplacementFile::getPosition() const { return static_cast<std::uint32_t>(file_.getPosition()); }
+
+void ReplacementFile::setPosition(std::uint32_t position) { file_.setPosition(position, FileBase::FromBegin); }
+
+std::uint32_t ReplacementFile::read(void* buffer, std::uint32_t count) { return file_.read(buffer, count); }
+
+void ReplacementFile::write(const void* data, std::uint32_t size)
+{
+    discardingOnFailure(*this, [&] { file_.write(data, size); });
+}
+
+void ReplacementFile::truncate()
+{
+    discardingOnFailure(*this, [&] { file_.setEndOfFile(); });
+}
+
+} // namespace kvr::os
