@@ -49,13 +49,10 @@ SmartPointer<Storable> ColorParameter::duplicate() const
 
 SmartPointer<Array> ColorParameter::getNamedColors()
 {
-    static const SmartPointer<Array> list = [] {
-        SmartPointer<Array> array = makeSmartPointer<Array>();
-        for (const NamedColor& entry : namedColors)
-            array->addLong(entry.name, entry.color.toNumber(), Iid::null());
-        return array;
-    }();
-    return list;
+    SmartPointer<Array> array = makeSmartPointer<Array>();
+    for (const NamedColor& entry : namedColors)
+        array->addLong(entry.name, entry.color.toNumber(), Iid::null());
+    return array;
 }
 
 } // namespace kvr::base

@@ -28,7 +28,7 @@ public:
     SmartPointer<Storable> duplicate() const override;
 
     // The sixteen named colours, one Long element each with the colour's name as
-    // identifier; one list for the whole process, shared by every colour parameter.
+    // identifier; a list of the caller's own, which no other parameter sees.
     static SmartPointer<Array> getNamedColors();
 };
 

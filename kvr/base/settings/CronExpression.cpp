@@ -25,12 +25,10 @@ const std::array<const char16_t*, 7>& CronExpression::getFieldKeys()
 
 SmartPointer<SummaryFormat> CronExpression::getSummary() const
 {
-    static const SmartPointer<SummaryFormat> format = [] {
-        auto made = makeSmartPointer<SummaryFormat>(markDeveloperText(u"%1 %2 %3 %4 %5 %6 %7"));
-        for (const char16_t* key : getFieldKeys())
-            made->addParameter(key, 0);
-        return made;
-    }();
+    // A format of the caller's own: callers may add to it.
+    auto format = makeSmartPointer<SummaryFormat>(markDeveloperText(u"%1 %2 %3 %4 %5 %6 %7"));
+    for (const char16_t* key : getFieldKeys())
+        format->addParameter(key, 0);
     return format;
 }
 

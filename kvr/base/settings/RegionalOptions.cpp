@@ -118,11 +118,9 @@ std::u16string RegionalOptions::getCodeText(std::u16string_view key, std::int32_
 
 SmartPointer<SummaryFormat> RegionalOptions::getSummary() const
 {
-    static const SmartPointer<SummaryFormat> format = [] {
-        auto made = makeSmartPointer<SummaryFormat>(markDeveloperText(u"%1"));
-        made->addParameter(regionNumberKey, 0);
-        return made;
-    }();
+    // A format of the caller's own: callers may add to it.
+    auto format = makeSmartPointer<SummaryFormat>(markDeveloperText(u"%1"));
+    format->addParameter(regionNumberKey, 0);
     return format;
 }
 

@@ -248,10 +248,11 @@ void ArrayDependencyList::convert(const Vrm& dataVersion, const Vrm& savedCurren
                                    markDeveloperText(savedCurrentDataVersion.toWString())),
                            site, LogTypeInternalError));
 
-    static const SmartPointer<ConversionHandler> defaultHandler(new ConversionHandler());
+    // Without a handler of the caller's, one of this call's own decides: lists are
+    // converted on several reader threads at once.
     SmartPointer<ConversionHandler> checker = handler;
     if (!checker) {
-        checker = registry_ ? SmartPointer<ConversionHandler>(new ConversionHandler()) : defaultHandler;
+        checker = SmartPointer<ConversionHandler>(new ConversionHandler());
         checker->setRegistry(registry_);
     }
 

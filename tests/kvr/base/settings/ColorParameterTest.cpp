@@ -36,13 +36,16 @@ TEST(ColorParameter, DefaultIsTheColourAndTheRangeIsTwentyFourBits)
     EXPECT_EQ(parameter.validateEditValue(u"-1"), kvr::base::EditTooSmall);
 }
 
-TEST(ColorParameter, EveryParameterSharesTheNamedColours)
+// Every parameter has a list of its own: a change to one reaches no other.
+TEST(ColorParameter, EveryParameterOffersTheNamedColoursInAListOfItsOwn)
 {
     const ColorParameter first(Color{}, u"a", u"A", true, true, u"", u"", u"");
+    ColorParameter::getNamedColors()->addLong(u"Extra", 1, kvr::Iid::null());
     const ColorParameter second(u"b", u"B", true, true, u"", u"", u"", Color{255, 255, 255});
     const SmartPointer<kvr::base::Array> list = first.getValueList();
     ASSERT_TRUE(list.isValid());
-    EXPECT_EQ(list.get(), second.getValueList().get());
+    EXPECT_NE(list.get(), second.getValueList().get());
+    EXPECT_EQ(second.getValueList()->getSize(), 16u);
     ASSERT_EQ(list->getSize(), 16u);
     EXPECT_EQ(list->getId(0), u"Black");
     EXPECT_EQ(list->getLong(0), 0);

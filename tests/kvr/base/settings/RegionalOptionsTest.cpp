@@ -113,12 +113,14 @@ TEST(RegionalOptionsPresetTest, FindAndMatch)
     EXPECT_EQ(options.matchPreset(), 0);
 }
 
-TEST(RegionalOptionsPresetTest, OneSummaryFormatShowsTheLocale)
+// Every caller gets a format of its own: what one adds, no other sees.
+TEST(RegionalOptionsPresetTest, SummaryFormatShowsTheLocaleAndIsTheCallersOwn)
 {
     RegionalOptions first;
     RegionalOptions second;
     const SmartPointer<SummaryFormat> format = first.getSummary();
-    EXPECT_EQ(second.getSummary(), format);
+    first.getSummary()->addListSeparator(u", ");
+    EXPECT_NE(second.getSummary(), format);
     EXPECT_EQ(format->getFormatText(), markDeveloperText(u"%1"));
     ASSERT_EQ(format->getArgumentCount(), 1u);
     EXPECT_EQ(static_cast<const SummaryFormatParameter&>(format->getArgument(0)).getKey(), u"RegionNumber");

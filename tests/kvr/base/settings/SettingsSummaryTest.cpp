@@ -23,12 +23,14 @@ std::vector<std::u16string> parameterKeys(const SummaryFormat& format)
     return keys;
 }
 
-TEST(SettingsSummaryTest, CronExpressionsShareOneFormat)
+// Every caller gets a format of its own: what one adds, no other sees.
+TEST(SettingsSummaryTest, CronExpressionsGiveEveryCallerItsOwnFormat)
 {
     CronExpression first;
     CronExpression second;
     const SmartPointer<SummaryFormat> format = first.getSummary();
-    EXPECT_EQ(second.getSummary(), format);
+    first.getSummary()->addListSeparator(u", ");
+    EXPECT_NE(second.getSummary(), format);
     EXPECT_EQ(format->getFormatText(), markDeveloperText(u"%1 %2 %3 %4 %5 %6 %7"));
     EXPECT_EQ(parameterKeys(*format), (std::vector<std::u16string>{u"seconds", u"minutes", u"hours", u"dayOfMonth",
                                                                    u"month", u"dayOfWeek", u"year"}));
