@@ -4,6 +4,7 @@
 #include "kvr/Messages.h"
 #include "kvr/StringConverter.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
+#include "kvr/base/settings/ArraySupportStorage.h"
 #include "kvr/base/version/BaseConversions.h"
 #include "kvr/base/param/BoolParameter.h"
 #include "kvr/base/param/CharParameter.h"
@@ -122,6 +123,7 @@ constexpr CatalogueRow catalogueRows[] = {
     {0x20077, makeAs<DimensionSettingsCollection, Storable>}, // DimensionSettingsCollection
     {0x20078, nullptr, true},            // WindowsDirectoryParameter, from the OS layer
     {0x20079, make<LicenseAgreementSettings>}, // LicenseAgreementSettings
+    {0x20084, make<ArraySupportStorage>}, // ArraySupportStorage
     {0x20087, make<CronExpression>}, // CronExpression
     {0x2008f, make<ColorFCtm>}, // ColorFCtm
     {0x20090, make<ImageMetaData>}, // ImageMetaData

@@ -57,7 +57,7 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
         0x20002, 0x20003, 0x20004, 0x20005, 0x20006, 0x20007, 0x20008, 0x20009, 0x2000a, 0x2000b, 0x2000c,
         0x2000d, 0x2000e, 0x2000f, 0x20010, 0x20011, 0x20012, 0x20035, 0x20037, 0x2003a, 0x2003b, 0x2003c,
         0x2003d, 0x20040, 0x20042, 0x20044, 0x20046, 0x2004c, 0x2004f, 0x20050, 0x20051, 0x20053, 0x2005c,
-        0x2006c, 0x2006f, 0x20070, 0x20073, 0x20077, 0x20078, 0x20079, 0x20087, 0x2008f, 0x20090};
+        0x2006c, 0x2006f, 0x20070, 0x20073, 0x20077, 0x20078, 0x20079, 0x20084, 0x20087, 0x2008f, 0x20090};
     EXPECT_EQ(getCatalogueUids(), listed);
 
     // The classes of this library that the catalogue makes, each of its own UID; no
@@ -73,7 +73,7 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
                                      Structured::uid,        TranslationTable::uid, ColorParameter::uid,
                                      // collections and settings objects
                                      0x20037, 0x2003a, 0x2004f, 0x20050, 0x20051, 0x2005c, 0x2006c, 0x20077,
-                                     0x20079, 0x20087, 0x2008f, 0x20090,
+                                     0x20079, 0x20084, 0x20087, 0x2008f, 0x20090,
                                      PSetParameter::uid,     CustomizableParameter::uid,
                                      FilteredListParameter::uid, FilteredListData::uid};
     for (kvr::Uid uid = 0x1FFF0; uid <= 0x200A0; ++uid) {

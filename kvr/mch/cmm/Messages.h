@@ -1,0 +1,23 @@
+#pragma once
+// The message catalogue of namespace kvr::mch::cmm (module 8).
+
+#include "kvr/Namespaces.h"
+
+namespace kvr::mch::cmm::cat {
+
+using ::kvr::ns::NS_kvr_mch_cmm;
+
+KVR_MESSAGE(MSG_ArrayEmpty, 1, u"Array empty.", NS_kvr_mch_cmm);
+KVR_MESSAGE(MSG_SuffixDoesNotMatchType, 170,
+            u"Serial number suffix is neither equal to 'XXXX' nor does it match the type.", NS_kvr_mch_cmm);
+
+KVR_LOG_NAME(CLS_SerialNumber, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_CmmProperties, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_CmmPropertiesData, NS_kvr_mch_cmm);
+
+KVR_LOG_NAME(FNC_SerialNumber, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_addToArray, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_fromArray, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_fromStored, NS_kvr_mch_cmm);
+
+} // namespace kvr::mch::cmm::cat
