@@ -155,7 +155,9 @@ TEST(BaseModule, TheTransitionTableHoldsTheGivenLinesInOrder)
     }
     // Every class of the catalogue is born.
     for (kvr::Uid uid : getCatalogueUids())
-        if (uid != 0x20079) { // its birth is among the lines not given
+        // The birth of 0x20079 is among the lines not given; the array holder 0x20084 is
+        // stored only as the classes derived from it, which have their own lines.
+        if (uid != 0x20079 && uid != 0x20084) {
             EXPECT_TRUE(previous.contains(static_cast<std::int32_t>(uid))) << std::hex << uid;
         }
 }
