@@ -2,6 +2,8 @@
 
 #include "kvr/math/PointChecks_p.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace kvr::math {
@@ -20,19 +22,36 @@ void Polynomial::trim()
         coefficients_.push_back(0.0);
 }
 
-double Polynomial::getValue(double x) const
+namespace {
+
+// The compensated Horner scheme over coefficients c[0] .. c[n-1], n >= 1.
+double compensatedHorner(const double* c, std::size_t n, double x)
 {
-    const std::size_t n = coefficients_.size();
-    double result = coefficients_[n - 1];
+    double result = c[n - 1];
     double compensation = 0.0;
     for (std::size_t k = n - 1; k-- > 0;) {
-        const double y = coefficients_[k] - x * compensation;
+        const double y = c[k] - x * compensation;
         const double product = x * result;
         const double t = product + y;
         compensation = (t - product) - y;
         result = t;
     }
     return result;
+}
+
+// Drops trailing zeros while more than one coefficient is left; returns the count.
+std::size_t trimmedCount(const double* c, std::size_t n)
+{
+    while (n > 1 && c[n - 1] == 0.0)
+        --n;
+    return n;
+}
+
+} // namespace
+
+double Polynomial::getValue(double x) const
+{
+    return compensatedHorner(coefficients_.data(), coefficients_.size(), x);
 }
 
 void Polynomial::differentiate(int count)
@@ -55,23 +74,52 @@ void Polynomial::differentiate(int count)
 
 void Polynomial::shift(double x0)
 {
+    // q_i = p^(i)(-x0) / i!: the derivatives are taken in place, one after the other,
+    // each trimmed as differentiate(1) trims it. Low degrees work on the stack.
     const std::size_t n = coefficients_.size();
-    std::vector<double> shifted(n);
-    Polynomial derivative = *this;
+    constexpr std::size_t stackSize = 8;
+    std::array<double, stackSize> stackDerivative;
+    std::vector<double> heapDerivative;
+    double* derivative = stackDerivative.data();
+    if (n > stackSize) {
+        heapDerivative.resize(n);
+        derivative = heapDerivative.data();
+    }
+    std::copy(coefficients_.begin(), coefficients_.end(), derivative);
+    std::size_t count = n;
     std::uint32_t factorial = 1;
     for (std::size_t i = 0; i < n; ++i) {
         if (i > 1)
             factorial *= static_cast<std::uint32_t>(i);
-        shifted[i] = derivative.getValue(-x0) / factorial;
-        derivative.differentiate(1);
+        coefficients_[i] = compensatedHorner(derivative, count, -x0) / factorial;
+        if (count <= 1) {
+            derivative[0] = 0.0;
+            continue;
+        }
+        for (std::size_t k = 1; k < count; ++k)
+            derivative[k - 1] = static_cast<double>(k) * derivative[k];
+        count = trimmedCount(derivative, count - 1);
     }
-    setCoefficients(std::move(shifted));
+    trim();
 }
 
 void PiecewisePolynomial::set(std::vector<double> nodes, std::vector<Polynomial> polynomials)
 {
     nodes_ = std::move(nodes);
     polynomials_ = std::move(polynomials);
+}
+
+std::uint32_t PiecewisePolynomial::findInterval(double x, std::uint32_t hint) const
+{
+    // The number of nodes not greater than x, walked from the hint: as findInterval
+    // finds it, in a few steps when x moves little.
+    const std::size_t count = nodes_.size();
+    std::size_t k = std::min<std::size_t>(hint, count);
+    while (k > 0 && !(x >= nodes_[k - 1]))
+        --k;
+    while (k < count && x >= nodes_[k])
+        ++k;
+    return static_cast<std::uint32_t>(k);
 }
 
 std::uint32_t PiecewisePolynomial::findInterval(double x) const
@@ -125,13 +173,16 @@ void createNaturalCubicSpline(const std::vector<double>& positions, const std::v
     for (std::size_t i = n - 2; i >= 1; --i)
         m[i] = (r[i] - h[i] * m[i + 1]) / d[i];
 
-    std::vector<Polynomial> polynomials(n - 1);
+    std::vector<Polynomial> polynomials;
+    polynomials.reserve(n - 1);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double b = s[i] - (0.5 * m[i + 1] + m[i]) * h[i] / 3.0;
         const double c = 0.5 * m[i];
         const double cubic = (m[i + 1] - m[i]) / 6.0 / h[i];
-        polynomials[i].setCoefficients({values[i], b, c, cubic});
-        polynomials[i].shift(positions[i]);
+        // In u = x - x_i, then moved to global x.
+        Polynomial piece(std::vector<double>{values[i], b, c, cubic});
+        piece.shift(positions[i]);
+        polynomials.push_back(std::move(piece));
     }
     result.set(std::vector<double>(positions.begin() + 1, positions.end() - 1), std::move(polynomials));
 }

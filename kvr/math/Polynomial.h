@@ -13,6 +13,8 @@ namespace kvr::math {
 class Polynomial {
 public:
     explicit Polynomial(double constant = 0.0) : coefficients_{constant} {}
+    // Trimmed; no coefficients give the constant 0.
+    explicit Polynomial(std::vector<double> coefficients) { setCoefficients(std::move(coefficients)); }
 
     const std::vector<double>& getCoefficients() const { return coefficients_; }
     // Replaces the coefficients and trims; an empty vector gives the constant 0.
@@ -43,6 +45,8 @@ public:
 
     // The number of nodes not greater than x (binary search).
     std::uint32_t findInterval(double x) const;
+    // The same number, walked from `hint`: fast for positions that move little.
+    std::uint32_t findInterval(double x, std::uint32_t hint) const;
     double getValue(double x) const { return polynomials_[findInterval(x)].getValue(x); }
 
 private:

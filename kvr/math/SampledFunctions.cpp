@@ -94,8 +94,12 @@ void resampleSamples(const std::vector<double>& positions, const std::vector<dou
     }
     PiecewisePolynomial spline;
     createNaturalCubicSpline(positions, values, spline);
+    // The grid moves forward: each interval is found from the previous one.
+    const std::vector<Polynomial>& pieces = spline.getPolynomials();
+    std::uint32_t interval = 0;
     for (double& sample : output) {
-        sample = spline.getValue(grid.sum);
+        interval = spline.findInterval(grid.sum, interval);
+        sample = pieces[interval].getValue(grid.sum);
         grid.add(increment);
     }
 }

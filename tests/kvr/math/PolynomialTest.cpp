@@ -93,9 +93,13 @@ TEST(PiecewisePolynomial, IntervalNumberIsTheCountOfNodesNotAboveX)
     const std::pair<double, unsigned> cases[] = {{0.5, 0}, {1, 1}, {1.5, 1}, {2, 2}, {3, 2}, {-1e300, 0}, {1e300, 2}};
     for (const auto& [x, interval] : cases) {
         EXPECT_EQ(pieces.findInterval(x), interval) << x;
+        // Walked from any hint, even one beyond the nodes, it is the same number.
+        for (const unsigned hint : {0u, 1u, 2u, 3u, 100u})
+            EXPECT_EQ(pieces.findInterval(x, hint), interval) << x << " from " << hint;
         EXPECT_EQ(pieces.getValue(x), 10.0 * (interval + 1)) << x;
     }
     EXPECT_EQ(pieces.findInterval(std::nan("")), 0u);
+    EXPECT_EQ(pieces.findInterval(std::nan(""), 2), 0u);
     EXPECT_EQ(PiecewisePolynomial().findInterval(5), 0u);
     EXPECT_EQ(PiecewisePolynomial().getValue(5), 0.0);
 }
