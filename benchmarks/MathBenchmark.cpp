@@ -52,16 +52,10 @@ void resample(benchmark::State& state, std::size_t pointCount, bool linear)
     reportPeakMemory(state);
 }
 
-void BM_LinearResample(benchmark::State& state)
-{
-    resample(state, 1000000, true);
-}
+void BM_LinearResample(benchmark::State& state) { resample(state, 1000000, true); }
 BENCHMARK(BM_LinearResample)->Unit(benchmark::kMillisecond);
 
-void BM_SplineResample(benchmark::State& state)
-{
-    resample(state, 100000, false);
-}
+void BM_SplineResample(benchmark::State& state) { resample(state, 100000, false); }
 BENCHMARK(BM_SplineResample)->Unit(benchmark::kMillisecond);
 
 // The construction alone, without the grid.

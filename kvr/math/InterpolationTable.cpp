@@ -30,8 +30,7 @@ constexpr char16_t valueKey[] = u"Value";
 
 [[noreturn]] void invalidFormat()
 {
-    throw Exception(LogTextBase(&cat::MSG_InvalidInputFormat),
-                    KVR_SITE(cat::FNC_read, cat::CLS_InterpolationTable));
+    throw Exception(LogTextBase(&cat::MSG_InvalidInputFormat), KVR_SITE(cat::FNC_read, cat::CLS_InterpolationTable));
 }
 
 void expectKeyword(base::Tokenizer& tokens, const char16_t* keyword)
@@ -47,10 +46,7 @@ std::size_t gridCount(double first, double end, double increment)
     return std::size_t{base::ValueConverter::doubleToUInt(std::ceil((end - first) / increment), false)} + 1;
 }
 
-bool relativelyEqual(double a, double b)
-{
-    return std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * epsilon;
-}
+bool relativelyEqual(double a, double b) { return std::fabs(a - b) <= std::max(std::fabs(a), std::fabs(b)) * epsilon; }
 
 double gridPosition(double first, double increment, std::size_t i)
 {
@@ -102,15 +98,9 @@ void InterpolationTable::set(double first, double increment, std::vector<double>
     removeZeroSamples();
 }
 
-void InterpolationTable::clear()
-{
-    samples.clear();
-}
+void InterpolationTable::clear() { samples.clear(); }
 
-bool InterpolationTable::isEmpty() const
-{
-    return samples.empty();
-}
+bool InterpolationTable::isEmpty() const { return samples.empty(); }
 
 void InterpolationTable::negate()
 {

@@ -7,10 +7,7 @@
 
 namespace kvr::math {
 
-bool isFinite(double x)
-{
-    return std::isfinite(x);
-}
+bool isFinite(double x) { return std::isfinite(x); }
 
 double degreesToRadians(double degrees)
 {
@@ -44,15 +41,9 @@ double roundToDecimals(double x, int decimals)
     return std::floor(x * p + 0.5) / p;
 }
 
-void setRandomSeed(std::uint32_t seed)
-{
-    std::srand(seed);
-}
+void setRandomSeed(std::uint32_t seed) { std::srand(seed); }
 
-bool randomBool()
-{
-    return (std::rand() & 1) != 0;
-}
+bool randomBool() { return (std::rand() & 1) != 0; }
 
 std::uint32_t randomInt30()
 {
@@ -61,14 +52,8 @@ std::uint32_t randomInt30()
     return (high << 15) | low;
 }
 
-double randomDouble(double a, double b)
-{
-    return a + (static_cast<double>(randomInt30()) / 1073741823.0) * (b - a);
-}
+double randomDouble(double a, double b) { return a + (static_cast<double>(randomInt30()) / 1073741823.0) * (b - a); }
 
-std::uint32_t timeSeed()
-{
-    return static_cast<std::uint32_t>(AnsiTime().getTime());
-}
+std::uint32_t timeSeed() { return static_cast<std::uint32_t>(AnsiTime().getTime()); }
 
 } // namespace kvr::math

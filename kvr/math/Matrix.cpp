@@ -36,7 +36,8 @@ namespace {
 void checkInside(std::uint32_t row, std::uint32_t column, std::uint32_t size, const LogNameEntry& function)
 {
     if (row >= size || column >= size)
-        throw Exception(LogText(&cat::MSG_OutsideMatrix, row, column, size), KVR_SITE(function, cat::CLS_UpperTriangle));
+        throw Exception(LogText(&cat::MSG_OutsideMatrix, row, column, size),
+                        KVR_SITE(function, cat::CLS_UpperTriangle));
 }
 } // namespace
 
@@ -54,14 +55,8 @@ void UpperTriangle::set(std::uint32_t row, std::uint32_t column, double value)
     elements[packedIndex(row, column)] = value;
 }
 
-bool UpperTriangle::allOf(MatrixPredicate predicate) const
-{
-    return predicate(0.0) && HalfMatrix::allOf(predicate);
-}
+bool UpperTriangle::allOf(MatrixPredicate predicate) const { return predicate(0.0) && HalfMatrix::allOf(predicate); }
 
-bool UpperTriangle::anyOf(MatrixPredicate predicate) const
-{
-    return predicate(0.0) || HalfMatrix::anyOf(predicate);
-}
+bool UpperTriangle::anyOf(MatrixPredicate predicate) const { return predicate(0.0) || HalfMatrix::anyOf(predicate); }
 
 } // namespace kvr::math

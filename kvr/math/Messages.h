@@ -18,8 +18,8 @@ KVR_MESSAGE(MSG_TooFewPoints, 1001, u"At least two points are needed, [%1|Count]
 KVR_MESSAGE(MSG_PositionsNotAscending, 1002,
             u"The positions must be finite and strictly ascending; position [%1|Index] is not.", NS_kvr_math);
 KVR_MESSAGE(MSG_LengthsDiffer, 1003, u"The vectors hold [%1|Count] and [%2|Count] elements.", NS_kvr_math);
-KVR_MESSAGE(MSG_InvalidGrid, 1004,
-            u"The grid needs a finite first position and a positive, finite increment.", NS_kvr_math);
+KVR_MESSAGE(MSG_InvalidGrid, 1004, u"The grid needs a finite first position and a positive, finite increment.",
+            NS_kvr_math);
 KVR_MESSAGE(MSG_BelowDiagonal, 1005,
             u"The element ([%1|Row], [%2|Column]) lies below the diagonal of an upper triangle.", NS_kvr_math);
 KVR_MESSAGE(MSG_OutsideMatrix, 1006,

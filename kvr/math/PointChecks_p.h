@@ -16,9 +16,9 @@ namespace kvr::math::detail {
 inline void checkEqualLengths(std::size_t first, std::size_t second, const LogNameEntry& function)
 {
     if (first != second)
-        throw Exception(LogText(&cat::MSG_LengthsDiffer, static_cast<std::uint64_t>(first),
-                                static_cast<std::uint64_t>(second)),
-                        KVR_SITE(function, cat::CLS_SampledFunction));
+        throw Exception(
+            LogText(&cat::MSG_LengthsDiffer, static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(second)),
+            KVR_SITE(function, cat::CLS_SampledFunction));
 }
 
 inline void checkAtLeastTwo(std::size_t count, const LogNameEntry& function)

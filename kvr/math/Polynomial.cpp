@@ -49,10 +49,7 @@ std::size_t trimmedCount(const double* c, std::size_t n)
 
 } // namespace
 
-double Polynomial::getValue(double x) const
-{
-    return compensatedHorner(coefficients_.data(), coefficients_.size(), x);
-}
+double Polynomial::getValue(double x) const { return compensatedHorner(coefficients_.data(), coefficients_.size(), x); }
 
 void Polynomial::differentiate(int count)
 {

@@ -13,10 +13,7 @@ namespace kvr::math::detail {
 inline constexpr char16_t tab = u'\t';
 inline constexpr char16_t lineEnd[] = u"\r\n";
 
-inline double toDouble(const std::u16string& token)
-{
-    return StringConverter::wstringToDouble(token, false, u'.');
-}
+inline double toDouble(const std::u16string& token) { return StringConverter::wstringToDouble(token, false, u'.'); }
 
 // The next line; "End of file reached." when the text has ended, instead of the
 // empty line that a text ending in a line end yields once more.

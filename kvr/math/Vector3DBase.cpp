@@ -15,10 +15,7 @@ namespace kvr::math {
 
 namespace {
 
-double squaredLength(double x, double y, double z)
-{
-    return x * x + y * y + z * z;
-}
+double squaredLength(double x, double y, double z) { return x * x + y * y + z * z; }
 
 } // namespace
 
@@ -45,10 +42,7 @@ void Vector3DBase::negate()
     z = -z;
 }
 
-double Vector3DBase::getLength() const
-{
-    return std::sqrt(squaredLength(x, y, z));
-}
+double Vector3DBase::getLength() const { return std::sqrt(squaredLength(x, y, z)); }
 
 namespace {
 
@@ -141,10 +135,7 @@ void Vector3DBase::readBinary(base::BinaryReader& reader)
     reader.read(z);
 }
 
-Direction3D::Direction3D(double newX, double newY, double newZ) : Vector3DBase(newX, newY, newZ)
-{
-    normalize();
-}
+Direction3D::Direction3D(double newX, double newY, double newZ) : Vector3DBase(newX, newY, newZ) { normalize(); }
 
 void Direction3D::set(double newX, double newY, double newZ)
 {

@@ -30,10 +30,8 @@ class TextSource {
 public:
     explicit TextSource(const std::u16string& text)
         : bytes_(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)),
-          reader_(new base::ConstMemoryStream(bytes_.data(), static_cast<std::uint32_t>(bytes_.size())), true,
-                  u"\r\n")
-    {
-    }
+          reader_(new base::ConstMemoryStream(bytes_.data(), static_cast<std::uint32_t>(bytes_.size())), true, u"\r\n")
+    {}
     base::TextReader& reader() { return reader_; }
 
 private:
@@ -57,16 +55,16 @@ public:
         stream_->setPosition(0);
         return base::BinaryReader(stream_.get());
     }
-    std::string bytes() const { return stream_->getSize() ? std::string(stream_->getData(), stream_->getSize()) : std::string(); }
+    std::string bytes() const
+    {
+        return stream_->getSize() ? std::string(stream_->getData(), stream_->getSize()) : std::string();
+    }
 
 private:
     base::SmartPointer<base::MemoryStream> stream_;
     base::BinaryWriter writer_;
 };
 
-inline std::uint64_t bitsOf(double value)
-{
-    return std::bit_cast<std::uint64_t>(value);
-}
+inline std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 } // namespace kvr::math::test

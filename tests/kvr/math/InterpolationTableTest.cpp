@@ -95,7 +95,12 @@ TEST(InterpolationTable, AddingAndSubtractingTables)
         {"inside the grid: grid stays", table(0, 1, {1, 2, 3}), table(0.5, 1, {1, 1}), false, 0, 1, {0, 1, 2}},
         {"empty left takes the other's grid", InterpolationTable(), table(3, 0.25, {1, 2}), true, 3, 0.25, {1, 2}},
         {"empty right changes nothing", table(0, 1, {1, 2}), InterpolationTable(), true, 0, 1, {1, 2}},
-        {"grid below: aligned to the increment", table(1, 1, {1, 1}), table(-0.5, 1, {1, 1, 1}), true, -1, 1,
+        {"grid below: aligned to the increment",
+         table(1, 1, {1, 1}),
+         table(-0.5, 1, {1, 1, 1}),
+         true,
+         -1,
+         1,
          {2, 2, 2, 2}},
         {"the difference of equal tables is empty", table(0, 1, {1, 2}), table(0, 1, {1, 2}), false, 0, 1, {}},
     };
@@ -237,8 +242,9 @@ TEST(InterpolationTable, HostileText)
         {"count missing", u"Samples\tSize\r\n", basecat::MSG_EndOfFileReached},
         {"negative count", u"Samples\tSize\t-1\r\n", corecat::MSG_NumberTooSmall},
         {"count beyond 32 bits", u"Samples\tSize\t4294967296\r\n", corecat::MSG_NumberTooBig},
-        {"huge count, nothing follows", u"Samples\tSize\t4000000000\tFirstPosition\t0\tLastPosition\t3999999999\t"
-                                        u"PositionIncrement\t1\r\n",
+        {"huge count, nothing follows",
+         u"Samples\tSize\t4000000000\tFirstPosition\t0\tLastPosition\t3999999999\t"
+         u"PositionIncrement\t1\r\n",
          basecat::MSG_EndOfFileReached},
         {"huge count, a few lines follow",
          u"Samples\tSize\t4000000000\tFirstPosition\t0\tLastPosition\t3999999999\tPositionIncrement\t1\r\n" + columns +

@@ -87,8 +87,7 @@ TEST(UpperTriangle, PrintsRowByRow)
     m.set(0, 0, 1.0);
     m.set(0, 1, 2.0);
     m.set(1, 1, 3.0);
-    EXPECT_EQ(kvr::math::test::writtenText([&](auto& w) { m.print(w); }),
-              u"2 by 2\r\n[ 1. 2. ]\r\n[ 0. 3. ]\r\n");
+    EXPECT_EQ(kvr::math::test::writtenText([&](auto& w) { m.print(w); }), u"2 by 2\r\n[ 1. 2. ]\r\n[ 0. 3. ]\r\n");
     EXPECT_EQ(kvr::math::test::writtenText([&](auto& w) { UpperTriangle(0).print(w); }), u"0 by 0\r\n");
 }
 

@@ -72,10 +72,7 @@ std::vector<ReferenceCase> loadReference(const std::string& file)
     return cases;
 }
 
-double largestMagnitude(const Values& values)
-{
-    return maxAbsSample(values);
-}
+double largestMagnitude(const Values& values) { return maxAbsSample(values); }
 
 // The worst error of `computed` against `expected`, each relative to the larger of
 // `scale` and the expected value (far outside the knots the end cubics grow large).
@@ -136,8 +133,13 @@ TEST(Reference, NaturalCubicSplinesMatchScipy)
     }
 }
 
-// Within a few roundings of the value plus what a few roundings of the position
-// change on the steepest segment.
+// A few roundings of the largest value, plus what a few roundings of the position x
+// (and of the grid's first position) change on the steepest segment.
+double linearTolerance(double largest, double x, double first, double slope)
+{
+    return 8 * epsilon * (largest + (std::fabs(x) + std::fabs(first)) * slope);
+}
+
 TEST(Reference, LinearInterpolationMatchesNumpy)
 {
     const auto cases = loadReference("linear.txt");
@@ -153,7 +155,7 @@ TEST(Reference, LinearInterpolationMatchesNumpy)
         const Values& at = c["at"];
         const Values& expected = c["value"];
         for (std::size_t i = 0; i < at.size(); ++i) {
-            const double allowed = 8 * epsilon * (largestMagnitude(samples) + (std::fabs(at[i]) + std::fabs(grid[0])) * slope);
+            const double allowed = linearTolerance(largestMagnitude(samples), at[i], grid[0], slope);
             ASSERT_NEAR(interpolateSamples(samples, grid[0], grid[1], at[i]), expected[i], allowed) << "at " << at[i];
         }
 
@@ -163,7 +165,7 @@ TEST(Reference, LinearInterpolationMatchesNumpy)
         const double pointSlope = steepestSlope(c["x"], c["y"]);
         for (std::size_t j = 0; j < resampled.size(); ++j) {
             const double e = inner[0] + inner[1] * static_cast<double>(j);
-            const double allowed = 8 * epsilon * (largestMagnitude(c["y"]) + (std::fabs(e) + std::fabs(inner[0])) * pointSlope);
+            const double allowed = linearTolerance(largestMagnitude(c["y"]), e, inner[0], pointSlope);
             ASSERT_NEAR(resampled[j], c["resampled"][j], allowed) << "grid point " << j;
         }
     }

@@ -164,7 +164,7 @@ TEST(AxisAndPlaneNames, Cases)
     EXPECT_EQ(axisName2D(1), u"\uE000Y");
     EXPECT_EQ(axisName2D(2), u"--unknown--");
     const std::pair<std::u16string, int> indices[] = {{u"X", 0}, {u"x", 0}, {u"y", 1}, {u"Z", 2},
-                                                       {u"W", 3}, {u"", 3},  {u"XY", 3}};
+                                                      {u"W", 3}, {u"", 3},  {u"XY", 3}};
     for (const auto& [name, index] : indices)
         EXPECT_EQ(axisIndex(name), index) << kvr::StringConverter::toUtf8(name);
     EXPECT_EQ(planeName(0), u"XY");
