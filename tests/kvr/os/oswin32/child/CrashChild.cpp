@@ -69,8 +69,8 @@ struct OverflowingBody {
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's allocator calls this for every allocation.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator calls this for every allocation.
 extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t)
 {
     if (faulted.load())
