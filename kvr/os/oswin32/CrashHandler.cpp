@@ -62,6 +62,11 @@ WindowsPath CrashHandler::getReportPath()
     return WindowsPath(folder + name);
 }
 
+std::u16string CrashHandler::getExceptionName(std::uint32_t code)
+{
+    return StringConverter::fromUtf8(host::exceptionName(code));
+}
+
 void CrashHandler::installCrashHandler()
 {
     std::lock_guard<std::mutex> locker(installLock());

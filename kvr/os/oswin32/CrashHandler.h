@@ -12,6 +12,9 @@
 
 #include "kvr/os/WindowsPath.h"
 
+#include <cstdint>
+#include <string>
+
 namespace kvr::os {
 
 class CrashHandler {
@@ -28,6 +31,10 @@ public:
 
     // Makes every framework thread install the crash handler while its body runs.
     static void enableForFrameworkThreads();
+
+    // The name of a Windows exception code, as the report names the fault;
+    // "<UNKNOWN EXCEPTION>" for a code it does not know.
+    static std::u16string getExceptionName(std::uint32_t code);
 
     // The report file: the documents folder and the long name of the current
     // product's module (of module 0 when none is set) with " Diagnostics.log".

@@ -131,6 +131,14 @@ TEST_F(CrashHandlerTest, RealFaultsWriteTheReportAndEndTheProcessByTheirSignal)
     }
 }
 
+TEST(CrashHandlerNames, ExceptionCodesAreNamedAsTheSystemNamesThem)
+{
+    EXPECT_EQ(CrashHandler::getExceptionName(0xC0000005), u"EXCEPTION_ACCESS_VIOLATION");
+    EXPECT_EQ(CrashHandler::getExceptionName(0xC00000FD), u"EXCEPTION_STACK_OVERFLOW");
+    EXPECT_EQ(CrashHandler::getExceptionName(0x80000001), u"EXCEPTION_GUARD_PAGE");
+    EXPECT_EQ(CrashHandler::getExceptionName(0xC0000001), u"<UNKNOWN EXCEPTION>");
+}
+
 TEST_F(CrashHandlerTest, ASecondCrashAppendsASecondReport)
 {
     runChild("null-write");
