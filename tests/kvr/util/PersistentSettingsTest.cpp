@@ -201,10 +201,11 @@ TEST(PersistentSettingsTest, ThreadsStoreAndRestoreConcurrently)
     for (auto& thread : threads)
         thread.join();
     f.settings->flush();
+    const std::int32_t lastShared = valueOf(f.settings->restoreSettings(ItemPath(u"shared")));
     std::lock_guard<std::mutex> locker(f.behavior->lock);
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(f.behavior->stored[u"thread" + std::u16string(1, char16_t(u'0' + t))], 9);
-    EXPECT_EQ(f.behavior->stored[u"shared"], valueOf(f.settings->restoreSettings(ItemPath(u"shared"))));
+    EXPECT_EQ(f.behavior->stored[u"shared"], lastShared);
 }
 
 } // namespace
