@@ -650,10 +650,16 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
 
 bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead)
 {
+    return readFileAt(handle, -1, buffer, count, bytesRead);
+}
+
+bool readFileAt(FileHandle handle, std::int64_t offset, void* buffer, std::uint32_t count, std::uint32_t& bytesRead)
+{
     bytesRead = 0;
     auto* bytes = static_cast<char*>(buffer);
     while (bytesRead < count) {
-        const ssize_t got = ::read(handle, bytes + bytesRead, count - bytesRead);
+        const ssize_t got = offset < 0 ? ::read(handle, bytes + bytesRead, count - bytesRead)
+                                       : ::pread(handle, bytes + bytesRead, count - bytesRead, offset + bytesRead);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

@@ -91,6 +91,10 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
                       std::uint32_t attributes = 0);
 // Reads up to `count` bytes; fewer only at the end of the file.
 [[nodiscard]] bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);
+// Reads like readFile from `offset` (the file position when negative); from an
+// offset, the file position stays where it was.
+[[nodiscard]] bool readFileAt(FileHandle handle, std::int64_t offset, void* buffer, std::uint32_t count,
+                              std::uint32_t& bytesRead);
 // Writes all `count` bytes, or fails; `bytesWritten` tells how far it got.
 [[nodiscard]] bool writeFile(FileHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& bytesWritten);
 [[nodiscard]] bool flushFileBuffers(FileHandle handle);

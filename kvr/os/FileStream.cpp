@@ -23,6 +23,11 @@ void FileStream::setPosition(std::uint32_t position)
 
 std::uint32_t FileStream::read(void* buffer, std::uint32_t count) { return file_.read(buffer, count); }
 
+std::uint32_t FileStream::readAt(std::uint32_t position, void* buffer, std::uint32_t count)
+{
+    return file_.readAt(position, buffer, count);
+}
+
 void FileStream::write(const void* data, std::uint32_t size)
 {
     try {

@@ -25,6 +25,8 @@ public:
     void setPosition(std::uint32_t position) override;
     std::uint32_t getPosition() const override;
     std::uint32_t read(void* buffer, std::uint32_t count) override;
+    // One positioned read of the file; the position stays.
+    std::uint32_t readAt(std::uint32_t position, void* buffer, std::uint32_t count) override;
     using StreamBase::write;
     void write(const void* data, std::uint32_t size) override;
     void truncate() override;

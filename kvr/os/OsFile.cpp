@@ -120,6 +120,15 @@ std::uint32_t OsFile::read(void* buffer, std::uint32_t count)
     return done;
 }
 
+std::uint32_t OsFile::readAt(std::uint64_t position, void* buffer, std::uint32_t count)
+{
+    checkOpen(cat::FNC_read);
+    std::uint32_t done = 0;
+    if (!host::readFileAt(handle_, static_cast<std::int64_t>(position), buffer, count, done))
+        throw Exception(LogTextBase(&cat::MSG_ReadFailed), KVR_SITE(cat::FNC_read, cat::CLS_OsFile), systemErrorData());
+    return done;
+}
+
 void OsFile::write(const void* buffer, std::uint32_t count)
 {
     checkOpen(cat::FNC_write);

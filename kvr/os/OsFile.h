@@ -22,6 +22,8 @@ public:
     // permissions; `temporary` receives its path. See ReplacementFile.
     void openReplacement(const WindowsPath& target, WindowsPath& temporary);
     std::uint32_t read(void* buffer, std::uint32_t count) override;
+    // Reads from `position`; the file position stays where it was.
+    std::uint32_t readAt(std::uint64_t position, void* buffer, std::uint32_t count);
     void write(const void* buffer, std::uint32_t count) override;
     void close() override;
     void flush() override;

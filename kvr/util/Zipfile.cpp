@@ -30,9 +30,9 @@ namespace {
     throw Exception(LogText(&message, markDeveloperText(path.getText())), KVR_SITE(function, cat::CLS_Zipfile));
 }
 
-// The stored bytes of the entry being read. Unlike a plain slice it positions the
-// archive stream before every read, because looking entries up between two reads
-// moves that stream to the central directory.
+// The stored bytes of the entry being read. Unlike a plain slice it reads the archive
+// at the entry's own offsets every time (one positioned read on a file), because
+// looking entries up between two reads moves that stream to the central directory.
 class EntryDataStream : public kvr::base::StreamBase {
 public:
     EntryDataStream(kvr::base::StreamBase* archive, std::uint32_t start, std::uint32_t length)
@@ -48,8 +48,7 @@ public:
         const std::uint32_t n = std::min(count, length_ - position_);
         if (n == 0)
             return 0;
-        archive_->setPosition(start_ + position_);
-        const std::uint32_t got = archive_->read(buffer, n);
+        const std::uint32_t got = archive_->readAt(start_ + position_, buffer, n);
         position_ += got;
         return got;
     }

@@ -16,6 +16,12 @@ std::uint32_t StreamBase::copyFrom(StreamBase& source, std::uint32_t chunkSize)
     return copyStream(*this, source, chunkSize);
 }
 
+std::uint32_t StreamBase::readAt(std::uint32_t position, void* buffer, std::uint32_t count)
+{
+    setPosition(position);
+    return read(buffer, count);
+}
+
 void StreamBase::truncate()
 {
     throw Exception(LogTextBase(&cat::MSG_ErrorWritingStream), KVR_SITE(cat::FNC_truncate, cat::CLS_StreamBase));

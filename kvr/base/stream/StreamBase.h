@@ -22,6 +22,10 @@ public:
     virtual std::uint32_t getPosition() const = 0;
     // Copies up to `count` bytes from the position and advances it; returns how many.
     virtual std::uint32_t read(void* buffer, std::uint32_t count) = 0;
+    // Reads up to `count` bytes from `position`. The position afterwards is the
+    // stream's own affair (a file stream leaves it as it was): callers that go on
+    // reading set it first.
+    virtual std::uint32_t readAt(std::uint32_t position, void* buffer, std::uint32_t count);
     // Writes everything that `source` still yields from its position; returns the
     // number of bytes copied.
     virtual std::uint32_t copyFrom(StreamBase& source, std::uint32_t chunkSize);

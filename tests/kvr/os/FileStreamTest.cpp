@@ -198,3 +198,20 @@ TEST_F(FileStreams, TruncateEndsTheFileAtThePosition)
     EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_ErrorWritingStream);
     EXPECT_EQ(read("plain.bin"), expected);
 }
+
+// A positioned read leaves the file stream's position where it was; at the end it
+// delivers what is there.
+TEST_F(FileStreams, ReadAtLeavesThePositionAlone)
+{
+    write("at.bin", pattern(5000));
+    auto stream = kvr::base::makeSmartPointer<FileStream>();
+    stream->open(WindowsPath(u"C:\\at.bin"), FileBase::ModeRead);
+    stream->setPosition(100);
+    std::string bytes(300, '\0');
+    EXPECT_EQ(stream->readAt(4000, bytes.data(), 300), 300u);
+    EXPECT_EQ(bytes, pattern(5000).substr(4000, 300));
+    EXPECT_EQ(stream->getPosition(), 100u);
+    EXPECT_EQ(stream->readAt(4900, bytes.data(), 300), 100u);
+    EXPECT_EQ(stream->readAt(6000, bytes.data(), 300), 0u);
+    EXPECT_EQ(readBytes(*stream, 10), pattern(5000).substr(100, 10));
+}
