@@ -127,15 +127,24 @@ std::string driveDirectory(char16_t drive)
 }
 
 // The entry of `directory` whose name equals `name` ignoring case: the first one in
-// listing order. Empty when there is none or the directory cannot be read.
-std::string findIgnoringCase(const std::string& directory, std::u16string_view name)
+// listing order. Empty when there is none or the directory cannot be opened; a
+// listing that fails part way sets `error` (its errno), since the name may be in
+// the part not read.
+std::string findIgnoringCase(const std::string& directory, std::u16string_view name, int& error)
 {
+    error = 0;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
     if (!dir)
         return {};
     std::string best;
     std::u16string bestName;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            error = errno;
+            break;
+        }
         const std::string_view raw(entry->d_name);
         if (raw == "." || raw == "..")
             continue;
@@ -279,9 +288,14 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
             return false;
         }
         if (error == ENOENT) {
-            if (std::string match = findIgnoringCase(current, parts[i]); !match.empty()) {
+            int listingError = 0;
+            if (std::string match = findIgnoringCase(current, parts[i], listingError); !match.empty()) {
                 current = joinHost(current, match);
                 continue;
+            }
+            if (listingError != 0) {
+                setLastErrorFromErrno(listingError);
+                return false;
             }
         }
         missing = true;
