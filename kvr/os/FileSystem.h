@@ -78,7 +78,7 @@ public:
     // of an unnumbered name). The name is reserved by creating the file; it stays,
     // empty, when `keepFile` is set.
     static void generateTempFilename(WindowsPath& result, const std::u16string& pattern, bool numbered, bool keepFile);
-    static bool tryCreateTempFile(const WindowsPath& path, bool deleteAfterwards);
+    [[nodiscard]] static bool tryCreateTempFile(const WindowsPath& path, bool deleteAfterwards);
     // A new directory in the temporary folder that only the user may enter, made
     // exclusively: "Vantrel 00000000.tmp" for the measuring product, else
     // "Brenvik 00000000.tmp"; the next free number on a clash.
