@@ -530,6 +530,10 @@ KVR_LOG_NAME(FNC_getDefaultElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_setDefaultElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_removeDefault, NS_kvr_base);
 KVR_LOG_NAME(FNC_correctNameIfNecessary, NS_kvr_base);
+
+// --- most-recently-used caches --------------------------------------------------------
+KVR_LOG_NAME(CLS_Cache, NS_kvr_base);
+KVR_LOG_NAME(FNC_Cache, NS_kvr_base);
 KVR_LOG_NAME(FNC_renameElement, NS_kvr_base);
 
 // --- text, character, file and path parameters -------------------------------------
