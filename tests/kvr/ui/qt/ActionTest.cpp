@@ -1,4 +1,8 @@
+#include "support/GuiTestSupport.h"
+
 #include "kvr/ui/qt/Action.h"
+
+#include <QMenu>
 
 #include <QObject>
 
@@ -79,6 +83,15 @@ TEST(StandardActions, EveryRowOfTheCatalogue)
         EXPECT_TRUE(checkable->icon().availableSizes(QIcon::Active, QIcon::Off).isEmpty());
     }
     EXPECT_EQ(withShortcuts, 6);
+}
+
+TEST(StandardActions, MenuOfAllStandardActions)
+{
+    QMenu menu;
+    for (int id = 0; id < 26; ++id)
+        menu.addAction(createStandardAction(static_cast<StandardActionId>(id), &menu, false, true));
+    menu.adjustSize();
+    EXPECT_TRUE(kvr::test::saveScreenshot(menu, QStringLiteral("standard-actions")));
 }
 
 TEST(StandardActions, IdsOutsideTheCatalogueGiveNull)
