@@ -12,6 +12,7 @@ inline constexpr MessageNamespaceEntry NS_kvr_math{5, "NS_kvr_math"};
 inline constexpr MessageNamespaceEntry NS_kvr_geom{7, "NS_kvr_geom"};
 inline constexpr MessageNamespaceEntry NS_kvr_mch_cmm{8, "NS_kvr_mch_cmm"};
 inline constexpr MessageNamespaceEntry NS_kvr_ui_qt{10, "NS_kvr_ui_qt"};
+inline constexpr MessageNamespaceEntry NS_kvr_dev{18, "NS_kvr_dev"};
 inline constexpr MessageNamespaceEntry NS_kvr_dev_calib{29, "NS_kvr_dev_calib"};
 inline constexpr MessageNamespaceEntry NS_kvr_ui_qt_base{35, "NS_kvr_ui_qt_base"};
 inline constexpr MessageNamespaceEntry NS_kvr_util{36, "NS_kvr_util"};

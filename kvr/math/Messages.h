@@ -30,6 +30,9 @@ KVR_LOG_NAME(CLS_InterpolationTable, NS_kvr_math);
 KVR_LOG_NAME(CLS_Vector3DBase, NS_kvr_math);
 KVR_LOG_NAME(CLS_UpperTriangle, NS_kvr_math);
 KVR_LOG_NAME(CLS_SampledFunction, NS_kvr_math);
+KVR_LOG_NAME(CLS_Orientation3DCtm, NS_kvr_math);
+KVR_LOG_NAME(CLS_Pose3DCtm, NS_kvr_math);
+KVR_LOG_NAME(CLS_Displacement3DCtm, NS_kvr_math);
 
 KVR_LOG_NAME(FNC_read, NS_kvr_math);
 KVR_LOG_NAME(FNC_setLength, NS_kvr_math);
@@ -41,5 +44,7 @@ KVR_LOG_NAME(FNC_resampleSamples, NS_kvr_math);
 KVR_LOG_NAME(FNC_createNaturalCubicSpline, NS_kvr_math);
 KVR_LOG_NAME(FNC_addSamples, NS_kvr_math);
 KVR_LOG_NAME(FNC_subtractSamples, NS_kvr_math);
+KVR_LOG_NAME(FNC_getAxis, NS_kvr_math);
+KVR_LOG_NAME(FNC_createParameterSet, NS_kvr_math);
 
 } // namespace kvr::math::cat

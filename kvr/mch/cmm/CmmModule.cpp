@@ -2,46 +2,25 @@
 
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 
+#include "kvr/FactoryTable.h"
+
 #include <mutex>
 
 namespace kvr::mch::cmm {
 
 namespace {
 
-template <class T>
-std::unique_ptr<Identifiable> make()
-{
-    return std::make_unique<T>();
-}
-
-struct FactoryRow {
-    Uid uid;
-    std::unique_ptr<Identifiable> (*maker)();
-};
-
 constexpr FactoryRow factoryRows[] = {
-    {LensData::uid, make<LensData>},
-    {CmmPropertiesData::uid, make<CmmPropertiesData>},
-    {ProbeData::uid, make<ProbeData>},
+    {LensData::uid, makeDefault<LensData>},
+    {CmmPropertiesData::uid, makeDefault<CmmPropertiesData>},
+    {ProbeData::uid, makeDefault<ProbeData>},
 };
 
 } // namespace
 
-std::unique_ptr<Identifiable> createObject(Uid uid)
-{
-    for (const FactoryRow& row : factoryRows)
-        if (row.uid == uid)
-            return row.maker();
-    return nullptr;
-}
+std::unique_ptr<Identifiable> createObject(Uid uid) { return makeFromTable(factoryRows, uid); }
 
-std::vector<Uid> getFactoryUids()
-{
-    std::vector<Uid> uids;
-    for (const FactoryRow& row : factoryRows)
-        uids.push_back(row.uid);
-    return uids;
-}
+std::vector<Uid> getFactoryUids() { return uidsOfTable(factoryRows); }
 
 void initializeModule()
 {

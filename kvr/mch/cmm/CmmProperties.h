@@ -16,6 +16,7 @@
 #include "kvr/base/pointer/Mutex.h"
 #include "kvr/base/pointer/WeakPointer.h"
 #include "kvr/base/thread/EventSender.h"
+#include "kvr/math/Vector3DBase.h"
 #include "kvr/mch/cmm/SerialNumber.h"
 
 namespace kvr::mch::cmm {
@@ -104,6 +105,8 @@ private:
     bool zoomLensAvailable_ = false;
     bool ignoreControl_ = true;
     SerialNumber serialNumber_;
+    // Not stored; kept for the machine's own use.
+    math::Vector3DBase vector_;
     double accuracy_ = 0.0;
 };
 
