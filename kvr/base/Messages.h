@@ -245,6 +245,8 @@ KVR_LOG_NAME(FNC_getReference, NS_kvr_base);
 KVR_LOG_NAME(FNC_setQuantityId, NS_kvr_base);
 KVR_LOG_NAME(FNC_clone, NS_kvr_base);
 KVR_LOG_NAME(FNC_compare, NS_kvr_base);
+KVR_LOG_NAME(FNC_newInstance, NS_kvr_base);
+KVR_LOG_NAME(CLS_TemporaryValue, NS_kvr_base);
 KVR_LOG_NAME(FNC_getType, NS_kvr_base);
 KVR_LOG_NAME(FNC_getTypeName, NS_kvr_base);
 KVR_LOG_NAME(FNC_make, NS_kvr_base);

@@ -98,6 +98,8 @@ public:
     // From now on identifiers may repeat; there is no way back.
     void allowDuplicateIds() { uniqueIds_ = false; }
     bool hasUniqueIds() const { return uniqueIds_; }
+    // Whether the element is stored with the array; derived arrays may leave elements out.
+    virtual bool isElementPersistent(std::uint32_t index) const { return true; }
     // The class UID of the stored object this array represents; 0 for a plain array.
     virtual std::uint32_t getTypeUid() const { return typeUid_; }
     void setTypeUid(std::uint32_t typeUid) { typeUid_ = typeUid; }

@@ -1,0 +1,16 @@
+#include "kvr/xml/DefaultHandler.h"
+
+#include "kvr/Translation.h"
+#include "kvr/xml/Messages.h"
+
+namespace kvr::xml {
+
+void DefaultHandler::fatalError(const ParseInfo& info)
+{
+    if (info.message.empty())
+        return;
+    throw Exception(LogText(&cat::MSG_FatalParseError, markDeveloperText(info.toWString())),
+                    KVR_SITE(cat::FNC_fatalError, cat::CLS_DefaultHandler));
+}
+
+} // namespace kvr::xml

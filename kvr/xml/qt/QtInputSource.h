@@ -1,0 +1,77 @@
+#pragma once
+// The parser's view of a framework stream: characters decoded from the document's
+// bytes, read ahead in large blocks.
+//
+// The encoding comes from the document: the marks FF FE and FE FF give UTF-16 little-
+// and big-endian, EF BB BF gives UTF-8, and a document without a mark is UTF-8 unless
+// its declaration names ISO-8859-1 or US-ASCII (a mark-less "<?" in UTF-16 is taken as
+// UTF-16 of that byte order). UTF-32 marks, invalid UTF-8, bytes above 127 in a
+// US-ASCII document and unknown encoding names stop the input with an exception that
+// names the byte offset. So does a text or a tag longer than the limit, so that a
+// hostile document cannot make the parser gather gigabytes into one string. A failure
+// of the stream itself stops the input the same way. The exception is kept (the parser
+// cannot carry it) and the reader throws it after the parse.
+
+#include "kvr/base/stream/StreamBase.h"
+#include "kvr/xml/ExceptionHandler.h"
+
+#include <QtCore5Compat/QXmlInputSource>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvr::xml {
+
+class InputSource;
+
+class QtInputSource : public QXmlInputSource, public ExceptionHandler {
+public:
+    enum class Encoding : std::uint8_t { Undecided, Utf8, Latin1, Ascii, Utf16Le, Utf16Be };
+
+    // Characters in one text or one tag, at most.
+    static constexpr std::size_t defaultTokenLimit = 16 * 1024 * 1024;
+
+    explicit QtInputSource(const base::StreamPointer& stream, std::size_t tokenLimit = defaultTokenLimit);
+    ~QtInputSource() override;
+
+    // From the source's stream, else from the file its system id names; null when the
+    // source has neither. A file that cannot be opened raises "The XML input source has
+    // no data to read." with the failure as cause.
+    static std::unique_ptr<QtInputSource> create(const InputSource& source,
+                                                 std::size_t tokenLimit = defaultTokenLimit);
+
+    void setData(const QString&) override {}
+    void setData(const QByteArray&) override {}
+    void fetchData() override {}
+    QString data() const override { return {}; }
+    // The next character; U+FFFF at the end of the document and after a failure.
+    QChar next() override;
+    // Back to the stream's first byte; the encoding is found again.
+    void reset() override;
+
+    Encoding getEncoding() const { return encoding_; }
+
+private:
+    bool refill();
+    void detectEncoding();
+    void checkDeclaration(std::size_t markLength);
+    void decode(bool atEnd);
+    void decodeUtf8(bool atEnd);
+    void fail(const Exception& failure);
+
+    base::StreamPointer stream_;
+    std::size_t tokenLimit_;
+    Encoding encoding_ = Encoding::Undecided;
+    std::vector<unsigned char> bytes_;
+    // Bytes of bytes_ not decoded yet start here.
+    std::size_t bytePosition_ = 0;
+    // Stream offset of bytes_[0].
+    std::uint64_t chunkOffset_ = 0;
+    std::u16string characters_;
+    std::size_t characterPosition_ = 0;
+    std::size_t tokenLength_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace kvr::xml
