@@ -32,6 +32,14 @@ public:
     // Attribute values are escaped like text, so a number, a version or "." stays as
     // it is and any other text reads back unchanged.
     void writeAttribute(std::u16string_view name, std::u16string_view value);
+    void writeAttribute(std::u16string_view name, const char16_t* value)
+    {
+        writeAttribute(name, std::u16string_view(value));
+    }
+    void writeAttribute(std::u16string_view name, const std::u16string& value)
+    {
+        writeAttribute(name, std::u16string_view(value));
+    }
     void writeAttribute(std::u16string_view name, std::uint32_t value);
     void writeAttribute(std::u16string_view name, std::int32_t value);
     void writeAttribute(std::u16string_view name, std::int16_t value);

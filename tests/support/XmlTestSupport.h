@@ -14,6 +14,8 @@
 
 namespace kvr::xml::test {
 
+using kvr::base::SmartPointer;
+
 inline constexpr std::uint16_t moduleId = kvr::installerModuleId;
 
 // The bytes of a memory stream.
