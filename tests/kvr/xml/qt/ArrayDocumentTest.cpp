@@ -1,6 +1,9 @@
 // Documents written by the array writer and read back by the array reader.
 
 #include "kvr/base/array/Array.h"
+#include "kvr/base/array/ArrayElementNode.h"
+#include "kvr/base/array/ArrayElementReference.h"
+#include "kvr/base/array/Reference.h"
 #include "kvr/base/version/DataVersion.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
@@ -69,6 +72,26 @@ TEST(ArrayDocument, ExampleIsWrittenByteForByteAndReadBack)
     ASSERT_EQ(readNested->getSize(), 1u);
     EXPECT_EQ(readNested->getUInt(0u), 3u);
     EXPECT_EQ(readNested->getOwner().get(), read.get());
+}
+
+TEST(ArrayDocument, ReadsBackAReferenceWhoseSeparatorIsMarkup)
+{
+    SmartPointer<Array> root(new Array);
+    SmartPointer<Array> middle(new Array);
+    middle->addInt(u"x", 2, silent);
+    root->addArray(u"a", middle, silent);
+    root->addReference(u"r",
+                       base::ArrayElementReference(base::TypeInfo(base::ValueTypeIds::Int),
+                                                   base::ItemPath(u"a<&\"x", u"<&\""), root.get()),
+                       silent);
+    const std::string bytes = writeDocument(root);
+    EXPECT_NE(utf8(utf16Text(bytes)).find("<item sep=\"&lt;&amp;&quot;\">a&lt;&amp;&quot;x</item>"), std::string::npos)
+        << utf8(utf16Text(bytes));
+    const SmartPointer<Array> read = readDocument(bytes);
+    base::Reference* reference = read->getValue(1)->getReference();
+    auto* item = dynamic_cast<base::ArrayElementNode*>(reference->getItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getValue()->toInt(false), 2);
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+// Documents made to exhaust memory or stack, or to reach outside the document: each
+// must end in a clear kvr::Exception. Every case runs in a child process with a bound
+// on its address space (not under the address sanitizer, which reserves terabytes), so
+// that a reader that expands or copies without bound fails the test instead of the
+// machine.
+
+#include "kvr/xml/DefaultHandler.h"
+#include "kvr/xml/Messages.h"
+#include "kvr/xml/qt/ArrayReader.h"
+#include "kvr/xml/qt/XmlReader.h"
+#include "support/XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace kvr::xml::test {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool boundAddressSpace = false;
+#else
+constexpr bool boundAddressSpace = true;
+#endif
+
+// The message id of the kvr::Exception that `run` raises in a child process; 0 when it
+// returns, -1 for any other exception, -2 when the child dies.
+int childFailure(const std::function<void()>& run)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -3;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (boundAddressSpace) {
+            const rlimit limit{1536ull << 20, 1536ull << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        int id = 0;
+        try {
+            run();
+        } catch (const Exception& e) {
+            id = e.getMessageEntry() ? e.getMessageEntry()->id : -1;
+        } catch (...) {
+            id = -1;
+        }
+        (void)!write(channel[1], &id, sizeof id);
+        _exit(0);
+    }
+    close(channel[1]);
+    int id = -2;
+    if (read(channel[0], &id, sizeof id) != sizeof id)
+        id = -2;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return id;
+}
+
+void readArray(const std::string& bytes) { ArrayReader::readArray(streamOf(bytes), false, {}, {}, {}); }
+
+void readGeneric(const std::string& bytes)
+{
+    DefaultHandler handler;
+    XmlReader reader;
+    reader.setContentHandler(&handler);
+    reader.setDtdHandler(&handler);
+    reader.setEntityResolver(&handler);
+    reader.setErrorHandler(&handler);
+    reader.parse(streamOf(bytes));
+}
+
+std::string laughs()
+{
+    std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE data [\n<!ENTITY l0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i)
+        doc += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
+            std::string s;
+            for (int k = 0; k < 10; ++k)
+                s += "&l" + std::to_string(i - 1) + ";";
+            return s;
+        }() + "\">\n";
+    return doc + "]>\n<data>&l9;</data>";
+}
+
+// Two levels: an entity of 4,000 characters referred to 1,000 times by a second one,
+// itself referred to 300 times: a few kilobytes expanding to 1.2 G characters.
+std::string quadraticBomb()
+{
+    const std::string refs = [] {
+        std::string s;
+        for (int i = 0; i < 1000; ++i)
+            s += "&a;";
+        return s;
+    }();
+    std::string doc = "<!DOCTYPE data [<!ENTITY a \"" + std::string(4000, 'x') + "\"><!ENTITY b \"" + refs + "\">]><data>";
+    for (int i = 0; i < 300; ++i)
+        doc += "&b;";
+    return doc + "</data>";
+}
+
+std::string nested(std::size_t depth)
+{
+    std::string doc;
+    doc.reserve(depth * 7 + 16);
+    for (std::size_t i = 0; i < depth; ++i)
+        doc += "<a>";
+    for (std::size_t i = 0; i < depth; ++i)
+        doc += "</a>";
+    return doc;
+}
+
+struct Hostile {
+    const char* name;
+    std::function<void()> run;
+    int message;
+};
+
+TEST(HostileDocument, EndsInAClearFailure)
+{
+    const int noDoctype = cat::MSG_DocumentTypeNotAllowed.id;
+    const Hostile cases[] = {
+        {"billion laughs", [] { readArray(laughs()); }, noDoctype},
+        {"two-level entity expansion", [] { readArray(quadraticBomb()); }, noDoctype},
+        {"external entity naming a file",
+         [] {
+             readArray("<!DOCTYPE data [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><data ver=\"0.81.0\" root=\"1\">&e;</data>");
+         },
+         noDoctype},
+        {"document type without subset", [] { readGeneric("<!DOCTYPE a SYSTEM \"a.dtd\"><a/>"); }, noDoctype},
+        {"million nested array elements", [] { readArray(nested(1000000)); }, cat::MSG_TagOutOfPlace.id},
+        {"million nested elements, any handler", [] { readGeneric(nested(1000000)); }, cat::MSG_NestingTooDeep.id},
+        {"100 MB attribute",
+         [] { readArray("<data ver=\"" + std::string(100u << 20, '1') + "\" root=\"1\"></data>"); },
+         cat::MSG_TokenTooLong.id},
+        {"100 MB text", [] { readGeneric("<a>" + std::string(100u << 20, 'x') + "</a>"); }, cat::MSG_TokenTooLong.id},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(childFailure(c.run), c.message);
+    }
+}
+
+TEST(HostileDocument, RefusesEveryTruncationOfAValidDocument)
+{
+    const std::string whole = utf16Bytes(
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<data ver=\"0.81.0\" root=\"1\">\r\n <arr addr=\"1\" size=\"2\">"
+        u"<elem idx=\"0\"><id>a</id><wstring>t&#233;xt</wstring></elem>"
+        u"<elem idx=\"1\"><array>2</array></elem></arr>\r\n <arr addr=\"2\" size=\"0\" bwp=\"1\"/>\r\n</data>");
+    readArray(whole);
+    for (std::size_t length = 0; length < whole.size(); length += 7) {
+        SCOPED_TRACE(length);
+        try {
+            readArray(whole.substr(0, length));
+            ADD_FAILURE() << "read";
+        } catch (const Exception&) {
+        }
+    }
+}
+
+} // namespace
+} // namespace kvr::xml::test
