@@ -964,37 +964,49 @@ std::u16string StringConverter::encodeXmlEntities(const char16_t* characters, st
 {
     std::u16string out;
     out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const char16_t c = characters[i];
+    appendXmlEntities(out, std::u16string_view(characters, count), false);
+    return out;
+}
+
+void StringConverter::appendXmlEntities(std::u16string& out, std::u16string_view text, bool wholeText)
+{
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = text[i];
         switch (c) {
-        case 0:
-            return out;
         case u'"':
             out += u"&quot;";
-            break;
+            continue;
         case u'&':
             out += u"&amp;";
-            break;
+            continue;
         case u'\'':
             out += u"&apos;";
-            break;
+            continue;
         case u'<':
             out += u"&lt;";
-            break;
+            continue;
         case u'>':
             out += u"&gt;";
-            break;
+            continue;
         default:
-            if (c < 32 || c > 122) {
-                out += u"&#";
-                out += uintToWString(c);
-                out += u';';
-            } else {
-                out.push_back(c);
-            }
+            break;
         }
+        if (c >= 32 && c <= 122) {
+            out.push_back(c);
+            continue;
+        }
+        if (c == 0 && !wholeText)
+            return;
+        std::uint32_t codePoint = c;
+        if (wholeText && c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        }
+        out += u"&#";
+        out += uintToWString(codePoint);
+        out.push_back(u';');
     }
-    return out;
 }
 
 std::u16string StringConverter::integerNumberToNumericFormattedWString(const std::u16string& digits,

@@ -169,7 +169,13 @@ public:
                                   const std::u16string& replacement, bool caseSensitive);
     // A replacement of 0 removes the control characters.
     static std::u16string replaceControlCharacters(const std::u16string& text, char16_t replacement);
+    // The markup characters as entities, every other code unit below 0x20 or above 0x7A
+    // as a decimal character reference; the text ends at a NUL.
     static std::u16string encodeXmlEntities(const char16_t* characters, std::size_t count);
+    // The same escape, appended to `out`. With `wholeText` nothing is dropped: a NUL
+    // becomes "&#0;" and a surrogate pair one reference to its code point, so that the
+    // text reads back whole and XML tools accept every XML 1.0 character of it.
+    static void appendXmlEntities(std::u16string& out, std::u16string_view text, bool wholeText);
     static std::u16string encodeXmlEntities(std::u16string_view text)
     {
         return encodeXmlEntities(text.data(), text.size());

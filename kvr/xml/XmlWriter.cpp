@@ -16,13 +16,6 @@ void appendDecimal(std::u16string& out, std::int64_t value)
         out.push_back(static_cast<char16_t>(*p));
 }
 
-void appendReference(std::u16string& out, std::uint32_t codePoint)
-{
-    out += u"&#";
-    appendDecimal(out, codePoint);
-    out.push_back(u';');
-}
-
 } // namespace
 
 XmlWriter::XmlWriter(const base::StreamPointer& stream)
@@ -32,43 +25,6 @@ XmlWriter::XmlWriter(const base::StreamPointer& stream)
 }
 
 XmlWriter::~XmlWriter() = default;
-
-void XmlWriter::appendEscaped(std::u16string& out, std::u16string_view text)
-{
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char16_t c = text[i];
-        if (c >= 0x20 && c <= 0x7A) {
-            switch (c) {
-            case u'"':
-                out += u"&quot;";
-                break;
-            case u'&':
-                out += u"&amp;";
-                break;
-            case u'\'':
-                out += u"&apos;";
-                break;
-            case u'<':
-                out += u"&lt;";
-                break;
-            case u'>':
-                out += u"&gt;";
-                break;
-            default:
-                out.push_back(c);
-            }
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            const std::uint32_t codePoint = 0x10000 + ((std::uint32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            appendReference(out, codePoint);
-            ++i;
-            continue;
-        }
-        appendReference(out, c);
-    }
-}
 
 void XmlWriter::writeHeader(bool preamble, const std::u16string& doctype)
 {

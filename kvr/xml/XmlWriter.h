@@ -6,6 +6,7 @@
 // ended (or after flushBuffer). The stream itself is never flushed: it is the caller's.
 
 #include "kvr/NonCopyable.h"
+#include "kvr/StringConverter.h"
 #include "kvr/base/stream/CharacterEncoder.h"
 #include "kvr/base/stream/StreamBase.h"
 
@@ -60,7 +61,10 @@ public:
     // unit below 0x20 or above 0x7A, so the document stays plain ASCII. A surrogate pair
     // becomes one reference to its code point; a NUL, a lone surrogate and the other
     // controls keep a reference of their own (XML 1.0 cannot hold them as characters).
-    static void appendEscaped(std::u16string& out, std::u16string_view text);
+    static void appendEscaped(std::u16string& out, std::u16string_view text)
+    {
+        StringConverter::appendXmlEntities(out, text, true);
+    }
 
 private:
     enum State : std::uint8_t { Nothing, StartOpen, StartWithAttributes, StartClosed, TextWritten, ElementEnded };
