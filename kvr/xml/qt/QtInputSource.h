@@ -30,7 +30,7 @@ public:
     enum class Encoding : std::uint8_t { Undecided, Utf8, Latin1, Ascii, Utf16Le, Utf16Be };
 
     // Characters in one text or one tag, at most.
-    static constexpr std::size_t defaultTokenLimit = 16 * 1024 * 1024;
+    static constexpr std::size_t defaultTokenLimit = 4 * 1024 * 1024;
 
     explicit QtInputSource(const base::StreamPointer& stream, std::size_t tokenLimit = defaultTokenLimit);
     ~QtInputSource() override;

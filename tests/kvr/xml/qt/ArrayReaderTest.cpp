@@ -143,5 +143,26 @@ TEST(ArrayReader, RefusesDocumentsItCannotRead)
     }
 }
 
+TEST(ArrayReader, ConvertsDataOfAnOlderVersionWhileReading)
+{
+    kvr::GlobalObjectFactory::registerPredefinedFactory(dependencytest::makeTestObject, dependencytest::testModule);
+    dependencytest::settingsStep = dependencytest::settingsLaterStep = nullptr;
+    dependencytest::pointStep = [](base::VersionTransitionContext& context) {
+        context.getArray()->setInt(u"x", context.getArray()->getInt(u"x") + 100, Iid::silent());
+    };
+    const std::u16string pointUid = StringConverter::intToWString(dependencytest::Point::uid);
+    const std::u16string arrays = one(u"<storable>2</storable>") + u"<sto addr=\"2\" size=\"1\" uid=\"" + pointUid +
+                                  u"\"><elem idx=\"0\"><id>x</id><int>4</int></elem></sto>";
+    for (const auto& [version, expected] : {std::pair{u"1.5.0-20", 104}, std::pair{u"1.6.0-7", 4}}) {
+        SCOPED_TRACE(utf8(version));
+        const SmartPointer<Array> root =
+            read(document(arrays, u"ver=\"" + std::u16string(version) + u"\" scd=\"1.6.0-7\" root=\"1\""));
+        const auto point = base::smartDowncast<dependencytest::Point>(root->getStorable(0u));
+        ASSERT_TRUE(point);
+        EXPECT_EQ(point->x, expected);
+    }
+    dependencytest::pointStep = nullptr;
+}
+
 } // namespace
 } // namespace kvr::xml::test
