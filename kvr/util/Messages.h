@@ -22,6 +22,10 @@ KVR_MESSAGE(MSG_ArchiveTooLarge, 1002,
             u"The archive holds more than 65,535 entries or more than 4 GiB, which this program does not read.",
             NS_kvr_util);
 
+// --- data folders -------------------------------------------------------------------
+KVR_MESSAGE(MSG_NoDocumentsFolder, 1003, u"The documents folder of the user is not known.", NS_kvr_util);
+KVR_MESSAGE(MSG_NoCommonDataFolder, 1004, u"The folder for data shared by all users is not known.", NS_kvr_util);
+
 // --- persistent settings ---------------------------------------------------------
 KVR_MESSAGE(MSG_UnableToGetDefaultPersistentSettings, 12, u"Unable to get the default persistent settings.",
             NS_kvr_util);
@@ -34,6 +38,10 @@ KVR_LOG_NAME(CLS_Zipfile, NS_kvr_util);
 KVR_LOG_NAME(CLS_ZipfileStream, NS_kvr_util);
 
 KVR_LOG_NAME(CLS_PersistentSettings, NS_kvr_util);
+KVR_LOG_NAME(CLS_Archive, NS_kvr_util);
+
+KVR_LOG_NAME(FNC_getDocumentsDirectory, NS_kvr_util);
+KVR_LOG_NAME(FNC_getCommonDataDirectory, NS_kvr_util);
 
 KVR_LOG_NAME(FNC_init, NS_kvr_util);
 KVR_LOG_NAME(FNC_nextEntry, NS_kvr_util);
