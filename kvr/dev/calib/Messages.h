@@ -1,0 +1,38 @@
+#pragma once
+// The message catalogue of namespace kvr::dev::calib (module 29).
+
+#include "kvr/Namespaces.h"
+
+namespace kvr::dev::calib::cat {
+
+using ::kvr::ns::NS_kvr_dev_calib;
+
+// --- reading calibration data ----------------------------------------------------------
+KVR_MESSAGE(MSG_TranslationInOffsetTable, 1, u"Translation in offset table.", NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_CorruptCalibrationFile, 2, u"Corrupt calibration file.", NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_NoMoreTokens, 3, u"No more tokens.", NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_UnexpectedValue, 4, u"Unexpected value in calibration file.", NS_kvr_dev_calib);
+
+// --- building tables from measurements -------------------------------------------------
+KVR_MESSAGE(MSG_TooFewPositions, 1001,
+            u"A table needs at least two positions with different first and last values; [%1|Count] given.",
+            NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_PositionNotFinite, 1002, u"Position [%1|Index] of the table is not a finite number.",
+            NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_GridTooLarge, 1004, u"The measurement needs a grid of more than [%1|Count] points.", NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_SampleCountsDiffer, 1003, u"The table got [%1|Count] positions and [%2|Count] values.",
+            NS_kvr_dev_calib);
+
+KVR_LOG_NAME(CLS_BaseTable, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CalibrationTable, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CalibrationTableSquareness, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_TokenizerTmpl, NS_kvr_dev_calib);
+
+KVR_LOG_NAME(FNC_read, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_readBinary, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_setAngle, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_setData, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_update, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_getToken, NS_kvr_dev_calib);
+
+} // namespace kvr::dev::calib::cat
