@@ -124,10 +124,17 @@ void BaseTable::setData(const std::vector<double>& positions, const std::vector<
         return;
     }
     checkFinite(positions, cat::FNC_setData);
-    // One position has no increment, and equal ends give an increment of 0 that no
-    // rounding turns into a grid.
-    if (count < 2 || positions.front() == positions.back())
-        throw Exception(LogText(&cat::MSG_TooFewPositions, static_cast<std::uint64_t>(count)),
+    if (count == 1) {
+        // One measured value: a constant correction, on a grid of unit increment.
+        firstPosition_ = positions.front();
+        positionIncrement_ = 1.0;
+        staticSamples_ = staticValues;
+        hysteresisSamples_ = hysteresisValues;
+        return;
+    }
+    // Equal ends give an increment of 0 that no rounding turns into a grid.
+    if (positions.front() == positions.back())
+        throw Exception(LogText(&cat::MSG_EqualEnds, static_cast<std::uint64_t>(count)),
                         KVR_SITE(cat::FNC_setData, cat::CLS_BaseTable));
 
     const double first = positions.front();
@@ -177,7 +184,7 @@ void BaseTable::update(bool add, bool linesOnly, const std::vector<double>& forw
     checkLengths(forwardPositions.size(), forwardValues.size(), cat::FNC_update);
     checkLengths(backwardPositions.size(), backwardValues.size(), cat::FNC_update);
     if (forwardPositions.empty() || backwardPositions.empty())
-        throw Exception(LogText(&cat::MSG_TooFewPositions, static_cast<std::uint64_t>(0)),
+        throw Exception(LogTextBase(&cat::MSG_NoMeasurement),
                         KVR_SITE(cat::FNC_update, cat::CLS_BaseTable));
     checkFinite(forwardPositions, cat::FNC_update);
     checkFinite(backwardPositions, cat::FNC_update);

@@ -38,8 +38,9 @@ public:
     void setLines(double staticSlope, double staticIntercept, double hysteresisSlope, double hysteresisIntercept);
     // The samples from measured positions (ascending) and their values: kept as they are
     // when the positions lie on a regular grid, else resampled onto a grid with a rounded
-    // increment. No positions empty the samples; one position, or equal first and last
-    // positions, non-finite positions or lengths that differ raise and change nothing.
+    // increment. No positions empty the samples; one position gives one sample (a
+    // constant correction). Equal first and last positions of several, non-finite
+    // positions or lengths that differ raise and change nothing.
     void setData(const std::vector<double>& positions, const std::vector<double>& staticValues,
                  const std::vector<double>& hysteresisValues);
     // Multiplies the hysteresis samples and line by `factor`.

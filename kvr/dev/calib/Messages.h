@@ -14,11 +14,12 @@ KVR_MESSAGE(MSG_NoMoreTokens, 3, u"No more tokens.", NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_UnexpectedValue, 4, u"Unexpected value in calibration file.", NS_kvr_dev_calib);
 
 // --- building tables from measurements -------------------------------------------------
-KVR_MESSAGE(MSG_TooFewPositions, 1001,
-            u"A table needs at least two positions with different first and last values; [%1|Count] given.",
+KVR_MESSAGE(MSG_EqualEnds, 1001,
+            u"The [%1|Count] positions of the table begin and end at the same value.",
             NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_PositionNotFinite, 1002, u"Position [%1|Index] of the table is not a finite number.",
             NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_NoMeasurement, 1005, u"A measurement needs positions in both directions.", NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_GridTooLarge, 1004, u"The measurement needs a grid of more than [%1|Count] points.", NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_SampleCountsDiffer, 1003, u"The table got [%1|Count] positions and [%2|Count] values.",
             NS_kvr_dev_calib);

@@ -1,7 +1,7 @@
 // The binary calibration-table file: files written by Python's struct read field by
 // field, our file checked by struct, and hostile files refused before any allocation.
 
-#include "CanonicalTable.h"
+#include "support/CanonicalCalibrationTable.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/dev/calib/CalibrationCoder.h"
