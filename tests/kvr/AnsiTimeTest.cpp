@@ -1,6 +1,9 @@
 #include "kvr/AnsiTime.h"
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
+#include "kvr/Messages.h"
+
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +50,7 @@ TEST_F(AnsiTimeInFixedZone, InvalidTimeTexts)
 {
     AnsiTime t(-1);
     EXPECT_FALSE(t.isValid());
-    EXPECT_THROW(t.getYear(), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { t.getYear(); }, kvr::cat::MSG_DateNotValid));
     try {
         t.getMonth();
     } catch (const kvr::Exception& e) {

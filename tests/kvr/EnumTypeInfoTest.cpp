@@ -4,6 +4,8 @@
 #include "kvr/Messages.h"
 #include "kvr/Translation.h"
 
+#include "support/Raises.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,7 +104,8 @@ TEST(EnumTypeInfo, OtherEnumerationsRegisterThroughTheirOwnNamespace)
     EXPECT_EQ(Gauges::toInternalWString(sample::Gauge::Plug), u"PlugGauge");
     EXPECT_EQ(Gauges::fromInternalWString(u"PlugGauge"), sample::Gauge::Plug);
     EXPECT_EQ(Gauges::toDisplayWString(sample::Gauge::Plug), u"Plug gauge");
-    EXPECT_THROW((void)Gauges::toInternalWString(sample::Gauge::Unnamed), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { (void)Gauges::toInternalWString(sample::Gauge::Unnamed); },
+                                    kvr::cat::MSG_NoInternalStringForEnum));
     EXPECT_EQ(Gauges::getValues().size(), 3u);
 }
 

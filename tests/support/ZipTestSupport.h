@@ -8,7 +8,7 @@
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/Messages.h"
 #include "support/StreamTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 #include "kvr/util/Zipfile.h"
 
 #include <gtest/gtest.h>

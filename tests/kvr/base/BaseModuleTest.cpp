@@ -36,7 +36,7 @@
 #include "kvr/base/param/WCharParameter.h"
 #include "kvr/base/param/WStringParameter.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 const kvr::Iid silent = kvr::Iid::silent();
 
@@ -149,8 +149,7 @@ TEST(BaseModule, TheTransitionTableHoldsTheGivenLinesInOrder)
         if (before) {
             EXPECT_LT(before->getDataVersion(), t.getDataVersion()) << std::hex << t._uid;
         }
-        EXPECT_EQ(thrownMessageId([&] { VersionTransitionClassification::classify(t, before); }), 0)
-            << std::hex << t._uid;
+        EXPECT_NO_THROW(VersionTransitionClassification::classify(t, before)) << std::hex << t._uid;
         previous[t._uid] = &t;
     }
     // Every class of the catalogue is born.
@@ -206,7 +205,7 @@ TEST(BaseModule, LogItemsOfTheOlderFormAreConvertedDownTheirCauses)
     broken->remove(u"description", silent);
     items->clear(silent);
     items->addArray(broken, silent);
-    EXPECT_NE(thrownMessageId([&] { convertLogItems(context); }), 0);
+    EXPECT_TRUE(raises([&] { convertLogItems(context); }, kvr::base::cat::MSG_ItemNotFound));
 }
 
 TEST(BaseModule, TheOtherConversionsOfTheTable)

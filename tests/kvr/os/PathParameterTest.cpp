@@ -19,6 +19,7 @@
 #include "kvr/os/StorableWindowsPath.h"
 
 #include "support/ArrayChangeRecorder.h"
+#include "support/Raises.h"
 #include "support/ParameterTestSupport.h"
 #include "support/PrefixTest.h"
 
@@ -443,7 +444,7 @@ TEST(PathParameter, StoredFormRoundTripsThroughTheCatalogue)
     EXPECT_EQ(read.getCharacterCase(), CharacterCaseProperty::KeepCase);
     EXPECT_EQ(read.getBrowseMode(), 2);
     stored->remove(u"default", silent);
-    EXPECT_THROW(read.fromArray(*stored, false), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { read.fromArray(*stored, false); }, kvr::base::cat::MSG_ItemNotFound));
 
     const auto folder = directoryParameter(WindowsPath(u"C:\\Data"));
     const std::unique_ptr<kvr::Identifiable> madeFolder = createObject(WindowsDirectoryParameter::uid);

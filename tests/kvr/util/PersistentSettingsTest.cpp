@@ -2,7 +2,7 @@
 #include "kvr/util/PersistentSettings.h"
 #include "support/ArrayTestSupport.h"
 #include "support/LogRecorder.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -134,7 +134,7 @@ TEST(PersistentSettingsTest, StorageFailuresWhileRestoringAreRaisedOrLogged)
         f.behavior->defaultFailure = c.defaults;
         test::LogRecorder log;
         SmartPointer<Array> result;
-        const auto raised = test::thrownException([&] { result = f.settings->restoreSettings(ItemPath(u"k")); });
+        const auto raised = testsupport::raisedBy([&] { result = f.settings->restoreSettings(ItemPath(u"k")); });
         EXPECT_EQ(raised ? raised->getMessageEntry()->id : 0, c.raised);
         if (raised) {
             EXPECT_EQ(raised->getCause() != nullptr, c.raisedWithCause);

@@ -2,6 +2,7 @@
 
 #include "kvr/util/Messages.h"
 #include "kvr/util/ZipStream.h"
+#include "kvr/base/Messages.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "support/ZipTestSupport.h"
+#include "support/Raises.h"
 
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileBase.h"
@@ -21,7 +22,7 @@ SmartPointer<Zipfile> openZip(StreamBase* stream, bool append = false)
     return makeSmartPointer<Zipfile>(stream, append);
 }
 
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 
 // A check that meets damage either answers false or raises "Corrupt zip file.".
 void expectFalseOrCorrupt(const std::function<bool()>& check, const std::string& what)
@@ -153,7 +154,7 @@ TEST(ZipfileTest, FailuresNameTheirCause)
          u"Bad password."},
     };
     for (const Case& c : cases) {
-        const std::optional<kvr::Exception> e = thrownException(c.action);
+        const std::optional<kvr::Exception> e = raisedBy(c.action);
         ASSERT_TRUE(e.has_value()) << c.name;
         EXPECT_EQ(e->getMessageEntry(), c.message) << c.name;
         EXPECT_EQ(e->getReason(), c.reason) << c.name;
@@ -170,7 +171,7 @@ TEST(ZipfileTest, WrongPasswordThatPassesTheCheckByteIsCaughtAtTheEnd)
     int passed = 0;
     for (int i = 0; i < 4000 && passed < 3; ++i) {
         const std::string wrong = "wrong" + std::to_string(i);
-        const std::optional<kvr::Exception> e = thrownException([&] { readEntry(*zip, u"s.txt", wrong); });
+        const std::optional<kvr::Exception> e = raisedBy([&] { readEntry(*zip, u"s.txt", wrong); });
         ASSERT_TRUE(e.has_value()) << wrong << " read as a whole entry";
         if (e->getMessageEntry() == &cat::MSG_BadPassword)
             continue;
@@ -298,7 +299,7 @@ TEST(ZipfileTest, FailedEntryLeavesNoRecord)
             auto stream = makeSmartPointer<FailingStream>(firstBytes + into);
             auto zip = openZip(stream.get());
             writeFirst(*zip);
-            const std::optional<kvr::Exception> failure = thrownException([&] { writeBig(*zip); });
+            const std::optional<kvr::Exception> failure = raisedBy([&] { writeBig(*zip); });
             ASSERT_TRUE(failure.has_value()) << into;
             EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_ErrorWritingStream);
             EXPECT_EQ(zip->getCount(), 1u) << into;
@@ -328,7 +329,7 @@ TEST(ZipfileTest, EntryStreamDroppedByAPassingExceptionIsGivenUp)
     auto zip = openZip(stream.get());
     zip->openWriteStream(WindowsPath(u"kept.txt"), WindowsFileProperties(), {});
     ZipfileStream(zip.get()).write("kept", 4);
-    const std::optional<kvr::Exception> failure = thrownException([&] {
+    const std::optional<kvr::Exception> failure = raisedBy([&] {
         zip->openWriteStream(WindowsPath(u"half.txt"), WindowsFileProperties(), password("pw"));
         auto out = makeSmartPointer<ZipfileStream>(zip.get());
         out->write("half of it", 10);

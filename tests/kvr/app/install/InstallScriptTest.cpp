@@ -14,7 +14,7 @@
 
 #include "support/ArrayTestSupport.h"
 #include "support/ClosedRegistry.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +251,7 @@ TEST(InstallScript, RefusesBadScriptsAndStaysAsItWas)
         script.fromArray(*scriptArray(), false);
         auto array = scriptArray();
         c.spoil(*array);
-        const auto thrown = kvr::test::thrownException([&] { script.fromArray(*array, false); });
+        const auto thrown = testsupport::raisedBy([&] { script.fromArray(*array, false); });
         ASSERT_TRUE(thrown);
         if (c.message) {
             EXPECT_EQ(thrown->getMessageEntry(), c.message);
@@ -273,7 +273,7 @@ TEST(InstallScript, RecordsRequireEveryKey)
             for (std::uint32_t other = 0; other < complete->getSize(); ++other)
                 if (other != index)
                     array->add(complete->getId(other), complete->getValue(other)->clone(false), silent);
-            const auto thrown = kvr::test::thrownException([&] { record->fromArray(*array, false); });
+            const auto thrown = testsupport::raisedBy([&] { record->fromArray(*array, false); });
             ASSERT_TRUE(thrown);
             EXPECT_EQ(thrown->getMessageEntry(), &kvr::base::cat::MSG_ItemNotFound);
             EXPECT_NE(thrown->getReason().find(key), std::u16string::npos);
@@ -344,8 +344,7 @@ TEST(InstallRecords, DescriptionReader)
     file.readDescription(*description);
     EXPECT_TRUE(file.getTargets().empty());
     description->remove(u"destination", silent);
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { file.readDescription(*description); }),
-              kvr::base::cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(testsupport::raises([&] { file.readDescription(*description); }, kvr::base::cat::MSG_ItemNotFound));
 
     auto shortcut = makeSmartPointer<Array>();
     shortcut->addWString(u"name", u"Vorn", silent);
@@ -364,8 +363,7 @@ TEST(InstallRecords, DescriptionReader)
     EXPECT_EQ(link.getDestinations(),
               (std::vector<std::u16string>{u"$${DESKTOP}", u" $${PROGRAMS}\\G", u"$${DESKTOP}"}));
     shortcut->remove(u"name", silent);
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { link.readDescription(*shortcut); }),
-              kvr::base::cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(testsupport::raises([&] { link.readDescription(*shortcut); }, kvr::base::cat::MSG_ItemNotFound));
 }
 
 TEST(InstallLibrary, FactoryMakesTheThreeStoredClasses)

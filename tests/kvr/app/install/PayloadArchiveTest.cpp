@@ -7,6 +7,7 @@
 #include "kvr/util/Messages.h"
 
 #include "support/PrefixTest.h"
+#include "support/Raises.h"
 #include "support/ZipTestSupport.h"
 
 #include <cstdlib>
@@ -92,7 +93,7 @@ TEST_F(PayloadArchive, APayloadOfAnotherPasswordIsRefused)
     // entry's CRC-32 then refuses it. Of three entries, at least one fails the check.
     int badPasswords = 0;
     for (const char16_t* entry : {u"__info__", u"bin\\Vorn.exe", u"docs\\Readme.txt"}) {
-        const auto thrown = kvr::test::thrownException([&] { ziptest::readEntry(*zip, entry, passwordText()); });
+        const auto thrown = testsupport::raisedBy([&] { ziptest::readEntry(*zip, entry, passwordText()); });
         ASSERT_TRUE(thrown);
         if (thrown->getMessageEntry() == &kvr::util::cat::MSG_BadPassword)
             ++badPasswords;

@@ -10,7 +10,7 @@
 
 #include "support/ArrayTestSupport.h"
 #include "support/TempPrefix.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -101,8 +101,8 @@ TEST(WindowsDirectoriesTemplate, RefusesRelativePathsThatLeaveTheInstallationDir
     const WindowsDirectoriesTemplate folders(installDir);
     for (const char16_t* escape : {u"..\\..\\x", u"a\\..\\..\\x", u"..", u"a/../../x", u"$${NOWHERE}\\..\\..\\x"}) {
         SCOPED_TRACE(text(escape));
-        const auto thrown = kvr::test::thrownException(
-            [&] { folders.expand(WindowsPath(escape), false, u"the file 'bin\\a.dll'"); });
+        const auto thrown =
+            testsupport::raisedBy([&] { folders.expand(WindowsPath(escape), false, u"the file 'bin\\a.dll'"); });
         ASSERT_TRUE(thrown);
         EXPECT_EQ(thrown->getMessageEntry(), &kvr::app::install::cat::MSG_PathLeavesInstallationDirectory);
         EXPECT_NE(thrown->getReason().find(u"the file 'bin\\a.dll'"), std::u16string::npos)

@@ -14,7 +14,7 @@
 #include "support/ArrayChangeRecorder.h"
 #include "support/ArrayTestSupport.h"
 #include "support/LogRecorder.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace {
 using namespace kvr::base;
 using kvr::test::arrayOf;
 using kvr::test::silent;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 // root = { data = { a = 1, b = 2 }, links = { in = ->data.a, out = ->other.x } },
 // other = { x = 5 } lies in another tree.
@@ -171,12 +171,12 @@ TEST(ArrayClone, ADerivedClassMustMakeItsOwnCopy)
 {
     SmartPointer<Failing> failing(new Failing);
     CloneContext failed;
-    EXPECT_NE(thrownMessageId([&] { failing->clone(failed); }), 0);
+    EXPECT_TRUE(raises([&] { failing->clone(failed); }, kvr::base::cat::MSG_CloneNotImplemented));
     EXPECT_EQ(failing->hooks, 11);
 
     SmartPointer<Derived> forgetful(new Derived);
     CloneContext context;
-    EXPECT_EQ(thrownMessageId([&] { forgetful->clone(context); }), cat::MSG_CloneNotImplemented.id);
+    EXPECT_TRUE(raises([&] { forgetful->clone(context); }, cat::MSG_CloneNotImplemented));
     EXPECT_EQ(forgetful->hooks, 11);
 
     SmartPointer<Cloneable> careful(new Cloneable);
@@ -292,13 +292,13 @@ TEST(ArrayPlace, OwnerIndexAndIdentifierOfTheHoldingElement)
     EXPECT_EQ(tree.links->getOwnId(), u"links");
 
     EXPECT_FALSE(tree.root->getOwner());
-    EXPECT_EQ(thrownMessageId([&] { tree.root->getOwnIndex(); }), cat::MSG_HasNoOwner.id);
-    EXPECT_EQ(thrownMessageId([&] { tree.root->getOwnId(); }), cat::MSG_HasNoOwner.id);
+    EXPECT_TRUE(raises([&] { tree.root->getOwnIndex(); }, cat::MSG_HasNoOwner));
+    EXPECT_TRUE(raises([&] { tree.root->getOwnId(); }, cat::MSG_HasNoOwner));
 
     SmartPointer<Array> anonymous(new Array);
     tree.root->addArray(anonymous, silent);
     EXPECT_EQ(anonymous->getOwnIndex(), 2u);
-    const auto e = kvr::test::thrownException([&] { anonymous->getOwnId(); });
+    const auto e = testsupport::raisedBy([&] { anonymous->getOwnId(); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry(), &cat::MSG_ElementHasNoIdentifier);
     EXPECT_EQ(e->getFunctionEntry(), &cat::FNC_getOwnId);
@@ -309,7 +309,7 @@ TEST(ArrayPlace, LinksOfElementsAndOfTheHoldingElement)
 {
     LinkedTree tree;
     EXPECT_EQ(tree.data->getElementLinkCount(u"a"), 1u);
-    EXPECT_EQ(thrownMessageId([&] { tree.data->getElementLink(u"b"); }), cat::MSG_ValueHasNoLinks.id);
+    EXPECT_TRUE(raises([&] { tree.data->getElementLink(u"b"); }, cat::MSG_ValueHasNoLinks));
     LinkParent* link = tree.data->getElementLink(u"a");
     EXPECT_EQ(link->getLinkCount(), 1u);
 
@@ -344,12 +344,12 @@ TEST(ArrayPlace, ReferencesToElementsAndHolders)
     EXPECT_EQ(fromData->getValue(), tree.data->getValue(0));
 
     options.base = tree.other.get();
-    EXPECT_EQ(thrownMessageId([&] { tree.data->getReferenceTo(0, options); }), cat::MSG_SpecifiedBaseNotFound.id);
+    EXPECT_TRUE(raises([&] { tree.data->getReferenceTo(0, options); }, cat::MSG_SpecifiedBaseNotFound));
 
     EXPECT_EQ(tree.root->getHolder(ItemPath(u"data.b")), tree.data);
     EXPECT_EQ(tree.root->getHolder(ItemPath(u"links")), tree.root);
-    EXPECT_EQ(thrownMessageId([&] { tree.root->getHolder(ItemPath(u"data.q")); }), cat::MSG_PathNotFound.id);
-    EXPECT_EQ(thrownMessageId([&] { tree.root->getHolder(ItemPath()); }), cat::MSG_PathNotFound.id);
+    EXPECT_TRUE(raises([&] { tree.root->getHolder(ItemPath(u"data.q")); }, cat::MSG_PathNotFound));
+    EXPECT_TRUE(raises([&] { tree.root->getHolder(ItemPath()); }, cat::MSG_PathNotFound));
 }
 
 TEST(ArrayPlace, CollectPathsRecordsBrokenReferencesAndNils)

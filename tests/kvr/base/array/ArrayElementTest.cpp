@@ -13,7 +13,7 @@
 #include "kvr/base/value/WString.h"
 #include "kvr/base/stream/Writer.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 
 TEST(ArrayElement, TextFormsDecorateTheValueByType)
 {
@@ -96,7 +96,7 @@ TEST(ArrayElement, AnElementWithoutIdentifierNamesItsPosition)
     EXPECT_FALSE(element.hasId());
     EXPECT_EQ(element.findId(), nullptr);
     EXPECT_EQ(element.getName(), u"[4]");
-    const auto e = thrownException([&] { element.getId(); });
+    const auto e = raisedBy([&] { element.getId(); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry(), &cat::MSG_ElementHasNoIdentifier);
     EXPECT_EQ(e->getReason(), u"Element with index 4 has no identifier.");

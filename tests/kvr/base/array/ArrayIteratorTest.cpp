@@ -6,7 +6,7 @@
 #include "kvr/base/value/ValueType.h"
 
 #include "support/ArrayTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::silent;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 
 // The texts of the visited elements: nested arrays as "[]", everything else as text.
 std::vector<std::u16string> visit(ArrayIterator& iterator)
@@ -71,7 +71,7 @@ TEST(ArrayIterator, OutOfBoundsAtTheEnd)
         {&cat::FNC_operatorIncrement, [&] { ++empty; }},
     };
     for (const auto& [function, call] : calls) {
-        const auto e = thrownException(call);
+        const auto e = raisedBy(call);
         ASSERT_TRUE(e) << function->name;
         EXPECT_EQ(e->getMessageEntry(), &cat::MSG_IteratorOutOfBounds);
         EXPECT_EQ(e->getFunctionEntry(), function);
@@ -93,7 +93,7 @@ TEST(ArrayIterator, ReadsTheCurrentElement)
     EXPECT_EQ(iterator.getReference(), array->getValue(1)->getReference());
     ++iterator;
     EXPECT_FALSE(iterator.hasId());
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { iterator.getId(); }), cat::MSG_ElementHasNoIdentifier.id);
+    EXPECT_TRUE(testsupport::raises([&] { iterator.getId(); }, cat::MSG_ElementHasNoIdentifier));
 }
 
 TEST(NestedArrayIterator, PreOrderOrThroughNestedArrays)

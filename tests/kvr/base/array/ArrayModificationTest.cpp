@@ -10,7 +10,7 @@
 #include "support/ArrayChangeRecorder.h"
 #include "support/LogRecorder.h"
 #include "support/ArrayTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::ArrayChangeRecorder;
-using kvr::test::thrownException;
-using kvr::test::silent;
-using kvr::test::nobody;
 using kvr::test::caller;
+using kvr::test::nobody;
+using kvr::test::silent;
 using kvr::test::unitWithFactor;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 using Subject = ArrayChangeSubject;
 
 
@@ -207,7 +207,7 @@ TEST(ArrayModification, FailuresBeforeTheElementIsInPlaceChangeNothing)
         changes.listen(*array);
         array->calls.clear();
 
-        const auto e = thrownException([&] { c.call(*array); });
+        const auto e = raisedBy([&] { c.call(*array); });
         ASSERT_TRUE(e);
         EXPECT_EQ(e->getMessageEntry(), c.message) << kvr::StringConverter::toUtf8(e->getReason());
         EXPECT_EQ(e->getCause() ? e->getCause()->getMessageEntry() : nullptr, c.cause);
@@ -243,7 +243,7 @@ TEST(ArrayModification, DuplicateIdentifiersAreAcceptedOnceUniquenessIsGivenUp)
     SmartPointer<HookedArray> array(new HookedArray);
     array->addInt(u"a", 1, silent);
     array->calls.clear();
-    EXPECT_EQ(thrownMessageId([&] { array->addInt(u"a", 2, silent); }), cat::MSG_UnableToAdd.id);
+    EXPECT_TRUE(raises([&] { array->addInt(u"a", 2, silent); }, cat::MSG_UnableToAdd));
     EXPECT_EQ(array->calls, std::vector<std::string>{"beforeAdd 1 id"}) << "the hook ran before the test";
 
     array->allowDuplicateIds();
@@ -336,7 +336,7 @@ TEST(ArrayModification, SwapExchangesTwoElementsAndReportsOnce)
     EXPECT_EQ(changes[0].path, u"a") << "named after the element that moved to the second position";
     EXPECT_EQ(array->getWString(0u), u"d");
     EXPECT_EQ(array->getIndex(u"a"), 3u);
-    EXPECT_EQ(thrownMessageId([&] { array->swap(0, 4, caller); }), cat::MSG_IndexOutOfRange.id);
+    EXPECT_TRUE(raises([&] { array->swap(0, 4, caller); }, cat::MSG_IndexOutOfRange));
 }
 
 TEST(ArrayModification, AttributeSettersReportTheirChanges)
@@ -374,7 +374,7 @@ TEST(ArrayModification, IntegersGivenInAUnitMustStayIntegersInTheDefaultUnit)
     ArrayChangeRecorder changes;
     changes.listen(*array);
 
-    const auto e = thrownException([&] { array->setUInt(0, 1, *inch, caller); });
+    const auto e = raisedBy([&] { array->setUInt(0, 1, *inch, caller); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry(), &cat::MSG_IncompatibleConversionResult);
     EXPECT_EQ(e->getFunctionEntry(), &cat::FNC_setUInt);
@@ -386,8 +386,7 @@ TEST(ArrayModification, IntegersGivenInAUnitMustStayIntegersInTheDefaultUnit)
     EXPECT_EQ(array->getUInt(u"n"), 1000u);
     EXPECT_EQ(array->getQuantityId(0), 1);
     EXPECT_EQ(array->getType(0u), ValueTypeIds::UInt);
-    EXPECT_EQ(thrownMessageId([&] { array->setShort(0, 100, *meter, caller); }),
-              cat::MSG_IncompatibleConversionResult.id)
+    EXPECT_TRUE(raises([&] { array->setShort(0, 100, *meter, caller); }, cat::MSG_IncompatibleConversionResult))
         << "100000 does not fit a short";
     array->setDouble(u"n", 2.0, *inch, caller);
     EXPECT_DOUBLE_EQ(array->getDouble(u"n"), 50.8);
@@ -441,8 +440,7 @@ TEST(ArrayModification, UpdateMergesByIdentifier)
         ArrayChangeRecorder changes;
         changes.listen(*c.target);
         if (c.failure) {
-            EXPECT_EQ(thrownMessageId([&] { c.target->update(*c.updates, c.add, c.remove, c.ignore, caller); }),
-                      c.failure->id);
+            EXPECT_TRUE(raises([&] { c.target->update(*c.updates, c.add, c.remove, c.ignore, caller); }, *c.failure));
         } else {
             EXPECT_EQ(c.target->update(*c.updates, c.add, c.remove, c.ignore, caller), c.count);
             ASSERT_FALSE(changes.records().empty());
@@ -478,7 +476,8 @@ TEST(ArrayModification, UpdateConvertsValuesOfAnotherTypeByTheMode)
         Array updates;
         updates.addDouble(u"a", c.update, silent);
         if (c.result < 0) {
-            EXPECT_EQ(thrownMessageId([&] { target.update(updates, false, false, false, caller); }), -c.result);
+            EXPECT_EQ(testsupport::raisedMessageId([&] { target.update(updates, false, false, false, caller); }),
+                      -c.result);
             EXPECT_EQ(target.getType(0u), ValueTypeIds::Int);
         } else {
             EXPECT_EQ(target.update(updates, false, false, false, caller), 1u);

@@ -9,7 +9,7 @@
 #include "support/ArrayChangeRecorder.h"
 #include "support/LogRecorder.h"
 #include "support/ArrayTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::ArrayChangeRecorder;
-using kvr::test::thrownMessageId;
-using kvr::test::silent;
-using kvr::test::nobody;
 using kvr::test::caller;
+using kvr::test::nobody;
+using kvr::test::silent;
 using kvr::test::unitWithFactor;
+using testsupport::raises;
 using Subject = ArrayChangeSubject;
 
 
@@ -272,14 +272,14 @@ TEST(ArrayNotification, AnElementNodeOutsideAnArrayRefusesNotifications)
 {
     ArrayElementNode loose(nullptr, std::make_unique<Int>(1), 0);
     const SmartPointer<ArrayChange> change(new ArrayChange(Subject::Value, nobody, nobody));
-    EXPECT_EQ(thrownMessageId([&] { loose.onNotifyBack(*change); }), cat::MSG_ElementNodeWithoutArray.id);
+    EXPECT_TRUE(raises([&] { loose.onNotifyBack(*change); }, cat::MSG_ElementNodeWithoutArray));
 
     class Node : public LinkParent {
     public:
         PathNode* resolvePathFrom(const ItemPath&, std::uint32_t) override { return nullptr; }
     } notAnArray;
     loose.setBackwardPointer(&notAnArray);
-    EXPECT_EQ(thrownMessageId([&] { loose.onNotifyBack(*change); }), cat::MSG_ElementNodeWithoutArray.id);
+    EXPECT_TRUE(raises([&] { loose.onNotifyBack(*change); }, cat::MSG_ElementNodeWithoutArray));
 }
 
 // --- re-entry from listeners ---------------------------------------------------------------
@@ -404,7 +404,7 @@ TEST(ArrayTree, InternalPathsAreCountedFromABase)
 
     SmartPointer<Array> elsewhere(new Array);
     ItemPath failing;
-    const auto e = kvr::test::thrownException([&] { a->determineInternalPath(failing, elsewhere.get()); });
+    const auto e = testsupport::raisedBy([&] { a->determineInternalPath(failing, elsewhere.get()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry(), &cat::MSG_SpecifiedBaseNotFound);
 }

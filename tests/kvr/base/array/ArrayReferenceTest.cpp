@@ -8,7 +8,7 @@
 
 #include "support/ArrayChangeRecorder.h"
 #include "support/ReferenceTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ using kvr::test::caller;
 using kvr::test::nobody;
 using kvr::test::ReferenceTree;
 using kvr::test::silent;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 using Subject = ArrayChangeSubject;
 
 using MakeReference = std::function<std::unique_ptr<ReferenceBase>()>;
@@ -101,7 +101,7 @@ TEST(ArrayReference, StrictModeJudgesAReferenceByTheTypeOfItsTarget)
         array.addReference(u"r", *c.reference(), silent);
         array.setTypeConversionMode(c.mode, silent);
         if (const auto* message = std::get_if<const kvr::MessageEntry*>(&c.expected)) {
-            const auto e = thrownException([&] { c.get(array); });
+            const auto e = raisedBy([&] { c.get(array); });
             ASSERT_TRUE(e);
             EXPECT_EQ(e->getMessageEntry(), *message) << kvr::StringConverter::toUtf8(e->getReason());
             EXPECT_EQ(e->getCause() ? e->getCause()->getMessageEntry() : nullptr, c.cause);
@@ -116,7 +116,7 @@ TEST(ArrayReference, StrictModeJudgesAReferenceByTheTypeOfItsTarget)
     array.addInt(u"n", 1, silent);
     array.setTypeConversionMode(Mode::Strict, silent);
     EXPECT_EQ(array.convertToReference(*array.getValue(0u), nullptr), array.getValue(0u)->getReference());
-    EXPECT_EQ(thrownException([&] { array.convertToReference(*array.getValue(1u), nullptr); })->getMessageEntry(),
+    EXPECT_EQ(raisedBy([&] { array.convertToReference(*array.getValue(1u), nullptr); })->getMessageEntry(),
               &cat::MSG_IncompatibleTypes);
 }
 
@@ -232,7 +232,7 @@ TEST(ArrayReference, ReferenceElementsAreAddedAndSetWithTheChangesTheyCause)
     EXPECT_FALSE(holder->getValue(u"r")->getReference()->isLinked());
 
     // A vetoed or failed addition deletes the value and with it its links.
-    EXPECT_THROW(holder->addReference(u"r", toX, caller), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { holder->addReference(u"r", toX, caller); }, kvr::base::cat::MSG_UnableToAdd));
     EXPECT_EQ(tree.middle->getElementLinkCount(u"x"), 1u);
 }
 

@@ -8,7 +8,7 @@
 #include "kvr/base/value/WString.h"
 
 #include "support/ArrayTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,12 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
-using kvr::test::silent;
-using kvr::test::nobody;
 using kvr::test::caller;
+using kvr::test::nobody;
+using kvr::test::silent;
 using kvr::test::unitWithFactor;
-using kvr::test::thrownMessageId;
-
+using testsupport::raisedBy;
+using testsupport::raises;
 
 std::u16string marked(std::u16string_view text)
 {
@@ -38,7 +37,7 @@ std::u16string marked(std::u16string_view text)
 void expectFailure(const std::function<void()>& call, const kvr::MessageEntry& message,
                    const kvr::LogNameEntry& function, const std::vector<std::u16string>& arguments = {})
 {
-    const auto e = thrownException(call);
+    const auto e = raisedBy(call);
     ASSERT_TRUE(e) << "no exception";
     EXPECT_EQ(e->getMessageEntry(), &message) << kvr::StringConverter::toUtf8(e->getReason());
     EXPECT_EQ(e->getFunctionEntry(), &function) << e->getFunctionEntry()->name;
@@ -84,7 +83,7 @@ TEST(Array, PositionsOutOfRangeReportTheValidRangeAlsoForTheEmptyArray)
                   {marked(u"0"), marked(u"0"), marked(u"4294967295")});
     expectFailure([&] { empty->getWString(0u); }, cat::MSG_IndexOutOfRange, cat::FNC_getWString,
                   {marked(u"0"), marked(u"0"), marked(u"4294967295")});
-    EXPECT_EQ(thrownException([&] { empty->getInt(0u); })->getReason(), u"Index 0 is out of range [0..4294967295].");
+    EXPECT_EQ(raisedBy([&] { empty->getInt(0u); })->getReason(), u"Index 0 is out of range [0..4294967295].");
 
     const SmartPointer<Array> three = plainArray(3);
     expectFailure([&] { three->getInt(3u); }, cat::MSG_IndexOutOfRange, cat::FNC_getInt,
@@ -131,7 +130,7 @@ TEST(Array, RepeatedIdentifiersAreFoundInTheOrderTheyEnteredTheIndex)
 {
     const SmartPointer<Array> array(new Array);
     array->addInt(u"a", 1, silent);
-    EXPECT_EQ(thrownMessageId([&] { array->addInt(u"a", 2, silent); }), cat::MSG_UnableToAdd.id);
+    EXPECT_TRUE(raises([&] { array->addInt(u"a", 2, silent); }, cat::MSG_UnableToAdd));
     EXPECT_EQ(array->getSize(), 1u);
 
     array->allowDuplicateIds();
@@ -314,7 +313,7 @@ TEST(Array, TypedGettersFollowTheTypeConversionMode)
         array.addElement(c.value(), u"v", silent);
         array.setTypeConversionMode(c.mode, silent);
         if (const auto* message = std::get_if<const kvr::MessageEntry*>(&c.expected)) {
-            const auto e = thrownException([&] { c.get(array); });
+            const auto e = raisedBy([&] { c.get(array); });
             ASSERT_TRUE(e);
             EXPECT_EQ(e->getMessageEntry(), *message) << kvr::StringConverter::toUtf8(e->getReason());
             // Only a failed conversion carries the value's own exception as its cause.
@@ -372,7 +371,7 @@ TEST(Array, NumbersAreReadInAnyUnitOfTheirQuantity)
     array.addDouble(u"length", 25.4, silent);
     array.setQuantityId(u"length", 1, silent);
     EXPECT_DOUBLE_EQ(array.getDouble(u"length", *inch), 1.0);
-    const auto e = thrownException([&] { array.getDouble(u"length", *second); });
+    const auto e = raisedBy([&] { array.getDouble(u"length", *second); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry(), &cat::MSG_IncompatibleQuantities);
     EXPECT_NE(e->getCause(), nullptr);
@@ -403,7 +402,7 @@ TEST(Array, TheCurrentElementIsOneOfTheElementsOrNone)
     EXPECT_EQ(array->getIndex(), 2u) << "the current element moves with its element";
 
     array->setCurrent(3u, silent);
-    EXPECT_EQ(thrownMessageId([&] { array->getId(); }), cat::MSG_ElementHasNoIdentifier.id);
+    EXPECT_TRUE(raises([&] { array->getId(); }, cat::MSG_ElementHasNoIdentifier));
     expectFailure([&] { array->setCurrent(4u, silent); }, cat::MSG_IndexOutOfRange, cat::FNC_setCurrent,
                   {marked(u"4"), marked(u"0"), marked(u"3")});
     expectFailure([&] { array->setCurrent(u"c", silent); }, cat::MSG_ItemNotFound, cat::FNC_setCurrent,
@@ -441,7 +440,7 @@ TEST(Array, ThePlainArrayIsNoValueContainer)
              [&] { array.setContainerValue(std::make_unique<Int>(1), silent); },
              [&] { array.removeContainerValue(silent); },
          })
-        EXPECT_EQ(thrownMessageId(call), cat::MSG_FunctionNotImplemented.id);
+        EXPECT_TRUE(raises(call, cat::MSG_FunctionNotImplemented));
 }
 
 } // namespace

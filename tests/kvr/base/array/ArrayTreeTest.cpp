@@ -11,7 +11,7 @@
 #include "support/ArrayChangeRecorder.h"
 #include "support/ArrayTestSupport.h"
 #include "support/ValueTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::ArrayChangeRecorder;
-using kvr::test::thrownException;
-using kvr::test::silent;
-using kvr::test::nobody;
 using kvr::test::caller;
+using kvr::test::nobody;
+using kvr::test::silent;
 using kvr::test::unitWithFactor;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 using Subject = ArrayChangeSubject;
 
 
@@ -208,8 +208,7 @@ TEST(ArrayTree, PathsLeadDownToElementsAndBackUp)
 
     const SmartPointer<Array> stranger(new Array);
     ItemPath failing;
-    EXPECT_EQ(thrownMessageId([&] { x->determineInternalPath(failing, stranger.get()); }),
-              cat::MSG_SpecifiedBaseNotFound.id);
+    EXPECT_TRUE(raises([&] { x->determineInternalPath(failing, stranger.get()); }, cat::MSG_SpecifiedBaseNotFound));
     EXPECT_EQ(tree.middle->getOwnLinkCount(), 0u);
     EXPECT_EQ(tree.bottom->getOwnLinkCount(), 0u);
     LinkChild onB(2);
@@ -313,7 +312,7 @@ TEST(ArrayTree, UpdatesReachStoredObjectsAndNestedArrays)
         Array updates;
         c.fill(updates);
         if (c.failure) {
-            const auto e = thrownException([&] { target->update(updates, false, false, false, caller); });
+            const auto e = raisedBy([&] { target->update(updates, false, false, false, caller); });
             ASSERT_TRUE(e);
             EXPECT_EQ(e->getMessageEntry()->id, c.failure->id);
             if (std::string_view(c.name).find("without array form") != std::string_view::npos) {

@@ -8,7 +8,7 @@
 #include "kvr/base/array/Reference.h"
 
 #include "support/ReferenceTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,7 @@ TEST(ReferenceDisplayPathTest, NeedsALinkedReference)
     kvr::test::ReferenceTree tree;
     Reference unlinked(tree.root.get());
     unlinked.setPath(ItemPath(u"a.w"));
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { unlinked.getDisplayPath(); }), cat::MSG_DisplayPathNotAvailable.id);
+    EXPECT_TRUE(testsupport::raises([&] { unlinked.getDisplayPath(); }, cat::MSG_DisplayPathNotAvailable));
     EXPECT_FALSE(unlinked.isLinked());
 }
 

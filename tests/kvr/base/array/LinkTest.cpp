@@ -3,7 +3,7 @@
 #include "kvr/base/Messages.h"
 
 #include "support/LogRecorder.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 
 class Node : public LinkParent {
 public:
@@ -140,8 +140,8 @@ TEST(Link, MakeNewRefusesAClassThatDoesNotMakeItsOwnKind)
     EXPECT_FALSE(made->isBaseLink());
     EXPECT_EQ(made->getParent(), nullptr);
 
-    EXPECT_EQ(thrownMessageId([] { Forgetful().makeNew(); }), cat::MSG_MakeNewDerivedNotImplemented.id);
-    EXPECT_EQ(thrownMessageId([] { Empty().makeNew(); }), cat::MSG_MakeNewDerivedNotImplemented.id);
+    EXPECT_TRUE(raises([] { Forgetful().makeNew(); }, cat::MSG_MakeNewDerivedNotImplemented));
+    EXPECT_TRUE(raises([] { Empty().makeNew(); }, cat::MSG_MakeNewDerivedNotImplemented));
 }
 
 TEST(Link, ChangingTheListDuringANotificationIsLoggedButDone)
@@ -168,7 +168,7 @@ TEST(Link, ALinkParentWithoutTypeInformationRefusesToGiveOne)
 {
     Node node;
     EXPECT_FALSE(node.hasTypeInfo());
-    EXPECT_EQ(thrownMessageId([&] { node.getTypeInfo(); }), cat::MSG_FunctionMustBeImplementedBySubclass.id);
+    EXPECT_TRUE(raises([&] { node.getTypeInfo(); }, cat::MSG_FunctionMustBeImplementedBySubclass));
 }
 
 TEST(Link, IdentitiesOfTheLinkClasses)

@@ -9,7 +9,7 @@
 #include "kvr/base/array/StrictReference.h"
 
 #include "support/ReferenceTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ namespace {
 using namespace kvr::base;
 using kvr::test::ReferenceTree;
 using kvr::test::silent;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 
 std::u16string pathOf(const ReferenceBase& reference) { return reference.getPath().toWString(); }
 
@@ -81,8 +81,8 @@ TEST(Reference, ResolvesOnFirstUseAndThenFollowsItsItemUntilItGoes)
     tree.middle->remove(0u, silent);
     EXPECT_FALSE(byPosition.isLinked());
     EXPECT_EQ(pathOf(byPosition), u"");
-    expectRaised(thrownException([&] { byPosition.getItem(); }), cat::MSG_ResolvePathNotAllowed,
-                 cat::FNC_resolveItemPath, cat::CLS_Reference);
+    expectRaised(raisedBy([&] { byPosition.getItem(); }), cat::MSG_ResolvePathNotAllowed, cat::FNC_resolveItemPath,
+                 cat::CLS_Reference);
     EXPECT_EQ(byPosition.tryGetItem(), nullptr);
 
     // A new path revives it.
@@ -122,7 +122,7 @@ TEST(Reference, ResolutionFailures)
         Reference reference(c.base);
         if (!c.path.empty())
             reference.setPath(ItemPath(c.path));
-        const auto e = thrownException([&] { reference.getItem(); });
+        const auto e = raisedBy([&] { reference.getItem(); });
         expectRaised(e, c.message, cat::FNC_resolveItemPath, cat::CLS_Reference);
         if (!c.argument.empty()) {
             ASSERT_NE(e->getArguments(), nullptr);
@@ -148,7 +148,7 @@ TEST(Reference, ResolutionFailures)
     base.reset();
     EXPECT_TRUE(orphan.isLinked());
     EXPECT_EQ(orphan.getBase(), nullptr);
-    const auto e = thrownException([&] { orphan.getPath(); });
+    const auto e = raisedBy([&] { orphan.getPath(); });
     expectRaised(e, cat::MSG_InvalidBase, cat::FNC_getPath, cat::CLS_Reference);
     EXPECT_EQ(e->getReason(), u"Invalid base (path: 'Empty').");
 }
@@ -176,7 +176,7 @@ TEST(Reference, UnlinkingKeepsThePathAndSettingTheSamePathKeepsTheLink)
     reference.setPath(ItemPath(u"a.X"));
     EXPECT_FALSE(reference.isLinked());
     EXPECT_EQ(pathOf(reference), u"a.X");
-    EXPECT_EQ(thrownMessageId([&] { reference.getItem(); }), cat::MSG_UnableToResolvePath.id);
+    EXPECT_TRUE(raises([&] { reference.getItem(); }, cat::MSG_UnableToResolvePath));
 
     // A new base lets the item go; with a path still waiting it resolves from there.
     reference.setPath(ItemPath(u"x"));
@@ -258,7 +258,7 @@ TEST(Reference, TypeInformationComesFromTheItemWithoutLinkingTheReference)
 
     reference.setPath(ItemPath(u"a.zz"));
     EXPECT_FALSE(reference.hasTypeInfo());
-    const auto e = thrownException([&] { reference.getTypeInfo(); });
+    const auto e = raisedBy([&] { reference.getTypeInfo(); });
     expectRaised(e, cat::MSG_TypeInformationUnavailable, cat::FNC_getTypeInfo, cat::CLS_Reference);
     ASSERT_NE(e->getCause(), nullptr);
     EXPECT_EQ(e->getCause()->getMessageEntry(), &cat::MSG_UnableToResolvePath);
@@ -268,8 +268,8 @@ TEST(Reference, TypeInformationComesFromTheItemWithoutLinkingTheReference)
     Forwarder untyped;
     Reference toUntyped(&untyped);
     EXPECT_FALSE(toUntyped.hasTypeInfo());
-    expectRaised(thrownException([&] { toUntyped.getTypeInfo(); }), cat::MSG_TypeInformationNotSupported,
-                 cat::FNC_getTypeInfo, cat::CLS_Reference);
+    expectRaised(raisedBy([&] { toUntyped.getTypeInfo(); }), cat::MSG_TypeInformationNotSupported, cat::FNC_getTypeInfo,
+                 cat::CLS_Reference);
     EXPECT_EQ(toUntyped.getItem(), &untyped);
     EXPECT_FALSE(toUntyped.hasTypeInfo());
 }
@@ -283,8 +283,8 @@ TEST(StrictReference, LinksOnlyAnItemOfTheExpectedType)
     EXPECT_EQ(reference.getTypeInfo(), doubleType) << "answered without resolving";
     EXPECT_EQ(tree.middle->getElementLinkCount(u"x"), 0u);
 
-    expectRaised(thrownException([&] { reference.getItem(); }), cat::MSG_TypesAreIncompatible,
-                 cat::FNC_advancedLinkItem, cat::CLS_StrictReference);
+    expectRaised(raisedBy([&] { reference.getItem(); }), cat::MSG_TypesAreIncompatible, cat::FNC_advancedLinkItem,
+                 cat::CLS_StrictReference);
     EXPECT_FALSE(reference.isLinked());
     EXPECT_TRUE(reference.isPathPending()) << "a refused item leaves the path to resolve again";
     EXPECT_EQ(pathOf(reference), u"a.x");
@@ -295,15 +295,15 @@ TEST(StrictReference, LinksOnlyAnItemOfTheExpectedType)
 
     // Resolution failures come wrapped.
     reference.setPath(ItemPath(u"a.zz"));
-    const auto e = thrownException([&] { reference.getItem(); });
+    const auto e = raisedBy([&] { reference.getItem(); });
     expectRaised(e, cat::MSG_UnableToResolvePath, cat::FNC_advancedLinkItem, cat::CLS_StrictReference);
     ASSERT_NE(e->getCause(), nullptr);
     EXPECT_EQ(e->getCause()->getMessageEntry(), &cat::MSG_UnableToResolvePath);
 
     Forwarder untyped;
     StrictReference toUntyped(doubleType, ItemPath(), &untyped);
-    expectRaised(thrownException([&] { toUntyped.getItem(); }), cat::MSG_TypeInformationUnavailable,
-                 cat::FNC_advancedLinkItem, cat::CLS_StrictReference);
+    expectRaised(raisedBy([&] { toUntyped.getItem(); }), cat::MSG_TypeInformationUnavailable, cat::FNC_advancedLinkItem,
+                 cat::CLS_StrictReference);
 }
 
 TEST(ArrayElementReference, AnswersTheValueOfItsElement)
@@ -326,7 +326,7 @@ TEST(Reference, WalksUpThroughItsOwner)
     ItemPath path;
     EXPECT_EQ(reference.determineInternalPath(path, nullptr), nullptr);
     EXPECT_EQ(reference.determineInternalPath(path, &reference), &reference);
-    expectRaised(thrownException([&] { reference.determineInternalPath(path, tree.root.get()); }),
+    expectRaised(raisedBy([&] { reference.determineInternalPath(path, tree.root.get()); }),
                  cat::MSG_SpecifiedBaseNotFound, cat::FNC_determineInternalPath, cat::CLS_Reference);
     EXPECT_EQ(reference.resolvePath(ItemPath(u"a")), nullptr) << "nothing lies below a reference";
 

@@ -1,10 +1,11 @@
 #include "support/CollectionTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
 #include "kvr/base/array/ArrayElementReference.h"
 #include "kvr/base/collection/SortedCollection.h"
+#include "kvr/base/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +214,10 @@ TEST_F(SortedCollectionTest, AProxyKeepsItsLabelAfterItsTargetsRename)
 
 TEST_F(SortedCollectionTest, RefusesToChangeTheList)
 {
-    EXPECT_EQ(thrownMessageId([&] { view->addElement(u"x", newElement(), Iid::null()); }), 48);
-    EXPECT_EQ(thrownMessageId([&] { view->removeElement(0, true, Iid::null()); }), 48);
+    EXPECT_TRUE(testsupport::raises([&] { view->addElement(u"x", newElement(), Iid::null()); },
+                                    kvr::base::cat::MSG_CollectionFunctionNotImplemented));
+    EXPECT_TRUE(testsupport::raises([&] { view->removeElement(0, true, Iid::null()); },
+                                    kvr::base::cat::MSG_CollectionFunctionNotImplemented));
     EXPECT_FALSE(view->createElement());
 }
 

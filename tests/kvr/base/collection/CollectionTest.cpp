@@ -1,5 +1,5 @@
 #include "support/CollectionTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include "kvr/StringConverter.h"
 #include "kvr/base/param/CustomizableChange.h"
@@ -15,7 +15,7 @@ using kvr::test::makeReadyCollection;
 using kvr::test::namesOf;
 using kvr::test::newElement;
 using kvr::test::RecordedChange;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 namespace {
 
@@ -153,7 +153,7 @@ TEST_F(CollectionTest, RenameRules)
         addElements(*fresh, {u"abc", u"other"});
         ChangeRecorder changes;
         changes.listenTo(*fresh);
-        EXPECT_EQ(thrownMessageId([&] { fresh->renameElement(c.from, c.to, c.trim, false, Iid::null()); }),
+        EXPECT_EQ(testsupport::raisedMessageId([&] { fresh->renameElement(c.from, c.to, c.trim, false, Iid::null()); }),
                   c.messageId)
             << StringConverter::toUtf8(c.to);
         EXPECT_EQ(changes.changes, c.changes) << StringConverter::toUtf8(c.to);
@@ -294,8 +294,8 @@ TEST_F(CollectionTest, DeepCopyHoldsItsOwnDefaultElement)
 TEST(CollectionLifecycleTest, NotReadyWithoutStoredEntries)
 {
     Collection collection;
-    EXPECT_EQ(thrownMessageId([&] { collection.getCount(); }), 42);
-    EXPECT_EQ(thrownMessageId([&] { collection.markChanged(); }), 42);
+    EXPECT_TRUE(raises([&] { collection.getCount(); }, kvr::base::cat::MSG_ItemNotFound));
+    EXPECT_TRUE(raises([&] { collection.markChanged(); }, kvr::base::cat::MSG_ItemNotFound));
     EXPECT_FALSE(collection.isModified());
 }
 
@@ -331,13 +331,18 @@ TEST(CollectionInterfaceTest, DefaultsReportWhatIsMissing)
 {
     MinimalCollection withDefault(true);
     MinimalCollection withoutDefault(false);
-    EXPECT_EQ(thrownMessageId([&] { withDefault.getDefaultElement(); }), 48);
-    EXPECT_EQ(thrownMessageId([&] { withoutDefault.getDefaultElement(); }), 14);
-    EXPECT_EQ(thrownMessageId([&] { withoutDefault.setDefaultElement(0, Iid::null()); }), 14);
-    EXPECT_EQ(thrownMessageId([&] { withoutDefault.removeDefault(0, true, u"", Iid::null()); }), 14);
-    EXPECT_EQ(thrownMessageId([&] { withoutDefault.addElement(u"a", newElement(), Iid::null()); }), 48);
-    EXPECT_EQ(thrownMessageId([&] { withoutDefault.removeElement(0, true, Iid::null()); }), 48);
-    EXPECT_EQ(thrownMessageId([&] { withoutDefault.swapElements(0, 1, Iid::null()); }), 48);
+    EXPECT_TRUE(raises([&] { withDefault.getDefaultElement(); }, kvr::base::cat::MSG_CollectionFunctionNotImplemented));
+    EXPECT_TRUE(raises([&] { withoutDefault.getDefaultElement(); }, kvr::base::cat::MSG_CollectionHasNoDefault));
+    EXPECT_TRUE(
+        raises([&] { withoutDefault.setDefaultElement(0, Iid::null()); }, kvr::base::cat::MSG_CollectionHasNoDefault));
+    EXPECT_TRUE(raises([&] { withoutDefault.removeDefault(0, true, u"", Iid::null()); },
+                       kvr::base::cat::MSG_CollectionHasNoDefault));
+    EXPECT_TRUE(raises([&] { withoutDefault.addElement(u"a", newElement(), Iid::null()); },
+                       kvr::base::cat::MSG_CollectionFunctionNotImplemented));
+    EXPECT_TRUE(raises([&] { withoutDefault.removeElement(0, true, Iid::null()); },
+                       kvr::base::cat::MSG_CollectionFunctionNotImplemented));
+    EXPECT_TRUE(raises([&] { withoutDefault.swapElements(0, 1, Iid::null()); },
+                       kvr::base::cat::MSG_CollectionFunctionNotImplemented));
 }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include "kvr/base/Messages.h"
 #include "kvr/base/permission/PermissionSet.h"
 #include "kvr/base/log/StorableLogItem.h"
+#include "kvr/Messages.h"
 
 #include "support/StorageRoundTrip.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +119,8 @@ TEST_F(LogSequenceTest, AnItemThatCannotBeCopiedLeavesAFullHistoryAsItWas)
     auto history = makeSmartPointer<LogHistory>(2);
     history->add(item(&MSG_TestA, kvr::LogTypeError, u"1"), kvr::Iid::null());
     history->add(item(&MSG_TestA, kvr::LogTypeError, u"2"), kvr::Iid::null());
-    EXPECT_THROW(history->add(BrokenItem(), kvr::Iid::null()), kvr::Exception);
+    EXPECT_TRUE(
+        testsupport::raises([&] { history->add(BrokenItem(), kvr::Iid::null()); }, kvr::cat::MSG_CloneNotImplemented));
     EXPECT_EQ(comments(*history), (std::vector<std::u16string>{u"2", u"1"}));
 }
 

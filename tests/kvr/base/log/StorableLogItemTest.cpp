@@ -16,7 +16,7 @@
 #include "kvr/base/value/WString.h"
 
 #include "support/StorageRoundTrip.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ namespace {
 using namespace kvr::base;
 using kvr::LogItem;
 using kvr::LogItemBase;
-using kvr::test::thrownException;
 using test::throughStorage;
+using testsupport::raisedBy;
 
 KVR_MESSAGE(MSG_TestDiskFull, 9001, u"Disk '[%1|Drive]' is full, [%2|Count] bytes missing.", kvr::ns::NS_kvr_util);
 KVR_MESSAGE(MSG_TestCopyFailed, 9002, u"Copy failed.", kvr::ns::NS_kvr_os);
@@ -222,7 +222,7 @@ TEST_F(StorableLogItemTest, AFailedReadLeavesTheItemAsItWas)
         StorableLogItem item(nestedItem());
         const std::u16string before = item.toWString();
 
-        const auto e = thrownException([&] { item.fromArray(*array, false); });
+        const auto e = raisedBy([&] { item.fromArray(*array, false); });
         ASSERT_TRUE(e.has_value()) << kvr::StringConverter::toUtf8(required);
         EXPECT_EQ(e->getMessageEntry(), &cat::MSG_ItemNotFound);
         EXPECT_EQ(item.toWString(), before);
@@ -232,8 +232,7 @@ TEST_F(StorableLogItemTest, AFailedReadLeavesTheItemAsItWas)
         SmartPointer<Array> array = minimalItem();
         array->addUInt(std::u16string_view(id), 5, kvr::Iid::silent());
         StorableLogItem item;
-        EXPECT_EQ(thrownException([&] { item.fromArray(*array, false); })->getMessageEntry(),
-                  &cat::MSG_ItemNotFound);
+        EXPECT_EQ(raisedBy([&] { item.fromArray(*array, false); })->getMessageEntry(), &cat::MSG_ItemNotFound);
     }
 }
 

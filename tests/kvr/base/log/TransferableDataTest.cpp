@@ -16,8 +16,9 @@
 #include "kvr/base/array/StorableValue.h"
 #include "kvr/base/version/VersionArrays.h"
 #include "kvr/base/value/WString.h"
+#include "kvr/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 
 KVR_MESSAGE(MSG_TestNote, 9201, u"Note", kvr::ns::NS_kvr_util);
 KVR_LOG_NAME(FNC_testNote, kvr::ns::NS_kvr_util);
@@ -175,8 +176,10 @@ TEST(TransferableData, CopiesAreDeepAndAFailedCopyChangesNothing)
     EXPECT_EQ(data.getArray()->getArray(u"nested")->getInt(u"n"), 2);
     EXPECT_NE(data.getArray(), array);
 
-    EXPECT_THROW(data.setObjectCopy(BrokenCloneable(), u"broken"), kvr::Exception);
-    EXPECT_THROW(data.setArrayCopyWithObject(*array, BrokenCloneable(), u"broken", false), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { data.setObjectCopy(BrokenCloneable(), u"broken"); },
+                                    kvr::cat::MSG_CloneNotImplemented));
+    EXPECT_TRUE(testsupport::raises([&] { data.setArrayCopyWithObject(*array, BrokenCloneable(), u"broken", false); },
+                                    kvr::cat::MSG_CloneNotImplemented));
     EXPECT_EQ(formsOf(data), (Forms{true, false, true, false, true}));
     EXPECT_EQ(data.getText(), u"value");
 }
@@ -263,7 +266,7 @@ TEST(VersionArrays, VersionsAndModulesReadBackAsWritten)
     EXPECT_EQ(module, kvr::SoftwareModule(0, version));
     auto noVersion = makeSmartPointer<Array>();
     noVersion->addUInt(u"moduleId", 2, kvr::Iid::silent());
-    EXPECT_EQ(thrownException([&] { softwareModuleFromArray(module, *noVersion); })->getMessageEntry(),
+    EXPECT_EQ(raisedBy([&] { softwareModuleFromArray(module, *noVersion); })->getMessageEntry(),
               &cat::MSG_ItemNotFound);
 }
 

@@ -4,10 +4,11 @@
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/param/SeparatorParameter.h"
 #include "kvr/base/value/Values.h"
+#include "kvr/base/Messages.h"
 
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using kvr::Iid;
 using kvr::test::caller;
 using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 BoolParameter styled(std::int32_t style, bool defaultValue)
 {
@@ -66,7 +67,7 @@ TEST(BoolParameter, WithoutAListItsOwnTextConversionsAreRefused)
         [&] { parameter.wstringToEditValue(u"No", data, 0, true, caller); },
     };
     for (const auto& call : calls)
-        EXPECT_EQ(thrownMessageId(call), 109);
+        EXPECT_TRUE(raises(call, kvr::base::cat::MSG_ValueListNotPresent));
     EXPECT_FALSE(data.getBool(0u));
 }
 
@@ -121,7 +122,7 @@ TEST(SeparatorParameter, DescribesNoValue)
     EXPECT_TRUE(unnamed.hasEmptyName());
     EXPECT_FALSE(unnamed.isVisible());
     EXPECT_TRUE(named.getTypeInfo().toArray()->getSize() == 0);
-    EXPECT_EQ(thrownMessageId([&] { named.getDefaultValue(); }), 23);
+    EXPECT_TRUE(raises([&] { named.getDefaultValue(); }, kvr::base::cat::MSG_FunctionNotImplemented));
 
     Array data;
     data.addInt(u"sep", 4, silent);

@@ -12,7 +12,7 @@
 
 #include "support/ArrayChangeRecorder.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::ChangeEventRecorder;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 const kvr::Iid silent = kvr::Iid::silent();
 const kvr::Iid caller(0, 4711);
@@ -83,8 +83,8 @@ TEST(CharParameter, MessagesExplainOnlyTheLengthCodes)
         for (std::int32_t code : {0, 3, 5, 1001}) {
             std::u16string message;
             ValidationMessageRecord record{};
-            EXPECT_EQ(thrownMessageId([&] { parameter->getEditValueValidationMessage(code, message, record); }),
-                      cat::MSG_InvalidArgument.id);
+            EXPECT_TRUE(raises([&] { parameter->getEditValueValidationMessage(code, message, record); },
+                               cat::MSG_InvalidArgument));
         }
     }
 }
@@ -95,8 +95,8 @@ TEST(CharParameter, NarrowCharactersAreLatin1)
     EXPECT_EQ(both.narrow.wstringToEditValue(u"\u00e9", *both.narrowData, 0, true, caller), 0);
     EXPECT_EQ(both.narrowData->getChar(0), '\xe9');
     EXPECT_EQ(both.narrow.editValueToWString(*both.narrowData, 0), u"\u00e9");
-    EXPECT_EQ(thrownMessageId([&] { both.narrow.wstringToEditValue(u"\u0101", *both.narrowData, 0, false, caller); }),
-              kvr::cat::MSG_InvalidSingleByteCharacters.id);
+    EXPECT_TRUE(raises([&] { both.narrow.wstringToEditValue(u"\u0101", *both.narrowData, 0, false, caller); },
+                       kvr::cat::MSG_InvalidSingleByteCharacters));
     EXPECT_EQ(both.narrowData->getChar(0), '\xe9');
 
     EXPECT_EQ(both.wide.wstringToEditValue(u"\u0101", *both.wideData, 0, true, caller), 0);

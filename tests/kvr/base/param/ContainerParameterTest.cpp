@@ -9,7 +9,7 @@
 #include "kvr/base/param/ParameterCreationOptions.h"
 
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::TextParameter;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 
 const kvr::Iid silent = kvr::Iid::silent();
 const kvr::Iid nobody = kvr::Iid::null();
@@ -107,7 +107,7 @@ TEST(ContainerParameter, CheckingBindsTheNestedSetOrReplacesAnElementOfAnotherTy
 {
     PSetParameter parameter = psetParameter(textSet());
     Array data;
-    EXPECT_EQ(thrownMessageId([&] { parameter.checkValues(data, silent); }), cat::MSG_IdentifierDoesNotExist.id);
+    EXPECT_TRUE(raises([&] { parameter.checkValues(data, silent); }, cat::MSG_IdentifierDoesNotExist));
 
     const SmartPointer<ParameterSet> set = parameter.getParameterSet();
     set->createValues(*set->getValues(), silent);
@@ -139,10 +139,9 @@ TEST(ContainerParameter, RefusesTextEditingAndValueLists)
     EXPECT_EQ(data.getSize(), 0u);
     std::u16string message;
     ValidationMessageRecord record{};
-    EXPECT_EQ(thrownMessageId([&] { parameter.getEditValueValidationMessage(1, message, record); }),
-              cat::MSG_InvalidArgument.id);
-    EXPECT_EQ(thrownMessageId([&] { parameter.setValueList(makeSmartPointer<Array>(), silent); }),
-              cat::MSG_FunctionNotImplemented.id);
+    EXPECT_TRUE(raises([&] { parameter.getEditValueValidationMessage(1, message, record); }, cat::MSG_InvalidArgument));
+    EXPECT_TRUE(
+        raises([&] { parameter.setValueList(makeSmartPointer<Array>(), silent); }, cat::MSG_FunctionNotImplemented));
 }
 
 TEST(ContainerParameter, StoredFormKeepsTheSetAndTheTypes)
@@ -201,7 +200,7 @@ TEST(CustomizableParameter, DescribesASettingsObjectThroughItsParameterSet)
     EXPECT_FALSE(parameter.hasDefaultValue());
 
     Array data;
-    EXPECT_EQ(thrownMessageId([&] { parameter.createValues(data, silent); }), cat::MSG_FunctionNotImplemented.id);
+    EXPECT_TRUE(raises([&] { parameter.createValues(data, silent); }, cat::MSG_FunctionNotImplemented));
     data.addArray(u"pair", pair, silent);
     parameter.createValues(data, silent);
     EXPECT_EQ(data.getSize(), 1u);
@@ -257,15 +256,14 @@ TEST(CustomizableParameter, SummaryFormatFailuresAreWrapped)
     EXPECT_EQ(parameter.getSummaryFormat(data)->getArgumentCount(), 0u);
 
     data.setArray(u"p", makeSmartPointer<Array>(), silent);
-    const auto e = thrownException([&] { parameter.getSummaryFormat(data); });
+    const auto e = raisedBy([&] { parameter.getSummaryFormat(data); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry()->id, cat::MSG_ErrorGettingSummaryFormat.id);
     ASSERT_NE(e->getCause(), nullptr);
     EXPECT_EQ(e->getCause()->getMessageEntry()->id, cat::MSG_ValueIsNotACustomizable.id);
 
     Array without;
-    EXPECT_EQ(thrownMessageId([&] { parameter.getSummaryFormat(without); }),
-              cat::MSG_ErrorGettingSummaryFormat.id);
+    EXPECT_TRUE(raises([&] { parameter.getSummaryFormat(without); }, cat::MSG_ErrorGettingSummaryFormat));
 }
 
 TEST(CustomizableParameter, StoredFormKeepsTheFollowingRule)

@@ -11,7 +11,7 @@
 #include "kvr/base/array/Reference.h"
 
 #include "support/CustomizableChangeLog.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::CustomizableChangeLog;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 using Lines = std::vector<std::string>;
 
 const kvr::Iid silent = kvr::Iid::silent();
@@ -179,7 +179,7 @@ TEST(Customizable, QuantityValuesAreStoredAndReplacedOnlyWhenTheyDiffer)
     log.listen(*object, "object");
     EXPECT_EQ(object->getTypeInfo(0u), TypeInfo(ValueTypeIds::Double, 1));
     EXPECT_EQ(object->getTypeInfo(1u), TypeInfo(ValueTypeIds::Double, 8));
-    EXPECT_NE(thrownMessageId([&] { object->setLength(u"length", 1.0, nobody); }), 0)
+    EXPECT_TRUE(raises([&] { object->setLength(u"length", 1.0, nobody); }, kvr::base::cat::MSG_UnableToAdd))
         << "an identifier present makes the add fail";
 
     EXPECT_FALSE(object->setLengthIfChanged(u"length", 2.5, nobody));
@@ -205,12 +205,12 @@ TEST(Customizable, HandsOutReferencesToTheElementThatHoldsIt)
     EXPECT_EQ(reference->getPath(), kvr::base::ItemPath(u"inner"));
 
     const TypeInfo other = TypeInfo::forClass(0x20035, Array::valueType);
-    EXPECT_EQ(thrownMessageId([&] { settings.inner->referTo(other, own); }), cat::MSG_UnmatchingTypes.id);
+    EXPECT_TRUE(raises([&] { settings.inner->referTo(other, own); }, cat::MSG_UnmatchingTypes));
 
     EXPECT_FALSE(settings.outer->isHeldByElement());
     EXPECT_TRUE(settings.outer->getTypeInfoList().isEmpty());
-    EXPECT_EQ(thrownMessageId([&] { settings.outer->getReferenceToThis(settings.outer->getTypeInfo()); }),
-              cat::MSG_CustomizableMustHaveOwner.id);
+    EXPECT_TRUE(raises([&] { settings.outer->getReferenceToThis(settings.outer->getTypeInfo()); },
+                       cat::MSG_CustomizableMustHaveOwner));
 }
 
 TEST(Customizable, FindsLinksAnywhereInItsTreeButNotOnItself)

@@ -3,10 +3,11 @@
 #include "kvr/Translation.h"
 #include "kvr/base/array/Array.h"
 #include "kvr/base/unit/UnitManager.h"
+#include "kvr/base/Messages.h"
 
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using kvr::Iid;
 using kvr::test::caller;
 using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 const std::u16string marker(1, kvr::developerTextMarker);
 
@@ -85,7 +86,7 @@ TEST(DoubleParameter, ValuesLiveInTheDefaultUnitAndAreShownInTheParametersUnit)
     EXPECT_EQ(parameter.validateEditValue(u"10.001"), 2);
     EXPECT_EQ(parameter.validateEditValue(u"9.99"), 0);
     EXPECT_EQ(parameter.formatEditValue(Double(12.345), false), u"1.2345");
-    EXPECT_NE(thrownMessageId([&] { parameter.formatEditValue(WString(u"x"), false); }), 0);
+    EXPECT_TRUE(raises([&] { parameter.formatEditValue(WString(u"x"), false); }, kvr::base::cat::MSG_CanNotConvert));
 }
 
 TEST(DoubleParameter, WithoutAUnitItHasANeutralOneOfTwoDecimals)
@@ -173,7 +174,8 @@ TEST(DoubleParameter, MessagesNameTheGivenLimitsInTheUnit)
     std::u16string message;
     ValidationMessageRecord record{};
     for (std::int32_t code : {0, 3})
-        EXPECT_EQ(thrownMessageId([&] { make({}).getEditValueValidationMessage(code, message, record); }), 33);
+        EXPECT_TRUE(raises([&] { make({}).getEditValueValidationMessage(code, message, record); },
+                           kvr::base::cat::MSG_InvalidArgument));
 }
 
 TEST(DoubleParameter, SetPrecisionReplacesTheUnitOnlyWhenItDiffers)

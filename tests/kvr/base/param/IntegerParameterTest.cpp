@@ -13,7 +13,7 @@
 
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using kvr::Iid;
 using kvr::test::caller;
 using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 const std::u16string marker(1, kvr::developerTextMarker);
 
@@ -135,8 +135,9 @@ TEST(IntegerParameter, ValuesAreWrittenInTheirFormat)
     EXPECT_EQ(grouped.editValueToWString(thousands, 0), u"1.234");
     EXPECT_EQ(grouped.formatValue(Int(1234), 0, false, false), u"1234");
     EXPECT_EQ(grouped.formatValue(Int(255), IntParameter::HexadecimalWithSuffix, false, true), u"FFH");
-    EXPECT_NE(thrownMessageId([&] { grouped.formatValue(Double(1.5), 0, false, false); }), 0);
-    EXPECT_NE(thrownMessageId([&] { make<UCharParameter>().formatValue(Int(256), 0, false, false); }), 0);
+    EXPECT_TRUE(raises([&] { grouped.formatValue(Double(1.5), 0, false, false); }, kvr::base::cat::MSG_CanNotConvert));
+    EXPECT_TRUE(raises([&] { make<UCharParameter>().formatValue(Int(256), 0, false, false); },
+                       kvr::base::cat::MSG_CanNotConvert));
 }
 
 TEST(IntegerParameter, TheUnitDecidesHowTextsAreWrittenAndRead)
@@ -221,13 +222,12 @@ TEST(IntegerParameter, MessagesNameOnlyTheLimitsThatAreNotTheTypes)
     EXPECT_EQ(message, u"The format of the specified value is invalid.");
     EXPECT_EQ(record, (ValidationMessageRecord{2, 6, 0}));
     const std::optional<kvr::Exception> wrong =
-        kvr::test::thrownException([&] { hex.getEditValueValidationMessage(0, message, record); });
+        testsupport::raisedBy([&] { hex.getEditValueValidationMessage(0, message, record); });
     ASSERT_TRUE(wrong);
     EXPECT_EQ(wrong->getMessageEntry()->id, 33);
-    EXPECT_EQ(thrownMessageId([&] {
-                  IntegerNumberParameter::getValidationFormatMessage(1, message, record, cat::CLS_IntParameter);
-              }),
-              33);
+    EXPECT_TRUE(
+        raises([&] { IntegerNumberParameter::getValidationFormatMessage(1, message, record, cat::CLS_IntParameter); },
+               kvr::base::cat::MSG_InvalidArgument));
 }
 
 TEST(IntegerParameter, StoredFormAppendsFormatPatternAndLimits)
@@ -268,7 +268,7 @@ TEST(IntegerParameter, StoredFormAppendsFormatPatternAndLimits)
     EXPECT_EQ(read.getMaximum(), 255);
     EXPECT_FALSE(read.hasUnit());
     minimal.remove(u"numericFormat", silent);
-    EXPECT_NE(thrownMessageId([&] { read.fromArray(minimal, false); }), 0);
+    EXPECT_TRUE(raises([&] { read.fromArray(minimal, false); }, kvr::base::cat::MSG_ItemNotFound));
 }
 
 TEST(IntegerParameter, EachClassHasItsTypeLimitsAndIdentity)

@@ -10,7 +10,7 @@
 
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using kvr::Iid;
 using kvr::test::caller;
 using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 const std::u16string marker(1, kvr::developerTextMarker);
 
@@ -68,7 +68,7 @@ TEST(NumberParameter, TheUnitTravelsInTheStoredFormAsItsFourNumbers)
 
     // All four numbers are required.
     unit->remove(u"rounding", silent);
-    EXPECT_NE(thrownMessageId([&] { read.fromArray(form, false); }), 0);
+    EXPECT_TRUE(raises([&] { read.fromArray(form, false); }, kvr::base::cat::MSG_ItemNotFound));
 }
 
 TEST(NumberParameter, SetUnitKeepsTheDefaultsQuantityInStep)
@@ -132,11 +132,12 @@ TEST(NumberParameter, RangeMessageNamesTheLimitsThatAreGiven)
     for (std::int32_t code : {0, 3, 5}) {
         std::u16string message = u"kept";
         ValidationMessageRecord record{};
-        EXPECT_EQ(thrownMessageId([&] {
-                      NumberParameter::getValidationRangeMessage(code, message, record, u"", u"",
-                                                                 kvr::base::cat::CLS_IntParameter);
-                  }),
-                  33);
+        EXPECT_TRUE(raises(
+            [&] {
+                NumberParameter::getValidationRangeMessage(code, message, record, u"", u"",
+                                                           kvr::base::cat::CLS_IntParameter);
+            },
+            kvr::base::cat::MSG_InvalidArgument));
     }
 
     // Both lines are translated before the limits are put in.

@@ -5,10 +5,11 @@
 #include "kvr/base/log/LogFileData.h"
 #include "kvr/base/array/ReferenceValue.h"
 #include "kvr/base/value/Values.h"
+#include "kvr/base/Messages.h"
 
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using kvr::test::caller;
 using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
 using kvr::test::TextParameter;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 SmartPointer<TextParameter> textParameter(const std::u16string& identifier, const std::u16string& defaultText,
                                           bool visible = true)
@@ -74,8 +75,8 @@ TEST(ParameterSet, AddedParametersAreFoundByPositionAndIdentifier)
     EXPECT_EQ(set.getParameter(u"hidden"), hidden);
     const ParameterSet& constSet = set;
     EXPECT_EQ(constSet.getParameter(u"a").get(), a.get());
-    EXPECT_NE(thrownMessageId([&] { set.getParameter(u"none"); }), 0);
-    EXPECT_NE(thrownMessageId([&] { set.getParameter(4); }), 0);
+    EXPECT_TRUE(raises([&] { set.getParameter(u"none"); }, kvr::base::cat::MSG_ItemNotFound));
+    EXPECT_TRUE(raises([&] { set.getParameter(4); }, kvr::base::cat::MSG_IndexOutOfRange));
 
     std::vector<Parameter*> walked;
     for (ParameterIterator it = set.createIterator(); !it.isAtEnd(); ++it)
@@ -93,7 +94,7 @@ TEST(ParameterSet, AddedParametersAreFoundByPositionAndIdentifier)
 
     // A second parameter of one identifier is refused and changes nothing.
     events.records.clear();
-    EXPECT_NE(thrownMessageId([&] { set.addParameter(textParameter(u"a", u"z"), caller); }), 0);
+    EXPECT_TRUE(raises([&] { set.addParameter(textParameter(u"a", u"z"), caller); }, kvr::base::cat::MSG_UnableToAdd));
     EXPECT_EQ(set.getParameterCount(), 4u);
     EXPECT_EQ(set.getParameter(u"a"), a);
     EXPECT_TRUE(events.records.empty());
@@ -203,13 +204,13 @@ TEST(ParameterSet, CreateValuesSkipsReferencesAndStopsAtTheFirstFailure)
     partial.addElement(std::make_unique<ReferenceValue>(), u"ref", silent);
     partial.addInt(u"a", 5, silent);
     partial.addInt(u"c", 6, silent);
-    EXPECT_EQ(thrownMessageId([&] { checked.checkValues(partial, caller); }), 27);
+    EXPECT_TRUE(raises([&] { checked.checkValues(partial, caller); }, kvr::base::cat::MSG_IdentifierDoesNotExist));
     EXPECT_EQ(partial.getType(u"a"), ValueTypeIds::Double);
     EXPECT_EQ(partial.getType(u"c"), ValueTypeIds::Int);
 
     ParameterSet noDefault;
     noDefault.addParameter(makeSmartPointer<TextParameter>(u"n"), silent);
-    EXPECT_EQ(thrownMessageId([&] { noDefault.createValues(values, caller); }), 52);
+    EXPECT_TRUE(raises([&] { noDefault.createValues(values, caller); }, kvr::base::cat::MSG_NoDefaultValueAvailable));
 }
 
 TEST(ParameterSet, DuplicateCopiesEveryParameterAndStartsWithoutValues)

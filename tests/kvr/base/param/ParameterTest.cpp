@@ -5,10 +5,11 @@
 #include "kvr/base/log/LogFileData.h"
 #include "kvr/base/array/ReferenceValue.h"
 #include "kvr/base/value/Values.h"
+#include "kvr/base/Messages.h"
 
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using kvr::test::caller;
 using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
 using kvr::test::TextParameter;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 SmartPointer<Array> offOnList()
 {
@@ -150,15 +151,15 @@ TEST(Parameter, DefaultValueAndTypeComeFromTheDefaultElseFromTheValueList)
     EXPECT_TRUE(listOnly.getTypeInfo().contains(TypeInfo(ValueTypeIds::Int, 0)));
     // The list stands in for the default only where it is read, not where values are made.
     Array data;
-    EXPECT_EQ(thrownMessageId([&] { listOnly.createValues(data, caller); }), 52);
-    EXPECT_EQ(thrownMessageId([&] { listOnly.checkValues(data, caller); }), 52);
+    EXPECT_TRUE(raises([&] { listOnly.createValues(data, caller); }, kvr::base::cat::MSG_NoDefaultValueAvailable));
+    EXPECT_TRUE(raises([&] { listOnly.checkValues(data, caller); }, kvr::base::cat::MSG_NoDefaultValueAvailable));
 
     TextParameter neither(u"n");
-    EXPECT_EQ(thrownMessageId([&] { neither.getDefaultValue(); }), 23);
-    EXPECT_EQ(thrownMessageId([&] { neither.getTypeInfo(); }), 87);
+    EXPECT_TRUE(raises([&] { neither.getDefaultValue(); }, kvr::base::cat::MSG_FunctionNotImplemented));
+    EXPECT_TRUE(raises([&] { neither.getTypeInfo(); }, kvr::base::cat::MSG_TypeInformationUnavailable));
 
     TextParameter emptyList(u"e", nullptr, makeSmartPointer<Array>());
-    EXPECT_NE(thrownMessageId([&] { emptyList.getDefaultValue(); }), 0);
+    EXPECT_TRUE(raises([&] { emptyList.getDefaultValue(); }, kvr::base::cat::MSG_IndexOutOfRange));
 }
 
 TEST(Parameter, CreateValuesAddsTheMissingElementAndChecksIt)
@@ -220,7 +221,7 @@ TEST(Parameter, CheckValuesBringsTheElementToTheDefaultsType)
     TextParameter missing(u"missing", std::make_unique<Double>(1.0));
     Array data;
     data.addWString(u"other", u"abc", silent);
-    EXPECT_EQ(thrownMessageId([&] { missing.checkValues(data, caller); }), 27);
+    EXPECT_TRUE(raises([&] { missing.checkValues(data, caller); }, kvr::base::cat::MSG_IdentifierDoesNotExist));
 }
 
 TEST(Parameter, CheckValuesRefusesAStoredObjectOfAnotherClass)
@@ -229,10 +230,10 @@ TEST(Parameter, CheckValuesRefusesAStoredObjectOfAnotherClass)
                             std::make_unique<StorableValue>(SmartPointer<Storable>(makeSmartPointer<TextParameter>())));
     Array data;
     data.addStorable(u"s", makeSmartPointer<TextParameter>(u"other"), silent);
-    EXPECT_EQ(thrownMessageId([&] { parameter.checkValues(data, caller); }), 0);
+    EXPECT_NO_THROW(parameter.checkValues(data, caller));
     data.setValue(0, std::make_unique<StorableValue>(SmartPointer<Storable>(makeSmartPointer<LogFileData>())), u"s",
                   silent);
-    EXPECT_EQ(thrownMessageId([&] { parameter.checkValues(data, caller); }), 90);
+    EXPECT_TRUE(raises([&] { parameter.checkValues(data, caller); }, kvr::base::cat::MSG_TypesDoNotMatch));
 }
 
 TEST(Parameter, ValueListMapsValuesToTextsAndChecksTextsExactly)
@@ -244,7 +245,7 @@ TEST(Parameter, ValueListMapsValuesToTextsAndChecksTextsExactly)
     data.addDouble(u"double", 1.0, silent);
     EXPECT_EQ(parameter.valueToWString(data, -1), u"On");
     EXPECT_EQ(parameter.valueToWString(data, 0), u"Off");
-    EXPECT_EQ(thrownMessageId([&] { parameter.valueToWString(data, 2); }), 114);
+    EXPECT_TRUE(raises([&] { parameter.valueToWString(data, 2); }, kvr::base::cat::MSG_ValueIsNotInList));
 
     EXPECT_EQ(parameter.validate(u"On"), 0);
     EXPECT_EQ(parameter.validate(u"on"), 5);

@@ -6,8 +6,9 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/array/Array.h"
 #include "kvr/base/BaseModule.h"
+#include "kvr/base/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,8 @@ TEST(SimpleNameGenerator, AnUnnamedElementMakesTheLookUpFail)
     array->addInt(1, silent);
     SimpleNameGenerator generator;
     generator.addWatchedArray(*array);
-    EXPECT_THROW(generator.generateName(u"Probe", 0), kvr::Exception);
+    EXPECT_TRUE(
+        testsupport::raises([&] { generator.generateName(u"Probe", 0); }, kvr::base::cat::MSG_ElementHasNoIdentifier));
     // The exact look-up asks for the identifier only.
     EXPECT_FALSE(generator.isNameUsed(u"Probe", true));
 }
@@ -136,7 +138,8 @@ TEST(SimpleNameGenerator, StoresOnlyItsPrefixAndCopiesWatchNothing)
     EXPECT_EQ(copied.generateName(u"Probe", 0), u"Probe 1");
     EXPECT_EQ(generator.generateName(u"Probe", 0), u"Probe 2");
 
-    EXPECT_THROW(read.fromArray(*arrayNamed({u"prefix"}), false), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { read.fromArray(*arrayNamed({u"prefix"}), false); },
+                                    kvr::base::cat::MSG_ItemNotFound));
     EXPECT_TRUE(read.isOfType(Storable::uid));
     EXPECT_EQ(read.getTypeName(), u"SimpleNameGenerator");
 }

@@ -13,7 +13,7 @@
 
 #include "support/ArrayChangeRecorder.h"
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 using namespace kvr::base;
 using kvr::test::ChangeEventRecorder;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 const kvr::Iid silent = kvr::Iid::silent();
 const kvr::Iid caller(0, 4711);
@@ -107,8 +107,8 @@ TEST(StringParameter, TheTooLongMessageNamesTheLimitAndOtherCodesAreInvalid)
         EXPECT_EQ(kvr::tr(message), u"The length of the string exceeds the maximum of 12 characters.");
         EXPECT_EQ(record, (ValidationMessageRecord{2, 6, 0}));
         for (std::int32_t code : {0, 1, 3, 5, 1000})
-            EXPECT_EQ(thrownMessageId([&] { parameter->getEditValueValidationMessage(code, message, record); }),
-                      cat::MSG_InvalidArgument.id)
+            EXPECT_TRUE(raises([&] { parameter->getEditValueValidationMessage(code, message, record); },
+                               cat::MSG_InvalidArgument))
                 << code;
     }
 }
@@ -121,8 +121,8 @@ TEST(StringParameter, NarrowTextsAreLatin1AndRefuseWiderCharacters)
     EXPECT_EQ(data->getString(0), "caf\xe9\xff");
     EXPECT_EQ(parameter.editValueToWString(*data, 0), u"caf\u00e9\u00ff");
 
-    EXPECT_EQ(thrownMessageId([&] { parameter.wstringToEditValue(u"\u0100", *data, 0, false, caller); }),
-              kvr::cat::MSG_InvalidSingleByteCharacters.id);
+    EXPECT_TRUE(raises([&] { parameter.wstringToEditValue(u"\u0100", *data, 0, false, caller); },
+                       kvr::cat::MSG_InvalidSingleByteCharacters));
     EXPECT_EQ(data->getString(0), "caf\xe9\xff");
 }
 
@@ -333,14 +333,14 @@ TEST(StringParameter, StoredRulesAreReadWithTheirDefaults)
     partial->addBool(u"trailing", true, silent);
     partial->addBool(u"leading", true, silent);
     stored->addArray(u"trimming", partial, silent);
-    EXPECT_THROW(read.fromArray(*stored, false), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { read.fromArray(*stored, false); }, kvr::base::cat::MSG_ItemNotFound));
 
     // Without default and value list there is no default text to read back.
     const SmartPointer<Array> noDefault = wideParameter(u"x", 5).toArray();
     noDefault->remove(u"default", silent);
-    EXPECT_EQ(thrownMessageId([&] { read.fromArray(*noDefault, false); }), cat::MSG_FunctionNotImplemented.id);
+    EXPECT_TRUE(raises([&] { read.fromArray(*noDefault, false); }, cat::MSG_FunctionNotImplemented));
     StringParameter narrow = narrowParameter("", 5);
-    EXPECT_EQ(thrownMessageId([&] { narrow.fromArray(*noDefault, false); }), cat::MSG_FunctionNotImplemented.id);
+    EXPECT_TRUE(raises([&] { narrow.fromArray(*noDefault, false); }, cat::MSG_FunctionNotImplemented));
 }
 
 } // namespace

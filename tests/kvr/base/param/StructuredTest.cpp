@@ -18,7 +18,7 @@
 #include "kvr/base/array/StorableValue.h"
 #include "kvr/base/value/WString.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 
 const kvr::Iid silent = kvr::Iid::silent();
 const kvr::Iid nobody = kvr::Iid::null();
@@ -145,7 +145,7 @@ TEST(Structured, ABuiltObjectKeepsItsStructure)
         EXPECT_EQ(object->hook, "");
 
         object->hook.clear();
-        const auto refusal = thrownException([&] { object->setValue(u"x", row.replacement(*object), nobody); });
+        const auto refusal = raisedBy([&] { object->setValue(u"x", row.replacement(*object), nobody); });
         const std::string outcome =
             refusal ? std::to_string(refusal->getMessageEntry()->id) : object->hook.empty() ? "accepted" : object->hook;
         EXPECT_EQ(outcome, row.outcome);
@@ -165,8 +165,8 @@ TEST(Structured, CopiesKeepTheirClass)
     object->markChanged();
     const SmartPointer<Array> copy = object->cloneWithReferences(false, false);
     EXPECT_EQ(copy->getUid(), Structured::uid);
-    EXPECT_EQ(thrownMessageId([&] { copy->setValue(u"n", std::make_unique<WString>(u"1"), nobody); }),
-              cat::MSG_TypesDoNotMatch.id)
+    EXPECT_TRUE(
+        raises([&] { copy->setValue(u"n", std::make_unique<WString>(u"1"), nobody); }, cat::MSG_TypesDoNotMatch))
         << "the copy is built, so checked";
 
     const SmartPointer<TranslationTable> table(new TranslationTable);
@@ -228,14 +228,14 @@ TEST(TranslationTable, AFailureKeepsWhatWasRegisteredBeforeIt)
     withoutRows->addWString(u"Language", u"Deutsch", silent);
     withoutRows->addWString(u"Language Code", u"de", silent);
     withoutRows->addWString(u"Version", u"1.0.0", silent);
-    EXPECT_EQ(thrownMessageId([&] { withoutRows->registerTranslations(); }), cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(raises([&] { withoutRows->registerTranslations(); }, cat::MSG_ItemNotFound));
     EXPECT_EQ(kvr::currentLanguageCode(), u"fr") << "nothing changed";
 
     const SmartPointer<TranslationTable> broken = germanTable();
     SmartPointer<Array> incomplete(new Array);
     incomplete->addWString(u"Phrase", u"Print", silent);
     broken->getArray(u"Table")->insertValue(1, incomplete, silent);
-    EXPECT_NE(thrownMessageId([&] { broken->registerTranslations(); }), 0);
+    EXPECT_TRUE(raises([&] { broken->registerTranslations(); }, kvr::base::cat::MSG_ItemNotFound));
     EXPECT_EQ(kvr::currentLanguageCode(), u"de");
     EXPECT_EQ(kvr::tr(u"Open"), u"Öffnen") << "the row before the broken one";
     EXPECT_EQ(kvr::tr(u"Close"), u"Close") << "the rows after it";

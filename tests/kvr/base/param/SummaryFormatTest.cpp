@@ -7,14 +7,14 @@
 #include "kvr/base/unit/Unit.h"
 
 #include "support/ParameterTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownMessageId;
+using testsupport::raises;
 
 const kvr::Iid silent = kvr::Iid::silent();
 
@@ -107,7 +107,7 @@ TEST(SummaryFormat, PlaceholdersSeparatorsAndGroups)
 
     SummaryFormat missing(u"%1");
     missing.addParameter(u"w", 1);
-    EXPECT_EQ(thrownMessageId([&] { missing.format(*point.set, nullptr); }), cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(raises([&] { missing.format(*point.set, nullptr); }, cat::MSG_ItemNotFound));
 
     // Kind 1 shows the unit the survey found; other kinds show nothing. Mode 0 surveys
     // nothing.

@@ -3,8 +3,9 @@
 #include "kvr/base/settings/ImageMetaData.h"
 #include "kvr/base/param/SummaryFormat.h"
 #include "kvr/Translation.h"
+#include "kvr/base/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,12 @@ TEST(AnsiTimeCustomizableTest, HoldsATimeOrNone)
 TEST(AnsiTimeCustomizableTest, SetTimeOnlyOnce)
 {
     const SmartPointer<AnsiTimeCustomizable> object = AnsiTimeCustomizable::create(AnsiTime(5));
-    EXPECT_NE(test::thrownMessageId([&] { object->setTime(AnsiTime(6)); }), 0);
+    EXPECT_TRUE(testsupport::raises([&] { object->setTime(AnsiTime(6)); }, kvr::base::cat::MSG_UnableToAdd));
     EXPECT_EQ(object->getTime().getTime(), 5);
 
     AnsiTimeCustomizable beyondRange;
-    EXPECT_NE(test::thrownMessageId([&] { beyondRange.setTime(AnsiTime(std::int64_t{1} << 33)); }), 0);
+    EXPECT_TRUE(testsupport::raises([&] { beyondRange.setTime(AnsiTime(std::int64_t{1} << 33)); },
+                                    kvr::base::cat::MSG_CanNotConvert));
 }
 
 TEST(AnsiTimeCustomizableTest, ClearTimeReportsOnceWhenATimeWasSet)

@@ -7,6 +7,8 @@
 #include "kvr/base/param/Modifiable.h"
 #include "kvr/base/stream/Writer.h"
 
+#include "support/Raises.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -137,7 +139,8 @@ TEST(CustomizableChange, CarriesItsKindAndTheChangedElementAndTranslatesNothing)
     const Known known(sender, originator, 1);
     const CustomizableChange& asBase = known;
     EXPECT_EQ(asBase.translateModification(4), 0);
-    EXPECT_THROW(asBase.translateModification(5), kvr::Exception);
+    EXPECT_TRUE(
+        testsupport::raises([&] { asBase.translateModification(5); }, kvr::base::cat::MSG_CanNotTranslateModification));
 }
 
 TEST(CustomizableChangeSender, DeliversBuiltChangesOnlyOnceSomebodyListens)

@@ -4,6 +4,8 @@
 #include "kvr/Log.h"
 #include "kvr/base/Messages.h"
 
+#include "support/Raises.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -210,7 +212,7 @@ TEST_F(ThreadTest, CancellationStopsALoopBeforeTheNextCall)
     EXPECT_EQ(last.getMessageEntry(), &cat::MSG_ThreadCancellation);
     EXPECT_EQ(last.getClassEntry(), &cat::CLS_TreadFunctor);
     EXPECT_EQ(last.getType(), kvr::LogTypeJump);
-    EXPECT_THROW(imp->serviceCancellation(), kvr::Exception);
+    EXPECT_TRUE(testsupport::raises([&] { imp->serviceCancellation(); }, kvr::base::cat::MSG_ThreadCancellation));
 }
 
 TEST_F(ThreadTest, DestroyingAThreadStopsItsLoopOrItsWaitFirst)

@@ -2,7 +2,7 @@
 
 #include "kvr/base/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 
 SmartPointer<Unit> unit(std::int16_t unitId, std::uint16_t quantityId, std::uint8_t precision = 2)
 {
@@ -61,12 +61,12 @@ TEST(UnitManager, DefaultAndDisplayUnitOfEveryQuantity)
 
 TEST(UnitManager, LookUpOfUnregisteredNamesAndQuantities)
 {
-    const auto unknownName = thrownException([] { UnitManager::getUnit(u"other", 1); });
+    const auto unknownName = raisedBy([] { UnitManager::getUnit(u"other", 1); });
     ASSERT_TRUE(unknownName);
     EXPECT_TRUE(unknownName->matches(&cat::MSG_UnitNotFound, &cat::FNC_get, &cat::CLS_UnitReference, nullptr, 0, 0));
     EXPECT_EQ(unknownName->getReason(), u"Unit not found.");
 
-    const auto unknownQuantity = thrownException([] { UnitManager::getUnit(u"default", 14); });
+    const auto unknownQuantity = raisedBy([] { UnitManager::getUnit(u"default", 14); });
     ASSERT_TRUE(unknownQuantity);
     EXPECT_TRUE(unknownQuantity->matches(&cat::MSG_QuantityNotFound, &cat::FNC_get, &cat::CLS_UnitReference, nullptr, 0, 0));
     EXPECT_EQ(unknownQuantity->getReason(), u"Quantity not found.");
@@ -133,7 +133,7 @@ TEST(UnitManager, UnitsOfDifferentQuantitiesAreIncompatible)
         {unit(0, 0), unit(0, 13)},
     };
     for (const auto& [source, target] : pairs) {
-        const auto e = thrownException([&] { UnitManager::convert(1.0, source, target); });
+        const auto e = raisedBy([&] { UnitManager::convert(1.0, source, target); });
         ASSERT_TRUE(e) << source->getQuantityId() << " -> " << target->getQuantityId();
         EXPECT_TRUE(e->matches(&cat::MSG_IncompatibleQuantities, &cat::FNC_convert, &cat::CLS_UnitManager, nullptr, 0, 0));
         EXPECT_EQ(e->getReason(), u"Incompatible quantities.");

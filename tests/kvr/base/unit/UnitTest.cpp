@@ -3,7 +3,7 @@
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raisedMessageId;
 
 std::u16string M(std::u16string_view text = {})
 {
@@ -33,7 +33,7 @@ TEST(Quantity, NamesOfTheFourteenIdsAndNothingBeyond)
         EXPECT_EQ(Quantity::get(id)->getName(), names[id]);
     }
     for (const std::uint16_t id : {std::uint16_t{14}, std::uint16_t{65535}}) {
-        const auto e = thrownException([&] { Quantity::getName(id); });
+        const auto e = raisedBy([&] { Quantity::getName(id); });
         ASSERT_TRUE(e) << id;
         EXPECT_TRUE(e->matches(&cat::MSG_InvalidQuantityIdentifier, &cat::FNC_getName, &cat::CLS_Quantity, nullptr, 0, 0));
         EXPECT_EQ(e->getReason(), u"Invalid quantity identifier.");
@@ -120,7 +120,7 @@ TEST(FixedUnitDefinition, NumbersOutsideTheTablesAreRefused)
         int message;
     };
     for (const Case& c : std::vector<Case>{{0, 14, 35}, {0, 65535, 35}, {27, 1, 103}, {-1, 1, 103}, {2, 9, 103}, {1, 13, 103}}) {
-        const auto e = thrownException([&] { UnitDefinition::get(c.unit, c.quantity, 2, Unit::none); });
+        const auto e = raisedBy([&] { UnitDefinition::get(c.unit, c.quantity, 2, Unit::none); });
         ASSERT_TRUE(e) << c.unit << "/" << c.quantity;
         EXPECT_EQ(e->getMessageEntry()->id, c.message) << c.unit << "/" << c.quantity;
         EXPECT_TRUE(e->matches(nullptr, &cat::FNC_create, &cat::CLS_FixedUnitDefinition, nullptr, 0, 0));

@@ -4,7 +4,7 @@
 #include "kvr/base/Messages.h"
 
 #include "support/ArrayTestSupport.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST(TypeInfoList, AnEntryWithoutItsKeysFailsTheReadAndLeavesTheListAsItWas)
     const SmartPointer<Array> array = TypeInfoList{TypeInfo(intType), TypeInfo(doubleType)}.toArray();
     array->getArray(1)->remove(u"uid", silent);
     TypeInfoList list(TypeInfo(intType, 3));
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { list.fromArray(*array); }), kvr::base::cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(testsupport::raises([&] { list.fromArray(*array); }, kvr::base::cat::MSG_ItemNotFound));
     EXPECT_EQ(entriesOf(list), std::vector<TypeInfo>{TypeInfo(intType, 3)});
 }
 

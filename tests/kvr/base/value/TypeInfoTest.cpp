@@ -4,7 +4,7 @@
 #include "kvr/base/Messages.h"
 
 #include "support/ArrayChangeRecorder.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,7 @@ TEST(TypeInfo, TheStoredFormHoldsThreeNamedElementsAndReadsBack)
     }
     kvr::base::Array incomplete;
     incomplete.addInt(u"type", doubleType, kvr::Iid::silent());
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { TypeInfo::fromArray(incomplete); }),
-              kvr::base::cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(testsupport::raises([&] { TypeInfo::fromArray(incomplete); }, kvr::base::cat::MSG_ItemNotFound));
 }
 
 } // namespace

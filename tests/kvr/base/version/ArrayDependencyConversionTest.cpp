@@ -9,7 +9,7 @@
 #include "kvr/base/version/VersionTransitionRegistry.h"
 
 #include "support/DependencyDocument.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include "kvr/base/array/Reference.h"
 #include "kvr/base/array/ReferenceValue.h"
@@ -21,7 +21,7 @@ namespace {
 
 using namespace kvr::base;
 using kvr::Vrm;
-using kvr::test::thrownMessageId;
+using testsupport::raisedMessageId;
 using Kind = VersionTransitionKind;
 
 constexpr std::int32_t T = 0x7C0001;
@@ -77,7 +77,10 @@ TEST(ArrayDependencyConversion, TheHandlersDecisionGovernsTheConversion)
             handler->addListener(&refuser, &Refuser::onEvent);
         SmartPointer<LogSequence> log(new LogHistory(10));
         controllerSeen = false;
-        EXPECT_EQ(thrownMessageId([&] { list->convert(c.d, {1, 6, 0, 10}, handler, log, {}); }), c.expectedMessage)
+        EXPECT_EQ(raisedMessageId([&] {
+                      list->convert(c.d, {1, 6, 0, 10}, handler, log, {});
+                  }),
+                  c.expectedMessage)
             << c.d.toWString().size();
         EXPECT_EQ(array->contains(u"converted"), c.converted);
         EXPECT_EQ(controllerSeen, c.converted);
@@ -287,7 +290,7 @@ TEST(ArrayDependencyConverter, OperationsThatFindNothingFail)
         doc.define(1, Kind::Customizable, Settings::uid);
         doc.finish(1, oldVersion);
         settingsStep = c.step;
-        const auto failure = kvr::test::thrownException([&] { doc.produce(); });
+        const auto failure = testsupport::raisedBy([&] { doc.produce(); });
         ASSERT_TRUE(failure) << c.name;
         ASSERT_NE(failure->getCause(), nullptr) << c.name;
         EXPECT_EQ(failure->getCause()->getMessageEntry()->id, c.cause) << c.name;

@@ -3,7 +3,7 @@
 // of damaged documents.
 
 #include "support/DependencyDocument.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
@@ -19,7 +19,7 @@
 namespace {
 
 using namespace dependencytest;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 
 TEST(ArrayProducer, PlacesNestedArraysInnermostFirstAndMakesTheObjects)
 {
@@ -144,7 +144,7 @@ TEST(ArrayProducer, DamagedDocumentsFailWithTheirCause)
         Document doc;
         c.build(doc);
         const SmartPointer<LogSequence> log(new LogHistory(10));
-        const auto failure = thrownException([&] { doc.produce(log); });
+        const auto failure = raisedBy([&] { doc.produce(log); });
         ASSERT_TRUE(failure) << c.name;
         EXPECT_EQ(failure->getMessageEntry(), &cat::MSG_UnableToConstructData) << c.name;
         ASSERT_NE(failure->getCause(), nullptr) << c.name;
@@ -155,7 +155,7 @@ TEST(ArrayProducer, DamagedDocumentsFailWithTheirCause)
     Document doc;
     doc.define(1, Kind::Customizable, (kvr::Uid(testModule) << 16) | 9);
     doc.finish(1);
-    const auto failure = thrownException([&] { doc.produce(); });
+    const auto failure = raisedBy([&] { doc.produce(); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->getMessageEntry(), &cat::MSG_UnableToConstructData);
     EXPECT_NE(failure->getCause(), nullptr);
@@ -185,7 +185,7 @@ TEST(ArrayProducer, ARefusedConversionIsAbortedUnwrapped)
                           kvr::LogTypeInfo),
              kvr::Iid::null());
 
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { doc.produce(log, handler); }), cat::MSG_ConversionAborted.id);
+    EXPECT_TRUE(testsupport::raises([&] { doc.produce(log, handler); }, cat::MSG_ConversionAborted));
     EXPECT_EQ(log->size(), 0u);
     handler->removeListener(&refuser, &Refuser::onEvent);
 }

@@ -3,7 +3,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 namespace {
 
 using namespace kvr::base;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 using Kind = VersionTransitionKind;
 
 const std::vector<Kind> tableOrder{
@@ -54,7 +54,7 @@ TEST(VersionTransitionClassification, OrderOfEveryPairOfKindsWithinOneSegment)
         for (std::size_t column = 0; column < tableOrder.size(); ++column) {
             const VersionTransition previous(tableOrder[column], 0x20001, {1, 3, 0, 47}, 1);
             const VersionTransition current(tableOrder[row], 0x20001, {1, 3, 0, 50}, 1);
-            const auto e = thrownException([&] { VersionTransitionClassification::classify(current, &previous); });
+            const auto e = raisedBy([&] { VersionTransitionClassification::classify(current, &previous); });
             SCOPED_TRACE(testing::Message() << kvr::StringConverter::toString(current.getTypeName()) << " after "
                                             << kvr::StringConverter::toString(previous.getTypeName()));
             if (orderTable[row][column] == 'y') {
@@ -80,7 +80,7 @@ TEST(VersionTransitionClassification, CrossingAGlobalTransitionLine)
                 continue;
             const VersionTransition previous(tableOrder[column], 0x20001, before, 1);
             const VersionTransition current(tableOrder[row], 0x20001, after, 1);
-            const auto e = thrownException([&] { VersionTransitionClassification::classify(current, &previous); });
+            const auto e = raisedBy([&] { VersionTransitionClassification::classify(current, &previous); });
             SCOPED_TRACE(testing::Message() << row << " after " << column);
             if (orderTable[row][14] == 'y') {
                 EXPECT_FALSE(e);
@@ -92,19 +92,22 @@ TEST(VersionTransitionClassification, CrossingAGlobalTransitionLine)
             }
         }
     }
-    EXPECT_EQ(thrownMessageId([] { classify(Kind::Rebirth, {1, 3, 0, 43}, Kind::Birth, {1, 3, 0, 42}); }), 0);
-    EXPECT_EQ(thrownMessageId([] { classify(Kind::Retransition, {1, 3, 0, 45}, Kind::Transition, {1, 3, 0, 44}); }), 0);
-    EXPECT_EQ(thrownMessageId([] { classify(Kind::Relimited, {1, 3, 0, 46}, Kind::Limited, {1, 3, 0, 45}); }), 154)
+    EXPECT_NO_THROW(classify(Kind::Rebirth, {1, 3, 0, 43}, Kind::Birth, {1, 3, 0, 42}));
+    EXPECT_NO_THROW(classify(Kind::Retransition, {1, 3, 0, 45}, Kind::Transition, {1, 3, 0, 44}));
+    EXPECT_TRUE(raises(
+        [] {
+            classify(Kind::Relimited, {1, 3, 0, 46}, Kind::Limited, {1, 3, 0, 45});
+        },
+        kvr::base::cat::MSG_TransitionAfterGlobalTransitionLine))
         << "a version on the line belongs to the segment after it";
-    EXPECT_EQ(thrownMessageId([] { classify(Kind::Read, {1, 6, 0}, Kind::Birth, {0, 81, 0}); }), 0)
-        << "any number of lines";
+    EXPECT_NO_THROW(classify(Kind::Read, {1, 6, 0}, Kind::Birth, {0, 81, 0})) << "any number of lines";
 }
 
 TEST(VersionTransitionClassification, TheFirstTransitionOfATypeMustBeABirth)
 {
     for (const Kind kind : tableOrder) {
         const VersionTransition first(kind, 0x20001, {1, 3, 0, 50}, 1);
-        const auto e = thrownException([&] { VersionTransitionClassification::classify(first, nullptr); });
+        const auto e = raisedBy([&] { VersionTransitionClassification::classify(first, nullptr); });
         if (kind == Kind::Birth) {
             EXPECT_FALSE(e);
             continue;
@@ -119,9 +122,21 @@ TEST(VersionTransitionClassification, TheFirstTransitionOfATypeMustBeABirth)
 TEST(VersionTransitionClassification, UnknownKindsHaveNoPermittedOrder)
 {
     const auto unknown = static_cast<Kind>(13);
-    EXPECT_EQ(thrownMessageId([&] { classify(unknown, {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47}); }), 155);
-    EXPECT_EQ(thrownMessageId([&] { classify(Kind::Transition, {1, 3, 0, 50}, unknown, {1, 3, 0, 47}); }), 155);
-    EXPECT_EQ(thrownMessageId([&] { classify(static_cast<Kind>(-1), {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47}); }), 155);
+    EXPECT_TRUE(raises(
+        [&] {
+            classify(unknown, {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47});
+        },
+        kvr::base::cat::MSG_InvalidTransitionOrder));
+    EXPECT_TRUE(raises(
+        [&] {
+            classify(Kind::Transition, {1, 3, 0, 50}, unknown, {1, 3, 0, 47});
+        },
+        kvr::base::cat::MSG_InvalidTransitionOrder));
+    EXPECT_TRUE(raises(
+        [&] {
+            classify(static_cast<Kind>(-1), {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47});
+        },
+        kvr::base::cat::MSG_InvalidTransitionOrder));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "kvr/base/version/VersionTransitionContext.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 #include "support/ClosedRegistry.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 
 using namespace kvr::base;
 using kvr::Vrm;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 using Kind = VersionTransitionKind;
 
 constexpr std::int32_t A = 0x7E0001;
@@ -143,15 +143,14 @@ TEST(VersionTransitionController, ImpossibleAndBlockedConversionsStopTheRun)
     // The revoked declaration lets the run go on to the impossible one.
     const auto items = makeItems({{1, P}});
     VersionTransitionController controller(own_registry);
-    const auto e = thrownException([&] { controller.performTransitions(nullptr, items, {1, 4, 0, 4}, 0, {}, {}); });
+    const auto e = raisedBy([&] { controller.performTransitions(nullptr, items, {1, 4, 0, 4}, 0, {}, {}); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry(), &cat::MSG_ImpossibleConversion);
 
     calls.clear();
     SmartPointer<LogSequence> log(new LogHistory(10));
     const auto both = makeItems({{1, P}, {2, Q}});
-    const auto blockedRun =
-        thrownException([&] { controller.performTransitions(nullptr, both, {1, 4, 0, 3}, 0, log, {}); });
+    const auto blockedRun = raisedBy([&] { controller.performTransitions(nullptr, both, {1, 4, 0, 3}, 0, log, {}); });
     ASSERT_TRUE(blockedRun);
     EXPECT_EQ(blockedRun->getMessageEntry(), &cat::MSG_ConversionBlocked);
     EXPECT_EQ(log->size(), 2u);

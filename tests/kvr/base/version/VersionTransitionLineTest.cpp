@@ -2,7 +2,7 @@
 
 #include "kvr/base/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ namespace {
 
 using namespace kvr::base;
 using kvr::Vrm;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raises;
 using Kind = VersionTransitionKind;
 
 constexpr std::int32_t A = 0x30001;
@@ -109,7 +109,7 @@ TEST(VersionTransitionLine, IntegrityRules)
     for (const Case& c : cases) {
         Records records;
         const VersionTransitionLine& line = records.line(c.members);
-        const auto e = thrownException([&] { line.checkIntegrity(branches({0x103, 0x104})); });
+        const auto e = raisedBy([&] { line.checkIntegrity(branches({0x103, 0x104})); });
         if (c.message == 0) {
             EXPECT_FALSE(e) << c.what;
             continue;
@@ -126,7 +126,7 @@ TEST(VersionTransitionLine, FailureCarriesTheDumpOfTheWholeLine)
     Records records;
     const VersionTransitionLine& line =
         records.line({{Kind::Read, A, 1}, {Kind::Write, B, 2}, {Kind::Limited, C, 4}});
-    const auto e = thrownException([&] { line.checkIntegrity(branches({})); });
+    const auto e = raisedBy([&] { line.checkIntegrity(branches({})); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getReason(), u"The order of the sub numbers is discontinuous.");
     std::u16string expected;
@@ -144,11 +144,12 @@ TEST(VersionTransitionLine, AReferenceLineMustRepeatTheLineOfThePreviousBranch)
                                                 {Kind::WriteRef, B, 2, refVrm, lineVrm}});
     VersionTransition base(Kind::LimitedRef, C, refVrm, 3, nullptr, lineVrm, 3);
     line.add(base);
-    EXPECT_EQ(thrownMessageId([&] { line.checkIntegrity(branches({})); }), 0) << "not linked: nothing to compare";
+    EXPECT_NO_THROW(line.checkIntegrity(branches({}))) << "not linked: nothing to compare";
 
     base.setOriginal(&original);
-    EXPECT_EQ(thrownMessageId([&] { line.checkIntegrity(branches({0x102, 0x103, 0x104, 0x105})); }), 0);
-    EXPECT_EQ(thrownMessageId([&] { line.checkIntegrity(branches({0x104})); }), 178);
+    EXPECT_NO_THROW(line.checkIntegrity(branches({0x102, 0x103, 0x104, 0x105})));
+    EXPECT_TRUE(
+        raises([&] { line.checkIntegrity(branches({0x104})); }, kvr::base::cat::MSG_ReferenceLineNotPreviousBranch));
 
     // A line of branch 1.5 that refers to branch 1.3.
     const Vrm newer{1, 5, 1, 3};
@@ -156,8 +157,12 @@ TEST(VersionTransitionLine, AReferenceLineMustRepeatTheLineOfThePreviousBranch)
     skippingBase.setOriginal(&original);
     VersionTransitionLine& skipping = records.line({{Kind::ReadRef, A, 1, newer, lineVrm}});
     skipping.add(skippingBase);
-    EXPECT_EQ(thrownMessageId([&] { skipping.checkIntegrity(branches({0x103, 0x105})); }), 0);
-    EXPECT_EQ(thrownMessageId([&] { skipping.checkIntegrity(branches({0x103, 0x104, 0x105})); }), 178)
+    EXPECT_NO_THROW(skipping.checkIntegrity(branches({0x103, 0x105})));
+    EXPECT_TRUE(raises(
+        [&] {
+            skipping.checkIntegrity(branches({0x103, 0x104, 0x105}));
+        },
+        kvr::base::cat::MSG_ReferenceLineNotPreviousBranch))
         << "branch 1.4 lies between";
 }
 
@@ -215,7 +220,7 @@ protected:
             }
             return found;
         };
-        const auto e = thrownException([&] { lines.check(branches({0x103}), transitionsOfType); });
+        const auto e = raisedBy([&] { lines.check(branches({0x103}), transitionsOfType); });
         if (e) {
             EXPECT_TRUE(e->matches(nullptr, &cat::FNC_closeRegistration, &cat::CLS_VersionTransitionRegistry, nullptr, 0, 0)
                         || e->matches(nullptr, &cat::FNC_checkIntegrity, &cat::CLS_VersionTransitionLine, nullptr, 0, 0));
@@ -243,9 +248,8 @@ TEST_F(RelimitedLines, WithoutAnOriginalOfTheSameWritePattern)
     addLine({{Kind::Write, A, 1, first}, {Kind::Write, B, 2, first}, {Kind::Limited, C, 3, first}});
     addLine({{Kind::Write, A, 1, third}, {Kind::Read, B, 2, third}, {Kind::Relimited, C, 3, third}});
     EXPECT_EQ(check(), 168);
-    const auto e = thrownException([&] { lines.checkRelimitation(third, [](std::int32_t) {
-        return std::vector<const VersionTransition*>{};
-    }); });
+    const auto e = raisedBy(
+        [&] { lines.checkRelimitation(third, [](std::int32_t) { return std::vector<const VersionTransition*>{}; }); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getReason(), u"The original limited line was not found. Does the write pattern match?");
     EXPECT_TRUE(e->getComment().empty());

@@ -6,7 +6,7 @@
 #include "kvr/base/log/StorableLogData.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ namespace {
 
 using namespace kvr::base;
 using kvr::Vrm;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
+using testsupport::raisedBy;
+using testsupport::raisedMessageId;
 using Kind = VersionTransitionKind;
 
 constexpr std::int32_t A = 0x7F0001;
@@ -45,7 +45,7 @@ VersionTransition ref(Kind kind, std::int32_t uid, Vrm vrm, Vrm original, Versio
 int registerAndClose(std::vector<std::vector<VersionTransition>>& tables, VersionTransitionRegistry& registry,
                      bool close = true)
 {
-    return thrownMessageId([&] {
+    return raisedMessageId([&] {
         for (auto& table : tables)
             registry.registerTransitions(table.data(), static_cast<std::uint32_t>(table.size()));
         if (close)
@@ -65,7 +65,7 @@ TEST(VersionTransitionRegistry, TheBaseLibraryTableRegistersAndCloses)
     EXPECT_FALSE(registry.isKnownDataVersion(Vrm(1, 6, 3, 0)));
     EXPECT_FALSE(registry.isKnownDataVersion(Vrm(1, 7, 0, 1)));
 
-    const auto e = thrownException([&] {
+    const auto e = raisedBy([&] {
         Vrm r, v;
         registry.getMaximumVrm(0x7F0FFF, false, r, v);
     });
@@ -151,7 +151,7 @@ TEST(VersionTransitionRegistry, UnreferencedBranchVersionsAreListedInOrder)
                                             transition(A, {1, 5, 0, 80}, returnsNormally, 2)};
     VersionTransitionRegistry registry;
     registry.registerTransitions(table.data(), 3);
-    const auto e = thrownException([&] { registry.closeRegistration(true); });
+    const auto e = raisedBy([&] { registry.closeRegistration(true); });
     ASSERT_TRUE(e);
     const auto* data = dynamic_cast<const LogDataArray*>(e->getData());
     ASSERT_NE(data, nullptr);

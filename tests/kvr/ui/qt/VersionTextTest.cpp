@@ -4,8 +4,11 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/ui/qt/VersionText.h"
+#include "kvr/Messages.h"
 
 #include <clocale>
+#include "support/Raises.h"
+
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -106,7 +109,8 @@ TEST(VersionText, ReadsTheDisplayTextOfADevelopmentBuild)
 
 TEST(VersionText, InconsistentCallerNumbersAreTheRecordsError)
 {
-    EXPECT_THROW(parseVersionText(u"1.5.0", 2, 2009, 2008), kvr::Exception);
+    EXPECT_TRUE(
+        testsupport::raises([&] { parseVersionText(u"1.5.0", 2, 2009, 2008); }, kvr::cat::MSG_InternalErrorVersion28));
 }
 
 } // namespace
