@@ -315,7 +315,7 @@ TEST_F(ZipInterop, EntryGivenUpOnAFullDiskLeavesTheCommittedEntriesReadable)
         kvr::util::ZipfileStream(zip.get()).write(content.data(), static_cast<std::uint32_t>(content.size()));
     }
     const std::string big = randomBytes(1024 * 1024, 13);
-    const std::optional<kvr::Exception> failure = kvr::test::thrownException([&] {
+    const std::optional<kvr::Exception> failure = testsupport::raisedBy([&] {
         zip->openWriteStream(WindowsPath(u"big.bin"), kvr::os::WindowsFileProperties(), {});
         kvr::util::ZipfileStream out(zip.get());
         for (std::size_t at = 0; at < big.size(); at += 65536)

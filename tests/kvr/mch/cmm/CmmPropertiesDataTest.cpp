@@ -9,7 +9,7 @@
 #include "kvr/mch/cmm/CmmProperties.h"
 
 #include "support/CmmPermissionSets.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 using namespace kvr::base;
 using namespace kvr::mch::cmm;
 using kvr::mch::cmm::test::CmmPermissionSets;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 namespace cmm = kvr::mch::cmm;
 
 const kvr::Iid silent = kvr::Iid::silent();
@@ -114,7 +114,7 @@ TEST(CmmPropertiesData, AHolderWithoutDataLeavesThePropertiesAsTheyWere)
 {
     CmmProperties properties;
     SmartPointer<CmmPropertiesData> empty(new CmmPropertiesData);
-    const auto failure = thrownException([&] { empty->restoreObject(properties, false); });
+    const auto failure = raisedBy([&] { empty->restoreObject(properties, false); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_ItemNotFound);
     EXPECT_TRUE(properties.getSerialNumber().isDefault());
@@ -129,7 +129,7 @@ TEST(CmmPropertiesData, AReadObjectOfAnotherClassMakesTheFileUnreadable)
     for (const SmartPointer<Array>& other :
          {SmartPointer<Array>(new ProbeData), SmartPointer<Array>(new ArraySupportStorage), SmartPointer<Array>(new Array)}) {
         SCOPED_TRACE(kvr::StringConverter::toUtf8(other->getTypeName()));
-        const auto failure = thrownException([&] { CmmPropertiesData::fromStored(other); });
+        const auto failure = raisedBy([&] { CmmPropertiesData::fromStored(other); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_IncompatibleTypes);
     }

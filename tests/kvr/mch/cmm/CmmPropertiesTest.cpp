@@ -11,7 +11,7 @@
 #include "kvr/mch/cmm/Messages.h"
 
 #include "support/CmmPermissionSets.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace {
 using namespace kvr::base;
 using namespace kvr::mch::cmm;
 using kvr::mch::cmm::test::CmmPermissionSets;
-using kvr::test::thrownException;
+using testsupport::raisedBy;
 
 const kvr::Iid silent = kvr::Iid::silent();
 
@@ -165,7 +165,7 @@ TEST(CmmProperties, ReadFailuresComeWrappedAndKeepWhatWasRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CmmProperties properties;
-        const auto failure = thrownException([&] { properties.fromArray(*c.array, false); });
+        const auto failure = raisedBy([&] { properties.fromArray(*c.array, false); });
         ASSERT_TRUE(failure);
         if (c.message) {
             EXPECT_EQ(failure->getMessageEntry(), c.message);
@@ -178,7 +178,7 @@ TEST(CmmProperties, ReadFailuresComeWrappedAndKeepWhatWasRead)
     }
     // No rollback: the accuracy read before the bad suffix stays.
     CmmProperties properties;
-    EXPECT_TRUE(thrownException([&] { properties.fromArray(*storedForm(1, u"Z1234"), false); }));
+    EXPECT_TRUE(raisedBy([&] { properties.fromArray(*storedForm(1, u"Z1234"), false); }));
     EXPECT_DOUBLE_EQ(properties.getAccuracy(), 0.0025);
 }
 

@@ -7,7 +7,7 @@
 #include "kvr/mch/cmm/MachineTypeTable.h"
 #include "kvr/mch/cmm/Messages.h"
 
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace kvr::mch::cmm;
-using kvr::test::thrownMessageId;
+using testsupport::raisedMessageId;
 
 std::string narrow(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
 
@@ -54,7 +54,7 @@ TEST(SerialNumber, SuffixesAreAcceptedOrRefusedByTheirType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.accepted) {
-            EXPECT_EQ(thrownMessageId([&] { SerialNumber(c.type, c.suffix); }), suffixMessage);
+            EXPECT_EQ(raisedMessageId([&] { SerialNumber(c.type, c.suffix); }), suffixMessage);
             continue;
         }
         const SerialNumber serial(c.type, c.suffix);
@@ -125,7 +125,7 @@ TEST(SerialNumber, ParsingPicksTheLowestFittingTypeOrFails)
         SCOPED_TRACE(c.text);
         const std::u16string text = kvr::StringConverter::fromUtf8(c.text);
         if (c.type == 0) {
-            EXPECT_EQ(thrownMessageId([&] { SerialNumber{text}; }), suffixMessage);
+            EXPECT_EQ(raisedMessageId([&] { SerialNumber{text}; }), suffixMessage);
             continue;
         }
         const SerialNumber serial(text);
