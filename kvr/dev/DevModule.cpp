@@ -2,7 +2,7 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/base/array/Array.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/version/TransitionTables.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 #include "kvr/dev/LinkMoveSettings.h"

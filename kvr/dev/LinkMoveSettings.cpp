@@ -2,10 +2,10 @@
 
 #include "kvr/Translation.h"
 #include "kvr/base/array/StoredClass.h"
-#include "kvr/base/param/DoubleParameter.h"
+#include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/stream/Writer.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"

@@ -2,7 +2,7 @@
 // Linked (blended) moves: the blending tolerance and the movement parameters, as a
 // run-time value and as a settings record.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 #include "kvr/base/pointer/Mutex.h"
 #include "kvr/base/pointer/SmartBody.h"
 #include "kvr/dev/MovementParameters.h"

@@ -4,7 +4,7 @@
 // one step-gauge brand record per brand in a MeasurementDeviceTypeCtm.
 
 #include "kvr/EnumTypeInfo.h"
-#include "kvr/base/param/Customizable.h"
+#include "kvr/base/custom/Customizable.h"
 
 #include <string>
 

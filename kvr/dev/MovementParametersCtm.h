@@ -3,8 +3,8 @@
 // "Acceleration" and "Deceleration" (quantity Acceleration), nested in the move
 // settings of the CMM. A change of one of them is announced with its own kind.
 
-#include "kvr/base/param/CustomizableChange.h"
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/CustomizableChange.h"
+#include "kvr/base/custom/Structured.h"
 #include "kvr/dev/MovementParameters.h"
 
 namespace kvr::dev {

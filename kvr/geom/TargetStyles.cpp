@@ -2,12 +2,12 @@
 
 #include "kvr/Translation.h"
 #include "kvr/base/array/ArrayChange.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/param/PSetParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/SummaryFormat.h"
-#include "kvr/base/param/UCharParameter.h"
+#include "kvr/base/custom/SummaryFormat.h"
+#include "kvr/base/numberparam/UCharParameter.h"
 #include "kvr/base/settings/ColorParameter.h"
 
 namespace kvr::geom::trg {

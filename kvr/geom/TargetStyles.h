@@ -4,7 +4,7 @@
 // (a UChar line width). A change inside an element of a style that reports its
 // changes is announced by the style itself too (kind 0, the style as originator).
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 #include <cstdint>
 

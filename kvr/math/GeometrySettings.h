@@ -5,7 +5,7 @@
 // operation or from stored data. Lengths are stored in the default unit of their
 // quantity; direction components carry no quantity. Every element is added silently.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 #include "kvr/math/Vector3DBase.h"
 
 namespace kvr::math {

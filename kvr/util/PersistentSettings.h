@@ -4,7 +4,7 @@
 // the background.
 
 #include "kvr/base/array/Array.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/pointer/Mutex.h"
 #include "kvr/base/pointer/SmartBody.h"
 #include "kvr/base/pointer/SmartPointer.h"

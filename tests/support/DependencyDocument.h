@@ -9,7 +9,7 @@
 #include "kvr/base/version/ArrayDependencyList.h"
 #include "kvr/base/version/ArrayProducer.h"
 #include "kvr/base/version/ConversionHandler.h"
-#include "kvr/base/param/Customizable.h"
+#include "kvr/base/custom/Customizable.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/array/Storable.h"
 #include "kvr/base/version/VersionTransitionContext.h"

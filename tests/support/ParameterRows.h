@@ -4,7 +4,7 @@
 // the range. Failures name the parameter.
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/param/DoubleParameter.h"
+#include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Unit.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kvr/base/array/Array.h"
-#include "kvr/base/array/ArrayElementNode.h"
-#include "kvr/base/array/ArrayElementReference.h"
+#include "kvr/base/link/ArrayElementNode.h"
+#include "kvr/base/link/ArrayElementReference.h"
 #include "kvr/base/value/Double.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 
 #include "support/ArrayTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "kvr/base/array/ArrayElement.h"
 #include "kvr/base/array/CloneContext.h"
 #include "kvr/base/thread/EventSender.h"
-#include "kvr/base/array/LinkParent.h"
+#include "kvr/base/link/LinkParent.h"
 #include "kvr/base/pointer/ReadWriteMutex.h"
 #include "kvr/base/pointer/SmartBodyWrapper.h"
 #include "kvr/base/pointer/SmartPointer.h"

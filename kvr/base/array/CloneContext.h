@@ -3,7 +3,7 @@
 // subtree sits, and the references of the copy that must be linked again once the
 // whole copy exists.
 
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 
 #include <vector>
 

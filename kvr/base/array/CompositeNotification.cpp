@@ -1,7 +1,7 @@
 #include "kvr/base/array/CompositeNotification.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/stream/Writer.h"
 
 namespace kvr::base {

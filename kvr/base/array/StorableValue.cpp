@@ -2,8 +2,8 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/base/array/Array.h"
-#include "kvr/base/array/BackwardPointer.h"
-#include "kvr/base/array/PathNode.h"
+#include "kvr/base/link/BackwardPointer.h"
+#include "kvr/base/link/PathNode.h"
 
 namespace kvr::base {
 

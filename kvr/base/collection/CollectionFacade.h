@@ -4,8 +4,8 @@
 
 #include "kvr/base/collection/Collection.h"
 #include "kvr/base/collection/CollectionInterface.h"
-#include "kvr/base/param/Modifiable.h"
-#include "kvr/base/array/PathNode.h"
+#include "kvr/base/custom/Modifiable.h"
+#include "kvr/base/link/PathNode.h"
 #include "kvr/base/array/Storable.h"
 
 namespace kvr::base {

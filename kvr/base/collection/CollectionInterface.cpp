@@ -1,7 +1,7 @@
 #include "kvr/base/collection/CollectionInterface.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/param/Customizable.h"
+#include "kvr/base/custom/Customizable.h"
 #include "kvr/base/collection/Element.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/collection/SortedCollection.h"

@@ -2,11 +2,11 @@
 
 #include "kvr/Translation.h"
 #include "kvr/base/array/ArrayChange.h"
-#include "kvr/base/array/ArrayElementNode.h"
-#include "kvr/base/array/DisplayName.h"
-#include "kvr/base/array/DisplayNameFormat.h"
+#include "kvr/base/link/ArrayElementNode.h"
+#include "kvr/base/link/DisplayName.h"
+#include "kvr/base/link/DisplayNameFormat.h"
 #include "kvr/base/param/Parameter.h"
-#include "kvr/base/array/ArrayElementReference.h"
+#include "kvr/base/link/ArrayElementReference.h"
 #include "kvr/base/stream/Writer.h"
 
 namespace kvr::base {

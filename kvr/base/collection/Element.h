@@ -3,8 +3,8 @@
 // "elements" array holds them. A proxy stands for an element of another collection in
 // a sorted view.
 
-#include "kvr/base/param/Customizable.h"
-#include "kvr/base/array/DisplayName.h"
+#include "kvr/base/custom/Customizable.h"
+#include "kvr/base/link/DisplayName.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // their labels, follows the source's changes and relays them.
 
 #include "kvr/base/collection/CollectionInterface.h"
-#include "kvr/base/param/Modifiable.h"
+#include "kvr/base/custom/Modifiable.h"
 #include "kvr/base/pointer/SmartBody.h"
 #include "kvr/base/pointer/WeakPointer.h"
 

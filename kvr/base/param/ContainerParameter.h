@@ -6,7 +6,7 @@
 
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/value/TypeInfoList.h"
 
 namespace kvr::base {

@@ -2,7 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/param/Customizable.h"
+#include "kvr/base/custom/Customizable.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/param/ParameterIterator.h"
 

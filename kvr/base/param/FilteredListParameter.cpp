@@ -1,6 +1,6 @@
 #include "kvr/base/param/FilteredListParameter.h"
 
-#include "kvr/base/param/FilteredListData.h"
+#include "kvr/base/custom/FilteredListData.h"
 
 namespace kvr::base {
 

@@ -8,7 +8,7 @@
 
 #include "kvr/Iid.h"
 #include "kvr/base/array/Array.h"
-#include "kvr/base/param/DisplayDataConverter.h"
+#include "kvr/base/custom/DisplayDataConverter.h"
 #include "kvr/base/thread/EventSender.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterIterator.h"

@@ -4,7 +4,7 @@
 // is set.
 
 #include "kvr/AnsiTime.h"
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 namespace kvr::base {
 

@@ -3,7 +3,7 @@
 // record keeps the object's array under "Data", and hands it back to an object of the
 // held class. Holders of particular classes derive from it.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 namespace kvr::base {
 

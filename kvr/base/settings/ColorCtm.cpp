@@ -2,7 +2,7 @@
 
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/UCharParameter.h"
+#include "kvr/base/numberparam/UCharParameter.h"
 
 namespace kvr::base {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A colour of three 8-bit components, "Red", "Green" and "Blue".
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 namespace kvr::base {
 

@@ -1,11 +1,11 @@
 #include "kvr/base/settings/ColorFCtm.h"
 
-#include "kvr/base/param/DoubleParameter.h"
+#include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 
 
 namespace kvr::base {

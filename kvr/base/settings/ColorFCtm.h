@@ -2,7 +2,7 @@
 // A colour of four components from 0 to 1, "red", "green", "blue" and the
 // transparency "alpha".
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 namespace kvr::base {
 

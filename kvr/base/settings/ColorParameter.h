@@ -2,7 +2,7 @@
 // The parameter that edits a colour as one 24-bit number, offering the named colours.
 
 #include "kvr/base/settings/Color.h"
-#include "kvr/base/param/LongParameter.h"
+#include "kvr/base/numberparam/LongParameter.h"
 
 namespace kvr::base {
 

@@ -2,10 +2,10 @@
 
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/WStringParameter.h"
+#include "kvr/base/textparam/WStringParameter.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 
 
 namespace kvr::base {

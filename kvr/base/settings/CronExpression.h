@@ -2,7 +2,7 @@
 // A recurring point in time as seven free-text fields in the manner of a cron schedule,
 // seconds first. Nothing here parses or evaluates them.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 #include <array>
 

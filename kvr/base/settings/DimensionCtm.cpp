@@ -3,8 +3,8 @@
 #include "kvr/Translation.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/SummaryFormat.h"
-#include "kvr/base/param/UIntParameter.h"
+#include "kvr/base/custom/SummaryFormat.h"
+#include "kvr/base/numberparam/UIntParameter.h"
 #include "kvr/base/unit/UnitTable.h"
 
 namespace kvr::base {

@@ -1,7 +1,7 @@
 #pragma once
 // The unit and precision in which values of one quantity are shown.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 #include "kvr/base/unit/Unit.h"
 
 namespace kvr::base {

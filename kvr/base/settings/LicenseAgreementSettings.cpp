@@ -1,6 +1,6 @@
 #include "kvr/base/settings/LicenseAgreementSettings.h"
 
-#include "kvr/base/param/BoolParameter.h"
+#include "kvr/base/numberparam/BoolParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 
@@ -8,7 +8,7 @@
 #include "kvr/SoftwareModule.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 
 #include <mutex>
 

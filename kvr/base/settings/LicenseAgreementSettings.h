@@ -2,7 +2,7 @@
 // Whether the agreement of an installation is to be shown, with the product it
 // belongs to.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 namespace kvr::base {
 

@@ -1,11 +1,11 @@
 #include "kvr/base/settings/RegionalOptions.h"
 
-#include "kvr/base/param/IntParameter.h"
+#include "kvr/base/numberparam/IntParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 
 #include <algorithm>
 #include <vector>

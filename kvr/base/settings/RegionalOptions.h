@@ -4,7 +4,7 @@
 // operating system, which whoever formats with these options asks. The object keeps
 // its fields consistent with the countries and with the ISO 8601 date order.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // with the texts "Phrase" and "Translation". Inert until registerTranslations.
 
 #include "kvr/Vrm.h"
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 
 namespace kvr::base {
 

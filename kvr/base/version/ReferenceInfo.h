@@ -3,7 +3,7 @@
 // reference starts, its path, its usage and the type it demands, and which element of which
 // array holds it. The dependency list links the references from these records.
 
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/value/TypeInfo.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "kvr/base/array/Array.h"
 #include "kvr/base/version/ArrayDependencyList.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/log/LogSequence.h"
 
 namespace kvr::base {

@@ -3,7 +3,7 @@
 // "cmm.xml" of a CMM settings file holds one), the probe data and the lens data. Each
 // keeps its content as one nested array under "Data", written and read by others.
 
-#include "kvr/base/param/Structured.h"
+#include "kvr/base/custom/Structured.h"
 #include "kvr/base/settings/ArraySupportStorage.h"
 
 namespace kvr::mch::cmm {

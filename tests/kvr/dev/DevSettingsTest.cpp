@@ -9,7 +9,7 @@
 #include "kvr/base/Messages.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/stream/Writer.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"

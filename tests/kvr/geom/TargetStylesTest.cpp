@@ -7,8 +7,8 @@
 #include "kvr/base/param/PSetParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/SummaryFormat.h"
-#include "kvr/base/param/UCharParameter.h"
+#include "kvr/base/custom/SummaryFormat.h"
+#include "kvr/base/numberparam/UCharParameter.h"
 #include "kvr/base/settings/ColorParameter.h"
 
 #include "support/CustomizableChangeLog.h"

@@ -8,7 +8,7 @@
 #include "kvr/base/param/CustomizableParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/version/TransitionTables.h"
 #include "kvr/math/MathModule.h"

@@ -2,8 +2,8 @@
 // and references, data versions, and the settings objects held while writing.
 
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/ArrayElementReference.h"
-#include "kvr/base/param/Customizable.h"
+#include "kvr/base/link/ArrayElementReference.h"
+#include "kvr/base/custom/Customizable.h"
 #include "kvr/base/value/Int.h"
 #include "kvr/base/value/WString.h"
 #include "kvr/xml/ArrayWriter.h"

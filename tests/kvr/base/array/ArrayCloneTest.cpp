@@ -4,12 +4,12 @@
 #include "kvr/base/array/Array.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/ArrayElementNode.h"
-#include "kvr/base/array/ArrayElementReference.h"
+#include "kvr/base/link/ArrayElementNode.h"
+#include "kvr/base/link/ArrayElementReference.h"
 #include "kvr/base/array/ArrayValue.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Reference.h"
-#include "kvr/base/array/ReferenceValue.h"
+#include "kvr/base/link/Reference.h"
+#include "kvr/base/link/ReferenceValue.h"
 
 #include "support/ArrayChangeRecorder.h"
 #include "support/ArrayTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "kvr/base/array/Array.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Reference.h"
+#include "kvr/base/link/Reference.h"
 #include "kvr/base/value/ValueType.h"
 
 #include "support/ArrayTestSupport.h"

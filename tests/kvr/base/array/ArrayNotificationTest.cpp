@@ -1,9 +1,9 @@
 #include "kvr/base/array/Array.h"
 
-#include "kvr/base/array/ArrayElementChild.h"
-#include "kvr/base/array/ArrayElementNode.h"
+#include "kvr/base/link/ArrayElementChild.h"
+#include "kvr/base/link/ArrayElementNode.h"
 #include "kvr/base/value/Int.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/Messages.h"
 
 #include "support/ArrayChangeRecorder.h"

@@ -2,7 +2,7 @@
 #include "support/Raises.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/param/CustomizableChange.h"
+#include "kvr/base/custom/CustomizableChange.h"
 #include "kvr/base/Messages.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
-#include "kvr/base/param/Customizable.h"
+#include "kvr/base/custom/Customizable.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 

@@ -1,8 +1,8 @@
-#include "kvr/base/param/FilteredListData.h"
+#include "kvr/base/custom/FilteredListData.h"
 #include "kvr/base/param/FilteredListParameter.h"
 
-#include "kvr/base/array/ItemPath.h"
-#include "kvr/base/array/Reference.h"
+#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/link/Reference.h"
 
 #include "support/ParameterTestSupport.h"
 

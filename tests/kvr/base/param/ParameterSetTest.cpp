@@ -3,7 +3,7 @@
 #include "kvr/Translation.h"
 #include "kvr/base/array/Array.h"
 #include "kvr/base/log/LogFileData.h"
-#include "kvr/base/array/ReferenceValue.h"
+#include "kvr/base/link/ReferenceValue.h"
 #include "kvr/base/value/Values.h"
 #include "kvr/base/Messages.h"
 

@@ -3,13 +3,13 @@
 #include "kvr/Translation.h"
 #include "kvr/base/settings/DimensionSettingsCollection.h"
 #include "kvr/base/settings/DimensionSettingsElement.h"
-#include "kvr/base/array/DisplayNameFormat.h"
+#include "kvr/base/link/DisplayNameFormat.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterSet.h"
-#include "kvr/base/param/UIntParameter.h"
+#include "kvr/base/numberparam/UIntParameter.h"
 #include "kvr/base/unit/UnitTable.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "kvr/base/param/CustomizableChange.h"
+#include "kvr/base/custom/CustomizableChange.h"
 #include "kvr/base/settings/RegionalOptions.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/Translation.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 #include "kvr/base/settings/ColorCtm.h"
 #include "kvr/base/settings/ColorFCtm.h"
 #include "kvr/base/settings/CronExpression.h"
-#include "kvr/base/param/DoubleParameter.h"
+#include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/settings/LicenseAgreementSettings.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/settings/RegionalOptions.h"
-#include "kvr/base/param/UCharParameter.h"
+#include "kvr/base/numberparam/UCharParameter.h"
 
 #include <gtest/gtest.h>
 

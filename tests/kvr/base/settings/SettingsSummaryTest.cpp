@@ -4,7 +4,7 @@
 #include "kvr/base/settings/ColorFCtm.h"
 #include "kvr/base/settings/CronExpression.h"
 #include "kvr/base/settings/LicenseAgreementSettings.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 
 #include <gtest/gtest.h>
 

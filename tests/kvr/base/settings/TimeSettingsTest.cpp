@@ -1,7 +1,7 @@
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
-#include "kvr/base/param/CustomizableChange.h"
+#include "kvr/base/custom/CustomizableChange.h"
 #include "kvr/base/settings/ImageMetaData.h"
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
 

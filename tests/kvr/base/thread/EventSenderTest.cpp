@@ -1,10 +1,10 @@
 #include "kvr/base/thread/EventSender.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/param/CustomizableChangeSender.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/custom/CustomizableChangeSender.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/param/Modifiable.h"
+#include "kvr/base/custom/Modifiable.h"
 #include "kvr/base/stream/Writer.h"
 
 #include "support/Raises.h"

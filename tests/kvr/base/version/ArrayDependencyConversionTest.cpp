@@ -11,8 +11,8 @@
 #include "support/DependencyDocument.h"
 #include "support/Raises.h"
 
-#include "kvr/base/array/Reference.h"
-#include "kvr/base/array/ReferenceValue.h"
+#include "kvr/base/link/Reference.h"
+#include "kvr/base/link/ReferenceValue.h"
 #include "support/ClosedRegistry.h"
 
 #include <gtest/gtest.h>

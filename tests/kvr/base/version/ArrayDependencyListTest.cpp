@@ -3,7 +3,7 @@
 #include "support/ArrayChangeRecorder.h"
 
 #include "kvr/base/array/Array.h"
-#include "kvr/base/array/ArrayElementNode.h"
+#include "kvr/base/link/ArrayElementNode.h"
 #include "kvr/base/array/Storable.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 
 #include "support/DependencyDocument.h"
 
-#include "kvr/base/array/ArrayElementNode.h"
-#include "kvr/base/array/ItemPath.h"
+#include "kvr/base/link/ArrayElementNode.h"
+#include "kvr/base/link/ItemPath.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Reference.h"
-#include "kvr/base/array/ReferenceValue.h"
+#include "kvr/base/link/Reference.h"
+#include "kvr/base/link/ReferenceValue.h"
 #include "kvr/base/value/ValueEnum.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "kvr/base/value/ValueEnum.h"
 #include "kvr/base/version/ConversionHandler.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Reference.h"
-#include "kvr/base/array/ReferenceValue.h"
+#include "kvr/base/link/Reference.h"
+#include "kvr/base/link/ReferenceValue.h"
 
 #include <gtest/gtest.h>
 

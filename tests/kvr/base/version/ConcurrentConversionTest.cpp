@@ -4,7 +4,7 @@
 
 #include "support/DependencyDocument.h"
 
-#include "kvr/base/param/SummaryFormat.h"
+#include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/settings/ColorParameter.h"
 #include "kvr/base/settings/CronExpression.h"
 #include "kvr/base/settings/RegionalOptions.h"

@@ -2,7 +2,7 @@
 // document must equal the first byte for byte. Documents whose texts are all XML 1.0
 // characters must also be accepted by xmllint and by Python's ElementTree.
 
-#include "kvr/base/array/ArrayElementReference.h"
+#include "kvr/base/link/ArrayElementReference.h"
 #include "kvr/base/value/Values.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
