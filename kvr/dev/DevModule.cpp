@@ -8,6 +8,7 @@
 #include "kvr/dev/LinkMoveSettings.h"
 #include "kvr/dev/MeasurementDeviceType.h"
 #include "kvr/dev/MovementParametersCtm.h"
+#include "kvr/dev/PropertiesCtm.h"
 
 #include "kvr/FactoryTable.h"
 
@@ -20,6 +21,7 @@ using namespace kvr::base;
 namespace {
 
 constexpr FactoryRow factoryRows[] = {
+    {PropertiesCtm::uid, makeDefault<PropertiesCtm>},
     {LinkMoveSettingsCtm::uid, makeDefault<LinkMoveSettingsCtm>},
     {MovementParametersCtm::uid, makeDefault<MovementParametersCtm>},
     {MachineTypeIdCtm::uid, makeDefault<MachineTypeIdCtm>},

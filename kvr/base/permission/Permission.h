@@ -54,6 +54,13 @@ private:
 
 namespace kvr::base {
 
+// The four groups of a shared-list family: the permissions named after a collection
+// followed by View, Use, Ctrl and Edit, which a library declares for each of its lists.
+inline constexpr std::uint16_t permissionGroupSharedListView = 10037;
+inline constexpr std::uint16_t permissionGroupSharedListUse = 10038;
+inline constexpr std::uint16_t permissionGroupSharedListCtrl = 10039;
+inline constexpr std::uint16_t permissionGroupSharedListEdit = 10040;
+
 // The constant record of a fixed permission; lives for the whole process.
 struct PermissionDescriptor {
     const char* name;

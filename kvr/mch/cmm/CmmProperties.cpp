@@ -5,6 +5,7 @@
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/mch/cmm/CmmPermissions.h"
+#include "kvr/mch/cmm/CmmTexts.h"
 #include "kvr/mch/cmm/Messages.h"
 
 namespace kvr::mch::cmm {
@@ -14,18 +15,19 @@ using base::MutexLocker;
 
 namespace {
 
-constexpr const char16_t* keyType = u"Type";
-constexpr const char16_t* keyAccuracy = u"Accuracy";
-constexpr const char16_t* keySuffix = u"SerialNumberSuffix";
-constexpr const char16_t* keyTouchProbeCapable = u"TouchProbeCapable";
-constexpr const char16_t* keyTouchProbeAvailable = u"TouchProbeAvailable";
-constexpr const char16_t* keyTouchProbeService = u"TouchProbeService";
-constexpr const char16_t* keyVideoCapable = u"VideoCapable";
-constexpr const char16_t* keyVideoAvailable = u"VideoAvailable";
-constexpr const char16_t* keyVideoService = u"VideoService";
-constexpr const char16_t* keyZoomLensAvailable = u"ZoomLensAvailable";
-constexpr const char16_t* keyMotorizedProbeHeadAvailable = u"MotorizedProbeHeadAvailable";
-constexpr const char16_t* keyIgnoreControl = u"IgnoreControl";
+using Keys = CmmPropertiesTexts;
+constexpr const char16_t* keyType = Keys::typeKey;
+constexpr const char16_t* keyAccuracy = Keys::accuracyKey;
+constexpr const char16_t* keySuffix = Keys::serialNumberSuffixKey;
+constexpr const char16_t* keyTouchProbeCapable = Keys::touchProbeCapableKey;
+constexpr const char16_t* keyTouchProbeAvailable = Keys::touchProbeAvailableKey;
+constexpr const char16_t* keyTouchProbeService = Keys::touchProbeServiceKey;
+constexpr const char16_t* keyVideoCapable = Keys::videoCapableKey;
+constexpr const char16_t* keyVideoAvailable = Keys::videoAvailableKey;
+constexpr const char16_t* keyVideoService = Keys::videoServiceKey;
+constexpr const char16_t* keyZoomLensAvailable = Keys::zoomLensAvailableKey;
+constexpr const char16_t* keyMotorizedProbeHeadAvailable = Keys::motorizedProbeHeadAvailableKey;
+constexpr const char16_t* keyIgnoreControl = Keys::ignoreControlKey;
 
 // The same message, at this operation, with the failure as its cause.
 Exception wrapped(const Exception& cause, const LogNameEntry& function)

@@ -14,6 +14,9 @@ KVR_MESSAGE(MSG_SuffixDoesNotMatchType, 170,
 KVR_LOG_NAME(CLS_SerialNumber, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_CmmProperties, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_CmmPropertiesData, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_TouchSettingsElement, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_CmmDefaults, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_PoqProduct, NS_kvr_mch_cmm);
 
 KVR_LOG_NAME(FNC_SerialNumber, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_addToArray, NS_kvr_mch_cmm);
