@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QStringList>
+#include <QTimer>
 #include <QString>
 #include <QWidget>
 
@@ -38,9 +40,45 @@ inline bool processEventsUntil(const std::function<bool()>& done, int millisecon
 }
 
 // The popup menu currently shown, or null.
-inline QMenu* shownPopupMenu()
+inline QMenu* shownPopupMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+// What a shown popup menu offered.
+struct Shown {
+    bool shown = false;
+    QStringList entries;       // texts of the visible entries, separators as "-"
+    int visibleSeparators = 0; // separators that take room after collapsing
+    QStringList dotEntries;    // the Dump-to-Dot submenu's entries
+};
+
+// Inspects the popup as soon as it is shown, then runs answer (by default it closes
+// the menu without a choice).
+inline void inspectNextPopup(Shown& shown, const QString& screenshot, std::function<void(QMenu&)> answer = {})
 {
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QTimer::singleShot(0, [&shown, screenshot, answer] {
+        QMenu* menu = shownPopupMenu();
+        if (!menu)
+            return;
+        shown.shown = true;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                if (!menu->actionGeometry(action).isEmpty())
+                    ++shown.visibleSeparators;
+                continue;
+            }
+            if (!action->isVisible())
+                continue;
+            shown.entries << action->text();
+            if (action->menu() && action->text().contains(QLatin1String("Dump to Dot")))
+                for (QAction* entry : action->menu()->actions())
+                    shown.dotEntries << entry->text();
+        }
+        if (!screenshot.isEmpty())
+            saveScreenshot(*menu, screenshot);
+        if (answer)
+            answer(*menu);
+        else
+            menu->close();
+    });
 }
 
 } // namespace kvr::test

@@ -7,9 +7,10 @@
 
 namespace kvr::ui::qt {
 
+// An empty text gives the null QString, as the GUI library's defaults are.
 inline QString toQString(const std::u16string& text)
 {
-    return QString::fromStdU16String(text);
+    return text.empty() ? QString() : QString::fromStdU16String(text);
 }
 
 } // namespace kvr::ui::qt

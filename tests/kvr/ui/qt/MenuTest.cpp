@@ -82,45 +82,6 @@ private:
 
 namespace {
 
-// What a shown popup menu offered.
-struct Shown {
-    bool shown = false;
-    QStringList entries;       // texts of the visible entries, separators as "-"
-    int visibleSeparators = 0; // separators that take room after collapsing
-    QStringList dotEntries;    // the Dump-to-Dot submenu's entries
-};
-
-// Inspects the popup as soon as it is shown, then runs answer (by default it closes
-// the menu without a choice).
-void inspectNextPopup(Shown& shown, const QString& screenshot, std::function<void(QMenu&)> answer = {})
-{
-    QTimer::singleShot(0, [&shown, screenshot, answer] {
-        QMenu* menu = shownPopupMenu();
-        if (!menu)
-            return;
-        shown.shown = true;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator()) {
-                if (!menu->actionGeometry(action).isEmpty())
-                    ++shown.visibleSeparators;
-                continue;
-            }
-            if (!action->isVisible())
-                continue;
-            shown.entries << action->text();
-            if (action->menu() && action->text().contains(QLatin1String("Dump to Dot")))
-                for (QAction* entry : action->menu()->actions())
-                    shown.dotEntries << entry->text();
-        }
-        if (!screenshot.isEmpty())
-            saveScreenshot(*menu, screenshot);
-        if (answer)
-            answer(*menu);
-        else
-            menu->close();
-    });
-}
-
 class ContextMenuTest : public ::testing::Test {
 protected:
     void TearDown() override { kvr::base::setCurrentPermissionSet(nullptr); }
@@ -163,8 +124,8 @@ TEST_F(ContextMenuTest, DumpToDotListsTheWidgetsWhenGranted)
     menu.exec(QPoint(10, 10));
     ASSERT_FALSE(shown.entries.isEmpty());
     EXPECT_EQ(shown.entries.last(), QStringLiteral("(dev) Dump to Dot"));
-    EXPECT_EQ(shown.dotEntries, (QStringList{"kvr::test::Contributor", "QWidget",
-                                             "kvr::test::Contributor, \"outer\"", "QWidget, \"window\""}));
+    EXPECT_EQ(shown.dotEntries, (QStringList{"kvr::test::Contributor", "QWidget", "kvr::test::Contributor, \"outer\"",
+                                             "QWidget, \"window\""}));
     EXPECT_EQ(menu.getDotWidgets(), (std::vector<QWidget*>{inner, middle, outer, &window}));
 }
 

@@ -1,7 +1,15 @@
 #include "kvr/ui/qt/Action.h"
+#include "kvr/ui/qt/ActionController.h"
+#include "kvr/ui/qt/Buttons.h"
 #include "kvr/ui/qt/Clipboard.h"
+#include "kvr/ui/qt/Frame.h"
+#include "kvr/ui/qt/Label.h"
+#include "kvr/ui/qt/Layouts.h"
+#include "kvr/ui/qt/LineEdit.h"
 #include "kvr/ui/qt/Menu.h"
+#include "kvr/ui/qt/TextEdit.h"
 #include "kvr/ui/qt/Timer.h"
+#include "kvr/ui/qt/Widget.h"
 
 #include <QMetaMethod>
 #include <QTest>
@@ -84,14 +92,123 @@ TEST(MetaObjects, ClassNamesBasesSignalsAndSlots)
     EXPECT_EQ(menu.qt_metacast("Identifiable"), nullptr);
 }
 
+// The widgets and edit controllers: other code connects to them by string signatures.
+TEST(MetaObjects, WidgetsAndControllers)
+{
+    struct Case {
+        const QMetaObject& meta;
+        const char* className;
+        const char* base;
+        std::vector<std::string> methods;
+    };
+    const Case cases[] = {
+        {Label::staticMetaObject,
+         "kvr::ui::qt::Label",
+         "QLabel",
+         {"signal clicked()", "public slot setColor(kvr::base::Color) color",
+          "public slot setBackgroundColor(kvr::base::Color) color",
+          "public slot setStyleSheet(std::u16string) styleSheet", "public slot setText(std::u16string) text",
+          "public slot setToolTip(std::u16string) text", "public slot setBold(bool) state", "public slot setBold()",
+          "public slot setItalic(bool) state", "public slot setItalic()"}},
+        {Frame::staticMetaObject,
+         "kvr::ui::qt::Frame",
+         "QFrame",
+         {"public slot setToolTip(std::u16string) toolTip", "public slot setWindowTitle(std::u16string) title",
+          "public slot populateContextMenu(ContextMenu&) contextMenu"}},
+        {PushButton::staticMetaObject,
+         "kvr::ui::qt::PushButton",
+         "QPushButton",
+         {"public slot setToolTip(std::u16string) toolTip", "public slot setStatusTip(std::u16string) tip"}},
+        {CheckBox::staticMetaObject,
+         "kvr::ui::qt::CheckBox",
+         "QCheckBox",
+         {"public slot setText(std::u16string) text"}},
+        {RadioButton::staticMetaObject, "kvr::ui::qt::RadioButton", "QRadioButton", {}},
+        {ButtonGroup::staticMetaObject, "kvr::ui::qt::ButtonGroup", "QButtonGroup", {}},
+        {LineEdit::staticMetaObject,
+         "kvr::ui::qt::LineEdit",
+         "QLineEdit",
+         {"public slot setText(std::u16string) text", "public slot populateContextMenu(ContextMenu&) contextMenu"}},
+        {HBoxLayout::staticMetaObject, "kvr::ui::qt::HBoxLayout", "QHBoxLayout", {}},
+        {VBoxLayout::staticMetaObject, "kvr::ui::qt::VBoxLayout", "QVBoxLayout", {}},
+        {GridLayout::staticMetaObject, "kvr::ui::qt::GridLayout", "QGridLayout", {}},
+        {Widget::staticMetaObject, "kvr::ui::qt::Widget", "QWidget", {}},
+        {ActionControllerItem::staticMetaObject,
+         "kvr::ui::qt::ActionControllerItem",
+         "QObject",
+         {"signal actionEnabled(bool) state", "public slot performAction()"}},
+        {ActionController::staticMetaObject,
+         "kvr::ui::qt::ActionController",
+         "QObject",
+         {"public slot checkActionStates(bool) forceEmit", "public slot setReadOnly(bool) readOnly"}},
+        {ClipboardActionController::staticMetaObject,
+         "kvr::ui::qt::ClipboardActionController",
+         "kvr::ui::qt::ActionController",
+         {"signal undoEnabled(bool) state",
+          "signal redoEnabled(bool) state",
+          "signal cutEnabled(bool) state",
+          "signal copyEnabled(bool) state",
+          "signal deleteEnabled(bool) state",
+          "signal selectAllEnabled(bool) state",
+          "signal pasteDefaultEnabled(bool) state",
+          "signal pasteAsValueEnabled(bool) state",
+          "signal pasteAsReferenceEnabled(bool) state",
+          "public slot checkActionStates(bool) forceEmit",
+          "public slot clipboardDataChanged()",
+          "public slot undo()",
+          "public slot redo()",
+          "public slot cut()",
+          "public slot copy()",
+          "public slot pasteDefault()",
+          "public slot pasteAsValue()",
+          "public slot pasteAsReference()",
+          "public slot del()",
+          "public slot selectAll()",
+          "public slot populateContextMenu(ContextMenu&) contextMenu"}},
+        {LineEditActionController::staticMetaObject,
+         "kvr::ui::qt::LineEditActionController",
+         "kvr::ui::qt::ClipboardActionController",
+         {"public slot undo()", "public slot redo()", "public slot cut()", "public slot copy()",
+          "public slot pasteDefault()", "public slot del()", "public slot selectAll()",
+          "private slot onSelectionChanged()", "private slot onTextChanged(QString) text"}},
+        {TextEdit::staticMetaObject,
+         "kvr::ui::qt::TextEdit",
+         "QTextEdit",
+         {"public slot append(std::u16string) text", "public slot insertHtml(std::u16string) text",
+          "public slot insertPlainText(std::u16string) text", "public slot scrollToAnchor(std::u16string) name",
+          "public slot setFontFamily(std::u16string) fontFamily", "public slot setHtml(std::u16string) text",
+          "public slot setPlainText(std::u16string) text", "public slot setStyleSheet(std::u16string) text",
+          "public slot setText(std::u16string) text", "public slot setTextColor(kvr::base::Color) color",
+          "public slot setTextBackgroundColor(kvr::base::Color) color",
+          "public slot populateContextMenu(ContextMenu&) contextMenu"}},
+        {TextEditActionController::staticMetaObject,
+         "kvr::ui::qt::TextEditActionController",
+         "kvr::ui::qt::ClipboardActionController",
+         {"public slot undo()", "public slot redo()", "public slot cut()", "public slot copy()",
+          "public slot pasteDefault()", "public slot del()", "public slot selectAll()", "private slot onTextChanged()",
+          "private slot onSelectionChanged()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        EXPECT_STREQ(c.meta.className(), c.className);
+        EXPECT_STREQ(c.meta.superClass()->className(), c.base);
+        EXPECT_EQ(ownMethods(c.meta), c.methods);
+    }
+
+    QObject owner;
+    ClipboardActionController controller(&owner);
+    EXPECT_NE(controller.qt_metacast("ReadOnly"), nullptr);
+    EXPECT_NE(controller.qt_metacast("Identifiable"), nullptr);
+}
+
 TEST(MetaObjects, AStringConnectionToAWidgetWithoutTheSlotFailsAndLeavesNothing)
 {
     QWidget plain;
     ContextMenu menu(&plain);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such slot"));
-    EXPECT_FALSE(QObject::connect(&menu, SIGNAL(invokePopulateContextMenu(ContextMenu &)), &plain,
-                                  SLOT(populateContextMenu(ContextMenu &))));
-    EXPECT_FALSE(QObject::disconnect(&menu, SIGNAL(invokePopulateContextMenu(ContextMenu &)), nullptr, nullptr))
+    EXPECT_FALSE(QObject::connect(&menu, SIGNAL(invokePopulateContextMenu(ContextMenu&)), &plain,
+                                  SLOT(populateContextMenu(ContextMenu&))));
+    EXPECT_FALSE(QObject::disconnect(&menu, SIGNAL(invokePopulateContextMenu(ContextMenu&)), nullptr, nullptr))
         << "no connection is left behind";
 }
 
