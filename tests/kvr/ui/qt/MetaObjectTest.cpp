@@ -2,11 +2,13 @@
 #include "kvr/ui/qt/ActionController.h"
 #include "kvr/ui/qt/Buttons.h"
 #include "kvr/ui/qt/Clipboard.h"
+#include "kvr/ui/qt/CompositeLabel.h"
 #include "kvr/ui/qt/Frame.h"
 #include "kvr/ui/qt/Label.h"
 #include "kvr/ui/qt/Layouts.h"
 #include "kvr/ui/qt/LineEdit.h"
 #include "kvr/ui/qt/Menu.h"
+#include "kvr/ui/qt/PermissionControlledAction.h"
 #include "kvr/ui/qt/TextEdit.h"
 #include "kvr/ui/qt/Timer.h"
 #include "kvr/ui/qt/Widget.h"
@@ -187,6 +189,37 @@ TEST(MetaObjects, WidgetsAndControllers)
          {"public slot undo()", "public slot redo()", "public slot cut()", "public slot copy()",
           "public slot pasteDefault()", "public slot del()", "public slot selectAll()", "private slot onTextChanged()",
           "private slot onSelectionChanged()"}},
+        {CompositeLabel::staticMetaObject,
+         "kvr::ui::qt::CompositeLabel",
+         "kvr::ui::qt::Frame",
+         {"signal clicked()",
+          "public slot setDecoration(DecoratedLabel::Decoration) decoration",
+          "public slot setText(QString) text",
+          "public slot setText(std::u16string) text",
+          "public slot setPixmap(QPixmap) pixmap",
+          "public slot setPicture(QPicture) picture",
+          "public slot setMovie(QMovie*) movie",
+          "public slot clearPicture()",
+          "public slot clearText()",
+          "public slot clear()",
+          "public slot setHeaderColors()",
+          "public slot setTextFormat(Qt::TextFormat) format",
+          "public slot setBold(bool) bold",
+          "public slot setTextColor(QColor) color",
+          "public slot setTextColor(kvr::base::Color) color",
+          "public slot setBackgroundColor(QColor) color",
+          "public slot setBackgroundColor(kvr::base::Color) color",
+          "public slot setContentsMargins(int,int,int,int) left,top,right,bottom",
+          "public slot setFont(QFont) font",
+          "public slot setGradientBackgroundActive(bool) state",
+          "public slot setRaisedBorderActive(bool) state"}},
+        {PermissionControlledActionWrapper::staticMetaObject,
+         "kvr::ui::qt::PermissionControlledActionWrapper",
+         "QObject",
+         {"signal changed()", "signal toggled(bool) checked", "signal triggered(bool) checked", "signal triggered()",
+          "public slot setEnabled(bool) enabled", "public slot setCheckable(bool) checkable",
+          "public slot setVisible(bool) visible", "public slot setChecked(bool) checked", "public slot trigger()",
+          "public slot setIcon(QIcon) icon", "public slot setShortcut(QKeySequence) shortcut"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);

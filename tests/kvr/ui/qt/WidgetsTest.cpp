@@ -2,10 +2,12 @@
 
 #include "kvr/ui/qt/ButtonFlags.h"
 #include "kvr/ui/qt/Buttons.h"
+#include "kvr/ui/qt/CompositeLabel.h"
 #include "kvr/ui/qt/Frame.h"
 #include "kvr/ui/qt/Label.h"
 #include "kvr/ui/qt/Layouts.h"
 #include "kvr/ui/qt/LineEdit.h"
+#include "kvr/ui/qt/TextEdit.h"
 #include "kvr/ui/qt/TextStyle.h"
 #include "kvr/ui/qt/ToQString.h"
 #include "kvr/ui/qt/Widget.h"
@@ -13,6 +15,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -278,6 +281,75 @@ TEST(ButtonFlags, MessageButtonKindsMapToDialogButtons)
         EXPECT_EQ(toButtonFlag(kind), expected[kind]);
     }
     EXPECT_EQ(toButtonFlag(-1), DialogButtonFlags::NoButton);
+}
+
+// Every widget of the toolkit in one window, for a person to look at.
+TEST(Gallery, TheWidgetsAsTheUserSeesThem)
+{
+    Widget window;
+    window.setObjectName(QStringLiteral("gallery"));
+    window.resize(460, 620);
+    auto* layout = new VBoxLayout(&window);
+
+    layout->addWidget(new Label(u"A plain label"));
+    auto* coloured = new Label(u"Coloured and bold");
+    coloured->setColor(Color{0, 100, 0});
+    coloured->setBackgroundColor(Color{255, 240, 200});
+    coloured->setBold();
+    layout->addWidget(coloured);
+    auto* italic = new Label(u"Italic");
+    italic->setItalic();
+    layout->addWidget(italic);
+
+    auto* header = new CompositeLabel(&window);
+    header->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    header->setText(u"A composite label with a raised border and a gradient");
+    header->setRaisedBorderActive(true);
+    header->setGradientBackgroundActive(true);
+    header->setDecoration(DecoratedLabel::ArcRight);
+    layout->addWidget(header);
+    auto* headerColours = new CompositeLabel(&window, false);
+    headerColours->setText(u"      Header colours, text first, slope down");
+    headerColours->setHeaderColors();
+    headerColours->setDecoration(DecoratedLabel::SlopeDown);
+    layout->addWidget(headerColours);
+
+    const std::pair<DecoratedLabel::Decoration, const char16_t*> decorations[] = {
+        {DecoratedLabel::ArcRight, u"ArcRight"},
+        {DecoratedLabel::ArcLeft, u"ArcLeft"},
+        {DecoratedLabel::SlopeUp, u"SlopeUp"},
+        {DecoratedLabel::SlopeDown, u"SlopeDown"},
+    };
+    for (const auto& [decoration, name] : decorations) {
+        auto* decorated = new DecoratedLabel(&window);
+        decorated->setText(std::u16string(u"    ") + name + u" on both ends");
+        decorated->setBackgroundColor(Color{70, 110, 170});
+        decorated->setColor(Color{255, 255, 255});
+        decorated->setMinimumHeight(26);
+        decorated->setLeftDecoration(decoration);
+        decorated->setRightDecoration(decoration);
+        layout->addWidget(decorated);
+    }
+
+    auto* row = new HBoxLayout;
+    row->addWidget(new PushButton(u"&Push button"));
+    row->addWidget(new CheckBox(u"Check box"));
+    row->addWidget(new RadioButton(u"Radio button"));
+    row->addItem(new SpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addLayout(row);
+
+    auto* lineEdit = new LineEdit;
+    lineEdit->setText(u"A line edit");
+    layout->addWidget(lineEdit);
+    auto* textEdit = new TextEdit;
+    textEdit->setPlainText(u"A text edit\nwith a second line");
+    textEdit->setTextColor(Color{150, 0, 0});
+    textEdit->append(u"and a third in red");
+    layout->addWidget(textEdit);
+
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(kvr::test::saveScreenshot(window, QStringLiteral("widgets-gallery")));
 }
 
 } // namespace
