@@ -98,3 +98,31 @@ function(kvr_test_main)
     target_compile_definitions(kvr_test_main PRIVATE KVR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   endif()
 endfunction()
+
+# kvr_embed_files(<target> TABLE <identifier> [NAMESPACE <ns>] [DEFLATE] [BASE <folder>]
+#                 FILES files...)
+# Compiles the files into <target> as a table of kvr::util::EmbeddedFile records
+# (kvr::util::EmbeddedFileTable <ns>::<identifier>), named by their paths below BASE
+# or by their file names, stored or, with DEFLATE, as raw deflate data.
+function(kvr_embed_files target)
+  cmake_parse_arguments(ARG "DEFLATE" "TABLE;NAMESPACE;BASE" "FILES" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded/${ARG_TABLE}.cpp)
+  set(options --output ${output} --table ${ARG_TABLE})
+  if(ARG_NAMESPACE)
+    list(APPEND options --namespace ${ARG_NAMESPACE})
+  endif()
+  if(ARG_DEFLATE)
+    list(APPEND options --deflate)
+  endif()
+  if(ARG_BASE)
+    list(APPEND options --base ${ARG_BASE})
+  endif()
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/embed-files ${options} ${ARG_FILES}
+    DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/scripts/embed-files
+    COMMENT "Embedding the files of table ${ARG_TABLE}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -155,6 +155,20 @@ ProductVersion::ProductVersion(std::uint16_t moduleId, const Vrm& vrm, std::uint
         raiseInternalError(cat::MSG_InternalErrorVersion28);
 }
 
+ProductVersion ProductVersion::fromStoredFields(std::uint16_t moduleId, const Vrm& vrm, std::uint16_t firstYear,
+                                                std::uint16_t releaseYear, DevelopmentPhase::Enum developmentPhase,
+                                                ReleaseState::Enum releaseState)
+{
+    ProductVersion version;
+    version.moduleId_ = moduleId;
+    version.vrm_ = vrm;
+    version.firstYear_ = firstYear;
+    version.releaseYear_ = releaseYear;
+    version.developmentPhase_ = developmentPhase;
+    version.releaseState_ = releaseState;
+    return version;
+}
+
 bool operator<(const ProductVersion& a, const ProductVersion& b)
 {
     if (a.vrm_ != b.vrm_)

@@ -19,6 +19,11 @@ public:
     // with an odd build, or when the first year lies after the release year.
     ProductVersion(std::uint16_t moduleId, const Vrm& vrm, std::uint16_t firstYear, std::uint16_t releaseYear,
                    DevelopmentPhase::Enum developmentPhase, ReleaseState::Enum releaseState);
+    // The fields of a stored record as they stand, unchecked: a record written by
+    // another program is read as it is.
+    static ProductVersion fromStoredFields(std::uint16_t moduleId, const Vrm& vrm, std::uint16_t firstYear,
+                                           std::uint16_t releaseYear, DevelopmentPhase::Enum developmentPhase,
+                                           ReleaseState::Enum releaseState);
     // Copies take the fields over as they are.
     ProductVersion(const ProductVersion&) = default;
     ProductVersion& operator=(const ProductVersion&) = default;

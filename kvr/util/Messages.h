@@ -22,6 +22,14 @@ KVR_MESSAGE(MSG_ArchiveTooLarge, 1002,
             u"The archive holds more than 65,535 entries or more than 4 GiB, which this program does not read.",
             NS_kvr_util);
 
+// --- archives and their handlers ---------------------------------------------------
+KVR_MESSAGE(MSG_TypeNotSupported, 11, u"Type not supported.", NS_kvr_util);
+KVR_MESSAGE(MSG_NoWriteAccess, 17, u"No write access.", NS_kvr_util);
+KVR_MESSAGE(MSG_CanNotAppendToFile, 18, u"Can not append to file.", NS_kvr_util);
+KVR_MESSAGE(MSG_ArchiveIsClosed, 19, u"Archive is closed.", NS_kvr_util);
+KVR_MESSAGE(MSG_ArchiveNotClosed, 1005, u"The archive '[%1|Path]' could not be finished; its last changes may be lost.",
+            NS_kvr_util);
+
 // --- data folders -------------------------------------------------------------------
 KVR_MESSAGE(MSG_NoDocumentsFolder, 1003, u"The documents folder of the user is not known.", NS_kvr_util);
 KVR_MESSAGE(MSG_NoCommonDataFolder, 1004, u"The folder for data shared by all users is not known.", NS_kvr_util);
@@ -39,9 +47,25 @@ KVR_LOG_NAME(CLS_ZipfileStream, NS_kvr_util);
 
 KVR_LOG_NAME(CLS_PersistentSettings, NS_kvr_util);
 KVR_LOG_NAME(CLS_Archive, NS_kvr_util);
+KVR_LOG_NAME(CLS_ArchiveHandler, NS_kvr_util);
+KVR_LOG_NAME(CLS_ArchiveManifest, NS_kvr_util);
+KVR_LOG_NAME(CLS_DirectoryHandler, NS_kvr_util);
+KVR_LOG_NAME(CLS_ShadowDirectoryHandler, NS_kvr_util);
+KVR_LOG_NAME(CLS_EmbeddedArchiveHandler, NS_kvr_util);
+KVR_LOG_NAME(CLS_ReplacingStream, NS_kvr_util);
 
 KVR_LOG_NAME(FNC_getDocumentsDirectory, NS_kvr_util);
 KVR_LOG_NAME(FNC_getCommonDataDirectory, NS_kvr_util);
+
+KVR_LOG_NAME(FNC_checkHandler, NS_kvr_util);
+KVR_LOG_NAME(FNC_close, NS_kvr_util);
+KVR_LOG_NAME(FNC_readArray, NS_kvr_util);
+KVR_LOG_NAME(FNC_writeArray, NS_kvr_util);
+KVR_LOG_NAME(FNC_openForReading, NS_kvr_util);
+KVR_LOG_NAME(FNC_create, NS_kvr_util);
+KVR_LOG_NAME(FNC_commit, NS_kvr_util);
+KVR_LOG_NAME(FNC_checkWritable, NS_kvr_util);
+KVR_LOG_NAME(FNC_fromArray, NS_kvr_util);
 
 KVR_LOG_NAME(FNC_init, NS_kvr_util);
 KVR_LOG_NAME(FNC_nextEntry, NS_kvr_util);

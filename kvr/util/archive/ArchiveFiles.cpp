@@ -1,0 +1,132 @@
+#include "kvr/util/archive/ArchiveFiles.h"
+
+#include "kvr/Exception.h"
+#include "kvr/Log.h"
+#include "kvr/Translation.h"
+#include "kvr/os/FileStream.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/os/ReplacementFile.h"
+#include "kvr/util/Messages.h"
+
+#include <exception>
+
+namespace kvr::util {
+
+using kvr::base::StreamBase;
+using kvr::base::StreamPointer;
+using kvr::os::WindowsPath;
+
+namespace {
+
+void createParentOf(const WindowsPath& file)
+{
+    WindowsPath parent;
+    parent.setToDirectoryOf(file);
+    if (!parent.isEmpty())
+        kvr::os::FileSystem::createPath(parent);
+}
+
+// A replacement of a file that is committed when the writer is done with it.
+class ReplacingStream : public StreamBase {
+public:
+    explicit ReplacingStream(const WindowsPath& target)
+        : file_(new kvr::os::ReplacementFile(target)), uncaughtExceptions_(std::uncaught_exceptions())
+    {}
+
+    ~ReplacingStream() override
+    {
+        if (done_)
+            return;
+        if (std::uncaught_exceptions() > uncaughtExceptions_) {
+            file_->discard();
+            return;
+        }
+        try {
+            file_->commit();
+        } catch (const Exception& failure) {
+            Log::write(failure);
+        }
+    }
+
+    std::uint32_t getSize() const override { return file_->getSize(); }
+    void setPosition(std::uint32_t position) override { file_->setPosition(position); }
+    std::uint32_t getPosition() const override { return file_->getPosition(); }
+    std::uint32_t read(void* buffer, std::uint32_t count) override { return file_->read(buffer, count); }
+    using StreamBase::write;
+    void write(const void* data, std::uint32_t size) override
+    {
+        try {
+            file_->write(data, size);
+        } catch (...) {
+            done_ = true;
+            throw;
+        }
+    }
+    void truncate() override { file_->truncate(); }
+    void close() override
+    {
+        if (done_)
+            return;
+        done_ = true;
+        file_->commit();
+    }
+    void flush() override {}
+    bool isOpen() const override { return !done_; }
+
+private:
+    kvr::base::SmartPointer<kvr::os::ReplacementFile> file_;
+    int uncaughtExceptions_;
+    bool done_ = false;
+};
+
+} // namespace
+
+void copyFileToStream(const WindowsPath& file, StreamBase& target)
+{
+    kvr::base::FileStream source;
+    source.open(file, kvr::os::FileBase::ModeRead);
+    target.copyFrom(source, StreamBase::defaultChunkSize);
+    source.close();
+}
+
+void copyFileCreatingPath(const WindowsPath& source, const WindowsPath& target, std::int32_t overwriteMode)
+{
+    createParentOf(target);
+    kvr::os::FileSystem::copyFile(source, target, overwriteMode);
+}
+
+void writeStreamToFile(StreamBase& source, const kvr::os::WindowsFileProperties& properties, const WindowsPath& target)
+{
+    createParentOf(target);
+    if (kvr::os::FileSystem::exists(target)) {
+        // The user's file stays as it was until the new content is complete.
+        kvr::os::ReplacementFile replacement(target);
+        replacement.copyFrom(source, StreamBase::defaultChunkSize);
+        replacement.commit();
+    } else {
+        kvr::base::FileStream file;
+        file.open(target, kvr::os::FileBase::ModeOverwrite);
+        try {
+            file.copyFrom(source, StreamBase::defaultChunkSize);
+            file.close();
+        } catch (...) {
+            try {
+                file.close();
+            } catch (const Exception&) {
+                // The half-written file goes below either way.
+            }
+            try {
+                kvr::os::FileSystem::deleteFile(target);
+            } catch (const Exception&) {
+                // The first failure is the one to report.
+            }
+            throw;
+        }
+    }
+    // Attributes and times are a courtesy: the content is what counts.
+    [[maybe_unused]] const bool applied = properties.applyTo(target);
+}
+
+StreamPointer openReplacingStream(const WindowsPath& target) { return StreamPointer(new ReplacingStream(target)); }
+
+} // namespace kvr::util

@@ -1,0 +1,108 @@
+#include "kvr/util/archive/ArchiveHandler.h"
+
+#include "kvr/Exception.h"
+#include "kvr/base/stream/BufferedStream.h"
+#include "kvr/os/FileBase.h"
+#include "kvr/util/ArchiveGlobals.h"
+#include "kvr/util/Messages.h"
+#include "kvr/util/archive/ArchiveManifest.h"
+#include "kvr/xml/ArrayWriter.h"
+#include "kvr/xml/qt/ArrayReader.h"
+
+namespace kvr::util {
+
+using kvr::base::SmartPointer;
+using kvr::os::WindowsPath;
+
+namespace {
+
+constexpr std::uint32_t readBufferSize = 4096;
+
+} // namespace
+
+ArchiveHandler::ArchiveHandler() = default;
+
+ArchiveHandler::~ArchiveHandler() = default;
+
+void ArchiveHandler::finish() {}
+
+SmartPointer<kvr::base::Array> ArchiveHandler::readArray(
+    const WindowsPath& path, bool keepAsRead, const SmartPointer<kvr::base::ConversionHandler>& conversionHandler,
+    const SmartPointer<kvr::base::LogSequence>& log, const SmartPointer<kvr::base::SmartBody>& passThrough)
+{
+    const kvr::base::StreamPointer entry = openForReading(path);
+    const kvr::base::StreamPointer buffered(new kvr::base::BufferedStream(entry.get(), readBufferSize, true));
+    return kvr::xml::ArrayReader::readArray(buffered, keepAsRead, conversionHandler, log, passThrough);
+}
+
+Vrm ArchiveHandler::writeArrayEntry(std::uint16_t moduleId, const WindowsPath& path,
+                                    const SmartPointer<kvr::base::Array>& array)
+{
+    const kvr::base::StreamPointer entry = open(path, kvr::os::FileBase::ModeOverwrite);
+    if (!entry)
+        throw Exception(LogTextBase(&cat::MSG_NoWriteAccess), KVR_SITE(cat::FNC_writeArray, cat::CLS_ArchiveHandler));
+    const Vrm written = kvr::xml::ArrayWriter::writeArray(entry, moduleId, array);
+    // Finishing the entry is where a full disk or a failed rename shows: it must be
+    // raised here, not dropped by a destructor.
+    entry->close();
+    return written;
+}
+
+void ArchiveHandler::writeArray(std::uint16_t moduleId, const WindowsPath& path,
+                                const SmartPointer<kvr::base::Array>& array)
+{
+    const Vrm written = writeArrayEntry(moduleId, path, array);
+    if (manifestLoaded_)
+        manifest_->raiseDataVrm(written);
+}
+
+void ArchiveHandler::loadManifest()
+{
+    if (manifestLoaded_)
+        return;
+    auto manifest = std::make_unique<ArchiveManifest>();
+    if (isFile(manifestEntryPath())) {
+        const SmartPointer<kvr::base::ConversionHandler> conversion(new ArchiveManifestConversionHandler());
+        const SmartPointer<kvr::base::Array> array =
+            readArray(manifestEntryPath(), false, conversion, nullptr, nullptr);
+        manifest->fromArray(*array, false);
+    }
+    manifest_ = std::move(manifest);
+    manifestLoaded_ = true;
+}
+
+bool ArchiveHandler::ensureManifest()
+{
+    if (manifestLoaded_)
+        return true;
+    if (isFile(manifestEntryPath())) {
+        loadManifest();
+        return true;
+    }
+    dropManifest();
+    return false;
+}
+
+void ArchiveHandler::dropManifest()
+{
+    if (!manifestLoaded_)
+        return;
+    if (isFile(manifestEntryPath()))
+        deleteFile(manifestEntryPath());
+    manifest_.reset();
+    manifestLoaded_ = false;
+}
+
+void ArchiveHandler::writeManifest(std::uint16_t moduleId, const Vrm& dataVersion, const WindowsPath& savePath,
+                                   const std::u16string& lastUpdate)
+{
+    if (!manifestLoaded_)
+        return;
+    manifest_->raiseDataVrm(dataVersion);
+    manifest_->setSavePath(savePath);
+    manifest_->setLastUpdate(lastUpdate);
+    manifest_->prepareForWrite();
+    writeArrayEntry(moduleId, manifestEntryPath(), manifest_->toArray());
+}
+
+} // namespace kvr::util
