@@ -1,21 +1,14 @@
 #pragma once
-// The compiled-in image tables: PNG files turned into C++ data by the build step
-// images/EmbedImages.cmake. Entry names are the file names ("Info_HN.png").
+// The compiled-in image tables: PNG files compiled into the program as tables of the
+// archive layer (scripts/embed-files), read through kvr::util::EmbeddedArchive. Entry
+// names are the file names ("Info_HN.png").
 
-#include <cstddef>
+#include "kvr/util/archive/EmbeddedFile.h"
 
 namespace kvr::ui::qt {
 
-struct EmbeddedImage {
-    const char16_t* name;
-    const unsigned char* data;
-    std::size_t size;
-};
-
-struct EmbeddedImageTable {
-    const EmbeddedImage* entries;
-    int count;
-};
+using EmbeddedImage = kvr::util::EmbeddedFile;
+using EmbeddedImageTable = kvr::util::EmbeddedFileTable;
 
 namespace images {
 // Every picture of the toolkit, the installer and its pages.

@@ -4,7 +4,9 @@
 #include "kvr/Log.h"
 #include "kvr/ProductVersion.h"
 #include "kvr/Translation.h"
+#include "kvr/base/stream/MemoryStream.h"
 #include "kvr/ui/qt/Messages.h"
+#include "kvr/util/archive/EmbeddedArchive.h"
 
 #include <array>
 #include <optional>
@@ -14,8 +16,8 @@ namespace kvr::ui::qt {
 namespace {
 
 struct UsageRow {
-    const char16_t* sizeCode;  // pixmap requests; null when the usage has none
-    const char16_t* iconSet;   // icon-set requests; null when the usage has none
+    const char16_t* sizeCode; // pixmap requests; null when the usage has none
+    const char16_t* iconSet;  // icon-set requests; null when the usage has none
     bool toggle;
     int width;
     int largeWidth;
@@ -42,9 +44,9 @@ constexpr std::array<UsageRow, 15> usages{{
 
 [[noreturn]] void throwUnknownUsage(const LogNameEntry& function)
 {
-    throw Exception(LogTextBase(&cat::MSG_UnknownUsage),
-                    LogLocation({&function, &cat::CLS_ImageProviderBase},
-                                SourceLocation("kvr/ui/qt/imageproviderbase", __LINE__)));
+    throw Exception(
+        LogTextBase(&cat::MSG_UnknownUsage),
+        LogLocation({&function, &cat::CLS_ImageProviderBase}, SourceLocation("kvr/ui/qt/imageproviderbase", __LINE__)));
 }
 
 const UsageRow& usageRow(int usage, const LogNameEntry& function)
@@ -57,7 +59,8 @@ const UsageRow& usageRow(int usage, const LogNameEntry& function)
 void ensureCache(ImageCacheHolder& cache, const ImageArchiveDescriptor& descriptor)
 {
     if (!cache)
-        cache = std::make_unique<ImageCache>(static_cast<std::size_t>(std::max(descriptor.table.count, 2)));
+        cache =
+            std::make_unique<ImageCache>(static_cast<std::size_t>(std::max<std::uint32_t>(descriptor.table.count, 2)));
 }
 
 // The pixmap of the archive entry; nothing when the archive has no such entry or
@@ -80,9 +83,8 @@ std::optional<QPixmap> readPixmap(const ImageArchiveDescriptor& descriptor, cons
 
 void logMissingImage(const std::u16string& fileName)
 {
-    const std::int32_t type = currentProductVersion().getDevelopmentPhase() == DevelopmentPhase::Gamma
-                                  ? LogTypeInternalError
-                                  : LogTypeError;
+    const std::int32_t type =
+        currentProductVersion().getDevelopmentPhase() == DevelopmentPhase::Gamma ? LogTypeInternalError : LogTypeError;
     Log::write(LogItem(LogText(&cat::MSG_ImageNotFound, markDeveloperText(fileName)),
                        LogLocation({&cat::FNC_loadPixmap, &cat::CLS_ImageProviderBase},
                                    SourceLocation("kvr/ui/qt/imageproviderbase", __LINE__)),
@@ -106,15 +108,14 @@ ImageCacheHolder& toolkitCache()
 
 bool readEmbeddedImage(const ImageArchiveDescriptor& descriptor, const std::u16string& fileName, QByteArray& bytes)
 {
-    const EmbeddedImageTable& table = descriptor.table;
-    for (int i = 0; i < table.count; ++i) {
-        const EmbeddedImage& entry = table.entries[i];
-        if (fileName == entry.name) {
-            bytes = QByteArray(reinterpret_cast<const char*>(entry.data), static_cast<qsizetype>(entry.size));
-            return true;
-        }
-    }
-    return false;
+    const kvr::base::SmartPointer<kvr::util::Archive> archive(new kvr::util::EmbeddedArchive(descriptor.table));
+    const kvr::os::WindowsPath path(fileName);
+    if (!archive->isFile(path))
+        return false;
+    kvr::base::MemoryStream content(kvr::base::StreamBase::defaultChunkSize);
+    archive->extract(path, content);
+    bytes = QByteArray(content.getData(), static_cast<qsizetype>(content.getSize()));
+    return true;
 }
 
 int ImageProviderBase::getWidth(int usage, bool large)

@@ -18,14 +18,6 @@ using kvr::os::WindowsPath;
 
 namespace {
 
-void createParentOf(const WindowsPath& file)
-{
-    WindowsPath parent;
-    parent.setToDirectoryOf(file);
-    if (!parent.isEmpty())
-        kvr::os::FileSystem::createPath(parent);
-}
-
 // A replacement of a file that is committed when the writer is done with it.
 class ReplacingStream : public StreamBase {
 public:
@@ -81,6 +73,14 @@ private:
 
 } // namespace
 
+void createParentDirectory(const WindowsPath& file)
+{
+    WindowsPath parent;
+    parent.setToDirectoryOf(file);
+    if (!parent.isEmpty())
+        kvr::os::FileSystem::createPath(parent);
+}
+
 void copyFileToStream(const WindowsPath& file, StreamBase& target)
 {
     kvr::base::FileStream source;
@@ -91,13 +91,13 @@ void copyFileToStream(const WindowsPath& file, StreamBase& target)
 
 void copyFileCreatingPath(const WindowsPath& source, const WindowsPath& target, std::int32_t overwriteMode)
 {
-    createParentOf(target);
+    createParentDirectory(target);
     kvr::os::FileSystem::copyFile(source, target, overwriteMode);
 }
 
 void writeStreamToFile(StreamBase& source, const kvr::os::WindowsFileProperties& properties, const WindowsPath& target)
 {
-    createParentOf(target);
+    createParentDirectory(target);
     if (kvr::os::FileSystem::exists(target)) {
         // The user's file stays as it was until the new content is complete.
         kvr::os::ReplacementFile replacement(target);

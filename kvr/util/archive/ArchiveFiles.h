@@ -9,6 +9,9 @@
 
 namespace kvr::util {
 
+// Creates the folder that holds the file, with its missing parents.
+void createParentDirectory(const kvr::os::WindowsPath& file);
+
 // Copies the file into the stream in 4096-byte chunks.
 void copyFileToStream(const kvr::os::WindowsPath& file, kvr::base::StreamBase& target);
 

@@ -1,6 +1,7 @@
 #include "kvr/util/archive/DirectoryHandler.h"
 
 #include "kvr/Exception.h"
+#include "kvr/StringConverter.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
@@ -25,14 +26,6 @@ StreamPointer openFileStream(const WindowsPath& path, std::int32_t mode)
     kvr::base::SmartPointer<kvr::base::FileStream> stream(new kvr::base::FileStream());
     stream->open(path, mode);
     return stream;
-}
-
-void createParentOf(const WindowsPath& file)
-{
-    WindowsPath parent;
-    parent.setToDirectoryOf(file);
-    if (!parent.isEmpty())
-        FileSystem::createPath(parent);
 }
 
 } // namespace
@@ -64,7 +57,7 @@ void DirectoryHandler::checkWritable() const
 
 StreamPointer DirectoryHandler::writeStreamFor(const WindowsPath& full)
 {
-    createParentOf(full);
+    createParentDirectory(full);
     if (privateRoot_)
         return openFileStream(full, FileBase::ModeOverwrite);
     return openReplacingStream(full);
@@ -83,7 +76,7 @@ StreamPointer DirectoryHandler::open(const WindowsPath& path, std::int32_t mode)
     checkWritable();
     if (mode == FileBase::ModeOverwrite)
         return writeStreamFor(full);
-    createParentOf(full);
+    createParentDirectory(full);
     return openFileStream(full, mode);
 }
 
@@ -211,8 +204,7 @@ std::u16string nameKey(const WindowsPath& name)
 {
     std::u16string key = name.getText();
     for (char16_t& c : key)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
+        c = StringConverter::foldCase(c);
     return key;
 }
 

@@ -151,7 +151,7 @@ TEST(ToolkitImages, EveryRequestedPictureIsCompiledIn)
                                  u"Refresh", u"Save", u"Run", u"Stop", u"Undo", u"Zoom"})
         (void)ImageProvider::getIconSet(8, name);
     EXPECT_TRUE(log.items().empty()) << log.items().size() << " pictures are missing";
-    EXPECT_EQ(kvr::ui::qt::images::missingImages.count, 18);
+    EXPECT_EQ(kvr::ui::qt::images::missingImages.count, 18u);
 }
 
 } // namespace
