@@ -3,12 +3,14 @@
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
 #include "kvr/Translation.h"
+#include "kvr/os/DirectoryParser.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/ReplacementFile.h"
 #include "kvr/util/Messages.h"
 
 #include <exception>
+#include <new>
 
 namespace kvr::util {
 
@@ -125,6 +127,47 @@ void writeStreamToFile(StreamBase& source, const kvr::os::WindowsFileProperties&
     }
     // Attributes and times are a courtesy: the content is what counts.
     [[maybe_unused]] const bool applied = properties.applyTo(target);
+}
+
+namespace {
+
+bool deleteTemporaryFile(const WindowsPath& file)
+{
+    try {
+        kvr::os::FileSystem::deleteFile(file);
+        return true;
+    } catch (const Exception&) {
+        // Perhaps only read-only: a copy's attributes do not protect anything.
+    }
+    try {
+        kvr::os::WindowsFileProperties properties(file);
+        properties.setReadOnly(false);
+        if (!properties.applyTo(file))
+            return false;
+        kvr::os::FileSystem::deleteFile(file);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool deleteTemporaryTree(const WindowsPath& directory) noexcept
+{
+    bool complete = true;
+    try {
+        for (kvr::os::DirectoryIterator it(directory, true); !it.isEnd(); ++it) {
+            const WindowsPath entry = directory + (*it).getText();
+            complete = (it.isDirectory() ? deleteTemporaryTree(entry) : deleteTemporaryFile(entry)) && complete;
+        }
+        kvr::os::FileSystem::deleteEmptyDirectory(directory);
+    } catch (const Exception&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return complete;
 }
 
 StreamPointer openReplacingStream(const WindowsPath& target) { return StreamPointer(new ReplacingStream(target)); }

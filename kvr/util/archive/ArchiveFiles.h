@@ -27,6 +27,11 @@ void copyFileCreatingPath(const kvr::os::WindowsPath& source, const kvr::os::Win
 void writeStreamToFile(kvr::base::StreamBase& source, const kvr::os::WindowsFileProperties& properties,
                        const kvr::os::WindowsPath& target);
 
+// Deletes a temporary tree (a shadow copy) as far as it can: read-only files are made
+// writable first, and an entry that cannot be removed does not keep the others. Raises
+// nothing; false when something stayed.
+bool deleteTemporaryTree(const kvr::os::WindowsPath& directory) noexcept;
+
 // A stream that writes a file through a replacement beside it: the file is replaced
 // when the stream is closed, or destroyed while no exception is passing (a failure of
 // that late replacement is logged). Destroyed by an exception, or given up with

@@ -10,7 +10,9 @@
 #include "kvr/util/ZipEntry.h"
 #include "kvr/util/archive/ArchiveFiles.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace kvr::util {
 
@@ -208,6 +210,31 @@ std::u16string nameKey(const WindowsPath& name)
     return key;
 }
 
+// Whether both files hold the same bytes; false when either cannot be read.
+bool sameContent(const WindowsPath& a, const WindowsPath& b)
+{
+    try {
+        kvr::base::FileStream first;
+        kvr::base::FileStream second;
+        first.open(a, FileBase::ModeRead);
+        second.open(b, FileBase::ModeRead);
+        if (first.getSize() != second.getSize())
+            return false;
+        std::vector<char> left(65536);
+        std::vector<char> right(65536);
+        while (true) {
+            const std::uint32_t count = first.read(left.data(), static_cast<std::uint32_t>(left.size()));
+            if (second.read(right.data(), count) != count ||
+                !std::equal(left.begin(), left.begin() + count, right.begin()))
+                return false;
+            if (count == 0)
+                return true;
+        }
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 Listing listDirectory(const WindowsPath& directory)
 {
     Listing listing;
@@ -216,9 +243,9 @@ Listing listDirectory(const WindowsPath& directory)
     return listing;
 }
 
-// Makes the target equal to the source: files copied over (each replaced only once its
-// copy is complete), missing directories made, and then what the source no longer holds
-// deleted.
+// Makes the target equal to the source: changed and new files copied over (each replaced
+// only once its copy is complete), missing directories made, and then what the source no
+// longer holds deleted.
 void mirrorDirectory(const WindowsPath& source, const WindowsPath& target)
 {
     if (!FileSystem::isDirectory(target))
@@ -226,7 +253,8 @@ void mirrorDirectory(const WindowsPath& source, const WindowsPath& target)
     const Listing wanted = listDirectory(source);
     std::set<std::u16string> keep;
     for (const std::u16string& name : wanted.files) {
-        FileSystem::copyFile(source + name, target + name, kvr::os::MayOverwrite);
+        if (!sameContent(source + name, target + name))
+            FileSystem::copyFile(source + name, target + name, kvr::os::MayOverwrite);
         keep.insert(nameKey(name));
     }
     for (const std::u16string& name : wanted.directories) {
@@ -250,11 +278,7 @@ ShadowDirectoryHandler::ShadowDirectoryHandler(const WindowsPath& target) : Dire
     try {
         FileSystem::copyDirectory(target_, copy, kvr::os::MayOverwrite);
     } catch (...) {
-        try {
-            FileSystem::deleteDirectoryTree(copy);
-        } catch (const Exception&) {
-            // The failure of the copy is the one to report.
-        }
+        [[maybe_unused]] const bool removed = deleteTemporaryTree(copy);
         throw;
     }
     setRoot(copy);
@@ -262,11 +286,8 @@ ShadowDirectoryHandler::ShadowDirectoryHandler(const WindowsPath& target) : Dire
 
 ShadowDirectoryHandler::~ShadowDirectoryHandler()
 {
-    try {
-        FileSystem::deleteDirectoryTree(getRootPath());
-    } catch (const Exception&) {
-        // A temporary copy that cannot be removed stays in the private temporary folder.
-    }
+    // What cannot be removed stays in the user's private temporary folder.
+    [[maybe_unused]] const bool removed = deleteTemporaryTree(getRootPath());
 }
 
 void ShadowDirectoryHandler::commit() { mirrorDirectory(getRootPath(), target_); }

@@ -250,6 +250,8 @@ TEST_F(DirectoryHandlerTest, ShadowDirectoryCommitsOnlyWhenAsked)
     write("root/gone.txt", "gone");
     makeDirectory("root/old");
     write("root/old/x.txt", "x");
+    // Read-only and unchanged: commit leaves it alone, and the copy of it goes too.
+    write("root/locked.txt", "locked", 0444);
 
     WindowsPath temporary;
     {
@@ -265,10 +267,19 @@ TEST_F(DirectoryHandlerTest, ShadowDirectoryCommitsOnlyWhenAsked)
         stream = shadow.create(WindowsPath(u"added\\y.txt"));
         writeText(*stream, "y");
         stream->close();
+        // A read-only file in the copy does not keep the copy from going.
+        MemoryStream source(16);
+        writeText(source, "ro");
+        source.setPosition(0);
+        kvr::os::WindowsFileProperties readOnly;
+        readOnly.setReadOnly(true);
+        shadow.writeStream(source, readOnly, WindowsPath(u"ro.txt"), kvr::os::MayOverwrite);
+        ASSERT_TRUE(kvr::os::WindowsFileProperties(shadow.getFullPath(WindowsPath(u"ro.txt"))).isReadOnly());
         EXPECT_EQ(read("root/change.txt"), "old") << "nothing reaches the directory before commit";
 
         shadow.commit();
-        EXPECT_EQ(tree("root"), (std::set<std::string>{"/added/", "/added/y.txt", "/change.txt", "/keep.txt"}));
+        EXPECT_EQ(tree("root"), (std::set<std::string>{"/added/", "/added/y.txt", "/change.txt", "/keep.txt",
+                                                       "/locked.txt", "/ro.txt"}));
         EXPECT_EQ(read("root/change.txt"), "new");
         shadow.commit();
         EXPECT_EQ(read("root/added/y.txt"), "y");
