@@ -6,6 +6,8 @@
 #include "kvr/os/FileBase.h"
 #include "kvr/util/Messages.h"
 
+#include <exception>
+
 namespace kvr::util {
 
 using kvr::base::SmartPointer;
@@ -13,14 +15,31 @@ using kvr::os::WindowsPath;
 
 Archive::Archive(int mode) : mode_(mode) {}
 
-Archive::~Archive()
+Archive::~Archive() { closeLogging(savePath_); }
+
+void Archive::closeOnDestruction() noexcept
+{
+    if (!handler_)
+        return;
+    WindowsPath path;
+    try {
+        path = getPath();
+    } catch (const Exception&) {
+        path = savePath_;
+    }
+    closeLogging(path);
+}
+
+void Archive::closeLogging(const WindowsPath& path) noexcept
 {
     try {
         close();
     } catch (const Exception& failure) {
         // Nothing can be raised from here: the loss is made known in the log.
-        Log::write(LogItem(failure, LogText(&cat::MSG_ArchiveNotClosed, markDeveloperText(savePath_.getText())),
+        Log::write(LogItem(failure, LogText(&cat::MSG_ArchiveNotClosed, markDeveloperText(path.getText())),
                            KVR_SITE(cat::FNC_close, cat::CLS_Archive), LogTypeError));
+    } catch (const std::exception&) {
+        // Out of memory while closing: nothing more can be done here.
     }
 }
 

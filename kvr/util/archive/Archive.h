@@ -37,7 +37,8 @@ public:
     // The lower bound of the manifest's data version of a new archive.
     static constexpr Vrm firstDataVersion{0, 81, 0, 0};
 
-    // Closes the archive; a failure is logged, not raised.
+    // Closes the archive when the concrete archive's destructor has not; a failure is
+    // logged, not raised.
     ~Archive() override;
 
     // The archive's location.
@@ -104,8 +105,13 @@ protected:
     ArchiveHandler* getHandler() const { return handler_.get(); }
     // The handler; raises "Archive is closed." without one.
     ArchiveHandler& handler() const;
+    // For the destructor of every concrete archive, first thing: closes while getPath
+    // still answers, and logs a failure naming the archive.
+    void closeOnDestruction() noexcept;
 
 private:
+    void closeLogging(const kvr::os::WindowsPath& path) noexcept;
+
     std::unique_ptr<ArchiveHandler> handler_;
     int mode_;
     std::uint16_t moduleId_ = 0;

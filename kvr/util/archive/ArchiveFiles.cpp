@@ -49,14 +49,12 @@ public:
     using StreamBase::write;
     void write(const void* data, std::uint32_t size) override
     {
-        try {
-            file_->write(data, size);
-        } catch (...) {
-            done_ = true;
-            throw;
-        }
+        givingUpOnFailure([&] { file_->write(data, size); });
     }
-    void truncate() override { file_->truncate(); }
+    void truncate() override
+    {
+        givingUpOnFailure([&] { file_->truncate(); });
+    }
     void close() override
     {
         if (done_)
@@ -68,6 +66,18 @@ public:
     bool isOpen() const override { return !done_; }
 
 private:
+    // A failed write or truncation has discarded the new content: nothing is committed.
+    template <class Action>
+    void givingUpOnFailure(Action action)
+    {
+        try {
+            action();
+        } catch (...) {
+            done_ = true;
+            throw;
+        }
+    }
+
     kvr::base::SmartPointer<kvr::os::ReplacementFile> file_;
     int uncaughtExceptions_;
     bool done_ = false;

@@ -136,7 +136,7 @@ EmbeddedArchive::EmbeddedArchive(const EmbeddedFile* files, std::uint32_t count)
     openHandler();
 }
 
-EmbeddedArchive::~EmbeddedArchive() = default;
+EmbeddedArchive::~EmbeddedArchive() { closeOnDestruction(); }
 
 WindowsPath EmbeddedArchive::getPath() const { return WindowsPath(u"Embedded Archive"); }
 

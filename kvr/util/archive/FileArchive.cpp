@@ -9,7 +9,7 @@ FileArchive::FileArchive(const kvr::os::WindowsPath& directory, int mode) : Arch
     openHandler();
 }
 
-FileArchive::~FileArchive() = default;
+FileArchive::~FileArchive() { closeOnDestruction(); }
 
 std::unique_ptr<ArchiveHandler> FileArchive::createHandler(int mode)
 {

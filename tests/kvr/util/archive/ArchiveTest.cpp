@@ -177,6 +177,7 @@ TEST_F(ArchiveTest, FailureWhileClosingIsRaisedByCloseAndLoggedByTheDestructor)
     }
     ASSERT_EQ(recorder.items().size(), 1u);
     EXPECT_TRUE(testsupport::sameMessage(recorder.items()[0]->getMessageEntry(), cat::MSG_ArchiveNotClosed));
+    EXPECT_EQ(recorder.items()[0]->getArguments()->getArgument(0), markDeveloperText(u"C:\\data"));
     EXPECT_NE(recorder.items()[0]->getCause(), nullptr);
 }
 
