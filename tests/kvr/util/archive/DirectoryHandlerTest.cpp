@@ -188,21 +188,17 @@ TEST_F(DirectoryHandlerTest, ReplacingAFileKeepsTheOldOneUntilTheNewOneIsComplet
         Exception);
     EXPECT_EQ(read("root/settings.xml"), "old content");
 
-    BrokenSource broken("0123456789", 4);
-    EXPECT_TRUE(raises(
-        [&] {
-            handler.writeStream(broken, kvr::os::WindowsFileProperties(), WindowsPath(u"settings.xml"),
-                                kvr::os::MayOverwrite);
-        },
-        cat::MSG_CorruptZipFile));
+    // A source failing half-way, over the existing file and as a new one.
+    for (const char16_t* name : {u"settings.xml", u"new.xml"}) {
+        SCOPED_TRACE(StringConverter::toUtf8(name));
+        BrokenSource broken("0123456789", 4);
+        EXPECT_TRUE(raises(
+            [&] {
+                handler.writeStream(broken, kvr::os::WindowsFileProperties(), WindowsPath(name), kvr::os::MayOverwrite);
+            },
+            cat::MSG_CorruptZipFile));
+    }
     EXPECT_EQ(read("root/settings.xml"), "old content");
-    BrokenSource brokenNew("0123456789", 4);
-    EXPECT_TRUE(raises(
-        [&] {
-            handler.writeStream(brokenNew, kvr::os::WindowsFileProperties(), WindowsPath(u"new.xml"),
-                                kvr::os::MayOverwrite);
-        },
-        cat::MSG_CorruptZipFile));
     EXPECT_EQ(tree("root"), (std::set<std::string>{"/settings.xml"})) << "no half-written or temporary file";
 
     // Closed, the stream replaces the file; dropped without an error passing, too.

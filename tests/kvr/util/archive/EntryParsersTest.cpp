@@ -33,17 +33,19 @@ std::vector<std::string> listing(DirectoryIterator it)
 
 using Names = std::vector<std::string>;
 
+struct ListingCase {
+    const char* name;
+    const char16_t* directory;
+    const char16_t* pattern;
+    bool recursive;
+    Names expected;
+};
+
 TEST(ZipfileParsers, Listings)
 {
     const SmartPointer<Zipfile> zip =
         zipOf({"x.txt", "a/y.txt", "ab.txt", "a/z.xml", "a/b/c/d.txt", "Readme.XML", "a/q/r.xml", "B.TXT"});
-    struct Case {
-        const char* name;
-        const char16_t* directory;
-        const char16_t* pattern;
-        bool recursive;
-        Names expected;
-    } cases[] = {
+    const ListingCase cases[] = {
         {"recursive at the root: every entry once, in path order",
          u"",
          u"",
@@ -73,7 +75,7 @@ TEST(ZipfileParsers, Listings)
          {"a\\b\\c\\d.txt", "a\\y.txt", "B.TXT", "x.txt"}},
         {"a directory that is not there", u"nothing", u"", true, {}},
     };
-    for (const Case& c : cases) {
+    for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.name);
         const WindowsPath directory(c.directory);
         DirectoryIterator it =
@@ -111,13 +113,7 @@ const EmbeddedFile table[] = {
 
 TEST(EmbeddedArchiveParser, Listings)
 {
-    struct Case {
-        const char* name;
-        const char16_t* directory;
-        const char16_t* pattern;
-        bool recursive;
-        Names expected;
-    } cases[] = {
+    const ListingCase cases[] = {
         {"root without recursion: names without a slash", u"", u"", false, {"top.png"}},
         {"root with recursion",
          u"",
@@ -132,7 +128,7 @@ TEST(EmbeddedArchiveParser, Listings)
          {"icons\\small\\a.png", "icons\\b.png"}},
         {"nothing matches", u"", u"*.gif", true, {}},
     };
-    for (const Case& c : cases) {
+    for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(listing(DirectoryIterator(std::make_unique<EmbeddedArchiveParser>(
                       std::begin(table), std::end(table), WindowsPath(c.directory), c.pattern, c.recursive))),
