@@ -51,15 +51,28 @@ std::vector<std::string> ownMethods(const QMetaObject& meta)
     return methods;
 }
 
+// One class: its meta-object's name, its base's, and its own methods described.
+struct MetaObjectCase {
+    const QMetaObject& meta;
+    const char* className;
+    const char* base;
+    std::vector<std::string> methods;
+};
+
+template <std::size_t N>
+void checkMetaObjects(const MetaObjectCase (&cases)[N])
+{
+    for (const MetaObjectCase& c : cases) {
+        SCOPED_TRACE(c.className);
+        EXPECT_STREQ(c.meta.className(), c.className);
+        EXPECT_STREQ(c.meta.superClass()->className(), c.base);
+        EXPECT_EQ(ownMethods(c.meta), c.methods);
+    }
+}
+
 TEST(MetaObjects, ClassNamesBasesSignalsAndSlots)
 {
-    struct Case {
-        const QMetaObject& meta;
-        const char* className;
-        const char* base;
-        std::vector<std::string> methods;
-    };
-    const Case cases[] = {
+    const MetaObjectCase cases[] = {
         {Timer::staticMetaObject, "kvr::ui::qt::Timer", "QTimer", {}},
         {Action::staticMetaObject, "kvr::ui::qt::Action", "QWidgetAction", {}},
         {ClipboardNotifier::staticMetaObject,
@@ -79,12 +92,7 @@ TEST(MetaObjects, ClassNamesBasesSignalsAndSlots)
          "QWidget",
          {"signal invokeExtendContextMenu(Qt3ContextMenuOwner&) -", "private slot dotDump(int) i"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.className);
-        EXPECT_STREQ(c.meta.className(), c.className);
-        EXPECT_STREQ(c.meta.superClass()->className(), c.base);
-        EXPECT_EQ(ownMethods(c.meta), c.methods);
-    }
+    checkMetaObjects(cases);
 
     ContextMenu menu(nullptr);
     EXPECT_TRUE(menu.inherits("kvr::ui::qt::ContextMenu"));
@@ -97,13 +105,7 @@ TEST(MetaObjects, ClassNamesBasesSignalsAndSlots)
 // The widgets and edit controllers: other code connects to them by string signatures.
 TEST(MetaObjects, WidgetsAndControllers)
 {
-    struct Case {
-        const QMetaObject& meta;
-        const char* className;
-        const char* base;
-        std::vector<std::string> methods;
-    };
-    const Case cases[] = {
+    const MetaObjectCase cases[] = {
         {Label::staticMetaObject,
          "kvr::ui::qt::Label",
          "QLabel",
@@ -221,12 +223,7 @@ TEST(MetaObjects, WidgetsAndControllers)
           "public slot setVisible(bool) visible", "public slot setChecked(bool) checked", "public slot trigger()",
           "public slot setIcon(QIcon) icon", "public slot setShortcut(QKeySequence) shortcut"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.className);
-        EXPECT_STREQ(c.meta.className(), c.className);
-        EXPECT_STREQ(c.meta.superClass()->className(), c.base);
-        EXPECT_EQ(ownMethods(c.meta), c.methods);
-    }
+    checkMetaObjects(cases);
 
     QObject owner;
     ClipboardActionController controller(&owner);
