@@ -252,4 +252,14 @@ WindowsPath FileSystem::getProgramFilesDirectory() { return getSpecialFolder(Fol
 WindowsPath FileSystem::getCommonAppDataDirectory() { return getSpecialFolder(FolderCommonAppData); }
 WindowsPath FileSystem::getPersonalDirectory() { return getSpecialFolder(FolderPersonal); }
 
+std::string FileSystem::toHostPath(const WindowsPath& path)
+{
+    return path.isEmpty() ? std::string() : host::toHostPath(path.getText());
+}
+
+WindowsPath FileSystem::fromHostPath(const std::string& hostPath)
+{
+    return hostPath.empty() ? WindowsPath() : WindowsPath(host::fromHostPath(hostPath));
+}
+
 } // namespace kvr::os

@@ -90,6 +90,13 @@ public:
     static WindowsPath getCommonAppDataDirectory();
     static WindowsPath getPersonalDirectory();
 
+    // Where a Windows path lies on the host, for the GUI library's own file dialogs,
+    // which know only host paths: UTF-8, empty when the path cannot be mapped.
+    static std::string toHostPath(const WindowsPath& path);
+    // The Windows path of a host path: C:\... inside the prefix's drive_c, Z:\...
+    // elsewhere; empty for an empty text.
+    static WindowsPath fromHostPath(const std::string& hostPath);
+
 private:
     static void copyDirectoryContents(const WindowsPath& source, const WindowsPath& target);
 };

@@ -8,6 +8,7 @@
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/Permissions.h"
 #include "kvr/ui/qt/ToQString.h"
+#include "kvr/ui/qt/WidgetTreeDot.h"
 
 #include <QActionEvent>
 
@@ -175,8 +176,8 @@ void ContextMenu::onDumpToDot(int i)
     guardQtEntry("ContextMenu::onDumpToDot", [this, i] {
         if (i < 0 || i >= static_cast<int>(dotWidgets_.size()))
             return;
-        // Writing the widget tree comes with the file dialogs; until then the choice
-        // is accepted and nothing is written.
+        static kvr::os::WindowsPath directory;
+        dumpWidgetTreeDot(dotWidgets_[static_cast<std::size_t>(i)], directory, kvr::tr(devText(u"DOT Files")), this);
     });
 }
 
@@ -270,8 +271,8 @@ void Qt3ContextMenuOwner::dotDump(int i)
     guardQtEntry("Qt3ContextMenuOwner::dotDump", [this, i] {
         if (i < 0 || i >= static_cast<int>(dotWidgets_.size()))
             return;
-        // Writing the widget tree comes with the file dialogs; until then the choice
-        // is accepted and nothing is written.
+        static kvr::os::WindowsPath directory;
+        dumpWidgetTreeDot(dotWidgets_[static_cast<std::size_t>(i)], directory, markDeveloperText(u"DOT Files"), this);
     });
 }
 
