@@ -9,11 +9,24 @@ namespace kvr::util {
 
 using kvr::os::WindowsPath;
 
+namespace {
+
+// "a\\" lists what "a" lists.
+WindowsPath withoutTrailingSeparator(const WindowsPath& directory)
+{
+    std::u16string text = directory.getText();
+    while (!text.empty() && (text.back() == u'\\' || text.back() == u'/'))
+        text.pop_back();
+    return WindowsPath(text);
+}
+
+} // namespace
+
 // --- RecursiveZipfileParser -----------------------------------------------------------
 
 RecursiveZipfileParser::RecursiveZipfileParser(const kvr::base::SmartPointer<Zipfile>& zipfile,
                                                const WindowsPath& directory, const WindowsPath& pattern)
-    : directory_(directory), pattern_(pattern), zipfile_(zipfile)
+    : directory_(withoutTrailingSeparator(directory)), pattern_(pattern), zipfile_(zipfile)
 {
     const std::uint32_t count = zipfile_->getCount();
     index_ = zipfile_->lowerBound(directory_);
@@ -68,7 +81,8 @@ bool RecursiveZipfileParser::isValid() const { return index_ < zipfile_->getCoun
 
 ZipfileParser::ZipfileParser(const kvr::base::SmartPointer<Zipfile>& zipfile, const WindowsPath& directory,
                              const std::u16string& pattern)
-    : inner_(zipfile, directory, WindowsPath(pattern)), pattern_(pattern), directory_(directory)
+    : inner_(zipfile, directory, WindowsPath(pattern)), pattern_(pattern),
+      directory_(withoutTrailingSeparator(directory))
 {
     skipUnaccepted();
 }

@@ -73,6 +73,7 @@ TEST(ZipfileParsers, Listings)
          u"?.txt",
          true,
          {"a\\b\\c\\d.txt", "a\\y.txt", "B.TXT", "x.txt"}},
+        {"a directory given with a trailing separator", u"a\\", u"*.txt", false, {"a\\y.txt"}},
         {"a directory that is not there", u"nothing", u"", true, {}},
     };
     for (const ListingCase& c : cases) {
