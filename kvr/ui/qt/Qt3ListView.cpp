@@ -638,7 +638,8 @@ void Qt3ListView::addEditActions(Qt3ContextMenuOwner& owner, QTreeWidgetItem* it
 void Qt3ListView::contextMenuEvent(QContextMenuEvent* event)
 {
     guardQtEntry("Qt3ListView::contextMenuEvent", [&] {
-        const QPoint pos = viewport()->mapFrom(this, event->pos());
+        // The scroll area hands the view its viewport's events in viewport coordinates.
+        const QPoint pos = event->pos();
         QTreeWidgetItem* item = itemAt(pos);
         const int column = item ? header()->logicalIndexAt(pos.x()) : -1;
         createContextMenu(item, event->globalPos(), column);

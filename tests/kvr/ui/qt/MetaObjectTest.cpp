@@ -9,6 +9,7 @@
 #include "kvr/ui/qt/LineEdit.h"
 #include "kvr/ui/qt/Menu.h"
 #include "kvr/ui/qt/PermissionControlledAction.h"
+#include "kvr/ui/qt/Qt3ListView.h"
 #include "kvr/ui/qt/TextEdit.h"
 #include "kvr/ui/qt/Timer.h"
 #include "kvr/ui/qt/Widget.h"
@@ -222,6 +223,43 @@ TEST(MetaObjects, WidgetsAndControllers)
           "public slot setEnabled(bool) enabled", "public slot setCheckable(bool) checkable",
           "public slot setVisible(bool) visible", "public slot setChecked(bool) checked", "public slot trigger()",
           "public slot setIcon(QIcon) icon", "public slot setShortcut(QKeySequence) shortcut"}},
+        {Qt3ListView::staticMetaObject,
+         "kvr::ui::qt::Qt3ListView",
+         "QTreeWidget",
+         {"signal undoAvailable(bool) yes",
+          "signal redoAvailable(bool) yes",
+          "signal cutAvailable(bool) yes",
+          "signal copyAvailable(bool) yes",
+          "signal createAvailable(bool) yes",
+          "signal deleteAvailable(bool) yes",
+          "signal selectAllAvailable(bool) yes",
+          "signal pasteDefaultAvailable(bool) yes",
+          "signal pasteAsValueAvailable(bool) yes",
+          "signal pasteAsReferenceAvailable(bool) yes",
+          "signal anchorChanged(QTreeWidgetItem*,QTreeWidgetItem*) newItem,oldItem",
+          "signal vetoAnchorChanged(QTreeWidgetItem*,QTreeWidgetItem*,bool&) newItem,oldItem,allow",
+          "public slot clear()",
+          "public slot undo()",
+          "public slot redo()",
+          "public slot cut()",
+          "public slot copy()",
+          "public slot pasteDefault()",
+          "public slot pasteAsValue()",
+          "public slot pasteAsReference()",
+          "public slot create()",
+          "public slot del()",
+          "public slot selectAll()",
+          "public slot clipboardDataChanged()",
+          "public slot setReadOnly(bool) readOnly",
+          "public slot extendContextMenu(Qt3ContextMenuOwner&) owner",
+          "public slot setAnchorItem(QTreeWidgetItem*) item",
+          "protected slot checkAlterableEditActions(bool) forceEmit",
+          "private slot createContextMenu(QTreeWidgetItem*,QPoint,int) item,pos,col",
+          "private slot onAboutToHideContextMenu()",
+          "private slot onCurrentChanged(QTreeWidgetItem*) item",
+          "private slot checkSelection()",
+          "private slot onRowsAboutToBeRemoved(QModelIndex,int,int) parent,first,last",
+          "private slot onModelAboutToBeReset()"}},
     };
     checkMetaObjects(cases);
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,148 @@ TEST(Qt3CheckListItem, ARadioButtonSwitchesItsSiblingsOff)
     two->setOn(true);
     EXPECT_FALSE(one->isOn());
     EXPECT_TRUE(two->isOn());
+}
+
+} // namespace
+
+namespace {
+
+// Offers cut (available), copy (offered, not available) and delete (available) for
+// any item, and records the operations run.
+class EditableView : public Qt3ListView {
+public:
+    using Qt3ListView::Qt3ListView;
+    int cutState(QTreeWidgetItem*) override { return 0; }
+    int copyState(QTreeWidgetItem*) override { return 1; }
+    int deleteState(QTreeWidgetItem* item) override { return item ? 0 : 1; }
+    void cut() override { ran.push_back("cut"); }
+    void del() override { ran.push_back("delete"); }
+
+    std::vector<std::string> ran;
+};
+
+TEST(Qt3ListView, TheContextMenuOffersTheDeclaredOperations)
+{
+    EditableView view;
+    view.addColumn(u"Name", 150);
+    auto* item = new Qt3ListViewItem(&view, nullptr, u"item");
+    view.resize(200, 100);
+    view.show();
+    QApplication::processEvents();
+
+    std::vector<std::string> entries;
+    kvr::test::Shown shown;
+    kvr::test::inspectNextPopup(shown, QStringLiteral("list-view-edit-menu"), [&entries](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator() && action->isVisible())
+                entries.push_back(action->text().remove(QLatin1Char('&')).toStdString() +
+                                  (action->isEnabled() ? "+" : "-"));
+        for (QAction* action : menu.actions())
+            if (action->text() == QStringLiteral("&Delete")) {
+                menu.setActiveAction(action);
+                action->trigger();
+                menu.close();
+                return;
+            }
+        menu.close();
+    });
+    const QPoint at = view.visualItemRect(item).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Cut+", "Copy-", "Delete+"}));
+    EXPECT_EQ(view.ran, std::vector<std::string>{"delete"});
+
+    // The availability follows the states for the current item.
+    QSignalSpy deleteAvailable(&view, SIGNAL(deleteAvailable(bool)));
+    view.setCurrentItem(item);
+    QMetaObject::invokeMethod(&view, "checkAlterableEditActions", Q_ARG(bool, false));
+    EXPECT_EQ(view.getEditState(6), 0);
+    EXPECT_EQ(view.getEditState(1), 1);
+    EXPECT_EQ(view.getEditState(2), 2);
+    view.setReadOnly(true);
+    ASSERT_FALSE(deleteAvailable.isEmpty());
+    EXPECT_TRUE(deleteAvailable.last().first().toBool()) << "setReadOnly announces every state again";
+}
+
+TEST(Qt3ListView, ATipShowsTheFullTextOfAShortenedCell)
+{
+    Qt3ListView view;
+    view.addColumn(u"Text", 440);
+    auto* item = new Qt3ListViewItem(&view, nullptr, u"A rather long text in a list view cell");
+    view.resize(460, 100);
+    view.show();
+    QApplication::processEvents();
+    QToolTip::hideText();
+    kvr::test::processEventsUntil([] { return !QToolTip::isVisible(); }, 2000);
+    const QPoint at(view.visualItemRect(item).left() + 10, view.visualItemRect(item).center().y());
+    auto askForTip = [&] {
+        view.viewport()->repaint();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+    };
+    askForTip();
+    EXPECT_FALSE(QToolTip::isVisible()) << "a cell that fits shows no tip";
+
+    view.setColumnWidth(0, 60);
+    askForTip();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("<b></b>A rather long text in a list view cell"));
+    QToolTip::hideText();
+}
+
+TEST(ListViewItemBorder, BetweenALastChildAndTheNextTopLevelItemTheLowerRowDrawsTheLine)
+{
+    Qt3ListView view;
+    view.addColumn(u"Tree", 150);
+    view.setRootIsDecorated(true);
+    view.setIndentation(30);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Dark, QColor(255, 0, 0));
+    palette.setColor(QPalette::Base, QColor(255, 255, 255));
+    view.setPalette(palette);
+    auto* next = new Qt3ListViewItem(&view, nullptr, u"next");
+    auto* parent = new Qt3ListViewItem(&view, nullptr, u"parent");
+    auto* child = new Qt3ListViewItem(parent, nullptr);
+    child->setText(0, u"child");
+    for (Qt3ListViewItem* item : {next, parent, child})
+        item->setBorder(ListViewItemBorder::Top | ListViewItemBorder::Bottom);
+    parent->setExpanded(true);
+    view.setCurrentItem(nullptr);
+    view.clearSelection();
+    view.resize(200, 120);
+    view.show();
+    QApplication::processEvents();
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32);
+    view.viewport()->render(&image);
+
+    const QColor red(255, 0, 0);
+    const QRect childRow = view.visualItemRect(child);
+    const QRect nextRow = view.visualItemRect(next);
+    // The child's cell begins at 60, the top-level cells at 30.
+    EXPECT_EQ(image.pixelColor(45, nextRow.top()), red) << "the shallower row below draws a top line across its cell";
+    EXPECT_EQ(image.pixelColor(100, nextRow.top()), red);
+    EXPECT_NE(image.pixelColor(100, childRow.bottom()), red) << "the last child draws no bottom line";
+    EXPECT_EQ(image.pixelColor(100, view.visualItemRect(parent).bottom()), red) << "above a deeper row: bottom line";
+    EXPECT_NE(image.pixelColor(100, view.visualItemRect(parent).top()), red) << "no deeper row above the parent";
+}
+
+TEST(Qt3ListView, ResizeModeThreeStretchesOnlyTheFirstColumn)
+{
+    Qt3ListView view;
+    view.addColumn(u"Wide", 50);
+    view.addColumn(u"Narrow", 50);
+    view.setColumnResizeMode(Qt3ListView::FirstColumn);
+    view.resize(300, 100);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.header()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_NE(view.header()->sectionResizeMode(1), QHeaderView::Stretch);
+    EXPECT_GT(view.columnWidth(0), 150);
+    EXPECT_EQ(view.columnWidth(1), 50);
+    view.setColumnResizeMode(-1);
+    EXPECT_EQ(view.header()->sectionResizeMode(0), QHeaderView::Stretch) << "a negative mode changes nothing";
 }
 
 } // namespace
