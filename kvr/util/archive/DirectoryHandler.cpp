@@ -274,9 +274,15 @@ void mirrorDirectory(const WindowsPath& source, const WindowsPath& target)
 
 ShadowDirectoryHandler::ShadowDirectoryHandler(const WindowsPath& target) : DirectoryHandler(false), target_(target)
 {
+    if (!FileSystem::isDirectory(target_)) {
+        // Raises the OS layer's "does not exist" for a source that is no directory.
+        FileSystem::copyDirectory(target_, FileSystem::getTempDirectory(), kvr::os::MayNotOverwrite);
+    }
+    // The copy goes into the new directory itself, which only the user may enter (the
+    // copy may hold decrypted settings); it is not made again with default rights.
     const WindowsPath copy = FileSystem::createUniqueTempDirectory();
     try {
-        FileSystem::copyDirectory(target_, copy, kvr::os::MayOverwrite);
+        mirrorDirectory(target_, copy);
     } catch (...) {
         [[maybe_unused]] const bool removed = deleteTemporaryTree(copy);
         throw;

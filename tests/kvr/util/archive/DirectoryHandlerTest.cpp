@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <functional>
 #include <set>
@@ -254,6 +255,10 @@ TEST_F(DirectoryHandlerTest, ShadowDirectoryCommitsOnlyWhenAsked)
         ShadowDirectoryHandler shadow(WindowsPath(u"C:\\root"));
         temporary = shadow.getRootPath();
         EXPECT_TRUE(kvr::os::FileSystem::isFile(temporary + u"keep.txt"));
+        EXPECT_EQ(read("root/old/x.txt"), "x");
+        std::string hostCopy = StringConverter::toUtf8(temporary.getText().substr(3));
+        std::replace(hostCopy.begin(), hostCopy.end(), '\\', '/');
+        EXPECT_EQ(modeOf(hostCopy), 0700u) << "only the user enters the copy";
 
         StreamPointer stream = shadow.open(WindowsPath(u"change.txt"), FileBase::ModeOverwrite);
         writeText(*stream, "new");
