@@ -42,9 +42,6 @@ public:
 QtFileChooser qtChooser;
 FileChooser* currentChooser = &qtChooser;
 
-// The caption as the GUI library takes it: an empty one stays a null text.
-QString captionText(const std::u16string& caption) { return caption.empty() ? QString() : toQString(caption); }
-
 // The wanted extension of the filter entry whose text the dialog gave back; empty
 // when no entry has that text.
 std::u16string extensionOfSelected(const kvr::base::FileFilter& filter, const QString& selected)
@@ -72,7 +69,7 @@ kvr::os::WindowsPath askForSaveFile(const kvr::os::WindowsPath& start, const kvr
     const QString filters = toQString(filter.toFilterString());
     for (;;) {
         kvr::os::WindowsPath chosen = FileDialog::fromDialogText(FileDialog::chooser().saveFileName(
-            parent, captionText(caption), FileDialog::toDialogText(current), filters, selected));
+            parent, toQString(caption), FileDialog::toDialogText(current), filters, selected));
         if (chosen.isEmpty())
             return chosen;
         const std::u16string wanted = extensionOfSelected(filter, selected);
@@ -106,7 +103,7 @@ kvr::os::WindowsPath rescue(const kvr::os::WindowsPath& start, const kvr::base::
 kvr::os::WindowsPath FileDialog::getExistingDirectory(const kvr::os::WindowsPath& start, QWidget* parent,
                                                       const std::u16string& caption)
 {
-    return fromDialogText(chooser().existingDirectory(parent, captionText(caption), toDialogText(start)));
+    return fromDialogText(chooser().existingDirectory(parent, toQString(caption), toDialogText(start)));
 }
 
 kvr::os::WindowsPath FileDialog::openFileDialog(const kvr::os::WindowsPath& start,
@@ -114,7 +111,7 @@ kvr::os::WindowsPath FileDialog::openFileDialog(const kvr::os::WindowsPath& star
                                                 QWidget* parent, const std::u16string& caption)
 {
     QString selected = toQString(filter.getFilterText(filterIndex));
-    return fromDialogText(chooser().openFileName(parent, captionText(caption), toDialogText(start),
+    return fromDialogText(chooser().openFileName(parent, toQString(caption), toDialogText(start),
                                                  toQString(filter.toFilterString()), selected));
 }
 

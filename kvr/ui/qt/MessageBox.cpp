@@ -5,10 +5,14 @@
 #include "kvr/ui/qt/Dialog.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/ImageProvider.h"
+#include "kvr/ui/qt/Layouts.h"
 #include "kvr/ui/qt/Timer.h"
 #include "kvr/ui/qt/ToQString.h"
 
 #include <QApplication>
+#include <QGridLayout>
+
+#include <utility>
 #include <QPushButton>
 
 namespace kvr::ui::qt {
@@ -46,9 +50,6 @@ const char16_t* iconImageName(int iconKind)
     }
 }
 
-// An empty wide text is a null caption, which asks for the parent window's.
-QString captionText(const std::u16string& caption) { return caption.empty() ? QString() : toQString(caption); }
-
 QWidget* parentOrFallback(QWidget* parent) { return parent ? parent : MessageBox::fallbackParent(); }
 
 } // namespace
@@ -63,14 +64,25 @@ MessageBox::MessageBox(unsigned int countDown, int timeoutResult, const QString&
         ++countDown_;
         secondEllapsed();
     }
+    addExtraLayout();
 }
 
 MessageBox::MessageBox(const std::u16string& caption, const std::u16string& text, int iconKind, int button0,
                        int button1, int button2, QWidget* parent, Qt::WindowFlags flags)
-    : QMessageBox(QMessageBox::NoIcon, captionText(caption), toQString(text), QMessageBox::NoButton, parent, flags),
+    : QMessageBox(QMessageBox::NoIcon, toQString(caption), toQString(text), QMessageBox::NoButton, parent, flags),
       text_(toQString(text))
 {
     setUp(iconKind, button0, button1, button2);
+    addExtraLayout();
+}
+
+void MessageBox::addExtraLayout()
+{
+    extraLayout_ = new VBoxLayout(nullptr);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addLayout(extraLayout_, 4, 0, 1, 2);
+    else
+        delete std::exchange(extraLayout_, nullptr);
 }
 
 void MessageBox::setUp(int iconKind, int button0, int button1, int button2)
@@ -147,25 +159,25 @@ int MessageBox::execute(const QString& caption, QWidget* parent, const QString& 
 
 void MessageBox::information(const std::u16string& text, QWidget* parent, const std::u16string& caption)
 {
-    execute(captionText(caption), parent, toQString(text), InformationIcon, QMessageBox::Ok, 0, 0, 0, 0);
+    execute(toQString(caption), parent, toQString(text), InformationIcon, QMessageBox::Ok, 0, 0, 0, 0);
 }
 
 int MessageBox::question(const std::u16string& text, QWidget* parent, const std::u16string& caption)
 {
-    return execute(captionText(caption), parent, toQString(text), QuestionIcon, QMessageBox::Yes, QMessageBox::No, 0,
+    return execute(toQString(caption), parent, toQString(text), QuestionIcon, QMessageBox::Yes, QMessageBox::No, 0,
                    0, 0);
 }
 
 int MessageBox::questionWithCancel(const std::u16string& text, QWidget* parent, const std::u16string& caption)
 {
-    return execute(captionText(caption), parent, toQString(text), QuestionIcon, QMessageBox::Yes, QMessageBox::No,
+    return execute(toQString(caption), parent, toQString(text), QuestionIcon, QMessageBox::Yes, QMessageBox::No,
                    QMessageBox::Cancel, 0, 0);
 }
 
 int MessageBox::exclamation(const std::u16string& text, int button0, int button1, int button2, QWidget* parent,
                             const std::u16string& caption)
 {
-    return execute(captionText(caption), parent, toQString(text), ExclamationIcon, button0, button1, button2, 0, 0);
+    return execute(toQString(caption), parent, toQString(text), ExclamationIcon, button0, button1, button2, 0, 0);
 }
 
 } // namespace kvr::ui::qt

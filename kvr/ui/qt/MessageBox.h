@@ -10,6 +10,8 @@
 
 namespace kvr::ui::qt {
 
+class VBoxLayout;
+
 class MessageBox : public QMessageBox {
     Q_OBJECT
 
@@ -65,10 +67,13 @@ private slots:
 
 private:
     void setUp(int iconKind, int button0, int button1, int button2);
+    void addExtraLayout();
 
     unsigned int countDown_ = 0;
     QString text_;
     int timeoutResult_ = 0;
+    // Room for content of derived boxes under the text, empty here.
+    VBoxLayout* extraLayout_ = nullptr;
 };
 
 } // namespace kvr::ui::qt

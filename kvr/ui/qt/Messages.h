@@ -33,6 +33,8 @@ KVR_LOG_NAME(FNC_getIconSet, NS_kvr_ui_qt);
 KVR_LOG_NAME(FNC_loadPixmap, NS_kvr_ui_qt);
 KVR_LOG_NAME(FNC_endAtQtEntry, NS_kvr_ui_qt);
 KVR_LOG_NAME(CLS_FileDialog, NS_kvr_ui_qt);
+KVR_LOG_NAME(CLS_KvrDialog, NS_kvr_ui_qt);
+KVR_LOG_NAME(FNC_usePersistentSettings, NS_kvr_ui_qt);
 KVR_LOG_NAME(FNC_saveAsDialog, NS_kvr_ui_qt);
 KVR_LOG_NAME(FNC_dumpWidgetTreeDot, NS_kvr_ui_qt);
 

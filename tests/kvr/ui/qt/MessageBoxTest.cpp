@@ -107,7 +107,7 @@ TEST(MessageBox, CountDownShowsTheSecondsAndEndsWithTheTimeoutResult)
         texts.push_back(box.text());
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            if (texts.back() != box.text())
+            if (box.isVisible() && texts.back() != box.text())
                 texts.push_back(box.text());
         });
         watcher.start(10);

@@ -3,16 +3,21 @@
 #include "kvr/ui/qt/Buttons.h"
 #include "kvr/ui/qt/Clipboard.h"
 #include "kvr/ui/qt/CompositeLabel.h"
+#include "kvr/ui/qt/Dialog.h"
 #include "kvr/ui/qt/Frame.h"
+#include "kvr/ui/qt/KvrDialog.h"
 #include "kvr/ui/qt/Label.h"
 #include "kvr/ui/qt/Layouts.h"
 #include "kvr/ui/qt/LineEdit.h"
 #include "kvr/ui/qt/Menu.h"
+#include "kvr/ui/qt/MessageBox.h"
 #include "kvr/ui/qt/PermissionControlledAction.h"
 #include "kvr/ui/qt/Qt3ListView.h"
+#include "kvr/ui/qt/TabWidget.h"
 #include "kvr/ui/qt/TextEdit.h"
 #include "kvr/ui/qt/Timer.h"
 #include "kvr/ui/qt/Widget.h"
+#include "kvr/ui/qt/Wizard.h"
 
 #include <QMetaMethod>
 #include <QTest>
@@ -278,6 +283,47 @@ TEST(MetaObjects, AStringConnectionToAWidgetWithoutTheSlotFailsAndLeavesNothing)
                                   SLOT(populateContextMenu(ContextMenu&))));
     EXPECT_FALSE(QObject::disconnect(&menu, SIGNAL(invokePopulateContextMenu(ContextMenu&)), nullptr, nullptr))
         << "no connection is left behind";
+}
+
+TEST(MetaObjects, DialogsAndTabs)
+{
+    const MetaObjectCase cases[] = {
+        {Dialog::staticMetaObject,
+         "kvr::ui::qt::Dialog",
+         "QDialog",
+         {"public slot setWindowTitle(QString) title", "public slot setWindowTitle(std::u16string) title"}},
+        {KvrDialog::staticMetaObject,
+         "kvr::ui::qt::KvrDialog",
+         "kvr::ui::qt::Dialog",
+         {"protected slot setDataChanged(bool) state", "private slot ok()", "private slot cancel()",
+          "private slot apply()"}},
+        {MessageBox::staticMetaObject, "kvr::ui::qt::MessageBox", "QMessageBox", {"private slot secondEllapsed()"}},
+        {Wizard::staticMetaObject, "kvr::ui::qt::Wizard", "QWizard", {"private slot onCurrentIdChanged(int) id"}},
+        {TabBar::staticMetaObject,
+         "kvr::ui::qt::TabBar",
+         "QTabBar",
+         {"signal vetoSelected(int,bool&) id,allow", "public slot setCurrentIndex(int) index"}},
+        {TabWidget::staticMetaObject,
+         "kvr::ui::qt::TabWidget",
+         "QTabWidget",
+         {"signal vetoSelected(int,bool&) id,allow", "signal closeFileAvailable(bool) state",
+          "signal showNextTabAvailable(bool) state", "signal showPreviousTabAvailable(bool) state",
+          "public slot onCloseTab()", "public slot onShowNextTab()", "public slot onShowPreviousTab()",
+          "public slot setWindowTitle(std::u16string) title"}},
+        {TabLocationWidget::staticMetaObject,
+         "kvr::ui::qt::TabLocationWidget",
+         "kvr::ui::qt::Frame",
+         {"signal currentChanged(QWidget*) page", "private slot onCurrentChanged(int) index"}},
+    };
+    checkMetaObjects(cases);
+
+    Dialog dialog;
+    EXPECT_EQ(dialog.qt_metacast("kvr::Identifiable"), static_cast<void*>(static_cast<kvr::Identifiable*>(&dialog)));
+    EXPECT_NE(dialog.qt_metacast("kvr::base::ArraySupport"), nullptr);
+    TabWidget tabs;
+    EXPECT_NE(tabs.qt_metacast("kvr::ui::ReadOnly"), nullptr);
+    TabLocationWidget locations(true);
+    EXPECT_EQ(locations.qt_metacast("ReadOnly"), static_cast<void*>(static_cast<kvr::ui::ReadOnlyBase*>(&locations)));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "kvr/base/stream/Writer.h"
 #include "kvr/os/Messages.h"
 #include "kvr/ui/qt/Dialog.h"
+#include "kvr/ui/qt/KvrDialog.h"
 #include "kvr/ui/qt/Menu.h"
 #include "kvr/ui/qt/Messages.h"
 #include "kvr/ui/qt/Permissions.h"
@@ -149,14 +150,20 @@ QStringList svgTexts(const QByteArray& svg)
 
 TEST_F(WidgetTreeDotFile, GraphvizReadsATreeWithQuotesBackslashesAndAccents)
 {
-    kvr::ui::qt::Dialog dialog;
+    // A framework dialog with its buttons, work frame and layouts, and names that DOT
+    // and 7-bit text cannot carry as they are.
+    kvr::ui::qt::KvrDialog dialog(nullptr);
     dialog.setObjectName("dia\"log");
-    auto* frame = new QFrame(&dialog);
+    dialog.createButtons(kvr::ui::qt::KvrDialog::Ok | kvr::ui::qt::KvrDialog::Cancel, kvr::ui::qt::KvrDialog::Ok, true);
+    auto* workFrame = dialog.findChild<QFrame*>("kvrDialogWorkFrame");
+    ASSERT_NE(workFrame, nullptr);
+    auto* frame = new QFrame(workFrame);
     frame->setObjectName("back\\slash");
+    workFrame->layout()->addWidget(frame);
     auto* label = new QLabel("x", frame);
     label->setObjectName(QString::fromUtf8("caf\u00e9 \"\\\""));
 
-    kvr::ui::qt::writeWidgetTreeDotFile(kvr::os::WindowsPath(u"C:\\tree.dot"), frame);
+    kvr::ui::qt::writeWidgetTreeDotFile(kvr::os::WindowsPath(u"C:\\tree.dot"), &dialog);
     const QByteArray dot = readAll(host("tree.dot"));
     for (const char c : dot)
         ASSERT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << "not 7-bit text";
@@ -168,8 +175,10 @@ TEST_F(WidgetTreeDotFile, GraphvizReadsATreeWithQuotesBackslashesAndAccents)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const QStringList texts = svgTexts(readAll(host("tree.svg")));
-    for (const QString& expected : {QString("\"dia\"log\""), QString("\"back\\slash\""),
-                                    QString::fromUtf8("\"caf\u00e9 \"\\\"\""), QString("Dialog"), QString("QLabel")}) {
+    for (const QString& expected :
+         {QString("KvrDialog"), QString("\"dia\"log\""), QString("\"back\\slash\""),
+          QString::fromUtf8("\"caf\u00e9 \"\\\"\""), QString("Frame"), QString("\"kvrDialogWorkFrame\""),
+          QString("PushButton"), QString("\"ok\""), QString("\"cancel\""), QString("VBoxLayout"), QString("QLabel")}) {
         SCOPED_TRACE(expected.toStdString());
         EXPECT_TRUE(texts.contains(expected)) << texts.join(" | ").toStdString();
     }

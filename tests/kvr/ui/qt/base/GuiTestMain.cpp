@@ -1,0 +1,3 @@
+// The GUI application of these tests.
+
+#include "support/GuiApplication.h"
