@@ -72,8 +72,14 @@ TEST(TabLocationWidget, OnePageIsBareAndTheSecondMakesTabsKeepingTheFirstIconAnd
     EXPECT_EQ(locations.getLocation(0), first);
     EXPECT_EQ(locations.getLocation(1), second);
     EXPECT_EQ(locations.getLocation(2), nullptr);
-    // Pages added after setReadOnly keep their own state.
+    // Pages added after setReadOnly keep their own state; the next call reaches every tab.
     EXPECT_FALSE(second->isReadOnly());
+    locations.setReadOnly(false);
+    EXPECT_FALSE(first->isReadOnly());
+    locations.setReadOnly(true);
+    EXPECT_TRUE(first->isReadOnly());
+    EXPECT_TRUE(second->isReadOnly());
+    EXPECT_TRUE(tabs->isReadOnly());
 
     tabs->setCurrentIndex(1);
     ASSERT_EQ(current.count(), 2);
