@@ -267,12 +267,22 @@ TEST_F(WidgetTreeDotFile, TheContextMenuDumpsTheChosenWidget)
         menu.close();
     });
     menu.exec(QPoint(5, 5));
-    kvr::base::setCurrentPermissionSet(nullptr);
     const QByteArray dot = readAll(host("menu.dot"));
     EXPECT_TRUE(dot.contains("\"w\" [ label = \"QWidget\\n\\\"window\\\"\"")) << dot.toStdString();
     EXPECT_TRUE(dot.contains("\\\"inner\\\"")) << dot.toStdString();
     ASSERT_EQ(chooser.calls.size(), 1u);
     EXPECT_EQ(chooser.calls[0].filters, "(dev) DOT Files (*.dot)");
+
+    // The Qt3 menu owner dumps the same way, with the filter as a developer text.
+    ScriptedChooser qt3Chooser({{host("qt3.dot")}});
+    kvr::ui::qt::Qt3ContextMenuOwner owner;
+    owner.populate(inner);
+    ASSERT_EQ(owner.getDotWidgets().size(), 2u);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&owner, "dotDump", Q_ARG(int, 0)));
+    EXPECT_TRUE(readAll(host("qt3.dot")).contains("\"w\" [ label = \"QLabel\\n\\\"inner\\\"\""));
+    ASSERT_EQ(qt3Chooser.calls.size(), 1u);
+    EXPECT_EQ(qt3Chooser.calls[0].filters, "DOT Files (*.dot)");
+    kvr::base::setCurrentPermissionSet(nullptr);
 }
 
 } // namespace kvr::test
