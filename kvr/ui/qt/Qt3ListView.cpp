@@ -131,6 +131,10 @@ Qt3ListView::Qt3ListView(QWidget* parent, const char* name, Qt::WindowFlags flag
     connect(model(), SIGNAL(rowsAboutToBeRemoved(const QModelIndex&, int, int)), this,
             SLOT(onRowsAboutToBeRemoved(const QModelIndex&, int, int)));
     connect(model(), SIGNAL(modelAboutToBeReset()), this, SLOT(onModelAboutToBeReset()));
+    connect(model(), SIGNAL(rowsInserted(const QModelIndex&, int, int)), this,
+            SLOT(onRowsInserted(const QModelIndex&, int, int)));
+    connect(model(), SIGNAL(dataChanged(const QModelIndex&, const QModelIndex&, const QList<int>&)), this,
+            SLOT(onDataChanged(const QModelIndex&, const QModelIndex&)));
 
     createAction_ = static_cast<Action*>(createCreateAction(this));
     createAction_->setEnabled(false);
@@ -430,6 +434,48 @@ void Qt3ListView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, i
         return;
     for (int row = first; row <= last && row < parentItem->childCount(); ++row)
         forgetItemsIn(parentItem->child(row));
+}
+
+void Qt3ListView::growColumnsFor(const QModelIndex& parent, int first, int last, int firstColumn, int lastColumn)
+{
+    // A column in the Maximum mode grows to the widest cell it has shown; only the new
+    // or changed cells are measured, so that filling a long list stays linear.
+    for (int column = std::max(firstColumn, 0); column <= lastColumn && column < columnCount(); ++column) {
+        if (getColumnWidthMode(column) != Maximum)
+            continue;
+        int widest = columnWidth(column);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model()->index(row, column, parent);
+            int width = itemDelegate()->sizeHint(viewOptionsFor(index), index).width();
+            if (column == 0) {
+                int depth = rootIsDecorated() ? 1 : 0;
+                for (QModelIndex up = parent; up.isValid(); up = up.parent())
+                    ++depth;
+                width += depth * indentation();
+            }
+            widest = std::max(widest, width);
+        }
+        if (widest > columnWidth(column))
+            setColumnWidth(column, widest);
+    }
+}
+
+QStyleOptionViewItem Qt3ListView::viewOptionsFor(const QModelIndex&) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return option;
+}
+
+void Qt3ListView::onRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    growColumnsFor(parent, first, last, 0, columnCount() - 1);
+}
+
+void Qt3ListView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (topLeft.isValid() && bottomRight.isValid())
+        growColumnsFor(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(), bottomRight.column());
 }
 
 void Qt3ListView::onModelAboutToBeReset() { forgetItemsIn(invisibleRootItem()); }

@@ -146,6 +146,8 @@ private slots:
     void checkSelection();
     void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void onModelAboutToBeReset();
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -161,6 +163,8 @@ private:
     void makeAnchorCurrent();
     void selectAnchorIfNothingSelected();
     void forgetItemsIn(QTreeWidgetItem* removed);
+    void growColumnsFor(const QModelIndex& parent, int first, int last, int firstColumn, int lastColumn);
+    QStyleOptionViewItem viewOptionsFor(const QModelIndex& index) const;
     QAction* createCreateAction(QObject* parent);
 
     int editStates_[7];

@@ -264,7 +264,9 @@ TEST(MetaObjects, WidgetsAndControllers)
           "private slot onCurrentChanged(QTreeWidgetItem*) item",
           "private slot checkSelection()",
           "private slot onRowsAboutToBeRemoved(QModelIndex,int,int) parent,first,last",
-          "private slot onModelAboutToBeReset()"}},
+          "private slot onModelAboutToBeReset()",
+          "private slot onRowsInserted(QModelIndex,int,int) parent,first,last",
+          "private slot onDataChanged(QModelIndex,QModelIndex) topLeft,bottomRight"}},
     };
     checkMetaObjects(cases);
 

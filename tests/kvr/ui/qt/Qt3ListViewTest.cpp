@@ -543,4 +543,21 @@ TEST(Qt3ListView, ResizeModeThreeStretchesOnlyTheFirstColumn)
     EXPECT_EQ(view.header()->sectionResizeMode(0), QHeaderView::Stretch) << "a negative mode changes nothing";
 }
 
+TEST(Qt3ListView, AGrowingColumnWidensForLongerTextsAndAFixedOneDoesNot)
+{
+    Qt3ListView view;
+    view.addColumn(u"Grows");
+    view.addColumn(u"Fixed", 40);
+    const int before = view.columnWidth(0);
+    auto* item = new Qt3ListViewItem(&view, nullptr, u"short", u"a text much wider than forty pixels");
+    const int afterShort = view.columnWidth(0);
+    EXPECT_GE(afterShort, before);
+    item->setText(0, u"a considerably longer text that needs more room than before");
+    EXPECT_GT(view.columnWidth(0), afterShort);
+    EXPECT_EQ(view.columnWidth(1), 40);
+    const int wide = view.columnWidth(0);
+    item->setText(0, u"x");
+    EXPECT_EQ(view.columnWidth(0), wide) << "a growing column never shrinks by itself";
+}
+
 } // namespace
