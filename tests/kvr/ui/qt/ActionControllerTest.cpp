@@ -1,5 +1,6 @@
 #include "support/GuiTestSupport.h"
 
+#include "kvr/Exception.h"
 #include "kvr/ui/qt/ActionController.h"
 #include "kvr/ui/qt/Clipboard.h"
 #include "kvr/ui/qt/LineEdit.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -359,6 +362,34 @@ TEST(TextEditActionController, ReadOnlyReachesTheControllerAndAnnouncesEverythin
 
     edit.setText(u"");
     EXPECT_TRUE(edit.toPlainText().isEmpty());
+}
+
+TEST(EditWidgets, AGoneControllerIsABrokenInvariant)
+{
+    TextEdit textEdit;
+    LineEdit lineEdit;
+    ContextMenu menu(nullptr);
+    delete &textEdit.getActionController();
+    delete &lineEdit.getActionController();
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"TextEdit::setReadOnly", [&] { textEdit.setReadOnly(true); }},
+        {"TextEdit::populateContextMenu", [&] { textEdit.populateContextMenu(menu); }},
+        {"LineEdit::populateContextMenu", [&] { lineEdit.populateContextMenu(menu); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "a widget without its controller must not carry on";
+        } catch (const kvr::FatalException& e) {
+            EXPECT_EQ(e.getMessageEntry()->id, 17);
+            EXPECT_EQ(e.getReason(), u"The body of the AutoQPointer is not valid.");
+        }
+    }
 }
 
 } // namespace
