@@ -24,12 +24,25 @@ KVR_MESSAGE(MSG_GridTooLarge, 1004, u"The measurement needs a grid of more than 
 KVR_MESSAGE(MSG_SampleCountsDiffer, 1003, u"The table got [%1|Count] positions and [%2|Count] values.",
             NS_kvr_dev_calib);
 
+// --- taking over tables of the older model ---------------------------------------------
+KVR_MESSAGE(MSG_ImportInconsistent, 1010, u"The imported touch and video calibration data is inconsistent.",
+            NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_ImportHysteresisDiffers, 1011,
+            u"A hysteresis table of the imported video calibration data is not zero and differs from touch.",
+            NS_kvr_dev_calib);
+
 KVR_LOG_NAME(CLS_BaseTable, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_BaseTable2, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_RotationTable2, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_TranslationTable2, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_MixedTranslationTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTable, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTableSquareness, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_TokenizerTmpl, NS_kvr_dev_calib);
 
+KVR_LOG_NAME(FNC_import, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_read, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_readOffsets, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_readBinary, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_setAngle, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_setData, NS_kvr_dev_calib);
