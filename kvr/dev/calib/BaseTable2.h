@@ -6,6 +6,7 @@
 // a binary form, a keyword text form and a tabular text export.
 
 #include "kvr/base/array/Storable.h"
+#include "kvr/dev/PropertiesCtm.h"
 #include "kvr/dev/calib/LineTable2.h"
 
 #include <array>
@@ -26,9 +27,9 @@ enum CompletionState : std::int32_t { StateEmpty = 0, StatePartial = 1, StateCom
 // otherwise (also for no states at all: empty).
 CompletionState combineStates(std::initializer_list<std::int32_t> states);
 
-// The device type of the data a table gives (the device library's DeviceType values).
-inline constexpr std::int32_t staticDevice = 0;
-inline constexpr std::int32_t dynamicDevice = 1;
+// The device types as the tables take them: any other number is a type that no table knows.
+inline constexpr std::int32_t staticDevice = DeviceType::Static;
+inline constexpr std::int32_t dynamicDevice = DeviceType::Dynamic;
 
 class BaseTable2 : public base::Storable {
 public:

@@ -35,7 +35,7 @@ void CalibrationTableSquareness::setAngle(std::uint32_t plane, double angle)
     setAngles(angles[0], angles[1], angles[2]);
 }
 
-void CalibrationTableSquareness::setAngles(double xy, double xz, double yz)
+SquarenessEntries computeSquareness(double xy, double xz, double yz)
 {
     const double sa = std::sin(xy);
     const double ca = std::cos(xy);
@@ -43,23 +43,29 @@ void CalibrationTableSquareness::setAngles(double xy, double xz, double yz)
     const double sc = std::sin(yz);
     const double d = (sc - sb * sa) / ca;
     const double h = std::sqrt(1.0 - sb * sb - d * d);
-    const std::array<double, 6> matrix{1.0, sa, sb, ca, d, h};
-    const std::array<double, 6> inverse{1.0, -sa / ca, (sa * d - sb * ca) / (ca * h), 1.0 / ca, -d / (ca * h), 1.0 / h};
+    return {{1.0, sa, sb, ca, d, h}, {1.0, -sa / ca, (sa * d - sb * ca) / (ca * h), 1.0 / ca, -d / (ca * h), 1.0 / h}};
+}
+
+void CalibrationTableSquareness::setAngles(double xy, double xz, double yz)
+{
+    const SquarenessEntries entries = computeSquareness(xy, xz, yz);
     // cos a = 0 or a negative root would make every corrected position infinite or NaN.
-    for (std::size_t i = 0; i < matrix.size(); ++i)
-        if (!std::isfinite(matrix[i]) || !std::isfinite(inverse[i]))
+    for (std::size_t i = 0; i < entries.matrix.size(); ++i)
+        if (!std::isfinite(entries.matrix[i]) || !std::isfinite(entries.inverse[i]))
             throwUnexpectedValue(cat::FNC_setAngle, cat::CLS_CalibrationTableSquareness);
     angles_ = {xy, xz, yz};
-    const auto fill = [](math::UpperTriangle& target, const std::array<double, 6>& rows) {
-        target.set(0, 0, rows[0]);
-        target.set(0, 1, rows[1]);
-        target.set(0, 2, rows[2]);
-        target.set(1, 1, rows[3]);
-        target.set(1, 2, rows[4]);
-        target.set(2, 2, rows[5]);
-    };
-    fill(matrix_, matrix);
-    fill(inverse_, inverse);
+    fillUpperTriangle(matrix_, entries.matrix);
+    fillUpperTriangle(inverse_, entries.inverse);
+}
+
+void fillUpperTriangle(math::UpperTriangle& target, const std::array<double, 6>& entries)
+{
+    target.set(0, 0, entries[0]);
+    target.set(0, 1, entries[1]);
+    target.set(0, 2, entries[2]);
+    target.set(1, 1, entries[3]);
+    target.set(1, 2, entries[4]);
+    target.set(2, 2, entries[5]);
 }
 
 namespace {

@@ -32,6 +32,18 @@ struct CalibrationTableId {
     bool operator==(const CalibrationTableId&) const = default;
 };
 
+// The upper-triangular squareness matrix of the angles of the planes XY, XZ and YZ
+// (radians), whose columns are the machine axes in a right-angled frame, and its
+// inverse, each as the entries (0,0), (0,1), (0,2), (1,1), (1,2) and (2,2). Entries are
+// infinite or not a number where the angles allow no such matrix.
+struct SquarenessEntries {
+    std::array<double, 6> matrix;
+    std::array<double, 6> inverse;
+};
+SquarenessEntries computeSquareness(double xy, double xz, double yz);
+// Sets the six entries into a 3 x 3 upper triangle.
+void fillUpperTriangle(math::UpperTriangle& target, const std::array<double, 6>& entries);
+
 // The angles of the planes XY, XZ and YZ (radians) with the upper-triangular squareness
 // matrix, whose columns are the machine axes in a right-angled frame, and its inverse.
 class CalibrationTableSquareness {

@@ -36,7 +36,9 @@ KVR_LOG_NAME(CLS_BaseTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_RotationTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_TranslationTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_MixedTranslationTable2, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CalibrationAxis2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTable, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CalibrationTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTableSquareness, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_TokenizerTmpl, NS_kvr_dev_calib);
 

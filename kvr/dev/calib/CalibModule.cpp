@@ -1,0 +1,26 @@
+#include "kvr/dev/calib/CalibModule.h"
+
+#include "kvr/FactoryTable.h"
+#include "kvr/dev/calib/BaseTable2.h"
+#include "kvr/dev/calib/CalibrationTable2.h"
+
+namespace kvr::dev::calib {
+
+namespace {
+
+constexpr FactoryRow factoryRows[] = {
+    {CalibrationTable2::uid, makeDefault<CalibrationTable2>},
+    {RotationTable2::uid, makeDefault<RotationTable2>},
+    {TranslationTable2::uid, makeDefault<TranslationTable2>},
+    {MixedTranslationTable2::uid, makeDefault<MixedTranslationTable2>},
+    {CalibrationAxis2::uid, makeDefault<CalibrationAxis2>},
+    {SquarenessCorrection2::uid, makeDefault<SquarenessCorrection2>},
+};
+
+} // namespace
+
+std::unique_ptr<Identifiable> createObject(Uid uid) { return makeFromTable(factoryRows, uid); }
+
+std::vector<Uid> getFactoryUids() { return uidsOfTable(factoryRows); }
+
+} // namespace kvr::dev::calib
