@@ -3,12 +3,16 @@
 #include "kvr/FactoryTable.h"
 #include "kvr/dev/calib/BaseTable2.h"
 #include "kvr/dev/calib/CalibrationTable2.h"
+#include "kvr/dev/calib/CompatibleCalibration.h"
 
 namespace kvr::dev::calib {
 
 namespace {
 
 constexpr FactoryRow factoryRows[] = {
+    {CompatibleCalibration::uid, makeDefault<CompatibleCalibration>},
+    {DummyCalibration::uid, makeDefault<DummyCalibration>},
+    {CompatibleCalibrationCtm::uid, makeDefault<CompatibleCalibrationCtm>},
     {CalibrationTable2::uid, makeDefault<CalibrationTable2>},
     {RotationTable2::uid, makeDefault<RotationTable2>},
     {TranslationTable2::uid, makeDefault<TranslationTable2>},

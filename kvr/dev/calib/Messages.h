@@ -31,6 +31,10 @@ KVR_MESSAGE(MSG_ImportHysteresisDiffers, 1011,
             u"A hysteresis table of the imported video calibration data is not zero and differs from touch.",
             NS_kvr_dev_calib);
 
+// --- the data of a compatible calibration ----------------------------------------------
+KVR_MESSAGE(MSG_UnsafeDataPath, 1012, u"The calibration data path '[%1|Path]' does not stay inside its folder.",
+            NS_kvr_dev_calib);
+
 KVR_LOG_NAME(CLS_BaseTable, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_BaseTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_RotationTable2, NS_kvr_dev_calib);
@@ -40,9 +44,11 @@ KVR_LOG_NAME(CLS_CalibrationAxis2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTable, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTableSquareness, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CompatibleCalibration, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_TokenizerTmpl, NS_kvr_dev_calib);
 
 KVR_LOG_NAME(FNC_import, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_load, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_read, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_readOffsets, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_readBinary, NS_kvr_dev_calib);
