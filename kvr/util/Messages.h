@@ -27,6 +27,9 @@ KVR_MESSAGE(MSG_TypeNotSupported, 11, u"Type not supported.", NS_kvr_util);
 KVR_MESSAGE(MSG_NoWriteAccess, 17, u"No write access.", NS_kvr_util);
 KVR_MESSAGE(MSG_CanNotAppendToFile, 18, u"Can not append to file.", NS_kvr_util);
 KVR_MESSAGE(MSG_ArchiveIsClosed, 19, u"Archive is closed.", NS_kvr_util);
+KVR_MESSAGE(MSG_CouldNotSaveLog, 20, u"Could not save the log to [%1|filename].", NS_kvr_util);
+KVR_MESSAGE(MSG_NoHandlerForMode, 1010,
+            u"The archive '[%1|Filename]' can not be opened with the open mode [%2|open mode].", NS_kvr_util);
 KVR_MESSAGE(MSG_ArchiveNotClosed, 1005, u"The archive '[%1|Path]' could not be finished; its last changes may be lost.",
             NS_kvr_util);
 
@@ -53,6 +56,9 @@ KVR_LOG_NAME(CLS_DirectoryHandler, NS_kvr_util);
 KVR_LOG_NAME(CLS_ShadowDirectoryHandler, NS_kvr_util);
 KVR_LOG_NAME(CLS_EmbeddedArchiveHandler, NS_kvr_util);
 KVR_LOG_NAME(CLS_ReplacingStream, NS_kvr_util);
+KVR_LOG_NAME(CLS_ZipfileHandler, NS_kvr_util);
+KVR_LOG_NAME(CLS_EncryptedZipArchive, NS_kvr_util);
+KVR_LOG_NAME(CLS_LogFile, NS_kvr_util);
 
 KVR_LOG_NAME(FNC_getDocumentsDirectory, NS_kvr_util);
 KVR_LOG_NAME(FNC_getCommonDataDirectory, NS_kvr_util);
@@ -64,6 +70,8 @@ KVR_LOG_NAME(FNC_writeArray, NS_kvr_util);
 KVR_LOG_NAME(FNC_openForReading, NS_kvr_util);
 KVR_LOG_NAME(FNC_create, NS_kvr_util);
 KVR_LOG_NAME(FNC_commit, NS_kvr_util);
+KVR_LOG_NAME(FNC_createHandler, NS_kvr_util);
+KVR_LOG_NAME(FNC_writeToZipArchive, NS_kvr_util);
 KVR_LOG_NAME(FNC_checkWritable, NS_kvr_util);
 KVR_LOG_NAME(FNC_fromArray, NS_kvr_util);
 

@@ -2,9 +2,9 @@
 // packed by Info-ZIP with the build's payload password and appended to an executable.
 
 #include "kvr/app/install/InstallLibrary.h"
-#include "kvr/os/FileBase.h"
-#include "kvr/os/FileStream.h"
+#include "kvr/base/stream/MemoryStream.h"
 #include "kvr/util/Messages.h"
+#include "kvr/util/archive/ZipArchive.h"
 
 #include "support/PrefixTest.h"
 #include "support/Raises.h"
@@ -15,12 +15,10 @@
 
 namespace {
 
-using kvr::base::FileStream;
 using kvr::base::makeSmartPointer;
 using kvr::base::SmartPointer;
-using kvr::os::FileBase;
 using kvr::os::WindowsPath;
-using kvr::util::Zipfile;
+using kvr::util::ZipArchive;
 
 std::string fixture(const std::string& name)
 {
@@ -62,11 +60,19 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    SmartPointer<FileStream> installer()
+    // The installer's own file, read-only with the build's payload password, as the
+    // installation opens it.
+    SmartPointer<ZipArchive> installer()
     {
-        auto stream = makeSmartPointer<FileStream>();
-        stream->open(WindowsPath(u"C:\\installer.exe"), FileBase::ModeRead);
-        return stream;
+        return makeSmartPointer<ZipArchive>(WindowsPath(u"C:\\installer.exe"), 0x1, kvr::app::install::getArchivePassword(),
+                                            false);
+    }
+
+    static std::string entry(ZipArchive& archive, const char16_t* path)
+    {
+        auto out = makeSmartPointer<kvr::base::MemoryStream>(4096);
+        archive.extract(WindowsPath(path), *out);
+        return ziptest::contentOf(*out);
     }
 };
 
@@ -75,11 +81,11 @@ TEST_F(PayloadArchive, TheBuildPasswordOpensEveryEntry)
     if (run("command -v zip") != 0)
         GTEST_SKIP() << "zip is not installed (scripts/setup installs it)";
     buildInstaller(passwordText());
-    auto stream = installer();
-    auto zip = makeSmartPointer<Zipfile>(stream.get(), false);
-    EXPECT_EQ(ziptest::readEntry(*zip, u"__info__", passwordText()), fixture("info.xml"));
-    EXPECT_EQ(ziptest::readEntry(*zip, u"bin\\Vorn.exe", passwordText()), read("payload/bin/Vorn.exe"));
-    EXPECT_EQ(ziptest::readEntry(*zip, u"docs\\Readme.txt", passwordText()), read("payload/docs/Readme.txt"));
+    auto archive = installer();
+    EXPECT_TRUE(archive->checkPassword(false));
+    EXPECT_EQ(entry(*archive, u"__info__"), fixture("info.xml"));
+    EXPECT_EQ(entry(*archive, u"bin\\Vorn.exe"), read("payload/bin/Vorn.exe"));
+    EXPECT_EQ(entry(*archive, u"docs\\Readme.txt"), read("payload/docs/Readme.txt"));
 }
 
 TEST_F(PayloadArchive, APayloadOfAnotherPasswordIsRefused)
@@ -87,13 +93,12 @@ TEST_F(PayloadArchive, APayloadOfAnotherPasswordIsRefused)
     if (run("command -v zip") != 0)
         GTEST_SKIP() << "zip is not installed (scripts/setup installs it)";
     buildInstaller("0123456789ABCDEF0123456789ABCDEF");
-    auto stream = installer();
-    auto zip = makeSmartPointer<Zipfile>(stream.get(), false);
+    auto archive = installer();
     // A wrong password passes the one-byte check of an entry once in 256 tries; the
     // entry's CRC-32 then refuses it. Of three entries, at least one fails the check.
     int badPasswords = 0;
     for (const char16_t* entry : {u"__info__", u"bin\\Vorn.exe", u"docs\\Readme.txt"}) {
-        const auto thrown = testsupport::raisedBy([&] { ziptest::readEntry(*zip, entry, passwordText()); });
+        const auto thrown = testsupport::raisedBy([&] { PayloadArchive::entry(*archive, entry); });
         ASSERT_TRUE(thrown);
         if (thrown->getMessageEntry() == &kvr::util::cat::MSG_BadPassword)
             ++badPasswords;

@@ -1,0 +1,166 @@
+#include "kvr/util/archive/ZipArchive.h"
+
+#include "kvr/Exception.h"
+#include "kvr/Translation.h"
+#include "kvr/os/FileBase.h"
+#include "kvr/os/FileStream.h"
+#include "kvr/os/ReplacementFile.h"
+#include "kvr/util/ArchiveGlobals.h"
+#include "kvr/util/Messages.h"
+#include "kvr/util/archive/ZipfileHandler.h"
+
+#include <cstdio>
+
+namespace kvr::util {
+
+using kvr::base::makeSmartPointer;
+using kvr::base::StreamPointer;
+using kvr::os::FileBase;
+using kvr::os::WindowsPath;
+
+namespace {
+
+constexpr int modeReadOnly = Archive::ModeReadOnly;
+constexpr int modeUpdate = Archive::ModeShadow;
+constexpr int modeCreate = Archive::ModeCreate;
+constexpr int modeNoHandler = Archive::ModeNoHandler;
+
+// The password of the encrypted archives: the derivation value as eight upper-case
+// hexadecimal digits in UTF-16 (little-endian, no byte-order mark), encrypted with
+// the traditional ZIP cipher keyed by the key material. Never stored, never logged.
+ZipPassword deriveArchivePassword()
+{
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(archiveDerivationValue()));
+    ZipPassword password;
+    password.reserve(16);
+    for (int i = 0; i < 8; ++i) {
+        password.push_back(static_cast<std::uint8_t>(digits[i]));
+        password.push_back(0);
+    }
+    ZipCipher cipher(archiveKeyMaterial());
+    cipher.encrypt(password.data(), static_cast<std::uint32_t>(password.size()));
+    return password;
+}
+
+std::u16string modeText(int mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(mode));
+    return markDeveloperText(std::u16string(text, text + std::char_traits<char>::length(text)));
+}
+
+void prepareManifest(ArchiveHandler& handler, int mode)
+{
+    if (mode & modeReadOnly)
+        handler.ensureManifest();
+    else
+        handler.loadManifest();
+}
+
+} // namespace
+
+// --- ZipArchive ----------------------------------------------------------------------------
+
+ZipArchive::ZipArchive(const WindowsPath& path, int mode, bool append) : ZipArchive(path, mode, ZipPassword(), append)
+{
+}
+
+ZipArchive::ZipArchive(const WindowsPath& path, int mode, const ZipPassword& password, bool append)
+    : ZipArchive(path, mode, password, append, false)
+{
+}
+
+ZipArchive::ZipArchive(const WindowsPath& path, int mode, const ZipPassword& password, bool append,
+                       bool singlePassword)
+    : Archive(mode), path_(path), password_(password), singlePassword_(singlePassword)
+{
+    setHandler(makeHandler(path_, mode, password_, append, singlePassword_, zipInterface_));
+}
+
+std::unique_ptr<ArchiveHandler> ZipArchive::createHandler(int mode)
+{
+    return makeHandler(path_, mode, password_, false, singlePassword_, zipInterface_);
+}
+
+std::unique_ptr<ArchiveHandler> ZipArchive::makeHandler(const WindowsPath& path, int mode, const ZipPassword& password,
+                                                        bool append, bool singlePassword,
+                                                        ZipfileHandlerBase*& zipInterface)
+{
+    zipInterface = nullptr;
+    const bool readOnly = mode & modeReadOnly;
+    const bool create = mode & modeCreate;
+    if ((mode & modeNoHandler) || (readOnly && create))
+        return nullptr;
+    if (mode & modeUpdate) {
+        auto handler = std::make_unique<ShadowZipHandler>(path, password, append, readOnly || !create, singlePassword);
+        zipInterface = handler.get();
+        return handler;
+    }
+    StreamPointer stream;
+    if (create) {
+        // A new archive replaces the file only once it is finished.
+        stream = makeSmartPointer<kvr::os::ReplacementFile>(path);
+    } else {
+        auto file = makeSmartPointer<kvr::base::FileStream>();
+        file->open(path, readOnly ? FileBase::ModeRead : FileBase::ModeReadWrite);
+        stream = file;
+    }
+    auto handler = std::make_unique<ZipfileHandler>(stream.get(), password, readOnly, append);
+    zipInterface = handler.get();
+    return handler;
+}
+
+ZipfileHandlerBase& ZipArchive::zip()
+{
+    checkHandler();
+    return *zipInterface_;
+}
+
+void ZipArchive::setPassword(const ZipPassword& password)
+{
+    password_ = password;
+    zip().setPassword(password);
+}
+
+std::uint32_t ZipArchive::getCrc(const WindowsPath& path) { return zip().getCrc(path); }
+
+bool ZipArchive::checkIntegrity() { return zip().checkIntegrity(); }
+
+bool ZipArchive::checkPassword(bool stopAfterFirst) { return zip().checkPassword(stopAfterFirst); }
+
+// --- EncryptedZipArchive -------------------------------------------------------------------
+
+EncryptedZipArchive::EncryptedZipArchive(const WindowsPath& path, int mode, bool append)
+    : ZipArchive(path, modeNoHandler, append)
+{
+    reopen(mode);
+}
+
+std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
+{
+    zipInterface_ = nullptr;
+    if (mode & modeNoHandler)
+        return nullptr;
+    const ZipPassword password = deriveArchivePassword();
+    storePassword(password);
+    ZipfileHandlerBase* zipPart = nullptr;
+    std::unique_ptr<ArchiveHandler> handler;
+    if (mode & modeUpdate) {
+        // The shadow reads the manifest from its copy; no handler on the file itself is
+        // made first, so opening changes nothing on disk.
+        handler = makeHandler(getPath(), mode, password, false, isSinglePassword(), zipPart);
+    } else {
+        // The manifest is stored in the clear, so it is read before the password is set.
+        handler = makeHandler(getPath(), mode, ZipPassword(), false, isSinglePassword(), zipPart);
+    }
+    if (!handler)
+        throw Exception(LogText(&cat::MSG_NoHandlerForMode, markDeveloperText(getPath().getText()), modeText(mode)),
+                        KVR_SITE(cat::FNC_createHandler, cat::CLS_EncryptedZipArchive));
+    prepareManifest(*handler, mode);
+    zipPart->setPassword(password);
+    zipInterface_ = zipPart;
+    return handler;
+}
+
+} // namespace kvr::util

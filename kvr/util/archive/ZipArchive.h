@@ -1,0 +1,77 @@
+#pragma once
+// ZIP files as archives, with an optional traditional-encryption password, and the
+// product's encrypted settings archives, whose password is derived at run time.
+
+#include "kvr/os/WindowsPath.h"
+#include "kvr/util/archive/Archive.h"
+#include "kvr/util/ZipCipher.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace kvr::util {
+
+class ZipfileHandlerBase;
+
+// The open mode decides the handler: none with 0x10; with 0x2 a shadow handler that
+// extracts the archive and rebuilds it on commit (none together with 0x1 and 0x8);
+// otherwise a handler on the file itself, read-only with 0x1 (none together with
+// 0x8), on a new archive with 0x8, adding entries to the existing one otherwise.
+//
+// A new archive (0x8) is written beside an existing file of that name and renamed
+// over it when the archive is closed; until then, and when writing it fails, the
+// old file stays as it was.
+class ZipArchive : public Archive {
+public:
+    ZipArchive(const kvr::os::WindowsPath& path, int mode, bool append);
+    ZipArchive(const kvr::os::WindowsPath& path, int mode, const ZipPassword& password, bool append);
+    // `singlePassword` writes every entry of a shadow with the archive password
+    // instead of each entry's own.
+    ZipArchive(const kvr::os::WindowsPath& path, int mode, const ZipPassword& password, bool append,
+               bool singlePassword);
+
+    kvr::os::WindowsPath getPath() const override { return path_; }
+    std::unique_ptr<ArchiveHandler> createHandler(int mode) override;
+
+    // Stores the password and hands it to the open handler. The operations below need
+    // an open archive ("Archive is closed." otherwise).
+    void setPassword(const ZipPassword& password);
+    std::uint32_t getCrc(const kvr::os::WindowsPath& path);
+    bool checkIntegrity();
+    bool checkPassword(bool stopAfterFirst);
+
+    // The handler of the ZIP rule for a mode, or null; `zipInterface` receives its ZIP
+    // part (null when none is made).
+    static std::unique_ptr<ArchiveHandler> makeHandler(const kvr::os::WindowsPath& path, int mode,
+                                                       const ZipPassword& password, bool append,
+                                                       bool singlePassword, ZipfileHandlerBase*& zipInterface);
+
+protected:
+    // The ZIP part of the current handler.
+    ZipfileHandlerBase& zip();
+    const ZipPassword& getPassword() const { return password_; }
+    void storePassword(const ZipPassword& password) { password_ = password; }
+    bool isSinglePassword() const { return singlePassword_; }
+    ZipfileHandlerBase* zipInterface_ = nullptr;
+
+private:
+    kvr::os::WindowsPath path_;
+    ZipPassword password_;
+    bool singlePassword_ = false;
+};
+
+// A settings archive of the product: its entries are encrypted with a password that
+// is derived from the build's key material and derivation value, the same in every
+// run and every program built with the same settings; its manifest is read (and, when
+// writable, created) before the password is set, which works because the manifest is
+// stored in the clear. A mode that gives no handler raises "The archive ... can not
+// be opened in this mode." while the archive is made.
+class EncryptedZipArchive : public ZipArchive {
+public:
+    // Every handler is made with append flag 0; `append` has no effect.
+    EncryptedZipArchive(const kvr::os::WindowsPath& path, int mode, bool append);
+
+    std::unique_ptr<ArchiveHandler> createHandler(int mode) override;
+};
+
+} // namespace kvr::util
