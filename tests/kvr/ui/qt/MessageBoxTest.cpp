@@ -101,21 +101,25 @@ TEST(MessageBox, IconKindsDecideIconAndButtonTexts)
 TEST(MessageBox, CountDownShowsTheSecondsAndEndsWithTheTimeoutResult)
 {
     {
-        SCOPED_TRACE("runs out");
-        std::vector<QString> texts;
+        SCOPED_TRACE("each second counted");
+        // The seconds are driven by hand: on a loaded machine two timer events can
+        // arrive in one pass of the event loop, and a watcher would miss a text.
         MessageBox box(2, 4242, "Caption", "Closing in ", 1, QMessageBox::Ok, 0, 0, nullptr, {});
-        texts.push_back(box.text());
-        QTimer watcher;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            if (box.isVisible() && texts.back() != box.text())
-                texts.push_back(box.text());
-        });
-        watcher.start(10);
+        std::vector<QString> texts{box.text()};
+        for (int second = 0; second < 2; ++second) {
+            ASSERT_TRUE(QMetaObject::invokeMethod(&box, "secondEllapsed", Qt::DirectConnection));
+            texts.push_back(box.text());
+        }
+        EXPECT_EQ(texts, (std::vector<QString>{"Closing in 2 seconds", "Closing in 1 second", "Closing in 0 seconds"}));
+        EXPECT_EQ(box.result(), 4242);
+    }
+    {
+        SCOPED_TRACE("runs out on its own");
+        MessageBox box(2, 4242, "Caption", "Closing in ", 1, QMessageBox::Ok, 0, 0, nullptr, {});
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(box.exec(), 4242);
         EXPECT_GE(clock.elapsed(), 1900);
-        EXPECT_EQ(texts, (std::vector<QString>{"Closing in 2 seconds", "Closing in 1 second"}));
     }
     {
         SCOPED_TRACE("a click ends it with the button");
