@@ -2,12 +2,22 @@
 
 #include "kvr/FactoryTable.h"
 #include "kvr/dev/calib/BaseTable2.h"
+#include "kvr/dev/calib/CalibratingEnvironment.h"
 #include "kvr/dev/calib/CalibrationTable2.h"
 #include "kvr/dev/calib/CompatibleCalibration.h"
+#include "kvr/dev/calib/StepGaugeEnums.h"
 
 namespace kvr::dev::calib {
 
 namespace {
+
+// A collection is identifiable through its array and through its collection interface:
+// the factory hands out the array's identity, as the base library does.
+template <class T>
+std::unique_ptr<Identifiable> makeCollection()
+{
+    return std::unique_ptr<Identifiable>(static_cast<base::Array*>(new T));
+}
 
 constexpr FactoryRow factoryRows[] = {
     {CompatibleCalibration::uid, makeDefault<CompatibleCalibration>},
@@ -19,6 +29,11 @@ constexpr FactoryRow factoryRows[] = {
     {MixedTranslationTable2::uid, makeDefault<MixedTranslationTable2>},
     {CalibrationAxis2::uid, makeDefault<CalibrationAxis2>},
     {SquarenessCorrection2::uid, makeDefault<SquarenessCorrection2>},
+    {BarLine::uid, makeDefault<BarLine>},
+    {BarConfiguration::uid, makeDefault<BarConfiguration>},
+    {BarConfigurationCollection::uid, makeCollection<BarConfigurationCollection>},
+    {StepGaugeBrandCtm::uid, makeDefault<StepGaugeBrandCtm>},
+    {CalibratingEnvironmentInfoCtm::uid, makeDefault<CalibratingEnvironmentInfoCtm>},
 };
 
 } // namespace

@@ -12,6 +12,7 @@ KVR_MESSAGE(MSG_TranslationInOffsetTable, 1, u"Translation in offset table.", NS
 KVR_MESSAGE(MSG_CorruptCalibrationFile, 2, u"Corrupt calibration file.", NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_NoMoreTokens, 3, u"No more tokens.", NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_UnexpectedValue, 4, u"Unexpected value in calibration file.", NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_CorruptMeasurementFile, 11, u"Corrupt measurement file.", NS_kvr_dev_calib);
 
 // --- building tables from measurements -------------------------------------------------
 KVR_MESSAGE(MSG_EqualEnds, 1001,
@@ -46,6 +47,12 @@ KVR_LOG_NAME(CLS_CalibrationTable2, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationTableSquareness, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CompatibleCalibration, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_TokenizerTmpl, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CalibratingEnvironmentInfoCtm, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_StepGauge, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_StepGaugeBaseData, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_StepGaugeBaseDataTmpl, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_StepGaugeMeasurement, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_StepGaugeMeasurementData, NS_kvr_dev_calib);
 
 KVR_LOG_NAME(FNC_import, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_load, NS_kvr_dev_calib);
@@ -56,5 +63,7 @@ KVR_LOG_NAME(FNC_setAngle, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_setData, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_update, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_getToken, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_readHeader, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_getStepGaugeInfo, NS_kvr_dev_calib);
 
 } // namespace kvr::dev::calib::cat
