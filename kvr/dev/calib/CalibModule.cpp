@@ -5,7 +5,9 @@
 #include "kvr/dev/calib/CalibratingEnvironment.h"
 #include "kvr/dev/calib/CalibrationTable2.h"
 #include "kvr/dev/calib/CompatibleCalibration.h"
+#include "kvr/dev/calib/StepGauge.h"
 #include "kvr/dev/calib/StepGaugeEnums.h"
+#include "kvr/dev/calib/StepGaugeMeasurementType.h"
 
 namespace kvr::dev::calib {
 
@@ -34,6 +36,14 @@ constexpr FactoryRow factoryRows[] = {
     {BarConfigurationCollection::uid, makeCollection<BarConfigurationCollection>},
     {StepGaugeBrandCtm::uid, makeDefault<StepGaugeBrandCtm>},
     {CalibratingEnvironmentInfoCtm::uid, makeDefault<CalibratingEnvironmentInfoCtm>},
+    {StepGauge::uid, makeDefault<StepGauge>},
+    {StepGaugeCollection::uid, makeCollection<StepGaugeCollection>},
+    {StepGaugeInfoCtm::uid, makeDefault<StepGaugeInfoCtm>},
+    {StepGaugeData::uid, makeDefault<StepGaugeData>},
+    {StepGaugeAlignment::uid, makeDefault<StepGaugeAlignment>},
+    {StepGaugeAlignmentCtm::uid, makeDefault<StepGaugeAlignmentCtm>},
+    {StepGaugeMeasurementType::uid, makeDefault<StepGaugeMeasurementType>},
+    {StepGaugeMeasurementDirectionCtm::uid, makeDefault<StepGaugeMeasurementDirectionCtm>},
 };
 
 } // namespace
