@@ -7,6 +7,7 @@
 #include "kvr/dev/calib/CompatibleCalibration.h"
 #include "kvr/dev/calib/StepGauge.h"
 #include "kvr/dev/calib/StepGaugeEnums.h"
+#include "kvr/dev/calib/StepGaugeMeasurementData.h"
 #include "kvr/dev/calib/StepGaugeMeasurementType.h"
 
 namespace kvr::dev::calib {
@@ -44,6 +45,10 @@ constexpr FactoryRow factoryRows[] = {
     {StepGaugeAlignmentCtm::uid, makeDefault<StepGaugeAlignmentCtm>},
     {StepGaugeMeasurementType::uid, makeDefault<StepGaugeMeasurementType>},
     {StepGaugeMeasurementDirectionCtm::uid, makeDefault<StepGaugeMeasurementDirectionCtm>},
+    {StepGaugeMeasurementData::uid, makeDefault<StepGaugeMeasurementData>},
+    {StepGaugeVerificationData::uid, makeDefault<StepGaugeVerificationData>},
+    {StepGaugeMeasurement::uid, makeDefault<StepGaugeMeasurement>},
+    {StepGaugeVerification::uid, makeDefault<StepGaugeVerification>},
 };
 
 } // namespace
