@@ -82,6 +82,14 @@ public:
                        column);
     }
 
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const QTreeWidgetItem* item = view_->itemFromIndex(index); isFrameworkItem(item))
+            size.rheight() += static_cast<const Qt3ItemBase*>(item)->getExtraHeight();
+        return size;
+    }
+
 private:
     void drawBorder(QPainter& painter, const QStyleOptionViewItem& cell, QTreeWidgetItem& item, int flags,
                     int column) const

@@ -100,6 +100,8 @@ public:
     bool isRenaming() const { return renaming_; }
 
     virtual int rtti() const { return type(); }
+    // Pixels the row gets beyond the height its cells need.
+    virtual int getExtraHeight() const { return 0; }
 
 protected:
     Qt3ItemBase(int type);
