@@ -1,0 +1,1 @@
+#include "kvr/dev/qualif/QualificationTool.h"
