@@ -170,7 +170,16 @@ void VersionTransitionController::perform(ArrayDependencyList* list, const Smart
                 VersionTransitionContext context(converter, currentItem_->getArray(), itemKey,
                                                  static_cast<std::int32_t>(currentItem_->getUid()), key.getVrm(), log,
                                                  passThrough);
-                record->callFunction(context);
+                try {
+                    record->callFunction(context);
+                } catch (const Exception&) {
+                    // The failure itself says what was wrong; the log says which row met it.
+                    addToLog(log, LogItem(LogText(&cat::MSG_TransitionScheduled, uidArgument(record->_uid),
+                                                  markDeveloperText(key.getVrm().toWString()), key.getSub()),
+                                          KVR_SITE(cat::FNC_perform, cat::CLS_VersionTransitionController),
+                                          LogTypeError));
+                    throw;
+                }
                 impossible = context.isImpossible();
             }
             if (impossible)

@@ -1,5 +1,6 @@
 #include "kvr/mch/cmm/CmmModule.h"
 
+#include "kvr/mch/cmm/ArrayTransitions.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 
 #include "kvr/FactoryTable.h"
@@ -26,6 +27,7 @@ void initializeModule()
 {
     static std::once_flag factoryRegistered;
     std::call_once(factoryRegistered, [] { GlobalObjectFactory::registerPredefinedFactory(createObject, cmmModuleNumber); });
+    registerArrayTransitions();
 }
 
 } // namespace kvr::mch::cmm

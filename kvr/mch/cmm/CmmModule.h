@@ -1,6 +1,7 @@
 #pragma once
 // The CMM library's announcement at start-up: the class factory through which its
-// stored objects are made from their UIDs.
+// stored objects are made from their UIDs, and the table of their data-version
+// transitions.
 
 #include "kvr/GlobalObjectFactory.h"
 
@@ -17,7 +18,8 @@ std::unique_ptr<Identifiable> createObject(Uid uid);
 // The UIDs that createObject makes, ascending.
 std::vector<Uid> getFactoryUids();
 
-// Registers createObject with the global object factory for module 8, once per process.
+// Registers createObject with the global object factory for module 8, then the transition
+// table; each once per process.
 void initializeModule();
 
 } // namespace kvr::mch::cmm

@@ -17,10 +17,12 @@ KVR_LOG_NAME(CLS_CmmPropertiesData, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_TouchSettingsElement, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_CmmDefaults, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_PoqProduct, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_ArrayTransitions, NS_kvr_mch_cmm);
 
 KVR_LOG_NAME(FNC_SerialNumber, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_addToArray, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_fromArray, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_fromStored, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_v1_3_2_23_1_Transition, NS_kvr_mch_cmm);
 
 } // namespace kvr::mch::cmm::cat
