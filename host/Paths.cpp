@@ -2,11 +2,11 @@
 
 #include "host/Error.h"
 #include "host/Files.h"
+#include "host/FolderNames_p.h"
 #include "host/Text.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -124,39 +124,6 @@ std::string driveDirectory(char16_t drive)
         return {};
     }
     return link;
-}
-
-// The entry of `directory` whose name equals `name` ignoring case: the first one in
-// listing order. Empty when there is none or the directory cannot be opened; a
-// listing that fails part way sets `error` (its errno), since the name may be in
-// the part not read.
-std::string findIgnoringCase(const std::string& directory, std::u16string_view name, int& error)
-{
-    error = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-    if (!dir)
-        return {};
-    std::string best;
-    std::u16string bestName;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        const std::string_view raw(entry->d_name);
-        if (raw == "." || raw == "..")
-            continue;
-        std::u16string candidate = fromUtf8(raw);
-        if (!equalsIgnoreCase(candidate, name))
-            continue;
-        if (best.empty() || compareNames(candidate, bestName) < 0) {
-            best = std::string(raw);
-            bestName = std::move(candidate);
-        }
-    }
-    return best;
 }
 
 } // namespace
@@ -289,7 +256,7 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
         }
         if (error == ENOENT) {
             int listingError = 0;
-            if (std::string match = findIgnoringCase(current, parts[i], listingError); !match.empty()) {
+            if (std::string match = detail::findIgnoringCase(current, parts[i], listingError); !match.empty()) {
                 current = joinHost(current, match);
                 continue;
             }

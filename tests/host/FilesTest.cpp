@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -342,6 +343,29 @@ TEST_F(HostFiles, UnreadableDirectoryIsAccessDenied)
         host::FindData data;
         return !host::findFirstFile(u"C:\\closed\\*", data) && host::getLastError() == host::ErrorAccessDenied;
     }));
+}
+
+// The network folder of a process that has ended but is not yet reaped opens, and
+// reading it fails: the kernel's own listing that fails.
+TEST_F(HostFiles, ListingThatFailsIsAnErrorNotAShorterListing)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    const std::u16string folder = u"Z:\\proc\\" + host::fromUtf8(std::to_string(child)) + u"\\net";
+
+    host::FindData data;
+    EXPECT_EQ(host::findFirstFile(folder + u"\\*", data), nullptr);
+    EXPECT_EQ(host::getLastError(), host::ErrorInvalidParameter);
+    // A name missing in its exact case would be in the part not read.
+    host::HostPath resolved;
+    EXPECT_FALSE(host::resolvePath(folder + u"\\NO-SUCH-NAME", resolved));
+    EXPECT_EQ(host::getLastError(), host::ErrorInvalidParameter);
+
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
 }
 
 } // namespace

@@ -1,12 +1,19 @@
 #include "host/Error.h"
+#include "host/Files.h"
 #include "host/Paths.h"
 #include "host/Text.h"
 #include "support/PrefixTest.h"
 
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,6 +113,146 @@ TEST_F(HostPaths, MissingComponentsAreFoundIgnoringCaseFirstInListingOrder)
     ASSERT_TRUE(host::resolvePath(u"C:\\DATA\\File.txt\\below", resolved));
     EXPECT_TRUE(resolved.parentMissing);
     EXPECT_FALSE(resolved.found);
+}
+
+// Each step changes the folder, by this process through the host layer or behind its
+// back, and the names are then found as a fresh listing would find them.
+TEST_F(HostPaths, NamesFoundIgnoringCaseFollowEveryChangeOfTheFolder)
+{
+    makeDirectory("dir");
+    touch("dir/foo");
+    ASSERT_EQ(host::toHostPath(u"C:\\dir\\FOO"), prefix.host("dir/foo"));
+
+    auto hostCreate = [](const char16_t* path) {
+        const host::FileHandle file = host::createFile(path, host::GenericWrite, host::CreateNew);
+        ASSERT_NE(file, host::InvalidFileHandle);
+        ASSERT_TRUE(host::closeHandle(file));
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        const char16_t* lookedUp;
+        const char* expected; // relative to drive_c; null when the name is not there
+    };
+    const Step steps[] = {
+        {"others create a name listed first", [&] { touch("dir/Foo"); }, u"C:\\dir\\FOO", "dir/Foo"},
+        {"others delete it again", [&] { ASSERT_EQ(::unlink(prefix.host("dir/Foo").c_str()), 0); }, u"C:\\dir\\FOO",
+         "dir/foo"},
+        {"others rename", [&] { ASSERT_EQ(::rename(prefix.host("dir/foo").c_str(), prefix.host("dir/bar").c_str()), 0); },
+         u"C:\\dir\\FOO", nullptr},
+        {"the renamed name", [] {}, u"C:\\DIR\\BAR", "dir/bar"},
+        {"we rename", [] { ASSERT_TRUE(host::moveFile(u"C:\\dir\\BAR", u"C:\\dir\\fOO")); }, u"C:\\dir\\foo", "dir/fOO"},
+        {"we delete", [] { ASSERT_TRUE(host::deleteFile(u"C:\\dir\\FOO")); }, u"C:\\dir\\Foo", nullptr},
+        {"we create", [&] { hostCreate(u"C:\\dir\\New.txt"); }, u"C:\\dir\\NEW.TXT", "dir/New.txt"},
+        {"we make a folder", [] { ASSERT_TRUE(host::createDirectory(u"C:\\dir\\Sub")); }, u"C:\\dir\\sub", "dir/Sub"},
+        {"others remove it", [&] { ASSERT_EQ(::rmdir(prefix.host("dir/Sub").c_str()), 0); }, u"C:\\dir\\SUB", nullptr},
+        {"others put another folder in its place",
+         [&] {
+             ASSERT_EQ(::rename(prefix.host("dir").c_str(), prefix.host("old").c_str()), 0);
+             makeDirectory("dir");
+             touch("dir/Other");
+         },
+         u"C:\\dir\\NEW.TXT", nullptr},
+        {"the new folder's names", [] {}, u"C:\\DIR\\other", "dir/Other"},
+        {"the old folder under its new name", [] {}, u"C:\\old\\new.txt", "old/New.txt"},
+        {"a child process looks up names after others changed the folder",
+         [&] {
+             touch("dir/Early");
+             const pid_t child = ::fork();
+             ASSERT_GE(child, 0);
+             if (child == 0)
+                 ::_exit(host::toHostPath(u"C:\\dir\\EARLY") == prefix.host("dir/Early") ? 0 : 1);
+             int status = 0;
+             ASSERT_EQ(::waitpid(child, &status, 0), child);
+             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             touch("dir/Late");
+         },
+         u"C:\\dir\\LATE", "dir/Late"},
+        {"the name the child found", [] {}, u"C:\\dir\\early", "dir/Early"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        host::HostPath resolved;
+        ASSERT_TRUE(host::resolvePath(step.lookedUp, resolved));
+        EXPECT_EQ(resolved.found, step.expected != nullptr);
+        if (step.expected) {
+            EXPECT_EQ(resolved.path, prefix.host(step.expected));
+        }
+    }
+}
+
+TEST_F(HostPaths, NamesStayTrueAcrossManyFoldersAndLostChangeReports)
+{
+    // More folders than are kept listed at once: each is listed again when needed.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            const std::string folder = "f" + std::to_string(i);
+            const std::u16string name = u"C:\\" + host::fromUtf8(folder) + u"\\NAME";
+            if (round == 0) {
+                makeDirectory(folder);
+                EXPECT_EQ(host::toHostPath(name), prefix.host(folder + "/NAME"));
+                touch(folder + "/name");
+                EXPECT_EQ(host::toHostPath(name), prefix.host(folder + "/name")) << folder;
+            } else {
+                ASSERT_EQ(::unlink(prefix.host(folder + "/name").c_str()), 0);
+                EXPECT_EQ(host::toHostPath(name), prefix.host(folder + "/NAME")) << folder;
+            }
+        }
+    }
+
+    // More changes than the kernel keeps for one reader: the names are listed again.
+    makeDirectory("many");
+    EXPECT_EQ(host::toHostPath(u"C:\\many\\LAST"), prefix.host("many/LAST"));
+    touch("many/a");
+    const std::string a = prefix.host("many/a");
+    const std::string b = prefix.host("many/b");
+    for (int i = 0; i < 10000; ++i) // two reports each
+        ASSERT_EQ(::rename(i % 2 ? b.c_str() : a.c_str(), i % 2 ? a.c_str() : b.c_str()), 0);
+    touch("many/last");
+    EXPECT_EQ(host::toHostPath(u"C:\\many\\LAST"), prefix.host("many/last"));
+    EXPECT_EQ(host::toHostPath(u"C:\\MANY\\A"), prefix.host("many/a"));
+    EXPECT_EQ(host::toHostPath(u"C:\\MANY\\B"), prefix.host("many/B"));
+}
+
+TEST_F(HostPaths, ThreadsFindTheNamesTheyAndOthersCreate)
+{
+    makeDirectory("shared");
+    constexpr int threads = 4;
+    constexpr int files = 150;
+    std::vector<std::thread> workers;
+    std::vector<int> failures(threads, 0);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < files; ++i) {
+                const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i);
+                const std::u16string upper = u"C:\\shared\\T" + host::fromUtf8(name.substr(1));
+                if (i % 2 == 0) {
+                    const host::FileHandle file = host::createFile(u"C:\\shared\\" + host::fromUtf8(name),
+                                                                   host::GenericWrite, host::CreateNew);
+                    if (file == host::InvalidFileHandle || !host::closeHandle(file))
+                        ++failures[t];
+                } else {
+                    // Behind the host layer's back.
+                    const int fd = ::open(prefix.host("shared/" + name).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+                    if (fd < 0 || ::close(fd) != 0)
+                        ++failures[t];
+                }
+                if (host::toHostPath(upper) != prefix.host("shared/" + name))
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    for (int t = 0; t < threads; ++t) {
+        for (int i = 0; i < files; ++i) {
+            const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i);
+            EXPECT_EQ(host::toHostPath(u"C:\\SHARED\\T" + host::fromUtf8(name.substr(1))), prefix.host("shared/" + name));
+        }
+    }
 }
 
 TEST_F(HostPaths, NamesTheHostCannotHoldAreRefused)

@@ -29,6 +29,7 @@ TEST(Wildcard, MatchesAsWindowsDoes)
         {u"", u"*", true},              {u"abc", u"", false},          {u"", u"", true},
         {u"x.txt", u"*.xml", false},    {u"\u00C4rger", u"\u00E4*", true}, {u"a.b.c", u"*.c", true},
         {u"abcabc", u"*abc", true},     {u"ab", u"a**b", true},        {u"ab.", u"ab?", false},
+        {u"a.txt", u"a?.txt", true},    {u"a.txt", u"a??.txt", true},  {u"ab.txt", u"a?.txt", true},
         {u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*a*a*a*c", false},
     };
     for (const auto& c : cases)

@@ -1,4 +1,5 @@
 #include "support/OsTestSupport.h"
+#include "host/Error.h"
 #include "host/Files.h"
 #include "kvr/os/Messages.h"
 #include "kvr/os/WindowsFileProperties.h"
@@ -102,6 +103,19 @@ TEST_F(FileProperties, ApplyWritesAttributesAndTimes)
     EXPECT_EQ(time.getTime(), now.getTime());
 
     EXPECT_FALSE(fresh.applyTo(WindowsPath(u"C:\\none")));
+}
+
+TEST_F(FileProperties, ApplyFailsWhenTheAttributesCannotBeSetThoughTheTimesCan)
+{
+    // A pipe takes times but no user attributes (the DOS attributes live in one).
+    ASSERT_EQ(::mkfifo(prefix.host("pipe").c_str(), 0644), 0);
+    WindowsFileProperties properties;
+    properties.setAttributes(0x2); // hidden
+    EXPECT_FALSE(properties.applyTo(WindowsPath(u"C:\\pipe")));
+    EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+
+    properties.setAttributes(WindowsFileProperties::attributeNormal);
+    EXPECT_TRUE(properties.applyTo(WindowsPath(u"C:\\pipe")));
 }
 
 TEST_F(FileProperties, FullPathsAndVolumes)

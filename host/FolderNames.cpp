@@ -1,0 +1,303 @@
+#include "host/FolderNames_p.h"
+
+#include "host/Text.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <dirent.h>
+#include <linux/magic.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace host::detail {
+
+namespace {
+
+std::u16string folded(std::u16string_view name)
+{
+    std::u16string key(name);
+    for (auto& c : key)
+        c = foldCase(c);
+    return key;
+}
+
+// Calls `take` with every name of `directory` but "." and ".."; false when the
+// directory cannot be opened. A listing that fails part way sets `error`.
+template <typename Take>
+bool listFolder(const std::string& directory, int& error, Take&& take)
+{
+    error = 0;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            error = errno;
+            return true;
+        }
+        const std::string_view raw(entry->d_name);
+        if (raw != "." && raw != "..")
+            take(raw);
+    }
+}
+
+// The better of two host names for one folded name: the first in listing order.
+bool listsBefore(const std::string& a, const std::string& b) { return compareNames(fromUtf8(a), fromUtf8(b)) < 0; }
+
+std::string scanFolder(const std::string& directory, std::u16string_view name, int& error)
+{
+    std::string best;
+    listFolder(directory, error, [&](std::string_view raw) {
+        if (equalsIgnoreCase(fromUtf8(raw), name) && (best.empty() || listsBefore(std::string(raw), best)))
+            best = std::string(raw);
+    });
+    return error == 0 ? best : std::string();
+}
+
+// File systems whose changes all pass through this kernel, so that its change
+// reports are complete. Network and user-space file systems change behind its back.
+bool reportsEveryChange(const std::string& directory)
+{
+    struct statfs fs {};
+    if (::statfs(directory.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The folded names of the watched folders. One lock guards it all; a listing is made
+// under it, so that a folder is listed once however many threads ask.
+class FolderNames {
+public:
+    static FolderNames& instance()
+    {
+        // Never destroyed: a thread may still resolve a path while the process ends.
+        static FolderNames* const names = new FolderNames;
+        return *names;
+    }
+
+    std::string find(const std::string& directory, std::u16string_view name, int& error)
+    {
+        std::lock_guard lock(mutex_);
+        if (forked_)
+            forget();
+        Folder* folder = watched(directory, error);
+        if (!folder) {
+            if (error != 0)
+                return {};
+            return scanFolder(directory, name, error);
+        }
+        const auto found = folder->names.find(folded(name));
+        if (found == folder->names.end())
+            return {};
+        const std::string* best = &found->second.front();
+        for (const auto& candidate : found->second)
+            if (listsBefore(candidate, *best))
+                best = &candidate;
+        return *best;
+    }
+
+private:
+    using Key = std::pair<dev_t, ino_t>;
+    struct Folder {
+        int watch = -1;
+        std::uint64_t lastUse = 0;
+        // Folded name to the host names that fold to it (usually one).
+        std::unordered_map<std::u16string, std::vector<std::string>> names;
+
+        void add(const std::string& raw)
+        {
+            auto& list = names[folded(fromUtf8(raw))];
+            for (const auto& present : list)
+                if (present == raw)
+                    return;
+            list.push_back(raw);
+        }
+        void remove(const std::string& raw)
+        {
+            const auto found = names.find(folded(fromUtf8(raw)));
+            if (found == names.end())
+                return;
+            std::erase(found->second, raw);
+            if (found->second.empty())
+                names.erase(found);
+        }
+    };
+
+    // Enough folders for an extraction's working set; each costs a kernel watch.
+    static constexpr std::size_t maxFolders = 64;
+    static constexpr std::uint32_t watchMask =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
+
+    FolderNames()
+    {
+        // A child shares the parent's report queue: reading it there would take the
+        // parent's reports. The child starts over with a queue of its own.
+        ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
+                         [] {
+                             instance().forked_ = true;
+                             instance().mutex_.unlock();
+                         });
+    }
+
+    // The folder's names, listed now or kept from the reports; null with `error` 0
+    // when it is not watched (the caller lists it), with `error` set when listing
+    // failed.
+    Folder* watched(const std::string& directory, int& error)
+    {
+        error = 0;
+        if (queue_ >= 0)
+            applyReports();
+        // Without a queue (the user's limit on them reached) a look-up lists the folder.
+        if (queue_ < 0)
+            queue_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (queue_ < 0)
+            return nullptr;
+        struct stat st {};
+        if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return nullptr;
+        const Key key{st.st_dev, st.st_ino};
+        if (const auto found = folders_.find(key); found != folders_.end()) {
+            found->second.lastUse = ++uses_;
+            return &found->second;
+        }
+        if (!reportsEveryChange(directory))
+            return nullptr;
+        if (folders_.size() >= maxFolders)
+            evictLeastUsed();
+        // Watched before it is listed: a change made during the listing is reported
+        // as well, and applying it again changes nothing.
+        const int watch = ::inotify_add_watch(queue_, directory.c_str(), watchMask);
+        if (watch < 0)
+            return nullptr;
+        if (const auto same = watches_.find(watch); same != watches_.end())
+            drop(watch);
+        Folder folder;
+        folder.watch = watch;
+        if (!listFolder(directory, error, [&](std::string_view raw) { folder.add(std::string(raw)); }) || error != 0) {
+            ::inotify_rm_watch(queue_, watch);
+            return nullptr;
+        }
+        struct stat listed {};
+        if (::stat(directory.c_str(), &listed) != 0 || listed.st_dev != st.st_dev || listed.st_ino != st.st_ino) {
+            // Another folder took the path while it was listed: not this one's names.
+            ::inotify_rm_watch(queue_, watch);
+            return nullptr;
+        }
+        folder.lastUse = ++uses_;
+        watches_[watch] = key;
+        return &folders_.insert_or_assign(key, std::move(folder)).first->second;
+    }
+
+    void applyReports()
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t length = ::read(queue_, buffer, sizeof buffer);
+            if (length < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN)
+                    forget();
+                return;
+            }
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    // Reports were lost: no listing can be trusted.
+                    forget();
+                    return;
+                }
+                const auto owner = watches_.find(event->wd);
+                if (owner == watches_.end())
+                    continue;
+                if (event->mask & (IN_IGNORED | IN_DELETE_SELF)) {
+                    folders_.erase(owner->second);
+                    watches_.erase(owner);
+                    continue;
+                }
+                Folder& folder = folders_.at(owner->second);
+                const std::string raw(event->len ? event->name : "");
+                if (raw.empty())
+                    continue;
+                if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                    folder.add(raw);
+                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                    folder.remove(raw);
+            }
+            // A read that did not fill the buffer took every report made so far.
+            if (static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer)
+                return;
+        }
+    }
+
+    void drop(int watch)
+    {
+        const auto owner = watches_.find(watch);
+        if (owner == watches_.end())
+            return;
+        folders_.erase(owner->second);
+        watches_.erase(owner);
+    }
+
+    void evictLeastUsed()
+    {
+        auto oldest = folders_.begin();
+        for (auto it = folders_.begin(); it != folders_.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        if (oldest == folders_.end())
+            return;
+        ::inotify_rm_watch(queue_, oldest->second.watch);
+        watches_.erase(oldest->second.watch);
+        folders_.erase(oldest);
+    }
+
+    // Drops every listing and the report queue; the next look-up starts a new one.
+    void forget()
+    {
+        if (queue_ >= 0)
+            ::close(queue_);
+        queue_ = -1;
+        folders_.clear();
+        watches_.clear();
+        forked_ = false;
+    }
+
+    std::mutex mutex_;
+    int queue_ = -1;
+    bool forked_ = false;
+    std::uint64_t uses_ = 0;
+    std::map<Key, Folder> folders_;
+    std::unordered_map<int, Key> watches_;
+};
+
+} // namespace
+
+std::string findIgnoringCase(const std::string& directory, std::u16string_view name, int& error)
+{
+    return FolderNames::instance().find(directory, name, error);
+}
+
+} // namespace host::detail
