@@ -4,6 +4,7 @@
 #include "kvr/mch/cmm/ArrayTransitions_p.h"
 
 #include "kvr/EnumTypeInfo.h"
+#include "kvr/mch/cmm/PoqEnumerations.h"
 #include "kvr/base/unit/UnitManager.h"
 
 #include <cmath>
@@ -15,14 +16,6 @@ using namespace kvr::base;
 using namespace kvr::mch::cmm::transitions;
 
 namespace {
-
-// The internal text of the qualifier product with the number (1 to 11), none when the
-// product enumeration holds no such product. This program holds none of them: a
-// stored product number of one of them cannot be converted.
-std::optional<std::u16string> numberedProductText(std::int32_t)
-{
-    return std::nullopt;
-}
 
 // The keys live as long as the process, as the conversions may run at any time.
 const std::u16string& customProductKey()
@@ -53,8 +46,6 @@ const std::u16string& productKey()
 
 constexpr std::int32_t firstNumberedProduct = 1;
 constexpr std::int32_t lastNumberedProduct = 11;
-// The products that stand higher above the table and need the extra clearance height.
-constexpr std::int32_t firstRaisedProduct = 8;
 
 // The internal text of a product number stored before the products were stored by name.
 std::u16string productText(std::int32_t number)
@@ -65,12 +56,8 @@ std::u16string productText(std::int32_t number)
     case 9999:
         return u"MachineDefault";
     default:
-        if (number >= firstNumberedProduct && number <= lastNumberedProduct) {
-            const std::optional<std::u16string> text = numberedProductText(number);
-            if (!text)
-                kvr::detail::throwNoInternalStringForEnum();
-            return *text;
-        }
+        if (number >= firstNumberedProduct && number <= lastNumberedProduct)
+            return PoqProduct::toInternalWString(static_cast<PoqProduct::Enum>(number));
         return u"Custom";
     }
 }
@@ -136,8 +123,11 @@ void v1_6_2_73_1_Transition(VersionTransitionContext& context)
     const SmartPointer<Array> qualifier = context.getArray();
     const std::u16string product = qualifier->getWString(productKey());
     bool raised = false;
-    for (std::int32_t number = firstRaisedProduct; number <= lastNumberedProduct; ++number)
-        raised = raised || product == numberedProductText(number);
+    for (std::int32_t number = PoqProduct::Product1; number <= PoqProduct::Pair13; ++number) {
+        const auto value = static_cast<PoqProduct::Enum>(number);
+        if (product == PoqProduct::toInternalWString(value))
+            raised = PoqProduct::needsExtraClearance(value);
+    }
     qualifier->addDouble(u"extraClearanceHeight", raised ? 80.0 : 0.0, defaultLengthUnit(), silent());
 }
 

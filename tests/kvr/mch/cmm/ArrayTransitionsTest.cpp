@@ -1019,9 +1019,18 @@ TEST(QualifierConversion, NumbersBecomeTextsAndThePlacementFollowsTheMounting)
         {3, 0, false,
          {"root 0x80051", "mounting wstring 0 \"RightBack\"", "product wstring 0 \"Custom\"",
           "extraClearanceHeight double 1 0", "fovqPlacement wstring 0 \"Up\""}},
+        {0, 3, false,
+         {"root 0x80051", "mounting wstring 0 \"LeftFront\"", "product wstring 0 \"400003\"",
+          "extraClearanceHeight double 1 0", "fovqPlacement wstring 0 \"Up\""}},
+        {0, 9, false,
+         {"root 0x80051", "mounting wstring 0 \"LeftFront\"", "product wstring 0 \"400009\"",
+          "extraClearanceHeight double 1 80", "fovqPlacement wstring 0 \"Up\""}},
+        {1, 11, false,
+         {"root 0x80051", "mounting wstring 0 \"LeftBack\"", "product wstring 0 \"400009+400001\"",
+          "extraClearanceHeight double 1 80", "fovqPlacement wstring 0 \"Right\""}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mounting);
+        SCOPED_TRACE(testing::Message() << c.mounting << " " << c.product);
         SavedDocument document({1, 6, 2, 60});
         std::vector<Member> members = {integer(u"mounting", c.mounting), integer(u"product", c.product)};
         if (c.custom)
