@@ -1,0 +1,24 @@
+// The GUI application of these tests, and the install library registered once, as the
+// installer's start-up does before the wizard reads its script.
+
+#include "kvr/app/install/InstallLibrary.h"
+#include "kvr/base/version/VersionTransitionRegistry.h"
+
+#include "support/GuiApplication.h"
+
+namespace {
+
+class InstallLibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        kvr::app::install::registerInstallLibrary();
+        auto& registry = kvr::base::VersionTransitionRegistry::global();
+        if (registry.isRegistrationOpen())
+            registry.closeRegistration(false);
+    }
+};
+
+::testing::Environment* const installLibrary = ::testing::AddGlobalTestEnvironment(new InstallLibraryEnvironment);
+
+} // namespace

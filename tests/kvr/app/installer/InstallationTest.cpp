@@ -1,0 +1,532 @@
+// The installer end to end, in process and offscreen: an installer built as the build
+// makes it, the wizard through every page with its boxes answered from timers, the
+// installed tree compared with unzip's extraction, the common data directory's ACL
+// read by getfacl, the shortcuts read by lnkinfo; failures of every step, the older
+// file kept when its replacement fails, and a rerun after the fix.
+
+#include "support/InstallerFixture.h"
+
+#include "kvr/Messages.h"
+#include "kvr/app/install/WindowsDirectoriesTemplate.h"
+#include "kvr/app/installer/InstallationPage.h"
+#include "kvr/app/installer/InstallationWizard.h"
+#include "kvr/app/installer/LinkPage.h"
+#include "kvr/app/installer/SelectDirectoryPage.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/ui/qt/Buttons.h"
+#include "kvr/ui/qt/Label.h"
+#include "kvr/ui/qt/LineEdit.h"
+#include "kvr/ui/qt/base/LicenseAgreementWidget.h"
+
+#include "support/FullDisk.h"
+#include "support/GuiTestSupport.h"
+#include "support/ModalAnswers.h"
+#include "support/Raises.h"
+#include "support/ZipTestSupport.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <sys/mount.h>
+
+namespace {
+
+using namespace installertest;
+using namespace kvr::app::installer;
+using kvr::os::FileSystem;
+using kvr::os::WindowsPath;
+using kvr::test::ModalAnswers;
+
+const std::string vornBytes = ziptest::randomBytes(300000, 7);
+const std::string readmeBytes = ziptest::textBytes(5000);
+
+std::map<std::string, std::string> payload()
+{
+    return {{"bin/Vorn.exe", vornBytes}, {"docs/Readme.txt", readmeBytes}, {"extra/unused.bin", "not named"}};
+}
+
+LinkRecord vantrelLink()
+{
+    return {u"Vantrel", u"bin\\Vorn.exe", u"/log \"$${PROGRAM_FILES}\"", u"", u"",
+            {u"$${DESKTOP}", u"$${PROGRAMS}\\Vantrel"}};
+}
+
+// Files of every kind that matters: a source in other letter case, a second record of
+// it, attributes 2 and 10, a record that names no entry; an entry no record names.
+Script fullScript()
+{
+    Script script;
+    script.agreement = u"Licence of Vantrel";
+    script.files = {{u"BIN\\VORN.EXE", u"bin\\Vorn.exe", 2},
+                    {u"bin\\Vorn.exe", u"other\\Vorn.exe", 0},
+                    {u"docs\\Readme.txt", u"docs\\Readme.txt", 10},
+                    {u"missing.dll", u"missing.dll", 0}};
+    script.links = {vantrelLink()};
+    return script;
+}
+
+Script plainScript()
+{
+    Script script;
+    script.files = {{u"bin\\Vorn.exe", u"bin\\Vorn.exe", 2}, {u"docs\\Readme.txt", u"docs\\Readme.txt", 0}};
+    return script;
+}
+
+QString text(const char16_t* text) { return QString::fromStdU16String(text); }
+
+class Installation : public InstallerFixture {
+protected:
+    void SetUp() override
+    {
+        if (!haveTool("zip") || !haveTool("unzip"))
+            GTEST_SKIP() << "zip and unzip are not installed (scripts/setup installs them)";
+    }
+
+    std::unique_ptr<InstallationWizard> makeWizard(const std::u16string& caption = {},
+                                                   const UpgradePageFactory& factory = {})
+    {
+        auto wizard = std::make_unique<InstallationWizard>(WindowsPath(installerPath), caption, nullptr,
+                                                           Qt::WindowFlags(), factory);
+        wizard->show();
+        return wizard;
+    }
+
+    // From the directory page to the next one with the directory typed in.
+    static void leaveDirectoryPage(InstallationWizard& wizard, const std::u16string& directory)
+    {
+        ASSERT_EQ(wizard.currentId(), InstallationWizard::DirectoryPageId);
+        wizard.directoryPage()->directoryEdit()->setText(directory);
+        wizard.next();
+    }
+
+    static std::u16string status(InstallationWizard& wizard)
+    {
+        return wizard.installationPage()->statusLabel()->text().toStdU16String();
+    }
+
+    static bool enabled(InstallationWizard& wizard, QWizard::WizardButton which)
+    {
+        return wizard.button(which)->isEnabled();
+    }
+
+    // The reason the "Information" box shows for the failed step, with a screenshot.
+    static QString information(InstallationWizard& wizard, const QString& screenshot = {})
+    {
+        ModalAnswers answers;
+        answers.then([&](QWidget& box) {
+            if (!screenshot.isEmpty())
+                kvr::test::saveScreenshot(box, screenshot);
+            qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Ok)->click();
+        });
+        wizard.installationPage()->informationButton()->click();
+        EXPECT_EQ(answers.seen().size(), 1u);
+        if (answers.seen().empty())
+            return {};
+        EXPECT_EQ(answers.seen()[0].caption, "Information");
+        return answers.seen()[0].text;
+    }
+};
+
+TEST_F(Installation, ThroughEveryPage)
+{
+    buildInstaller(fullScript(), payload());
+    auto wizard = makeWizard();
+    EXPECT_EQ(wizard->windowTitle(), "Vantrel 1.6 - Installer");
+    EXPECT_EQ(wizard->size(), QSize(500, 450));
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::AgreementPageId);
+    EXPECT_FALSE(enabled(*wizard, QWizard::NextButton));
+    EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-1-agreement"));
+    wizard->findChild<kvr::ui::qt::base::LicenseAgreementWidget*>()->setAccepted(true);
+    wizard->next();
+
+    EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-2-directory"));
+    ModalAnswers answers;
+    answers.then([](QWidget& box) {
+        kvr::test::saveScreenshot(box, "installer-wizard-create-directory");
+        qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Yes)->click();
+    });
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::LinkPageId);
+    EXPECT_TRUE(FileSystem::isDirectory(WindowsPath(u"C:\\Target")));
+    EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-5-links"));
+
+    // Every event pass of the run: the status shown, and Cancel and closing refused.
+    std::vector<std::u16string> shown;
+    bool cancelOffered = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (wizard->currentId() != InstallationWizard::InstallationPageId || !wizard->installationPage()->isRunning())
+            return;
+        if (shown.empty())
+            kvr::test::saveScreenshot(*wizard, "installer-wizard-6-running");
+        shown.push_back(status(*wizard));
+        cancelOffered |= enabled(*wizard, QWizard::CancelButton) || enabled(*wizard, QWizard::BackButton);
+        wizard->reject();
+        wizard->close();
+    });
+    probe.start();
+    wizard->next();
+    probe.stop();
+
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId) << QString::fromStdU16String(status(*wizard)).toStdString();
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(cancelOffered);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"Installing...\nC:\\Target\\bin\\Vorn.exe",
+                                                   u"Installing...\nC:\\Target\\docs\\Readme.txt"}));
+    EXPECT_FALSE(enabled(*wizard, QWizard::CancelButton));
+    EXPECT_FALSE(enabled(*wizard, QWizard::BackButton));
+    EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-7-final"));
+
+    // The installed tree is unzip's extraction of the named entries, nothing else.
+    ASSERT_LE(run("unzip -q -P '" + password() + "' '" + prefix.host("installer.exe") + "' -d '" +
+                  prefix.host("unzipped") + "'"),
+              1)
+        << read("tool.log");
+    EXPECT_EQ(filesBelow("Target"), (std::vector<std::string>{"bin/Vorn.exe", "docs/Readme.txt"}));
+    for (const char* file : {"bin/Vorn.exe", "docs/Readme.txt"})
+        EXPECT_EQ(read(std::string("Target/") + file), read(std::string("unzipped/") + file)) << file;
+    EXPECT_EQ(modeOf("Target/bin/Vorn.exe") & 0222, 0u);
+    EXPECT_NE(modeOf("Target/docs/Readme.txt") & 0200, 0u);
+
+    const std::string commonData = FileSystem::toHostPath(FileSystem::getCommonAppDataDirectory() + std::u16string(u"Vantrel"));
+    if (haveTool("getfacl")) {
+        ASSERT_EQ(run("getfacl -p '" + commonData + "'"), 0) << read("tool.log");
+        EXPECT_NE(read("tool.log").find("default:group:users:rwx"), std::string::npos) << read("tool.log");
+    }
+
+    const kvr::app::install::WindowsDirectoriesTemplate directories(WindowsPath(u"C:\\Target"));
+    for (const char16_t* folder : {u"$${DESKTOP}", u"$${PROGRAMS}\\Vantrel"}) {
+        const std::string lnk = FileSystem::toHostPath(directories.expand(WindowsPath(folder), false) +
+                                                       std::u16string(u"Vantrel.lnk"));
+        if (!haveTool("lnkinfo")) {
+            EXPECT_TRUE(FileSystem::isFile(FileSystem::fromHostPath(lnk)));
+            continue;
+        }
+        ASSERT_EQ(run("lnkinfo '" + lnk + "'"), 0) << read("tool.log");
+        const std::string report = read("tool.log");
+        EXPECT_NE(report.find("C:\\Target\\bin\\Vorn.exe"), std::string::npos) << report;
+        EXPECT_NE(report.find("Starts Vantrel"), std::string::npos) << report;
+    }
+}
+
+TEST_F(Installation, TheWindowTitleTakesTheCommandLineCaptionFirst)
+{
+    const struct {
+        const char16_t* commandLine;
+        const char16_t* script;
+        const char16_t* title;
+    } cases[] = {
+        {u"", u"Vantrel 1.6", u"Vantrel 1.6 - Installer"},
+        {u"Other \u00E9", u"Vantrel 1.6", u"Other \u00E9 - Installer"},
+        {u"", u"", u" - Installer"},
+        {u"", u"%1 Setup", u"%1 Setup - Installer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.title).toStdString());
+        Script script = plainScript();
+        script.caption = c.script;
+        buildInstaller(script, payload());
+        auto wizard = makeWizard(c.commandLine);
+        EXPECT_EQ(wizard->windowTitle(), text(c.title));
+        // Without agreement the wizard starts on the directory page.
+        EXPECT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
+        EXPECT_FALSE(wizard->agreementPage());
+        EXPECT_FALSE(wizard->linkPage());
+    }
+}
+
+TEST_F(Installation, AnInstallerWithoutScriptIsRefused)
+{
+    write("installer.exe", "MZ no payload", 0755);
+    EXPECT_TRUE(testsupport::raisedBy([&] { makeWizard(); }));
+}
+
+TEST_F(Installation, TheDirectoryPageStaysWhenTheDirectoryIsNotMade)
+{
+    buildInstaller(plainScript(), payload());
+    auto wizard = makeWizard();
+    {
+        ModalAnswers answers;
+        answers.click(QMessageBox::No);
+        leaveDirectoryPage(*wizard, u"C:\\Declined");
+        EXPECT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
+        EXPECT_FALSE(FileSystem::exists(WindowsPath(u"C:\\Declined")));
+    }
+    write("AFile", "a file, not a folder");
+    ModalAnswers answers;
+    answers.click(QMessageBox::Yes).then([](QWidget& box) {
+        kvr::test::saveScreenshot(box, "installer-wizard-error-box");
+        qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Ok)->click();
+    });
+    leaveDirectoryPage(*wizard, u"C:\\AFile");
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.seen()[0].text, "The directory does not exist, do you want to create it?");
+    EXPECT_EQ(answers.seen()[1].caption, "Error");
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
+}
+
+// --- failures of the copy step --------------------------------------------------------
+
+// Mounts a tmpfs on the host folder; false where mounting is not allowed.
+bool mountTmpfs(const std::string& folder, unsigned long flags = 0)
+{
+    return ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | flags, "size=4m") == 0;
+}
+
+TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
+{
+    const std::string olderBytes = "the older installation's Vorn.exe";
+    struct Case {
+        const char* name;
+        std::function<bool()> breakIt; // false: the case cannot be set up here
+        std::function<void()> mendIt;
+        QString reason;
+        QString otherReason; // also accepted
+    };
+    std::unique_ptr<testsupport::FullDisk> disk;
+    const Case cases[] = {
+        {"full disk",
+         [&] {
+             disk = std::make_unique<testsupport::FullDisk>(prefix.host("Target/bin"), 64 * 1024);
+             return true;
+         },
+         [&] { disk.reset(); }, {}, {}},
+        {"read-only target",
+         [&] {
+             if (!mountTmpfs(prefix.host("Target/bin")))
+                 return false;
+             write("Target/bin/Vorn.exe", olderBytes, 0444);
+             return ::mount(nullptr, prefix.host("Target/bin").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         },
+         [&] { ::umount2(prefix.host("Target/bin").c_str(), MNT_DETACH); }, {}, {}},
+        {"entry under another password",
+         [&] {
+             pack("bin/Vorn.exe", "0123456789ABCDEF0123456789ABCDEF");
+             appendPayload();
+             return true;
+         },
+         [&] { buildInstaller(plainScript(), payload()); }, "Bad password.", "Corrupt zip file."},
+        {"flipped byte",
+         [&] {
+             flipByteOfEntry("bin/Vorn.exe");
+             return true;
+         },
+         [&] { buildInstaller(plainScript(), payload()); }, "Corrupt zip file.", {}},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("chmod -R u+w '" + prefix.host("Target") + "'; rm -rf '" + prefix.host("Target") + "'");
+        makeDirectory("Target");
+        makeDirectory("Target/bin");
+        buildInstaller(plainScript(), payload());
+        if (!c.breakIt()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": mounting is not allowed here\n";
+            continue;
+        }
+        if (!exists("Target/bin/Vorn.exe"))
+            write("Target/bin/Vorn.exe", olderBytes, 0444);
+        auto wizard = makeWizard();
+        leaveDirectoryPage(*wizard, u"C:\\Target");
+
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
+        EXPECT_EQ(status(*wizard), u"Installation failed.");
+        EXPECT_TRUE(wizard->installationPage()->informationButton()->isVisible());
+        EXPECT_TRUE(enabled(*wizard, QWizard::BackButton));
+        EXPECT_FALSE(enabled(*wizard, QWizard::NextButton));
+        EXPECT_TRUE(enabled(*wizard, QWizard::CancelButton));
+        EXPECT_EQ(read("Target/bin/Vorn.exe"), olderBytes);
+        EXPECT_EQ(modeOf("Target/bin/Vorn.exe"), 0444u);
+        EXPECT_EQ(filesBelow("Target/bin"), std::vector<std::string>{"Vorn.exe"});
+        if (first) {
+            EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-6-failed"));
+        }
+        const QString reason = information(*wizard, first ? "installer-wizard-information-box" : QString());
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(reason == c.reason || (!c.otherReason.isEmpty() && reason == c.otherReason))
+                << reason.toStdString();
+        }
+        first = false;
+
+        c.mendIt();
+        wizard->back();
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
+        wizard->next();
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId) << c.name;
+        EXPECT_EQ(read("Target/bin/Vorn.exe"), vornBytes);
+        EXPECT_EQ(modeOf("Target/bin/Vorn.exe") & 0222, 0u);
+        EXPECT_EQ(read("Target/docs/Readme.txt"), readmeBytes);
+    }
+}
+
+TEST_F(Installation, AReadOnlyOlderFileIsReplacedAndKeepsReadOnlyOnlyForAttributes2)
+{
+    buildInstaller(plainScript(), payload());
+    makeDirectory("Target");
+    makeDirectory("Target/bin");
+    makeDirectory("Target/docs");
+    write("Target/bin/Vorn.exe", "old", 0444);
+    write("Target/docs/Readme.txt", "old", 0444);
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId);
+    EXPECT_EQ(read("Target/bin/Vorn.exe"), vornBytes);
+    EXPECT_EQ(modeOf("Target/bin/Vorn.exe") & 0222, 0u);
+    EXPECT_EQ(read("Target/docs/Readme.txt"), readmeBytes);
+    EXPECT_NE(modeOf("Target/docs/Readme.txt") & 0200, 0u);
+    EXPECT_EQ(status(*wizard), u"All files have been copied.");
+}
+
+// --- the upgrade page and the other steps ------------------------------------------
+
+class WithUpgradePage : public Installation {
+protected:
+    UpgradePageFactory factory()
+    {
+        return [this](QWidget* parent) {
+            upgrade = new FakeUpgradePage(parent);
+            if (configure)
+                configure(*upgrade);
+            return upgrade;
+        };
+    }
+    FakeUpgradePage* upgrade = nullptr;
+    std::function<void(FakeUpgradePage&)> configure;
+};
+
+TEST_F(WithUpgradePage, ThePageIsSkippedWhenNoUpgradeIsNeeded)
+{
+    const struct {
+        const char* name;
+        bool links;
+        bool needed;
+        int next;
+    } cases[] = {
+        {"needed", true, true, InstallationWizard::UpgradePageId},
+        {"not needed, shortcuts follow", true, false, InstallationWizard::LinkPageId},
+        {"not needed, no shortcuts: the run", false, false, InstallationWizard::FinalPageId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script script = plainScript();
+        script.upgrade = true;
+        if (c.links)
+            script.links = {vantrelLink()};
+        buildInstaller(script, payload());
+        makeDirectory("Target");
+        configure = [&](FakeUpgradePage& page) { page.needed = c.needed; };
+        auto wizard = makeWizard({}, factory());
+        ASSERT_TRUE(wizard->upgradePage());
+        EXPECT_EQ(wizard->upgradePage()->objectName(), "upgradeVornPage");
+        leaveDirectoryPage(*wizard, u"C:\\Target");
+        EXPECT_EQ(wizard->currentId(), c.next);
+        EXPECT_EQ(upgrade->directories, std::vector<std::u16string>{u"C:\\Target"});
+        // The settings step runs whether the page was shown or not.
+        EXPECT_EQ(upgrade->upgrades, c.next == InstallationWizard::FinalPageId ? 1 : 0);
+        if (c.needed) {
+            EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
+            // Back, another directory without earlier installations: skipped now.
+            wizard->back();
+            upgrade->needed = false;
+            wizard->next();
+            EXPECT_EQ(wizard->currentId(), InstallationWizard::LinkPageId);
+        }
+        run("rm -rf '" + prefix.host("Target") + "'");
+    }
+}
+
+TEST_F(WithUpgradePage, AFailingSearchShowsTheErrorAndStaysOnTheDirectoryPage)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    configure = [](FakeUpgradePage& page) {
+        page.failSetInstallDir = [] {
+            throw kvr::Exception(kvr::LogTextBase(&kvr::cat::MSG_WrongFormat),
+                                 KVR_SITE(kvr::cat::FNC_write, kvr::cat::CLS_Log));
+        };
+    };
+    auto wizard = makeWizard({}, factory());
+    ModalAnswers answers;
+    answers.click(QMessageBox::Ok);
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].caption, "Error");
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
+}
+
+TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        const char16_t* message;
+        const char* reason;
+        bool copied;
+        int upgrades;
+    };
+    const Case cases[] = {
+        {"common data directory",
+         [&] {
+             makeDirectory("ProgramData");
+             write("ProgramData/Vantrel", "a file where the folder belongs");
+         },
+         u"Could not configure common data directory.", "", false, 0},
+        {"settings, framework error",
+         [&] {
+             configure = [](FakeUpgradePage& page) {
+                 page.failUpgrade = [] {
+                     throw kvr::Exception(kvr::LogTextBase(&kvr::cat::MSG_WrongFormat),
+                                          KVR_SITE(kvr::cat::FNC_write, kvr::cat::CLS_Log));
+                 };
+             };
+         },
+         u"Could not upgrade the settings.", "", true, 1},
+        {"settings, another exception",
+         [&] {
+             configure = [](FakeUpgradePage& page) { page.failUpgrade = [] { throw std::runtime_error("disk gone"); }; };
+         },
+         u"Could not upgrade the settings.", "The step ended with an unexpected error: disk gone", true, 1},
+        {"shortcuts",
+         [&] {
+             const kvr::app::install::WindowsDirectoriesTemplate directories(WindowsPath(u"C:\\Target"));
+             FileSystem::createPath(directories.expand(WindowsPath(u"$${DESKTOP}\\Vantrel.lnk"), false));
+         },
+         u"Could not create shortcuts.", "", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + prefix.host("Target") + "' '" + prefix.host("ProgramData") + "' '" + prefix.host("users") + "'");
+        Script script = plainScript();
+        script.upgrade = true;
+        script.links = {vantrelLink()};
+        buildInstaller(script, payload());
+        makeDirectory("Target");
+        configure = {};
+        c.breakIt();
+        auto wizard = makeWizard({}, factory());
+        leaveDirectoryPage(*wizard, u"C:\\Target");
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::LinkPageId);
+        wizard->next();
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
+        EXPECT_EQ(status(*wizard), c.message);
+        EXPECT_EQ(exists("Target/bin/Vorn.exe"), c.copied);
+        EXPECT_EQ(upgrade->upgrades, c.upgrades);
+        EXPECT_TRUE(enabled(*wizard, QWizard::BackButton));
+        EXPECT_FALSE(enabled(*wizard, QWizard::NextButton));
+        const QString reason = information(*wizard);
+        if (*c.reason) {
+            EXPECT_EQ(reason, QString::fromLatin1(c.reason));
+        }
+        // The box shows the same report again.
+        EXPECT_EQ(information(*wizard), reason);
+    }
+}
+
+} // namespace
