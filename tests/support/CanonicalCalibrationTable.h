@@ -70,11 +70,7 @@ inline void fillCanonical(CalibrationTable& table)
 
 inline double asFloat(double value) { return static_cast<double>(static_cast<float>(value)); }
 
-// The folder of the files written by calibration_files.py (empty when not run by ctest).
-inline std::string filesFolder()
-{
-    const char* folder = std::getenv("KVR_CALIB_FILES");
-    return folder ? folder : "";
-}
+// The folder of the files calibration_files.py writes when the test program is built.
+inline std::string filesFolder() { return KVR_CALIB_FILES_DIR; }
 
 } // namespace kvr::dev::calib::test

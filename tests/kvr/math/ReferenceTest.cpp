@@ -1,6 +1,6 @@
 // The numbers of the maths library against an independent implementation: the tables
-// that reference_tables.py writes with numpy, scipy and math.fsum before this test
-// runs (a CTest fixture).
+// that reference_tables.py writes with numpy, scipy and math.fsum when this test
+// program is built (into the folder KVR_MATH_REFERENCE_DIR).
 
 #include "kvr/math/MathUtilities.h"
 #include "kvr/math/Polynomial.h"
@@ -37,11 +37,7 @@ struct ReferenceCase {
 
 std::vector<ReferenceCase> loadReference(const std::string& file)
 {
-    const char* folder = std::getenv("KVR_MATH_REFERENCE");
-    if (!folder) {
-        ADD_FAILURE() << "KVR_MATH_REFERENCE is not set: run the test through ctest, whose fixture writes the tables";
-        return {};
-    }
+    const char* folder = KVR_MATH_REFERENCE_DIR;
     std::ifstream in(std::string(folder) + "/" + file);
     if (!in) {
         ADD_FAILURE() << "no reference table " << folder << "/" << file;

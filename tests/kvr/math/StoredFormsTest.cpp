@@ -104,9 +104,7 @@ TEST(StoredForms, DoublesSurviveTextAndBinaryBitForBit)
 
 TEST(StoredForms, PythonReadsEveryFiniteNumberWeWriteToTheSameDouble)
 {
-    const char* python = std::getenv("KVR_PYTHON3");
-    if (!python)
-        GTEST_FAIL() << "KVR_PYTHON3 is not set: run the test through ctest";
+    const char* python = KVR_PYTHON3_PATH;
 
     // The special values and random bit patterns over the whole range.
     std::vector<double> values;

@@ -82,11 +82,6 @@ void expectCanonical(const CalibrationTable& table, const double (&hysteresisFac
 
 class CalibrationFileFromPython : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (test::filesFolder().empty())
-            GTEST_SKIP() << "KVR_CALIB_FILES is not set: run through ctest, whose fixture writes the files";
-    }
     static std::string file(const char* name) { return readFile(test::filesFolder() + "/" + name); }
 };
 
@@ -131,10 +126,7 @@ TEST_F(CalibrationFileFromPython, OurFileIsTheLayoutStructReads)
 
     const std::string path = test::filesFolder() + "/ours.bin";
     std::ofstream(path, std::ios::binary) << bytes;
-    const char* python = std::getenv("KVR_PYTHON3");
-    const char* script = std::getenv("KVR_CALIB_SCRIPT");
-    ASSERT_TRUE(python && script);
-    const std::string command = std::string(python) + " " + script + " check " + path;
+    const std::string command = std::string(KVR_PYTHON3_PATH) + " " + KVR_CALIB_SCRIPT_PATH + " check " + path;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

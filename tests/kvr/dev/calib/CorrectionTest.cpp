@@ -18,8 +18,6 @@ using Samples = std::vector<double>;
 
 TEST(CalibrationTableSquareness, MatricesMatchNumpy)
 {
-    if (test::filesFolder().empty())
-        GTEST_SKIP() << "KVR_CALIB_FILES is not set: run through ctest, whose fixture writes the reference";
     std::ifstream in(test::filesFolder() + "/squareness.txt");
     ASSERT_TRUE(in);
     std::string line;

@@ -109,17 +109,12 @@ void expectRows(const StepGaugeMeasurementData& data, int count)
 
 std::string filesFolder()
 {
-    const char* folder = std::getenv("KVR_CALIB_FILES");
-    return folder ? folder : testing::TempDir();
+    return KVR_CALIB_FILES_DIR;
 }
 
 std::string runScript(const std::string& arguments)
 {
-    const char* python = std::getenv("KVR_PYTHON3");
-    const char* script = std::getenv("KVR_MEASUREMENT_SCRIPT");
-    if (!python || !script)
-        return "python3 or the script is not given";
-    const std::string command = std::string(python) + " " + script + " " + arguments;
+    const std::string command = std::string(KVR_PYTHON3_PATH) + " " + KVR_MEASUREMENT_SCRIPT_PATH + " " + arguments;
     return std::system(command.c_str()) == 0 ? std::string() : command + " failed";
 }
 
