@@ -51,11 +51,9 @@ TEST_F(AnsiTimeInFixedZone, InvalidTimeTexts)
     AnsiTime t(-1);
     EXPECT_FALSE(t.isValid());
     EXPECT_TRUE(testsupport::raises([&] { t.getYear(); }, kvr::cat::MSG_DateNotValid));
-    try {
-        t.getMonth();
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getReason(), u"The date is not valid.");
-    }
+    const auto month = testsupport::raisedBy([&] { t.getMonth(); });
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->getReason(), u"The date is not valid.");
     EXPECT_EQ(t.toIsoWString(), u"Invalid time");
     EXPECT_EQ(t.toDisplayWString(), u"Invalid time");
     EXPECT_EQ(t.formatRaw(u"%Y"), u"---");

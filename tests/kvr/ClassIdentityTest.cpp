@@ -5,6 +5,7 @@
 #include "kvr/Iid_p.h"
 #include "kvr/Messages.h"
 #include "kvr/Translation.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,11 @@ TEST(Iid, LowCounterOverflowsIntoTheHighOneUntilBothAreExhausted)
     EXPECT_EQ(Iid::fromUInt64(kvr::detail::nextIidValue(counter)), Iid(8, 1));
 
     counter = std::numeric_limits<std::uint64_t>::max();
-    try {
-        kvr::detail::nextIidValue(counter);
-        FAIL() << "an exhausted counter must raise";
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &kvr::cat::MSG_UnableToGenerateIid);
-        EXPECT_EQ(e.getFunctionName(), u"FNC_Iid");
-        EXPECT_EQ(e.getLogClassName(), u"CLS_Iid");
-    }
+    const auto e = testsupport::raisedBy([&] { kvr::detail::nextIidValue(counter); });
+    ASSERT_TRUE(e) << "an exhausted counter must raise";
+    EXPECT_EQ(e->getMessageEntry(), &kvr::cat::MSG_UnableToGenerateIid);
+    EXPECT_EQ(e->getFunctionName(), u"FNC_Iid");
+    EXPECT_EQ(e->getLogClassName(), u"CLS_Iid");
     EXPECT_EQ(counter.load(), std::numeric_limits<std::uint64_t>::max());
 }
 
@@ -103,23 +101,17 @@ TEST(GlobalObjectFactory, MakesObjectsThroughTheRegisteredFactory)
 TEST(GlobalObjectFactory, UnknownUidReportsItsParts)
 {
     kvr::resetTranslation();
-    try {
-        GlobalObjectFactory::make(0x20026, true);
-        FAIL() << "nothing can make 0x20026";
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &kvr::cat::MSG_UnableToMakeObject);
-        EXPECT_EQ(e.getReason(), u"Unable to make the specified object (UID = 131110 (0x00020026), "
-                                 u"factory = kvr::base, object ID = 38).");
-        EXPECT_EQ(e.getType(), kvr::LogTypeInternalError);
-        EXPECT_EQ(e.getFunctionName(), u"FNC_make");
-        EXPECT_EQ(e.getLogClassName(), u"CLS_GlobalObjectFactory");
-    }
-    try {
-        GlobalObjectFactory::make(0x130001, true);
-        FAIL() << "nothing can make 0x130001";
-    } catch (const kvr::Exception& e) {
-        EXPECT_NE(e.getReason().find(u"factory = unknown, object ID = 1)"), std::u16string::npos);
-    }
+    const auto e = testsupport::raisedBy([&] { GlobalObjectFactory::make(0x20026, true); });
+    ASSERT_TRUE(e) << "nothing can make 0x20026";
+    EXPECT_EQ(e->getMessageEntry(), &kvr::cat::MSG_UnableToMakeObject);
+    EXPECT_EQ(e->getReason(), u"Unable to make the specified object (UID = 131110 (0x00020026), "
+                              u"factory = kvr::base, object ID = 38).");
+    EXPECT_EQ(e->getType(), kvr::LogTypeInternalError);
+    EXPECT_EQ(e->getFunctionName(), u"FNC_make");
+    EXPECT_EQ(e->getLogClassName(), u"CLS_GlobalObjectFactory");
+    const auto unknown = testsupport::raisedBy([&] { GlobalObjectFactory::make(0x130001, true); });
+    ASSERT_TRUE(unknown) << "nothing can make 0x130001";
+    EXPECT_NE(unknown->getReason().find(u"factory = unknown, object ID = 1)"), std::u16string::npos);
 }
 
 TEST(GlobalObjectFactory, FactoryIdsOutsideTheRangeAreRefused)
@@ -140,14 +132,13 @@ TEST(GlobalObjectFactory, FactoryIdsOutsideTheRangeAreRefused)
         {[] { (void)GlobalObjectFactory::make(0x80000001u); }, u"32768", u"FNC_make"},
     };
     for (const auto& row : rows) {
-        try {
-            row.call();
-            ADD_FAILURE() << "must raise";
-        } catch (const kvr::Exception& e) {
-            EXPECT_EQ(e.getMessageEntry(), &kvr::cat::MSG_InvalidFactoryId);
-            EXPECT_EQ(e.getReason(), u"Invalid factory ID (" + std::u16string(row.number) + u").");
-            EXPECT_EQ(e.getFunctionName(), row.function);
-            EXPECT_EQ(e.getType(), kvr::LogTypeError);
+        const auto e = testsupport::raisedBy([&] { row.call(); });
+        EXPECT_TRUE(e) << "must raise";
+        if (e) {
+            EXPECT_EQ(e->getMessageEntry(), &kvr::cat::MSG_InvalidFactoryId);
+            EXPECT_EQ(e->getReason(), u"Invalid factory ID (" + std::u16string(row.number) + u").");
+            EXPECT_EQ(e->getFunctionName(), row.function);
+            EXPECT_EQ(e->getType(), kvr::LogTypeError);
         }
     }
 }

@@ -58,16 +58,15 @@ TEST(EnumTypeInfo, UnregisteredValuesAndNamesRaiseTheirErrors)
          u"FNC_fromInternalWString", 96},
     };
     for (const auto& row : rows) {
-        try {
-            row.call();
-            ADD_FAILURE() << "must raise";
-        } catch (const kvr::Exception& e) {
-            EXPECT_EQ(e.getMessageEntry(), row.message);
-            EXPECT_EQ(e.getFunctionName(), row.function);
-            EXPECT_EQ(e.getLogClassName(), u"CLS_EnumTypeInfo");
-            EXPECT_EQ(e.getLine(), row.line);
-            EXPECT_EQ(e.getType(), kvr::LogTypeError);
-            EXPECT_EQ(e.getArguments(), nullptr);
+        const auto e = testsupport::raisedBy([&] { row.call(); });
+        EXPECT_TRUE(e) << "must raise";
+        if (e) {
+            EXPECT_EQ(e->getMessageEntry(), row.message);
+            EXPECT_EQ(e->getFunctionName(), row.function);
+            EXPECT_EQ(e->getLogClassName(), u"CLS_EnumTypeInfo");
+            EXPECT_EQ(e->getLine(), row.line);
+            EXPECT_EQ(e->getType(), kvr::LogTypeError);
+            EXPECT_EQ(e->getArguments(), nullptr);
         }
     }
 }

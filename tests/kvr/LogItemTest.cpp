@@ -1,6 +1,7 @@
 #include "kvr/Exception.h"
 #include "kvr/Messages.h"
 #include "kvr/Translation.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -48,15 +49,12 @@ TEST(LogItemReport, CloneExceptionShowsEveryFieldOfTheSite)
 {
     resetTranslation();
     BrokenClone broken;
-    try {
-        broken.clone();
-        FAIL() << "a wrong doClone must be refused";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.toWString(),
-                  expectedBlock(e, u"", u"Exception", u"0001.0002", u"Clone function is not implemented correctly.",
-                                u"FNC_clone", u"CLS_Cloneable", u"NS_kvr", u"cloneable.cpp", u"32", u"Error",
-                                u"Normal", u"N/A"));
-    }
+    const auto e = testsupport::raisedBy([&] { broken.clone(); });
+    ASSERT_TRUE(e) << "a wrong doClone must be refused";
+    EXPECT_EQ(e->toWString(),
+              expectedBlock(*e, u"", u"Exception", u"0001.0002", u"Clone function is not implemented correctly.",
+                            u"FNC_clone", u"CLS_Cloneable", u"NS_kvr", u"cloneable.cpp", u"32", u"Error", u"Normal",
+                            u"N/A"));
 }
 
 TEST(LogItemReport, NestedCausesFormAStaircase)

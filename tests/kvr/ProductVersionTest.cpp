@@ -5,6 +5,7 @@
 #include "kvr/SoftwareModule.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,15 @@ TEST(ProductVersion, ConstructorRefusesInconsistentStages)
         {Vrm(1, 5, 0, 2), DevelopmentPhase::Gamma, 2014, 2004, &kvr::cat::MSG_InternalErrorVersion28},
     };
     for (const auto& row : rows) {
-        try {
-            ProductVersion(2, row.vrm, row.firstYear, row.releaseYear, row.phase, ReleaseState::Release);
-            ADD_FAILURE() << "must raise";
-        } catch (const kvr::Exception& e) {
-            EXPECT_EQ(e.getMessageEntry(), row.message);
-            EXPECT_EQ(e.getReason(), u"Internal error.");
-            EXPECT_EQ(e.getType(), kvr::LogTypeInternalError);
-            EXPECT_EQ(e.getFunctionName(), u"FNC_ProductVersion");
-            EXPECT_EQ(e.getLogClassName(), u"CLS_ProductVersion");
+        const auto e = testsupport::raisedBy(
+            [&] { ProductVersion(2, row.vrm, row.firstYear, row.releaseYear, row.phase, ReleaseState::Release); });
+        EXPECT_TRUE(e) << "must raise";
+        if (e) {
+            EXPECT_EQ(e->getMessageEntry(), row.message);
+            EXPECT_EQ(e->getReason(), u"Internal error.");
+            EXPECT_EQ(e->getType(), kvr::LogTypeInternalError);
+            EXPECT_EQ(e->getFunctionName(), u"FNC_ProductVersion");
+            EXPECT_EQ(e->getLogClassName(), u"CLS_ProductVersion");
         }
     }
     EXPECT_NO_THROW(ProductVersion(2, Vrm(1, 5, 0, 3), 2014, 2014, DevelopmentPhase::Beta, ReleaseState::None));

@@ -1,6 +1,7 @@
 #include "kvr/Exception.h"
 #include "kvr/Messages.h"
 #include "kvr/StringConverter.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,11 @@ using kvr::StringConverter;
 // Runs `conversion` and returns the id of the core message it raised, or nullopt.
 std::optional<int> raisedMessage(const std::function<void()>& conversion)
 {
-    try {
-        conversion();
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getClassEntry(), &kvr::cat::CLS_StringConverter);
-        return e.getMessageEntry()->id;
-    }
-    return std::nullopt;
+    const auto raised = testsupport::raisedBy(conversion);
+    if (!raised)
+        return std::nullopt;
+    EXPECT_EQ(raised->getClassEntry(), &kvr::cat::CLS_StringConverter);
+    return raised->getMessageEntry()->id;
 }
 
 constexpr int nullPointer = 4, decimals = 5, tooBig = 6, tooSmall = 7, notBool = 10, empty = 11, tooLong = 12,

@@ -1,5 +1,6 @@
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -94,11 +95,11 @@ TEST(NumericFormat, PatternTable)
         EXPECT_EQ(StringConverter::integerNumberToNumericFormattedWString(c.digits, c.pattern), c.result)
             << std::u16string(c.pattern).size();
     for (const char16_t* bad : {u"0.0", u"\"open", u"x0"}) {
-        try {
-            StringConverter::integerNumberToNumericFormattedWString(u"5", bad);
-            ADD_FAILURE() << "accepted an unsupported pattern";
-        } catch (const kvr::Exception& e) {
-            EXPECT_EQ(e.getReason(), u"Unsupported numeric format.");
+        const auto e =
+            testsupport::raisedBy([&] { StringConverter::integerNumberToNumericFormattedWString(u"5", bad); });
+        EXPECT_TRUE(e) << "accepted an unsupported pattern";
+        if (e) {
+            EXPECT_EQ(e->getReason(), u"Unsupported numeric format.");
         }
     }
 }

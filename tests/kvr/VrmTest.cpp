@@ -4,6 +4,7 @@
 #include "kvr/Messages.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -115,16 +116,13 @@ TEST(Vrmbc, AFinishedVersionCannotHaveACounter)
 {
     EXPECT_NO_THROW(Vrmbc(Vrm(1, 2, 3, 4), 5));
     EXPECT_NO_THROW(Vrmbc(Vrm(1, 2, 3, 0), 0));
-    try {
-        Vrmbc(Vrm(1, 2, 3, 0), 1);
-        FAIL() << "a counter with build 0 must raise";
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &kvr::cat::MSG_VrmbcNotCompleted);
-        EXPECT_EQ(e.getReason(), u"Vrmbc is finalized but not completed");
-        EXPECT_EQ(e.getFunctionName(), u"FNC_validate");
-        EXPECT_EQ(e.getLogClassName(), u"CLS_Vrmbc");
-        EXPECT_EQ(e.getType(), kvr::LogTypeError);
-    }
+    const auto e = testsupport::raisedBy([&] { Vrmbc(Vrm(1, 2, 3, 0), 1); });
+    ASSERT_TRUE(e) << "a counter with build 0 must raise";
+    EXPECT_EQ(e->getMessageEntry(), &kvr::cat::MSG_VrmbcNotCompleted);
+    EXPECT_EQ(e->getReason(), u"Vrmbc is finalized but not completed");
+    EXPECT_EQ(e->getFunctionName(), u"FNC_validate");
+    EXPECT_EQ(e->getLogClassName(), u"CLS_Vrmbc");
+    EXPECT_EQ(e->getType(), kvr::LogTypeError);
 }
 
 TEST(Vrmbc, ParsesTheCounterAfterTheSecondDash)

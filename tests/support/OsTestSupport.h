@@ -1,10 +1,11 @@
 #pragma once
-// What the OS-layer tests share: the prefix fixture, and the check of a thrown
-// exception's message, site and data.
+// What the OS-layer tests share: the prefix fixture, and the check of a raised
+// exception's message, site and data (the exception taken with testsupport::raisedBy).
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
 #include "support/PrefixTest.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -12,19 +13,6 @@
 namespace ostest {
 
 using PrefixTest = testsupport::PrefixTest;
-
-// The exception `action` throws, or nothing (a test failure) when it throws none.
-template <class Action>
-std::optional<kvr::Exception> thrown(Action action)
-{
-    try {
-        action();
-    } catch (const kvr::Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no kvr::Exception";
-    return std::nullopt;
-}
 
 struct Expected {
     const kvr::MessageEntry* message;

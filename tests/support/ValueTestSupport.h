@@ -5,6 +5,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/value/ValueType.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,7 @@ using kvr::base::ValueType;
 using kvr::base::ValueTypeId;
 using kvr::base::ValueTypeIds;
 
-// The exception `action` raised, or none.
-inline std::optional<kvr::Exception> caught(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const kvr::Exception& e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using testsupport::raisedBy;
 
 inline std::string nameOf(const kvr::LogNameEntry* entry) { return entry ? entry->name : "(none)"; }
 

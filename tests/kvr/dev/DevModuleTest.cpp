@@ -11,7 +11,7 @@
 #include "kvr/dev/MovementParametersCtm.h"
 
 #include "support/DependencyDocument.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +185,7 @@ TEST(DeviceConversions, TwoNumbersOfOneNameFail)
                                                      std::vector<std::u16string>{u"x"}}) {
         SavedMap saved(dev::MachineTypeIdCtm::uid, {1, 6, 0, 243}, keys);
         SmartPointer<Array> root;
-        const auto failure = kvr::test::thrownException([&] { root = saved.doc.produce(); });
+        const auto failure = testsupport::raisedBy([&] { root = saved.doc.produce(); });
         ASSERT_TRUE(failure);
         EXPECT_FALSE(root);
         if (keys.size() == 2) {

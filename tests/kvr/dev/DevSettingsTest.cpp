@@ -16,7 +16,7 @@
 
 #include "support/CustomizableChangeLog.h"
 #include "support/ParameterRows.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,6 @@ using namespace kvr::base;
 using namespace kvr::dev;
 using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
-using kvr::test::thrownMessageId;
 
 const kvr::Iid silent = kvr::Iid::silent();
 
@@ -54,14 +53,14 @@ TEST(MovementParametersCtm, IsFilledOnceSilentlyAndReadsBack)
     EXPECT_EQ(movement->getQuantityId(0), QuantityVelocity);
     EXPECT_EQ(movement->getQuantityId(2), QuantityAcceleration);
 
-    EXPECT_NE(thrownMessageId([&] { movement->setMovementParameters(MovementParameters(1, 2, 3)); }), 0);
+    EXPECT_NE(testsupport::raisedMessageId([&] { movement->setMovementParameters(MovementParameters(1, 2, 3)); }), 0);
     EXPECT_EQ(movement->getVelocity(), 100.0);
 
     const SmartPointer<Array> copy = movement->cloneWithReferences(false, false);
     EXPECT_EQ(copy->getUid(), MovementParametersCtm::uid);
     EXPECT_EQ(dynamic_cast<MovementParametersCtm&>(*copy).getMovementParameters(), defaultMovementParameters());
 
-    EXPECT_EQ(thrownMessageId([] { MovementParametersCtm().getVelocity(); }), cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(testsupport::raises([] { MovementParametersCtm().getVelocity(); }, cat::MSG_ItemNotFound));
 }
 
 TEST(MovementParametersCtm, EachValueAnnouncesItsOwnKind)
@@ -102,7 +101,7 @@ TEST(MovementParametersCtm, EachValueAnnouncesItsOwnKind)
     for (std::int32_t kind : {4, 5, 6})
         EXPECT_EQ(change.translateModification(kind), kind);
     for (std::int32_t kind : {0, 3, 7})
-        EXPECT_NE(thrownMessageId([&] { change.translateModification(kind); }), 0) << kind;
+        EXPECT_NE(testsupport::raisedMessageId([&] { change.translateModification(kind); }), 0) << kind;
 }
 
 TEST(DeviceSettingsParameters, RangesAndDefaults)
@@ -135,7 +134,8 @@ TEST(DeviceSettingsParameters, RangesAndDefaults)
     auto odd = makeSmartPointer<LinkMoveSettingsCtm>();
     odd->addArray(u"movementParameters", SmartPointer<Array>(new Structured), silent);
     ParameterSet set;
-    EXPECT_EQ(thrownMessageId([&] { odd->createParameterSet(editable, set, silent); }), cat::MSG_IncompatibleTypes.id);
+    EXPECT_TRUE(
+        testsupport::raises([&] { odd->createParameterSet(editable, set, silent); }, cat::MSG_IncompatibleTypes));
 
     EXPECT_EQ(utf8(filledMovement()->getSummary()->getFormatText()), "\xee\x80\x80%1");
     EXPECT_EQ(utf8(link->getSummary()->getArgument(0).getTypeName()), "SummaryFormatParameter");
@@ -167,8 +167,10 @@ TEST(MeasurementDeviceType, TextsOfTheFourKinds)
         EXPECT_EQ(utf8(MeasurementDeviceType::toDisplayWString(value)), text);
         EXPECT_EQ(MeasurementDeviceType::fromInternalWString(kvr::StringConverter::fromUtf8(text)), value);
     }
-    EXPECT_NE(thrownMessageId([] { MeasurementDeviceType::fromInternalWString(u"fork"); }), 0);
-    EXPECT_NE(thrownMessageId([] { MeasurementDeviceType::toInternalWString(MeasurementDeviceType::Enum(4)); }), 0);
+    EXPECT_NE(testsupport::raisedMessageId([] { MeasurementDeviceType::fromInternalWString(u"fork"); }), 0);
+    EXPECT_NE(
+        testsupport::raisedMessageId([] { MeasurementDeviceType::toInternalWString(MeasurementDeviceType::Enum(4)); }),
+        0);
 }
 
 } // namespace

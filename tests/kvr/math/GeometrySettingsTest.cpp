@@ -17,7 +17,7 @@
 #include "support/ClosedRegistry.h"
 #include "support/CustomizableChangeLog.h"
 #include "support/ParameterRows.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,6 @@ using namespace kvr::base;
 using namespace kvr::math;
 using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
-using kvr::test::thrownException;
-using kvr::test::thrownMessageId;
 
 const kvr::Iid silent = kvr::Iid::silent();
 constexpr double largest = std::numeric_limits<double>::max();
@@ -46,7 +44,7 @@ TEST(GeometrySettings, RecordsAreFilledOnceSilently)
     EXPECT_EQ(position->get(), Vector3DBase(1, 2, 3));
     for (std::uint32_t index = 0; index < 3; ++index)
         EXPECT_EQ(position->getQuantityId(index), QuantityLength);
-    EXPECT_NE(thrownMessageId([&] { position->set(4, 5, 6); }), 0);
+    EXPECT_NE(testsupport::raisedMessageId([&] { position->set(4, 5, 6); }), 0);
     EXPECT_EQ(position->get(), Vector3DBase(1, 2, 3));
 
     auto direction = makeSmartPointer<Direction3DCtm>();
@@ -58,7 +56,7 @@ TEST(GeometrySettings, RecordsAreFilledOnceSilently)
     auto zero = makeSmartPointer<Direction3DCtm>();
     for (const char16_t* key : {u"x", u"y", u"z"})
         zero->addDouble(key, 0.0, silent);
-    EXPECT_EQ(thrownMessageId([&] { zero->get(); }), kvr::math::cat::MSG_CanNotBeNormalized.id);
+    EXPECT_TRUE(testsupport::raises([&] { zero->get(); }, kvr::math::cat::MSG_CanNotBeNormalized));
 
     struct Case {
         Vector3DBase vector;
@@ -165,10 +163,10 @@ TEST(GeometrySettings, NestedRecordsOfAnotherClassMakeTheDataUnusable)
     auto pose = makePose();
     pose->remove(u"pos", silent);
     pose->addArray(u"pos", Direction3DCtm::create(Axes::x), silent);
-    const auto failure = thrownException([&] { pose->getPosition(); });
+    const auto failure = testsupport::raisedBy([&] { pose->getPosition(); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_IncompatibleTypes);
-    EXPECT_EQ(thrownMessageId([] { Pose3DCtm().getRotation(); }), kvr::base::cat::MSG_ItemNotFound.id);
+    EXPECT_TRUE(testsupport::raises([] { Pose3DCtm().getRotation(); }, kvr::base::cat::MSG_ItemNotFound));
     EXPECT_THROW(makePose()->getRotation()->getAxis(3), kvr::FatalException);
 
     // Copies keep their class; the two bases copy as plain records.

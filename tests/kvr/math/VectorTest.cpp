@@ -5,6 +5,7 @@
 #include "kvr/math/MathUtilities.h"
 #include "kvr/math/Messages.h"
 #include "kvr/math/Vector3DBase.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -91,14 +92,8 @@ TEST(Vector3DBase, FailuresLeaveTheVectorUnchanged)
     EXPECT_EQ(huge.x, huge.y);
 
     // Normalizing the zero vector names the cause.
-    try {
-        zero.normalize();
-        ADD_FAILURE() << "normalize of the zero vector raised nothing";
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &mathcat::MSG_CanNotBeNormalized);
-        ASSERT_NE(e.getCause(), nullptr);
-        EXPECT_EQ(e.getCause()->getMessageEntry(), &mathcat::MSG_CanNotSetLength);
-    }
+    EXPECT_TRUE(
+        testsupport::raises([&] { zero.normalize(); }, mathcat::MSG_CanNotBeNormalized, mathcat::MSG_CanNotSetLength));
     expectVector(zero, 0, 0, 0);
 }
 

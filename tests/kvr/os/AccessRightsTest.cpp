@@ -67,7 +67,7 @@ TEST_F(AccessRightsGrant, UsersMayWriteWhatIsCreatedInsideAfterwards)
 TEST_F(AccessRightsGrant, FailureNamesThePathAndTheSystemError)
 {
     testing::internal::CaptureStdout();
-    const auto e = ostest::thrown(
+    const auto e = testsupport::raisedBy(
         [] { AccessRights::grantFullPermissionOnContentsToAllUsers(WindowsPath(u"C:\\ProgramData\\none")); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GetFileSecurity() failed. Error 3\n");
     ostest::expectException(e, {&cat::MSG_SetExtendedRightsFailed, u"Could not set extended rights for 'C:\\ProgramData\\none'.",

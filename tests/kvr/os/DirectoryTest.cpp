@@ -153,23 +153,20 @@ TEST_F(DirectoryWalk, MissingOrUnreadableDirectoriesCanNotBeSearched)
 {
     write("file.txt", "x");
     for (const char16_t* path : {u"C:\\missing", u"C:\\file.txt", u"C:\\missing\\deeper"}) {
-        ostest::expectException(ostest::thrown([&] { DirectoryIterator it(WindowsPath(path), true); }),
+        ostest::expectException(testsupport::raisedBy([&] { DirectoryIterator it(WindowsPath(path), true); }),
                                 {&cat::MSG_CanNotFindFiles, u"Can not find files.", &cat::FNC_start,
                                  &cat::CLS_DirectoryParser, u"The system cannot find the path specified.\r\n"});
     }
-    ostest::thrown([] { RecursiveFileSystemParser tree(WindowsPath(u"C:\\missing"), u"*"); });
+    EXPECT_TRUE(
+        testsupport::raisedBy([] { RecursiveFileSystemParser tree(WindowsPath(u"C:\\missing"), u"*"); }).has_value());
 
     makeDirectory("closed");
     write("closed/x", "x");
     ASSERT_EQ(::chmod(prefix.host("closed").c_str(), 0700), 0);
     EXPECT_TRUE(holdsForUnprivilegedUser([] {
-        try {
-            DirectoryIterator it(WindowsPath(u"C:\\closed"), true);
-        } catch (const kvr::Exception& e) {
-            return e.getMessageEntry() == &cat::MSG_CanNotFindFiles && e.getData() &&
-                   e.getData()->toWString() == kvr::markDeveloperText(u"Access is denied.\r\n");
-        }
-        return false;
+        const auto e = testsupport::raisedBy([] { DirectoryIterator it(WindowsPath(u"C:\\closed"), true); });
+        return e && e->getMessageEntry() == &cat::MSG_CanNotFindFiles && e->getData() &&
+               e->getData()->toWString() == kvr::markDeveloperText(u"Access is denied.\r\n");
     }));
 }
 

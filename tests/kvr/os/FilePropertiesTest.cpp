@@ -41,7 +41,7 @@ TEST_F(FileProperties, ReadFromAFile)
     makeDirectory("d");
     EXPECT_TRUE(WindowsFileProperties(WindowsPath(u"C:\\d")).isDirectory());
 
-    ostest::expectException(ostest::thrown([] { WindowsFileProperties missing(WindowsPath(u"C:\\none")); }),
+    ostest::expectException(testsupport::raisedBy([] { WindowsFileProperties missing(WindowsPath(u"C:\\none")); }),
                             {&cat::MSG_GetFilePropertiesFailed, u"Can not get file properties of 'C:\\none'.",
                              &cat::FNC_WindowsFileProperties, &cat::CLS_WindowsFileProperties,
                              u"The system cannot find the file specified.\r\n", kvr::LogImportanceHigh});

@@ -15,7 +15,7 @@ using kvr::base::FileStream;
 using kvr::base::StreamBase;
 using kvr::os::FileBase;
 using kvr::os::WindowsPath;
-using ostest::thrown;
+using testsupport::raisedBy;
 
 class FileStreams : public ostest::PrefixTest {};
 
@@ -74,24 +74,24 @@ TEST_F(FileStreams, FileStreamWrapsPositionAndWriteFailuresAndPassesTheOthers)
         ASSERT_NE(e->getCause(), nullptr);
         EXPECT_EQ(e->getCause()->getMessageEntry(), &cause);
     };
-    expectWrapped(thrown([&] { stream.setPosition(0); }), kvr::base::cat::MSG_ErrorSettingPosition,
+    expectWrapped(raisedBy([&] { stream.setPosition(0); }), kvr::base::cat::MSG_ErrorSettingPosition,
                   kvr::os::cat::MSG_FileNotOpen);
-    expectWrapped(thrown([&] { put(stream, "x"); }), kvr::base::cat::MSG_ErrorWritingStream,
+    expectWrapped(raisedBy([&] { put(stream, "x"); }), kvr::base::cat::MSG_ErrorWritingStream,
                   kvr::os::cat::MSG_FileNotOpen);
     char byte = 0;
-    for (const auto& e : {thrown([&] { stream.read(&byte, 1); }), thrown([&] { (void)stream.getSize(); }),
-                          thrown([&] { (void)stream.getPosition(); }), thrown([&] { stream.flush(); }),
-                          thrown([&] { stream.close(); })}) {
+    for (const auto& e : {raisedBy([&] { stream.read(&byte, 1); }), raisedBy([&] { (void)stream.getSize(); }),
+                          raisedBy([&] { (void)stream.getPosition(); }), raisedBy([&] { stream.flush(); }),
+                          raisedBy([&] { stream.close(); })}) {
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->getMessageEntry(), &kvr::os::cat::MSG_FileNotOpen);
     }
 
-    const auto missing = thrown([&] { stream.open(WindowsPath(u"C:\\missing"), FileBase::ModeRead); });
+    const auto missing = raisedBy([&] { stream.open(WindowsPath(u"C:\\missing"), FileBase::ModeRead); });
     ASSERT_TRUE(missing.has_value());
     EXPECT_EQ(missing->getMessageEntry(), &kvr::os::cat::MSG_OpenFileFailed);
 
     stream.open(WindowsPath(u"C:\\r.bin"), FileBase::ModeRead);
-    expectWrapped(thrown([&] { put(stream, "x"); }), kvr::base::cat::MSG_ErrorWritingStream,
+    expectWrapped(raisedBy([&] { put(stream, "x"); }), kvr::base::cat::MSG_ErrorWritingStream,
                   kvr::os::cat::MSG_WriteFailed);
     EXPECT_EQ(read("r.bin"), "abc");
 }
@@ -193,7 +193,7 @@ TEST_F(FileStreams, TruncateEndsTheFileAtThePosition)
 
     plain->open(WindowsPath(u"C:\\plain.bin"), FileBase::ModeRead);
     plain->setPosition(10);
-    const auto failure = thrown([&] { plain->truncate(); });
+    const auto failure = raisedBy([&] { plain->truncate(); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->getMessageEntry(), &kvr::base::cat::MSG_ErrorWritingStream);
     EXPECT_EQ(read("plain.bin"), expected);

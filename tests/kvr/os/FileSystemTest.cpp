@@ -14,7 +14,7 @@ using kvr::os::FileSystem;
 using kvr::os::WindowsPath;
 namespace cat = kvr::os::cat;
 using ostest::expectException;
-using ostest::thrown;
+using testsupport::raisedBy;
 
 constexpr char16_t notFound[] = u"The system cannot find the file specified.\r\n";
 constexpr char16_t pathNotFound[] = u"The system cannot find the path specified.\r\n";
@@ -104,7 +104,7 @@ TEST_F(FileSystemOps, CreatePathMakesEveryMissingLevel)
     };
     for (const Case c : {Case{u"C:\\file.txt", u"Path 'C:\\file.txt' already exists as a file."},
                          Case{u"C:\\FILE.TXT\\sub\\deeper", u"Path 'C:\\FILE.TXT' already exists as a file."}}) {
-        expectException(thrown([&] { FileSystem::createPath(WindowsPath(c.path)); }),
+        expectException(raisedBy([&] { FileSystem::createPath(WindowsPath(c.path)); }),
                         {&cat::MSG_PathExistsAsFile, c.reason, &cat::FNC_createPath, &cat::CLS_FileSystem});
     }
     EXPECT_FALSE(exists("file.txt/sub"));
@@ -113,15 +113,15 @@ TEST_F(FileSystemOps, CreatePathMakesEveryMissingLevel)
 TEST_F(FileSystemOps, CreateDirectoryTellsExistingFromOtherFailures)
 {
     FileSystem::createDirectory(WindowsPath(u"C:\\d"));
-    expectException(thrown([] { FileSystem::createDirectory(WindowsPath(u"C:\\D")); }),
+    expectException(raisedBy([] { FileSystem::createDirectory(WindowsPath(u"C:\\D")); }),
                     {&cat::MSG_DirectoryAlreadyExists, u"Can not create a directory that already exists.",
                      &cat::FNC_createDirectory, &cat::CLS_FileSystem,
                      u"Cannot create a file when that file already exists.\r\n"});
-    expectException(thrown([] { FileSystem::createDirectory(WindowsPath(u"C:\\none\\d")); }),
+    expectException(raisedBy([] { FileSystem::createDirectory(WindowsPath(u"C:\\none\\d")); }),
                     {&cat::MSG_CreateDirectoryFailed, u"Error creating directory 'C:\\none\\d'.",
                      &cat::FNC_createDirectory, &cat::CLS_FileSystem, pathNotFound});
     const std::u16string longName = u"C:\\" + std::u16string(300, u'n');
-    expectException(thrown([&] { FileSystem::createPath(WindowsPath(longName)); }),
+    expectException(raisedBy([&] { FileSystem::createPath(WindowsPath(longName)); }),
                     {&cat::MSG_CreateDirectoryFailed, u"Error creating directory '" + longName.substr(0) + u"'.",
                      &cat::FNC_createDirectory, &cat::CLS_FileSystem, u"The filename or extension is too long.\r\n"});
 }
@@ -136,7 +136,7 @@ TEST_F(FileSystemOps, DeletingFilesAndTrees)
     write("keep/k", "x");
     ASSERT_EQ(::symlink(prefix.host("keep").c_str(), prefix.host("t/sub/link").c_str()), 0);
 
-    expectException(thrown([] { FileSystem::deleteDirectoryTree(WindowsPath(u"C:\\t"), true); }),
+    expectException(raisedBy([] { FileSystem::deleteDirectoryTree(WindowsPath(u"C:\\t"), true); }),
                     {&cat::MSG_DeleteDirectoryFailed, u"Error deleting directory 'C:\\t'.",
                      &cat::FNC_deleteEmptyDirectory, &cat::CLS_FileSystem, u"The directory is not empty.\r\n"});
     EXPECT_TRUE(exists("t/a"));
@@ -145,20 +145,20 @@ TEST_F(FileSystemOps, DeletingFilesAndTrees)
     EXPECT_TRUE(exists("keep/k")); // reached only through a link
 
     write("locked", "x", 0444);
-    expectException(thrown([] { FileSystem::deleteFile(WindowsPath(u"C:\\locked")); }),
+    expectException(raisedBy([] { FileSystem::deleteFile(WindowsPath(u"C:\\locked")); }),
                     {&cat::MSG_DeleteFileFailed, u"Can not delete file 'C:\\locked'.", &cat::FNC_deleteFile,
                      &cat::CLS_FileSystem, accessDenied});
     makeDirectory("r");
     write("r/before", "x");
     write("r/locked", "x", 0444);
     write("r/zafter", "x");
-    EXPECT_TRUE(thrown([] { FileSystem::deleteDirectoryTree(WindowsPath(u"C:\\r")); }).has_value());
+    EXPECT_TRUE(raisedBy([] { FileSystem::deleteDirectoryTree(WindowsPath(u"C:\\r")); }).has_value());
     EXPECT_FALSE(exists("r/before")); // what was deleted stays deleted
     EXPECT_TRUE(exists("r/zafter"));
-    expectException(thrown([] { FileSystem::deleteFile(WindowsPath(u"C:\\none")); }),
+    expectException(raisedBy([] { FileSystem::deleteFile(WindowsPath(u"C:\\none")); }),
                     {&cat::MSG_DeleteFileFailed, u"Can not delete file 'C:\\none'.", &cat::FNC_deleteFile,
                      &cat::CLS_FileSystem, notFound});
-    expectException(thrown([] { FileSystem::deleteEmptyDirectory(WindowsPath(u"C:\\none")); }),
+    expectException(raisedBy([] { FileSystem::deleteEmptyDirectory(WindowsPath(u"C:\\none")); }),
                     {&cat::MSG_DeleteDirectoryFailed, u"Error deleting directory 'C:\\none'.",
                      &cat::FNC_deleteEmptyDirectory, &cat::CLS_FileSystem, notFound});
 }
@@ -170,16 +170,19 @@ TEST_F(FileSystemOps, CopyAndRenameFiles)
     FileSystem::copyFile(WindowsPath(u"C:\\src"), WindowsPath(u"C:\\dst"), kvr::os::MayOverwrite);
     EXPECT_EQ(read("dst"), "new");
     write("dst", "old");
-    expectException(
-        thrown([] { FileSystem::copyFile(WindowsPath(u"C:\\src"), WindowsPath(u"C:\\dst"), kvr::os::MayNotOverwrite); }),
-        {&cat::MSG_CopyFileFailed,
-         u"Error copying file 'C:\\src' to 'C:\\dst'.\n(Overwrite policy: May not overwrite.)", &cat::FNC_copyFile,
-         &cat::CLS_FileSystem, u"The file exists.\r\n"});
+    expectException(raisedBy([] {
+                        FileSystem::copyFile(WindowsPath(u"C:\\src"), WindowsPath(u"C:\\dst"),
+                                             kvr::os::MayNotOverwrite);
+                    }),
+                    {&cat::MSG_CopyFileFailed,
+                     u"Error copying file 'C:\\src' to 'C:\\dst'.\n(Overwrite policy: May not overwrite.)",
+                     &cat::FNC_copyFile, &cat::CLS_FileSystem, u"The file exists.\r\n"});
     EXPECT_EQ(read("dst"), "old");
     // Any mode other than 0 counts as "may not overwrite".
-    EXPECT_TRUE(thrown([] { FileSystem::copyFile(WindowsPath(u"C:\\src"), WindowsPath(u"C:\\dst"), 5); }).has_value());
+    EXPECT_TRUE(
+        raisedBy([] { FileSystem::copyFile(WindowsPath(u"C:\\src"), WindowsPath(u"C:\\dst"), 5); }).has_value());
 
-    expectException(thrown([] { FileSystem::rename(WindowsPath(u"C:\\src"), WindowsPath(u"C:\\DST")); }),
+    expectException(raisedBy([] { FileSystem::rename(WindowsPath(u"C:\\src"), WindowsPath(u"C:\\DST")); }),
                     {&cat::MSG_RenameFailed, u"Error renaming 'C:\\src' to 'C:\\DST'.", &cat::FNC_rename,
                      &cat::CLS_FileSystem, u"Cannot create a file when that file already exists.\r\n"});
     EXPECT_EQ(read("dst"), "old");
@@ -203,24 +206,29 @@ TEST_F(FileSystemOps, CopyDirectoryReplacesOrRefusesTheTarget)
     EXPECT_FALSE(exists("t/stale"));
 
     write("t/a", "changed");
-    expectException(
-        thrown([] { FileSystem::copyDirectory(WindowsPath(u"C:\\s"), WindowsPath(u"C:\\t"), kvr::os::MayNotOverwrite); }),
-        {&cat::MSG_CopyDirectoryFailed,
-         u"Failed to copy directory 'C:\\s to 'C:\\t'.\n(Overwrite policy: May not overwrite.)", &cat::FNC_copyDirectory,
-         &cat::CLS_FileSystem});
+    expectException(raisedBy([] {
+                        FileSystem::copyDirectory(WindowsPath(u"C:\\s"), WindowsPath(u"C:\\t"),
+                                                  kvr::os::MayNotOverwrite);
+                    }),
+                    {&cat::MSG_CopyDirectoryFailed,
+                     u"Failed to copy directory 'C:\\s to 'C:\\t'.\n(Overwrite policy: May not overwrite.)",
+                     &cat::FNC_copyDirectory, &cat::CLS_FileSystem});
     EXPECT_EQ(read("t/a"), "changed");
 
     write("file", "f");
     for (std::int32_t mode : {kvr::os::MayOverwrite, kvr::os::MayNotOverwrite}) {
-        const auto e = thrown([&] { FileSystem::copyDirectory(WindowsPath(u"C:\\s"), WindowsPath(u"C:\\file"), mode); });
+        const auto e =
+            raisedBy([&] { FileSystem::copyDirectory(WindowsPath(u"C:\\s"), WindowsPath(u"C:\\file"), mode); });
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->getMessageEntry(), &cat::MSG_CopyDirectoryFailed);
     }
     EXPECT_EQ(read("file"), "f");
-    expectException(
-        thrown([] { FileSystem::copyDirectory(WindowsPath(u"C:\\none"), WindowsPath(u"C:\\x"), kvr::os::MayOverwrite); }),
-        {&cat::MSG_DirectoryDoesNotExist, u"Directory 'C:\\none' does not exist.", &cat::FNC_copyDirectory,
-         &cat::CLS_FileSystem});
+    expectException(raisedBy([] {
+                        FileSystem::copyDirectory(WindowsPath(u"C:\\none"), WindowsPath(u"C:\\x"),
+                                                  kvr::os::MayOverwrite);
+                    }),
+                    {&cat::MSG_DirectoryDoesNotExist, u"Directory 'C:\\none' does not exist.", &cat::FNC_copyDirectory,
+                     &cat::CLS_FileSystem});
 }
 
 TEST_F(FileSystemOps, TemporaryNames)
@@ -229,13 +237,13 @@ TEST_F(FileSystemOps, TemporaryNames)
     EXPECT_EQ(temp.getText(), u"C:\\users\\" + host::userName() + u"\\AppData\\Local\\Temp");
     const std::string tempHost = host::toHostPath(temp.getText());
 
-    expectException(thrown([] {
+    expectException(raisedBy([] {
                         WindowsPath result;
                         FileSystem::generateTempFilename(result, u"x.tmp", true, false);
                     }),
                     {&cat::MSG_TempFilenamePatternInvalid,
-                     u"Could not create a filename based on x.tmp for a temporary file.", &cat::FNC_generateTempFilename,
-                     &cat::CLS_FileSystem});
+                     u"Could not create a filename based on x.tmp for a temporary file.",
+                     &cat::FNC_generateTempFilename, &cat::CLS_FileSystem});
 
     WindowsPath result;
     FileSystem::generateTempFilename(result, u"name%1.tmp", false, true);
@@ -251,7 +259,7 @@ TEST_F(FileSystemOps, TemporaryNames)
     EXPECT_FALSE(FileSystem::tryCreateTempFile(temp + u"once", false));
 
     const std::u16string tooLong = std::u16string(300, u'n') + u"%1";
-    expectException(thrown([&] { FileSystem::generateTempFilename(result, tooLong, false, false); }),
+    expectException(raisedBy([&] { FileSystem::generateTempFilename(result, tooLong, false, false); }),
                     {&cat::MSG_CreateTempFileFailed,
                      u"Could not create temporary file: '" + temp.getText() + u"\\" + std::u16string(300, u'n') + u"'.",
                      &cat::FNC_generateTempFilename, &cat::CLS_FileSystem});
@@ -261,10 +269,10 @@ TEST_F(FileSystemOps, TemporaryNames)
 TEST_F(FileSystemOps, NoTemporaryFolderWhereNoneCanBeMade)
 {
     write("users", "a file where the folder of the users belongs");
-    expectException(thrown([] { FileSystem::getTempDirectory(); }),
+    expectException(raisedBy([] { FileSystem::getTempDirectory(); }),
                     {&cat::MSG_NoTempDirectory, u"Could not get a temporary directory.", &cat::FNC_getTempDirectory,
                      &cat::CLS_FileSystem, pathNotFound});
-    EXPECT_TRUE(thrown([] { FileSystem::createUniqueTempDirectory(); }).has_value());
+    EXPECT_TRUE(raisedBy([] { FileSystem::createUniqueTempDirectory(); }).has_value());
 }
 
 TEST_F(FileSystemOps, UniqueTemporaryDirectoriesArePrivateAndExclusive)

@@ -11,7 +11,7 @@ using kvr::os::OsFile;
 using kvr::os::WindowsPath;
 namespace cat = kvr::os::cat;
 using ostest::expectException;
-using ostest::thrown;
+using testsupport::raisedBy;
 
 using OsFiles = ostest::PrefixTest;
 
@@ -53,10 +53,10 @@ TEST_F(OsFiles, OpenModesCreateKeepOrEmptyTheFile)
 
     OsFile writer;
     writer.open(WindowsPath(u"C:\\f"), FileBase::ModeWrite);
-    expectException(thrown([&] { writer.read(buffer, 1); }),
+    expectException(raisedBy([&] { writer.read(buffer, 1); }),
                     {&cat::MSG_ReadFailed, u"Error reading data from a file.", &cat::FNC_read, &cat::CLS_OsFile,
                      u"The handle is invalid.\r\n"});
-    expectException(thrown([&] { reader.write("x", 1); }),
+    expectException(raisedBy([&] { reader.write("x", 1); }),
                     {&cat::MSG_WriteFailed, u"Error writing data to a file.", &cat::FNC_write, &cat::CLS_OsFile,
                      u"The handle is invalid.\r\n"});
 }
@@ -64,26 +64,26 @@ TEST_F(OsFiles, OpenModesCreateKeepOrEmptyTheFile)
 TEST_F(OsFiles, OpenFailures)
 {
     OsFile file;
-    expectException(thrown([&] { file.open(WindowsPath(u"C:\\missing"), FileBase::ModeRead); }),
+    expectException(raisedBy([&] { file.open(WindowsPath(u"C:\\missing"), FileBase::ModeRead); }),
                     {&cat::MSG_OpenFileFailed, u"Unable to open file 'C:\\missing'.", &cat::FNC_open, &cat::CLS_OsFile,
                      u"The system cannot find the file specified.\r\n", kvr::LogImportanceHigh});
     EXPECT_FALSE(file.isOpen());
     write("locked", "x", 0444);
-    expectException(thrown([&] { file.open(WindowsPath(u"C:\\locked"), FileBase::ModeOverwrite); }),
+    expectException(raisedBy([&] { file.open(WindowsPath(u"C:\\locked"), FileBase::ModeOverwrite); }),
                     {&cat::MSG_OpenFileFailed, u"Unable to open file 'C:\\locked'.", &cat::FNC_open, &cat::CLS_OsFile,
                      u"Access is denied.\r\n", kvr::LogImportanceHigh});
     EXPECT_EQ(read("locked"), "x");
     makeDirectory("dir");
-    EXPECT_TRUE(thrown([&] { file.open(WindowsPath(u"C:\\dir"), FileBase::ModeOverwrite); }).has_value());
-    EXPECT_TRUE(thrown([&] { file.open(WindowsPath(u"C:\\none\\f"), FileBase::ModeWrite); }).has_value());
+    EXPECT_TRUE(raisedBy([&] { file.open(WindowsPath(u"C:\\dir"), FileBase::ModeOverwrite); }).has_value());
+    EXPECT_TRUE(raisedBy([&] { file.open(WindowsPath(u"C:\\none\\f"), FileBase::ModeWrite); }).has_value());
     for (std::int32_t mode : {0, 6, -1})
-        expectException(thrown([&] { file.open(WindowsPath(u"C:\\x"), mode); }),
+        expectException(raisedBy([&] { file.open(WindowsPath(u"C:\\x"), mode); }),
                         {&cat::MSG_InternalError, u"Internal error.", &cat::FNC_open, &cat::CLS_OsFile});
     EXPECT_FALSE(exists("x"));
 
     // Opening twice keeps the first handle working.
     file.open(WindowsPath(u"C:\\first"), FileBase::ModeWrite);
-    const auto twice = thrown([&] { file.open(WindowsPath(u"C:\\second"), FileBase::ModeWrite); });
+    const auto twice = raisedBy([&] { file.open(WindowsPath(u"C:\\second"), FileBase::ModeWrite); });
     ASSERT_TRUE(twice.has_value());
     EXPECT_EQ(twice->getMessageEntry(), &cat::MSG_CloseFileHandleFailed);
     EXPECT_EQ(twice->getFunctionEntry(), &cat::FNC_open);
@@ -112,7 +112,8 @@ TEST_F(OsFiles, EveryOperationNeedsAnOpenFile)
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : cases)
-            expectException(thrown(c.action), {&cat::MSG_FileNotOpen, u"File is not open.", c.function, &cat::CLS_OsFile});
+            expectException(raisedBy(c.action),
+                            {&cat::MSG_FileNotOpen, u"File is not open.", c.function, &cat::CLS_OsFile});
         // The same after a file was opened and closed again.
         file.open(WindowsPath(u"C:\\f"), FileBase::ModeWrite);
         file.close();
@@ -140,11 +141,12 @@ TEST_F(OsFiles, PositionsAndSizesAreSixtyFourBit)
     EXPECT_EQ(file.getPosition(), 0u);
     file.flush();
 
-    expectException(thrown([&] { file.setPosition(0, 3); }),
+    expectException(raisedBy([&] { file.setPosition(0, 3); }),
                     {&cat::MSG_InternalError, u"Internal error.", &cat::FNC_setPosition, &cat::CLS_OsFile});
-    expectException(thrown([&] { file.setPosition(-5, FileBase::FromBegin); }),
+    expectException(raisedBy([&] { file.setPosition(-5, FileBase::FromBegin); }),
                     {&cat::MSG_SetFilePositionFailed, u"Could not set the file position.", &cat::FNC_setPosition,
-                     &cat::CLS_OsFile, u"An attempt was made to move the file pointer before the beginning of the file.\r\n"});
+                     &cat::CLS_OsFile,
+                     u"An attempt was made to move the file pointer before the beginning of the file.\r\n"});
     EXPECT_EQ(file.getPosition(), 0u);
 
     OsFile moved(std::move(file));

@@ -375,24 +375,18 @@ TEST(PathParameter, MessagesExplainTheCodesOfEachClassAndValueListsAreRefused)
     EXPECT_EQ(message, u"The specified directory does not exist. Please specify an existing directory");
     EXPECT_EQ(record, (ValidationMessageRecord{2, 6, 0}));
 
-    const auto messageId = [](auto&& call) -> int {
-        try {
-            call();
-        } catch (const kvr::Exception& e) {
-            return e.getMessageEntry()->id;
-        }
-        return 0;
-    };
     for (std::int32_t code : {0, 1, 2, 1002})
-        EXPECT_EQ(messageId([&] { file->getEditValueValidationMessage(code, message, record); }),
-                  cat::MSG_InvalidArgument.id);
+        EXPECT_TRUE(testsupport::raises([&] { file->getEditValueValidationMessage(code, message, record); },
+                                        cat::MSG_InvalidArgument))
+            << code;
     for (std::int32_t code : {0, 4, 1000, 1001})
-        EXPECT_EQ(messageId([&] { folder->getEditValueValidationMessage(code, message, record); }),
-                  cat::MSG_InvalidArgument.id);
+        EXPECT_TRUE(testsupport::raises([&] { folder->getEditValueValidationMessage(code, message, record); },
+                                        cat::MSG_InvalidArgument))
+            << code;
     const auto list = makeSmartPointer<Array>();
     list->addInt(u"one", 1, silent);
-    EXPECT_EQ(messageId([&] { file->setValueList(list, caller); }), cat::MSG_FunctionNotImplemented.id);
-    EXPECT_EQ(messageId([&] { folder->setValueList(list, caller); }), cat::MSG_FunctionNotImplemented.id);
+    EXPECT_TRUE(testsupport::raises([&] { file->setValueList(list, caller); }, cat::MSG_FunctionNotImplemented));
+    EXPECT_TRUE(testsupport::raises([&] { folder->setValueList(list, caller); }, cat::MSG_FunctionNotImplemented));
     EXPECT_FALSE(file->hasValueList());
 
     EXPECT_EQ(file->getTypeInfo().get(0).getType(), ValueTypeIds::WString);

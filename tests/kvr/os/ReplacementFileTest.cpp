@@ -22,7 +22,7 @@ namespace {
 using kvr::os::FileSystem;
 using kvr::os::ReplacementFile;
 using kvr::os::WindowsPath;
-using ostest::thrown;
+using testsupport::raisedBy;
 
 class Replacement : public ostest::PrefixTest {
 protected:
@@ -110,7 +110,7 @@ TEST_F(Replacement, TargetsThatCannotBeReplacedAreRefusedUntouched)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kvr::StringConverter::toUtf8(c.target));
-        const auto failure = thrown([&] { ReplacementFile file{WindowsPath(c.target)}; });
+        const auto failure = raisedBy([&] { ReplacementFile file{WindowsPath(c.target)}; });
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->getMessageEntry(), &kvr::os::cat::MSG_OpenFileFailed);
         EXPECT_EQ(host::getLastError(), c.hostError);
@@ -131,7 +131,7 @@ TEST_F(Replacement, FullDiskLeavesTheOldFileByteForByte)
     if (disk.mounted())
         write("small/data.bin", old);
 
-    const auto failure = thrown([&] {
+    const auto failure = raisedBy([&] {
         ReplacementFile file(WindowsPath(u"C:\\small\\data.bin"));
         for (int i = 0; i < 40; ++i)
             put(file, std::string(10000, 'n'));
@@ -145,7 +145,7 @@ TEST_F(Replacement, FullDiskLeavesTheOldFileByteForByte)
     EXPECT_FALSE(host::copyFile(u"C:\\big.bin", u"C:\\small\\data.bin", false));
     EXPECT_TRUE(read("small/data.bin") == old);
     EXPECT_EQ(namesIn("small"), std::set<std::string>{"data.bin"});
-    const auto copyFailure = thrown([] {
+    const auto copyFailure = raisedBy([] {
         FileSystem::copyFile(WindowsPath(u"C:\\big.bin"), WindowsPath(u"C:\\small\\data.bin"), kvr::os::MayOverwrite);
     });
     EXPECT_TRUE(copyFailure.has_value());

@@ -9,6 +9,7 @@
 #include "kvr/util/Messages.h"
 #include "support/FullDisk.h"
 #include "support/PrefixTest.h"
+#include "support/Raises.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -405,14 +406,14 @@ TEST_F(ZipInterop, DamagedArchivesRaiseClearErrors)
     for (int i = 0; i < 8; ++i) {
         auto stream = memoryStream(good);
         auto zip = makeSmartPointer<Zipfile>(stream.get(), false);
-        try {
-            readEntry(*zip, u"src\\docs\\readme.txt", "bad" + std::to_string(i));
-            ADD_FAILURE() << "a wrong password read the entry";
-        } catch (const kvr::Exception& e) {
-            if (e.getMessageEntry() == &cat::MSG_BadPassword)
+        const auto e =
+            testsupport::raisedBy([&] { readEntry(*zip, u"src\\docs\\readme.txt", "bad" + std::to_string(i)); });
+        EXPECT_TRUE(e) << "a wrong password read the entry";
+        if (e) {
+            if (e->getMessageEntry() == &cat::MSG_BadPassword)
                 ++badPassword;
             else
-                EXPECT_EQ(e.getMessageEntry(), &cat::MSG_CorruptZipFile);
+                EXPECT_EQ(e->getMessageEntry(), &cat::MSG_CorruptZipFile);
         }
     }
     EXPECT_GE(badPassword, 6);
@@ -445,15 +446,17 @@ TEST_F(ZipInterop, DamagedArchivesRaiseClearErrors)
     };
     for (const Case& c : cases) {
         auto stream = memoryStream(c.bytes);
-        try {
+        const auto e = testsupport::raisedBy([&] {
             auto zip = makeSmartPointer<Zipfile>(stream.get(), false);
             for (std::uint32_t i = 0; i < zip->getCount(); ++i) {
                 const WindowsPath path = zip->getEntryPath(i);
                 readEntry(*zip, path.getText(), "good");
             }
-            ADD_FAILURE() << c.name << ": no error";
-        } catch (const kvr::Exception& e) {
-            EXPECT_EQ(e.getMessageEntry(), c.message) << c.name << ": " << kvr::StringConverter::toUtf8(e.getReason());
+        });
+        EXPECT_TRUE(e) << c.name << ": no error";
+        if (e) {
+            EXPECT_EQ(e->getMessageEntry(), c.message)
+                << c.name << ": " << kvr::StringConverter::toUtf8(e->getReason());
         }
     }
 }

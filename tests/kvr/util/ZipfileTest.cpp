@@ -27,11 +27,11 @@ using testsupport::raisedBy;
 // A check that meets damage either answers false or raises "Corrupt zip file.".
 void expectFalseOrCorrupt(const std::function<bool()>& check, const std::string& what)
 {
-    try {
-        EXPECT_FALSE(check()) << what;
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_CorruptZipFile) << what;
-    }
+    bool answer = false;
+    if (const auto raised = raisedBy([&] { answer = check(); }))
+        EXPECT_EQ(raised->getMessageEntry(), &cat::MSG_CorruptZipFile) << what;
+    else
+        EXPECT_FALSE(answer) << what;
 }
 
 TEST(ZipfileTest, EntriesWrittenAreReadBackWholeWithTheirCrc)

@@ -10,6 +10,7 @@
 #include "kvr/xml/Messages.h"
 #include "support/DependencyDocument.h"
 #include "support/XmlTestSupport.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -116,12 +117,8 @@ TEST(ArrayWriter, RefusesAReferenceWhoseBaseIsOutsideTheTree)
                                                          outside.get()),
                        silent);
     SmartPointer<base::MemoryStream> stream(new base::MemoryStream(256));
-    try {
-        ArrayWriter::writeArray(base::StreamPointer(stream.get()), moduleId, root);
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_ObjectAddressNotFound);
-    }
+    EXPECT_TRUE(testsupport::raises([&] { ArrayWriter::writeArray(base::StreamPointer(stream.get()), moduleId, root); },
+                                    cat::MSG_ObjectAddressNotFound));
 }
 
 TEST(ArrayWriter, TakesTheDataVersionFromTheClassesOfTheTree)
@@ -148,12 +145,11 @@ TEST(ArrayWriter, RefusesAClassWithoutRegisteredVersions)
     SmartPointer<Array> root(new Array);
     root->setTypeUid(0x7FFF0001);
     SmartPointer<base::MemoryStream> stream(new base::MemoryStream(256));
-    try {
-        ArrayWriter::writeArray(base::StreamPointer(stream.get()), moduleId, root, &dependencytest::testRegistry());
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &base::cat::MSG_MaximumVrmNotFound);
-    }
+    EXPECT_TRUE(testsupport::raises(
+        [&] {
+            ArrayWriter::writeArray(base::StreamPointer(stream.get()), moduleId, root, &dependencytest::testRegistry());
+        },
+        base::cat::MSG_MaximumVrmNotFound));
 }
 
 // Records whether the settings object is being modified at every write; fails on demand.
@@ -184,14 +180,14 @@ TEST(ArrayWriter, HoldsSettingsObjectsInModificationUntilTheDocumentEnds)
         SmartPointer<Array> root(new Array);
         root->addArray(u"s", settings, silent);
         SmartPointer<WatchingStream> stream(new WatchingStream(*settings, fail));
-        try {
+        const auto raised = testsupport::raisedBy([&] {
             ArrayWriter::writeArray(base::StreamPointer(stream.get()), moduleId, root, &dependencytest::testRegistry());
-            EXPECT_FALSE(fail);
+        });
+        EXPECT_EQ(raised.has_value(), fail);
+        if (!raised) {
             const std::string text = utf8(utf16Text(bytesOf(*stream)));
             EXPECT_TRUE(contains(text, "<cust>2</cust>")) << text;
             EXPECT_TRUE(contains(text, "<cus addr=\"2\" size=\"1\" uid=")) << text;
-        } catch (const Exception&) {
-            EXPECT_TRUE(fail);
         }
         EXPECT_TRUE(stream->heldAtEveryWrite);
         EXPECT_FALSE(settings->isBeingModified());

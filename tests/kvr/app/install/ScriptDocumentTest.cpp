@@ -13,7 +13,7 @@
 #include "kvr/xml/qt/ArrayReader.h"
 
 #include "support/ClosedRegistry.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 #include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +160,7 @@ TEST(ScriptDocument, BadScriptsAreRefused)
         const auto at = bytes.find(c.from);
         ASSERT_NE(at, std::string::npos);
         bytes.replace(at, c.from.size(), c.to);
-        const auto thrown = kvr::test::thrownException([&] { readScript(bytes); });
+        const auto thrown = testsupport::raisedBy([&] { readScript(bytes); });
         ASSERT_TRUE(thrown);
         if (c.message) {
             const std::vector<int> chain = kvr::xml::test::messageChain(*thrown);

@@ -70,7 +70,7 @@ TEST(ArrayForm, WithoutForceOnlyOneElementOfTheOwnTypeIsAccepted)
         };
         for (const SmartPointer<Array>& array : wrongShapes) {
             std::unique_ptr<ValueType> target = value->duplicate();
-            expectRaised(caught([&] { target->fromArray(array, false); }), cat::MSG_CanNotConvert, "FNC_fromArray",
+            expectRaised(raisedBy([&] { target->fromArray(array, false); }), cat::MSG_CanNotConvert, "FNC_fromArray",
                          "CLS_" + typeName(value->getType()));
             EXPECT_EQ(target->compare(*value), 0);
             EXPECT_EQ(target->getQuantityId(), value->getQuantityId());
@@ -94,8 +94,8 @@ TEST(ArrayForm, WithForceTheArrayConvertsElementZero)
 
     // Another type is converted by the array's own rules; element 0 of several.
     Bool b(false);
-    expectRaised(caught([&] { b.fromArray(arrayOf({val<Int>(1)}), false); }), cat::MSG_CanNotConvert,
-                 "FNC_fromArray", "CLS_Bool");
+    expectRaised(raisedBy([&] { b.fromArray(arrayOf({val<Int>(1)}), false); }), cat::MSG_CanNotConvert, "FNC_fromArray",
+                 "CLS_Bool");
     b.fromArray(arrayOf({val<Int>(1)}), true);
     EXPECT_TRUE(b.getValue());
     Int i;
@@ -107,7 +107,7 @@ TEST(ArrayForm, WithForceTheArrayConvertsElementZero)
     EXPECT_EQ(w.getText(), u"5");
     Nil nil;
     nil.fromArray(arrayOf({val<Int>(5)}), true);
-    expectRaised(caught([&] { nil.fromArray(arrayOf({val<Int>(5)}), false); }), cat::MSG_CanNotConvert,
+    expectRaised(raisedBy([&] { nil.fromArray(arrayOf({val<Int>(5)}), false); }), cat::MSG_CanNotConvert,
                  "FNC_fromArray", "CLS_Nil");
 }
 
@@ -116,11 +116,11 @@ TEST(ArrayValue, ReadsElementZeroOfTheRightShapeOrForced)
     ArrayValue one(arrayOf({val<Int>(5)}));
     EXPECT_EQ(one.toInt(false), 5);
     EXPECT_EQ(one.toString(), "5");
-    expectRaised(caught([&] { one.toDouble(false); }), cat::MSG_CanNotConvert, "FNC_toDouble", "CLS_ArrayValue");
+    expectRaised(raisedBy([&] { one.toDouble(false); }), cat::MSG_CanNotConvert, "FNC_toDouble", "CLS_ArrayValue");
     EXPECT_EQ(one.toDouble(true), 5.0);
 
     ArrayValue two(arrayOf({val<Int>(5), val<Int>(6)}));
-    expectRaised(caught([&] { two.toInt(false); }), cat::MSG_CanNotConvert, "FNC_toInt", "CLS_ArrayValue");
+    expectRaised(raisedBy([&] { two.toInt(false); }), cat::MSG_CanNotConvert, "FNC_toInt", "CLS_ArrayValue");
     EXPECT_EQ(two.toInt(true), 5);
     EXPECT_EQ(two.toWString(), u"5");
 
@@ -129,7 +129,7 @@ TEST(ArrayValue, ReadsElementZeroOfTheRightShapeOrForced)
     EXPECT_FALSE(empty.toBool(true));
     EXPECT_EQ(empty.toString(), "");
     EXPECT_EQ(empty.toWString(), u"");
-    expectRaised(caught([&] { empty.toChar(false); }), cat::MSG_CanNotConvert, "FNC_toChar", "CLS_ArrayValue");
+    expectRaised(raisedBy([&] { empty.toChar(false); }), cat::MSG_CanNotConvert, "FNC_toChar", "CLS_ArrayValue");
 }
 
 TEST(ArrayValue, WritingAScalarOrTextReplacesTheWholeArray)
@@ -272,8 +272,8 @@ TEST(ValueTypeFactory, ArraysMadeEmptyOrFromAValueWithItsQuantity)
     const std::unique_ptr<ValueType> shared = ValueTypeFactory::make(ValueTypeIds::Array, source, false);
     EXPECT_EQ(shared->toArray(false).get(), source.getArray().get());
     EXPECT_EQ(source.getArray()->getQuantityId(0), 3);
-    expectRaised(caught([&] { ValueTypeFactory::make(ValueTypeIds::Int, source, false); }),
-                 cat::MSG_CanNotConvert, "FNC_fromArray", "CLS_Int");
+    expectRaised(raisedBy([&] { ValueTypeFactory::make(ValueTypeIds::Int, source, false); }), cat::MSG_CanNotConvert,
+                 "FNC_fromArray", "CLS_Int");
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST(Storable, IdentityOrderAndGuardedCopies)
         SmartPointer<Storable> duplicate() const override { return makeSmartPointer<Marker>(*this); }
     };
     auto careless = makeSmartPointer<Careless>();
-    expectRaised(caught([&] { careless->clone(); }), cat::MSG_CloneNotImplemented, "FNC_clone", "CLS_Storable");
+    expectRaised(raisedBy([&] { careless->clone(); }), cat::MSG_CloneNotImplemented, "FNC_clone", "CLS_Storable");
 }
 
 TEST(StorableValue, SharesItsObjectAndDeepCopiesOnDuplicate)
@@ -157,8 +157,8 @@ TEST(StorableValue, SharesItsObjectAndDeepCopiesOnDuplicate)
     EXPECT_FALSE(value.needsElementNode());
     EXPECT_FALSE(value.setBackwardPointer(nullptr));
     EXPECT_EQ(value.compareAny(Int(1)), 1);
-    expectRaised(caught([&] { value.toInt(true); }), cat::MSG_CanNotConvert, "FNC_toInt", "CLS_ValueType");
-    expectRaised(caught([&] { ValueTypeFactory::make(ValueTypeIds::Int, value, true); }), cat::MSG_TypeNotSupported,
+    expectRaised(raisedBy([&] { value.toInt(true); }), cat::MSG_CanNotConvert, "FNC_toInt", "CLS_ValueType");
+    expectRaised(raisedBy([&] { ValueTypeFactory::make(ValueTypeIds::Int, value, true); }), cat::MSG_TypeNotSupported,
                  "FNC_make", "CLS_ValueTypeFactory");
 }
 

@@ -1,4 +1,4 @@
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include "kvr/base/Messages.h"
 #include "kvr/base/collection/Cache.h"
@@ -9,7 +9,6 @@
 #include <vector>
 
 using kvr::base::Cache;
-using kvr::test::thrownMessageId;
 
 namespace {
 
@@ -25,10 +24,10 @@ TEST(Cache, CapacityBelowTwoIsAnInvalidArgument)
 {
     for (std::size_t capacity : {0u, 1u}) {
         SCOPED_TRACE(capacity);
-        EXPECT_EQ(thrownMessageId([&] { Cache<std::u16string, int> cache(capacity); }),
-                  kvr::base::cat::MSG_InvalidArgument.id);
+        EXPECT_TRUE(testsupport::raises([&] { Cache<std::u16string, int> cache(capacity); },
+                                        kvr::base::cat::MSG_InvalidArgument));
     }
-    EXPECT_EQ(thrownMessageId([] { Cache<std::u16string, int> cache(2); }), 0);
+    EXPECT_EQ(testsupport::raisedMessageId([] { Cache<std::u16string, int> cache(2); }), 0);
 }
 
 TEST(Cache, EvictsTheLeastRecentlyUsedEntryAndDeletesOnlyOwnedValues)

@@ -20,7 +20,7 @@ namespace {
 using namespace kvr::base;
 using kvr::test::ReferenceTree;
 using kvr::test::silent;
-using valuetest::caught;
+using valuetest::raisedBy;
 using valuetest::expectRaised;
 using valuetest::readAs;
 using valuetest::typeName;
@@ -30,11 +30,10 @@ using Outcome = std::variant<double, const kvr::MessageEntry*>;
 
 Outcome outcomeOf(const std::function<double()>& read)
 {
-    try {
-        return read();
-    } catch (const kvr::Exception& e) {
-        return e.getMessageEntry();
-    }
+    double value = 0.0;
+    if (const auto raised = testsupport::raisedBy([&] { value = read(); }))
+        return raised->getMessageEntry();
+    return value;
 }
 
 constexpr ValueTypeId scalarTypes[] = {ValueTypeIds::Bool,  ValueTypeIds::Char,  ValueTypeIds::UChar,
@@ -75,8 +74,7 @@ TEST(ReferenceValue, OverAnElementReferenceReadsAndWritesTheElement)
     EXPECT_EQ(tree.middle->getInt(u"x"), 13);
     value.fromDouble(2.75, true);
     EXPECT_EQ(tree.middle->getInt(u"x"), 2);
-    expectRaised(caught([&] { value.fromDouble(2.75, false); }), cat::MSG_CanNotConvert, "FNC_fromDouble",
-                 "CLS_Int");
+    expectRaised(raisedBy([&] { value.fromDouble(2.75, false); }), cat::MSG_CanNotConvert, "FNC_fromDouble", "CLS_Int");
     EXPECT_EQ(tree.middle->getInt(u"x"), 2) << "a refused write leaves the element";
     EXPECT_EQ(value.getType(), ValueTypeIds::Reference);
 
@@ -85,13 +83,13 @@ TEST(ReferenceValue, OverAnElementReferenceReadsAndWritesTheElement)
     EXPECT_TRUE(measured.isQuantifiable());
     EXPECT_EQ(measured.getQuantityId(), 1);
     EXPECT_EQ(measured.toDouble(false), 2.5);
-    expectRaised(caught([&] { measured.setQuantityId(2); }), cat::MSG_ValueNotQuantifiable, "FNC_setQuantityId",
+    expectRaised(raisedBy([&] { measured.setQuantityId(2); }), cat::MSG_ValueNotQuantifiable, "FNC_setQuantityId",
                  "CLS_ValueType");
 
     // A path that leads nowhere raises the reference's own error.
     ArrayElementReference nowhere(TypeInfo(ValueTypeIds::Int), ItemPath(u"a.zz"), tree.root.get());
     const ReferenceValue lost(nowhere);
-    EXPECT_EQ(caught([&] { lost.toInt(false); })->getMessageEntry(), &cat::MSG_UnableToResolvePath);
+    EXPECT_EQ(raisedBy([&] { lost.toInt(false); })->getMessageEntry(), &cat::MSG_UnableToResolvePath);
     EXPECT_EQ(lost.getReferencedValue(), nullptr);
 }
 
@@ -126,12 +124,12 @@ TEST(ReferenceValue, OverAnyOtherReferenceCarriesOnlyItsPath)
     };
     for (const Case& c : forwarded) {
         SCOPED_TRACE(c.function);
-        expectRaised(caught(c.call), cat::MSG_InvalidReferenceType, c.function, "CLS_ReferenceValue");
+        expectRaised(raisedBy(c.call), cat::MSG_InvalidReferenceType, c.function, "CLS_ReferenceValue");
     }
     EXPECT_EQ(value.toWString(), u"a.b") << "the value keeps its reference after a failure";
-    expectRaised(caught([&] { value.getStorable(); }), cat::MSG_ValueDoesNotContainStorable, "FNC_getStorable",
+    expectRaised(raisedBy([&] { value.getStorable(); }), cat::MSG_ValueDoesNotContainStorable, "FNC_getStorable",
                  "CLS_ValueType");
-    expectRaised(caught([&] { value.setStorable({}); }), cat::MSG_ValueCanNotHoldStorables, "FNC_setStorable",
+    expectRaised(raisedBy([&] { value.setStorable({}); }), cat::MSG_ValueCanNotHoldStorables, "FNC_setStorable",
                  "CLS_ValueType");
 
     // Narrow text is Latin-1 both ways.
@@ -139,7 +137,7 @@ TEST(ReferenceValue, OverAnyOtherReferenceCarriesOnlyItsPath)
     EXPECT_EQ(value.toWString(), u"caf\u00e9");
     EXPECT_EQ(value.toString(), "caf\xe9");
     value.fromWString(u"\u0100", false);
-    EXPECT_EQ(caught([&] { value.toString(); })->getMessageEntry(), &kvr::cat::MSG_InvalidSingleByteCharacters);
+    EXPECT_EQ(raisedBy([&] { value.toString(); })->getMessageEntry(), &kvr::cat::MSG_InvalidSingleByteCharacters);
 
     // A new path lets a linked item go.
     reference.setBase(tree.root.get());
@@ -174,7 +172,7 @@ TEST(ReferenceValue, CopiesComparisonAndOwner)
     EXPECT_EQ(unlinked.getFlags(), 5);
     EXPECT_EQ(value.newInstance()->getReference()->getBase(), nullptr);
 
-    expectRaised(caught([&] { value.compare(unlinked); }), cat::MSG_FunctionNotImplemented, "FNC_compare",
+    expectRaised(raisedBy([&] { value.compare(unlinked); }), cat::MSG_FunctionNotImplemented, "FNC_compare",
                  "CLS_ReferenceValue");
     EXPECT_EQ(value.compareAny(Int(1)), 1);
     EXPECT_EQ(Int(1).compareAny(value), -1);
@@ -198,9 +196,9 @@ TEST(ReferenceValue, AChainOfReferencesThatLeadsBackIsRefused)
     const TypeInfo referenceType(ValueTypeIds::Reference);
     array->addReference(u"p", ArrayElementReference(referenceType, ItemPath(u"q"), array.get()), silent);
     array->addReference(u"q", ArrayElementReference(referenceType, ItemPath(u"p"), array.get()), silent);
-    expectRaised(caught([&] { array->getValue(0u)->toInt(false); }), cat::MSG_InvalidReferenceType, "FNC_toInt",
+    expectRaised(raisedBy([&] { array->getValue(0u)->toInt(false); }), cat::MSG_InvalidReferenceType, "FNC_toInt",
                  "CLS_ReferenceValue");
-    expectRaised(caught([&] { array->getValue(1u)->fromWString(u"1", false); }), cat::MSG_InvalidReferenceType,
+    expectRaised(raisedBy([&] { array->getValue(1u)->fromWString(u"1", false); }), cat::MSG_InvalidReferenceType,
                  "FNC_fromWString", "CLS_ReferenceValue");
     // Nothing was left half done: the values still answer.
     EXPECT_EQ(array->getValue(0u)->getReference()->getLinkedItem(),

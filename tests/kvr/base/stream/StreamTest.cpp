@@ -5,6 +5,7 @@
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/stream/SliceStream.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -93,15 +94,12 @@ TEST(MemoryStream, AWriteBeyondTheLargestSizeFailsAndLeavesTheStreamAsItWas)
     MemoryStream stream(4096);
     put(stream, "x");
     const char source = 'y'; // never read: the write fails before copying
-    try {
-        stream.write(static_cast<const void*>(&source), 0xFFFFFFFFu);
-        FAIL() << "write must fail";
-    } catch (const kvr::Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_ErrorWritingStream);
-        ASSERT_NE(e.getCause(), nullptr);
-        EXPECT_EQ(e.getCause()->getMessageEntry(), &cat::MSG_MemoryBlockTooBig);
-        EXPECT_EQ(e.getLogClassName(), u"CLS_MemoryStream");
-    }
+    const auto e = testsupport::raisedBy([&] { stream.write(static_cast<const void*>(&source), 0xFFFFFFFFu); });
+    ASSERT_TRUE(e) << "write must fail";
+    EXPECT_EQ(e->getMessageEntry(), &cat::MSG_ErrorWritingStream);
+    ASSERT_NE(e->getCause(), nullptr);
+    EXPECT_EQ(e->getCause()->getMessageEntry(), &cat::MSG_MemoryBlockTooBig);
+    EXPECT_EQ(e->getLogClassName(), u"CLS_MemoryStream");
     EXPECT_EQ(stream.getSize(), 1u);
     EXPECT_EQ(stream.getCapacity(), 4096u);
     EXPECT_EQ(stream.getPosition(), 1u);

@@ -119,13 +119,12 @@ TEST(CustomizableChange, CarriesItsKindAndTheChangedElementAndTranslatesNothing)
     EXPECT_EQ(copied.getPath().toWString(), u"settings.size");
     EXPECT_EQ(copied.getOriginator(), originator);
 
-    try {
-        change.translateModification(4);
-        ADD_FAILURE() << "a plain change knows no modification";
-    } catch (const kvr::Exception& e) {
-        EXPECT_TRUE(e.matches(&cat::MSG_CanNotTranslateModification, &cat::FNC_translateModification,
-                              &cat::CLS_CustomizableChange, nullptr, 0, 0));
-        EXPECT_EQ(e.getReason(), u"Can not translate modification.");
+    const auto e = testsupport::raisedBy([&] { change.translateModification(4); });
+    EXPECT_TRUE(e) << "a plain change knows no modification";
+    if (e) {
+        EXPECT_TRUE(e->matches(&cat::MSG_CanNotTranslateModification, &cat::FNC_translateModification,
+                               &cat::CLS_CustomizableChange, nullptr, 0, 0));
+        EXPECT_EQ(e->getReason(), u"Can not translate modification.");
     }
 
     // A class that knows the modifications answers them.

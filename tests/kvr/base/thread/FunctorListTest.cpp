@@ -2,6 +2,7 @@
 
 #include "kvr/base/Messages.h"
 #include "kvr/base/thread/Runnable.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -281,12 +282,7 @@ TEST(FunctorList, DuplicatesAreRefusedOnlyByACheckingList)
     List checking(true);
     checking.add_W(listen(a));
     auto duplicate = listen(a);
-    try {
-        checking.add_W(std::move(duplicate));
-        FAIL() << "a duplicate was added";
-    } catch (const kvr::Exception& error) {
-        EXPECT_EQ(error.getMessageEntry(), &cat::MSG_FunctorAlreadyInList);
-    }
+    EXPECT_TRUE(testsupport::raises([&] { checking.add_W(std::move(duplicate)); }, cat::MSG_FunctorAlreadyInList));
     EXPECT_NE(duplicate, nullptr); // still the caller's
     checking.add_W(listen(a, &Recorder::other));
     EXPECT_EQ(deliver(checking), (Calls{"a", "a-other"}));

@@ -34,12 +34,12 @@ TEST(TextValues, Latin1BetweenNarrowAndWide)
     EXPECT_EQ(narrow.getText(), "\xE9\xFF");
 
     // A character of 256 or more has no byte.
-    const auto unwrapped = caught([] { WString(u"a\u0100").toString(); });
+    const auto unwrapped = raisedBy([] { WString(u"a\u0100").toString(); });
     ASSERT_TRUE(unwrapped);
     EXPECT_EQ(unwrapped->getMessageEntry(), &kvr::cat::MSG_InvalidSingleByteCharacters);
     for (bool force : {false, true}) {
         String target("kept");
-        const auto e = caught([&] { target.fromWString(u"\u20AC", force); });
+        const auto e = raisedBy([&] { target.fromWString(u"\u20AC", force); });
         expectRaised(e, cat::MSG_CanNotConvert, "FNC_fromWString", "CLS_String");
         ASSERT_TRUE(e && e->getCause());
         EXPECT_EQ(e->getCause()->getMessageEntry(), &kvr::cat::MSG_InvalidSingleByteCharacters);
@@ -88,7 +88,7 @@ TEST(TextValues, NumbersReadFromTheTextOfBothWidths)
             if (c.checked) {
                 EXPECT_EQ(readAs(*value, c.target, false), *c.checked);
             } else {
-                const auto e = caught([&] { readAs(*value, c.target, false); });
+                const auto e = raisedBy([&] { readAs(*value, c.target, false); });
                 expectRaised(e, cat::MSG_CanNotConvert, "FNC_to" + typeName(c.target),
                              "CLS_" + typeName(value->getType()));
                 ASSERT_TRUE(e && e->getCause());
@@ -124,7 +124,7 @@ TEST(TextValues, NumbersWrittenAsTheirTextForms)
     // A wide character without a byte: the narrow value passes the converter's error on.
     wide.fromWChar(u'\u0100', false);
     EXPECT_EQ(wide.getText(), u"\u0100");
-    const auto e = caught([&] { narrow.fromWChar(u'\u0100', false); });
+    const auto e = raisedBy([&] { narrow.fromWChar(u'\u0100', false); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getMessageEntry()->ns, &kvr::ns::NS_kvr);
 }

@@ -191,7 +191,7 @@ TEST(ValueConversion, EverySourceToEveryTargetCheckedAndForced)
             if (expected.checked) {
                 expectNumber(readAs(source, to, false), *expected.checked, "to, checked");
             } else {
-                expectRefusal(caught([&] { readAs(source, to, false); }), "FNC_to" + typeName(to),
+                expectRefusal(raisedBy([&] { readAs(source, to, false); }), "FNC_to" + typeName(to),
                               "CLS_" + typeName(from), from, to);
             }
             expectNumber(readAs(source, to, true), expected.forced, "to, forced");
@@ -201,7 +201,7 @@ TEST(ValueConversion, EverySourceToEveryTargetCheckedAndForced)
                 expectNumber(readAs(*ValueTypeFactory::make(to, source, false), to, false), *expected.checked,
                              "from, checked");
             } else {
-                expectRefusal(caught([&] { ValueTypeFactory::make(to, source, false); }), "FNC_from" + typeName(from),
+                expectRefusal(raisedBy([&] { ValueTypeFactory::make(to, source, false); }), "FNC_from" + typeName(from),
                               "CLS_" + typeName(to), from, to);
             }
             expectNumber(readAs(*ValueTypeFactory::make(to, source, true), to, false), expected.forced,
@@ -213,8 +213,8 @@ TEST(ValueConversion, EverySourceToEveryTargetCheckedAndForced)
 TEST(ValueConversion, ANumberTheTargetRefusesLeavesTheTargetUnchanged)
 {
     Int target(42, 3);
-    EXPECT_TRUE(caught([&] { target.fromDouble(2.5, false); }));
-    EXPECT_TRUE(caught([&] { target.fromString("4x", false); }));
+    EXPECT_TRUE(raisedBy([&] { target.fromDouble(2.5, false); }));
+    EXPECT_TRUE(raisedBy([&] { target.fromString("4x", false); }));
     EXPECT_EQ(target.getValue(), 42);
     EXPECT_EQ(target.getQuantityId(), 3);
 }
@@ -246,7 +246,7 @@ TEST(ValueConverter, NamedConversionsReportTheirOwnNames)
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.function);
-        expectRaised(caught(refusal.call), cat::MSG_CanNotConvert, refusal.function, "CLS_ValueConverter");
+        expectRaised(raisedBy(refusal.call), cat::MSG_CanNotConvert, refusal.function, "CLS_ValueConverter");
     }
 
     EXPECT_EQ(VC::doubleToInt(3.0, false), 3);

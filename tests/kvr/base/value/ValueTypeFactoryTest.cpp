@@ -18,19 +18,19 @@ TEST(ValueTypeFactory, RefusesTypesItCannotMake)
 {
     for (ValueTypeId type : {ValueTypeIds::None, ValueTypeIds::Storable, ValueTypeIds::Reference, 61, -1, 1000}) {
         SCOPED_TRACE(type);
-        expectRaised(caught([&] { ValueTypeFactory::make(type); }), cat::MSG_TypeNotSupported, "FNC_make",
+        expectRaised(raisedBy([&] { ValueTypeFactory::make(type); }), cat::MSG_TypeNotSupported, "FNC_make",
                      "CLS_ValueTypeFactory");
-        expectRaised(caught([&] { ValueTypeFactory::make(type, Int(1), true); }), cat::MSG_TypeNotSupported,
+        expectRaised(raisedBy([&] { ValueTypeFactory::make(type, Int(1), true); }), cat::MSG_TypeNotSupported,
                      "FNC_make", "CLS_ValueTypeFactory");
     }
-    expectRaised(caught([] { ValueTypeFactory::make(ValueTypeIds::Int, BareValue(), true); }),
+    expectRaised(raisedBy([] { ValueTypeFactory::make(ValueTypeIds::Int, BareValue(), true); }),
                  cat::MSG_TypeNotSupported, "FNC_make", "CLS_ValueTypeFactory");
 }
 
 TEST(ValueTypeFactory, ConvertsWithTheTargetsRulesAndCarriesTheQuantity)
 {
     const Double source(2.5, 7);
-    expectRaised(caught([&] { ValueTypeFactory::make(ValueTypeIds::Int, source, false); }), cat::MSG_CanNotConvert,
+    expectRaised(raisedBy([&] { ValueTypeFactory::make(ValueTypeIds::Int, source, false); }), cat::MSG_CanNotConvert,
                  "FNC_fromDouble", "CLS_Int");
 
     const std::unique_ptr<ValueType> forced = ValueTypeFactory::make(ValueTypeIds::Int, source, true);
@@ -49,7 +49,7 @@ TEST(ValueTypeFactory, ConvertsWithTheTargetsRulesAndCarriesTheQuantity)
     EXPECT_EQ(ValueTypeFactory::make(ValueTypeIds::Int, String("12"), false)->toInt(false), 12);
     EXPECT_EQ(ValueTypeFactory::make(ValueTypeIds::Double, WString(u"-0.5"), false)->toDouble(false), -0.5);
     EXPECT_EQ(ValueTypeFactory::make(ValueTypeIds::WString, String("\xE9"), false)->toWString(), u"\u00E9");
-    expectRaised(caught([] { ValueTypeFactory::make(ValueTypeIds::Int, String("x"), false); }),
+    expectRaised(raisedBy([] { ValueTypeFactory::make(ValueTypeIds::Int, String("x"), false); }),
                  cat::MSG_CanNotConvert, "FNC_fromString", "CLS_Int");
     EXPECT_EQ(ValueTypeFactory::make(ValueTypeIds::Int, String("x"), true)->toInt(false), 0);
 
@@ -58,7 +58,7 @@ TEST(ValueTypeFactory, ConvertsWithTheTargetsRulesAndCarriesTheQuantity)
     EXPECT_EQ(ValueTypeFactory::make(ValueTypeIds::WString, Nil(), false)->toWString(), u"");
     // ... and a nil target accepts only zeros.
     EXPECT_EQ(ValueTypeFactory::make(ValueTypeIds::Nil, Int(0), false)->getType(), ValueTypeIds::Nil);
-    expectRaised(caught([] { ValueTypeFactory::make(ValueTypeIds::Nil, Int(1), false); }), cat::MSG_CanNotConvert,
+    expectRaised(raisedBy([] { ValueTypeFactory::make(ValueTypeIds::Nil, Int(1), false); }), cat::MSG_CanNotConvert,
                  "FNC_fromInt", "CLS_Nil");
 }
 

@@ -45,13 +45,13 @@ TEST(ValueEnum, NamesAndIdsBothWays)
         EXPECT_EQ(ValueEnum::getType(name, true), id) << id;
     }
     for (ValueTypeId unknown : {61, 2, 172, -1, 1000}) {
-        expectRaised(caught([&] { ValueEnum::getTypeName(unknown); }), cat::MSG_UnknownType, "FNC_getTypeName",
+        expectRaised(raisedBy([&] { ValueEnum::getTypeName(unknown); }), cat::MSG_UnknownType, "FNC_getTypeName",
                      "CLS_ValueEnum");
     }
     EXPECT_EQ(ValueEnum::getType(u"int", false), ValueTypeIds::Int);
     EXPECT_EQ(ValueEnum::getType(u"WSTRING", false), ValueTypeIds::WString);
     for (const char16_t* unknown : {u"int", u"", u"Integer", static_cast<const char16_t*>(nullptr)}) {
-        expectRaised(caught([&] { ValueEnum::getType(unknown, true); }), cat::MSG_UnknownTypeName, "FNC_getType",
+        expectRaised(raisedBy([&] { ValueEnum::getType(unknown, true); }), cat::MSG_UnknownTypeName, "FNC_getType",
                      "CLS_ValueEnum");
     }
 }
@@ -177,8 +177,7 @@ TEST(ValueCopies, ACopyOfAnotherTypeIsRefused)
     };
     BrokenLong broken;
     for (bool deep : {false, true}) {
-        expectRaised(caught([&] { broken.clone(deep); }), cat::MSG_CloneNotImplemented, "FNC_clone",
-                     "CLS_ValueType");
+        expectRaised(raisedBy([&] { broken.clone(deep); }), cat::MSG_CloneNotImplemented, "FNC_clone", "CLS_ValueType");
     }
 }
 
@@ -193,7 +192,7 @@ TEST(QuantityIds, CarriedByNumbersOnlyAndNeverChangedByConversions)
     value.fromWString(u"13", false);
     EXPECT_EQ(value.toInt(false), 13);
     EXPECT_EQ(value.getQuantityId(), 7);
-    EXPECT_TRUE(caught([&] { value.fromDouble(2.5, false); }));
+    EXPECT_TRUE(raisedBy([&] { value.fromDouble(2.5, false); }));
     EXPECT_EQ(value.getQuantityId(), 7);
 
     EXPECT_EQ(value.getTypeInfo(), TypeInfo(ValueTypeIds::Int, 7));
@@ -205,7 +204,7 @@ TEST(QuantityIds, CarriedByNumbersOnlyAndNeverChangedByConversions)
         std::unique_ptr<ValueType> plain = ValueTypeFactory::make(type);
         EXPECT_FALSE(plain->isQuantifiable());
         EXPECT_EQ(plain->getQuantityId(), 0);
-        expectRaised(caught([&] { plain->setQuantityId(1); }), cat::MSG_ValueNotQuantifiable, "FNC_setQuantityId",
+        expectRaised(raisedBy([&] { plain->setQuantityId(1); }), cat::MSG_ValueNotQuantifiable, "FNC_setQuantityId",
                      "CLS_ValueType");
         EXPECT_EQ(plain->getTypeInfo(), TypeInfo(type, 0));
     }
@@ -268,12 +267,13 @@ TEST(ScalarText, RefusedTextRaisesCanNotConvertWithTheConvertersReason)
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.text);
         const std::string before = r.value->toString();
-        const auto e = caught([&] { r.value->fromString(r.text, false); });
+        const auto e = raisedBy([&] { r.value->fromString(r.text, false); });
         expectRaised(e, cat::MSG_CanNotConvert, "FNC_fromString", r.valueClass);
         ASSERT_TRUE(e && e->getCause());
         EXPECT_EQ(e->getCause()->getMessageEntry()->id, r.converterMessage);
         EXPECT_EQ(r.value->toString(), before);
-        const auto wide = caught([&] { r.value->fromWString(kvr::StringConverter::toWString(r.text).c_str(), false); });
+        const auto wide =
+            raisedBy([&] { r.value->fromWString(kvr::StringConverter::toWString(r.text).c_str(), false); });
         expectRaised(wide, cat::MSG_CanNotConvert, "FNC_fromWString", r.valueClass);
         r.value->fromString(r.text, true); // tolerant: nothing raised
     }
@@ -300,18 +300,18 @@ TEST(NilValue, ReadsAsZeroAcceptsOnlyZerosAndTheWordNil)
     nil.fromBool(false, false);
     nil.fromDouble(-0.0, false);
     nil.fromChar(0, false);
-    expectRaised(caught([&] { nil.fromInt(5, false); }), cat::MSG_CanNotConvert, "FNC_fromInt", "CLS_Nil");
-    expectRaised(caught([&] { nil.fromChar('0', false); }), cat::MSG_CanNotConvert, "FNC_fromChar", "CLS_Nil");
-    expectRaised(caught([&] { nil.fromDouble(std::nan(""), false); }), cat::MSG_CanNotConvert, "FNC_fromDouble",
+    expectRaised(raisedBy([&] { nil.fromInt(5, false); }), cat::MSG_CanNotConvert, "FNC_fromInt", "CLS_Nil");
+    expectRaised(raisedBy([&] { nil.fromChar('0', false); }), cat::MSG_CanNotConvert, "FNC_fromChar", "CLS_Nil");
+    expectRaised(raisedBy([&] { nil.fromDouble(std::nan(""), false); }), cat::MSG_CanNotConvert, "FNC_fromDouble",
                  "CLS_Nil");
     nil.fromInt(5, true);
     nil.fromWChar(u'x', true);
 
     nil.fromString("NIL", false);
     nil.fromWString(u"Nil", false);
-    expectRaised(caught([&] { nil.fromString("null", false); }), cat::MSG_StringDoesNotContainNil,
-                 "FNC_fromString", "CLS_Nil");
-    expectRaised(caught([&] { nil.fromWString(u"", false); }), cat::MSG_StringDoesNotContainNil, "FNC_fromWString",
+    expectRaised(raisedBy([&] { nil.fromString("null", false); }), cat::MSG_StringDoesNotContainNil, "FNC_fromString",
+                 "CLS_Nil");
+    expectRaised(raisedBy([&] { nil.fromWString(u"", false); }), cat::MSG_StringDoesNotContainNil, "FNC_fromWString",
                  "CLS_Nil");
     nil.fromString("null", true);
     EXPECT_EQ(nil.compare(Nil()), 0);
@@ -347,13 +347,13 @@ TEST(ValueInterface, DefaultsOfTheBase)
     };
     for (const Expected& e : refusals) {
         SCOPED_TRACE(e.function);
-        expectRaised(caught(e.call), cat::MSG_CanNotConvert, e.function, "CLS_ValueType");
+        expectRaised(raisedBy(e.call), cat::MSG_CanNotConvert, e.function, "CLS_ValueType");
     }
-    expectRaised(caught([&] { value.getStorable(); }), cat::MSG_ValueDoesNotContainStorable, "FNC_getStorable",
+    expectRaised(raisedBy([&] { value.getStorable(); }), cat::MSG_ValueDoesNotContainStorable, "FNC_getStorable",
                  "CLS_ValueType");
-    expectRaised(caught([&] { value.setStorable(nullptr); }), cat::MSG_ValueCanNotHoldStorables, "FNC_setStorable",
+    expectRaised(raisedBy([&] { value.setStorable(nullptr); }), cat::MSG_ValueCanNotHoldStorables, "FNC_setStorable",
                  "CLS_ValueType");
-    expectRaised(caught([&] { value.getReference(); }), cat::MSG_ValueDoesNotContainReference, "FNC_getReference",
+    expectRaised(raisedBy([&] { value.getReference(); }), cat::MSG_ValueDoesNotContainReference, "FNC_getReference",
                  "CLS_ValueType");
     EXPECT_FALSE(value.setBackwardPointer(nullptr));
     EXPECT_FALSE(value.replaceBackwardPointer(nullptr, nullptr));

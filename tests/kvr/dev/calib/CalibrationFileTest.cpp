@@ -4,8 +4,10 @@
 #include "support/CanonicalCalibrationTable.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/MemoryStream.h"
+#include "kvr/base/Messages.h"
 #include "kvr/dev/calib/CalibrationCoder.h"
-#include "support/ThrownException.h"
+#include "kvr/dev/calib/Messages.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +113,7 @@ TEST_F(CalibrationFileFromPython, ReadsEveryVersionFieldByField)
 TEST_F(CalibrationFileFromPython, OldFileWithLinearCompensationIsRefused)
 {
     CalibrationTable table;
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { readBytes(file("v40_compensation.bin"), table); }), 4);
+    EXPECT_TRUE(testsupport::raises([&] { readBytes(file("v40_compensation.bin"), table); }, cat::MSG_UnexpectedValue));
     // The angles before the compensation were read; the tables after it were not.
     EXPECT_EQ(table.getSquareness().getAngle(0), asFloat(test::canonicalAngles[0]));
     EXPECT_FALSE(table.getAxis(0).translations[0].hasSamples());
@@ -162,14 +164,14 @@ TEST(CalibrationFile, HostileFilesFailWithAClearErrorAndNoAllocationBeyondTheFil
     test::fillCanonical(canonical);
     const std::string good = writeBytes(canonical);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    constexpr int corrupt = 2;
-    constexpr int unexpectedValue = 4;
-    constexpr int endOfStream = 125;
+    const MessageEntry* corrupt = &cat::MSG_CorruptCalibrationFile;
+    const MessageEntry* unexpectedValue = &cat::MSG_UnexpectedValue;
+    const MessageEntry* endOfStream = &base::cat::MSG_UnexpectedEndOfStream;
 
     struct Case {
         const char* name;
         std::function<void(std::string&)> damage;
-        int messageId;
+        const MessageEntry* message;
     };
     const Case cases[] = {
         {"count -1", [](std::string& b) { putInt(b, firstCountOffset, -1); }, corrupt},
@@ -194,7 +196,7 @@ TEST(CalibrationFile, HostileFilesFailWithAClearErrorAndNoAllocationBeyondTheFil
         std::string bytes = good;
         c.damage(bytes);
         CalibrationTable table;
-        EXPECT_EQ(kvr::test::thrownMessageId([&] { readBytes(bytes, table); }), c.messageId);
+        EXPECT_TRUE(testsupport::raises([&] { readBytes(bytes, table); }, *c.message));
     }
 }
 
@@ -205,7 +207,7 @@ TEST(CalibrationFile, EveryTruncationFailsCleanly)
     const std::string good = writeBytes(canonical);
     for (std::size_t size = 0; size < good.size(); ++size) {
         CalibrationTable table;
-        EXPECT_NE(kvr::test::thrownMessageId([&] { readBytes(good.substr(0, size), table); }), 0) << size;
+        EXPECT_NE(testsupport::raisedMessageId([&] { readBytes(good.substr(0, size), table); }), 0) << size;
     }
 }
 

@@ -3,7 +3,8 @@
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/stream/TextReader.h"
 #include "kvr/dev/calib/CalibrationTable.h"
-#include "support/ThrownException.h"
+#include "kvr/dev/calib/Messages.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -149,27 +150,32 @@ TEST(CalibrationText, RefusedFiles)
     struct Case {
         const char* name;
         std::string text;
-        int messageId;
+        const MessageEntry& message;
     };
     const Case cases[] = {
-        {"translation in the offset table", crlf({"Main", "Version 4", "Offsets", "TransXX 1 * 2"}), 1},
-        {"own column of an offset not *", crlf({"Main", "Version 4", "Offsets", "RotYX 0.5 0.6 0.7"}), 2},
-        {"blank line before more content", crlf({"Main", "Version 4", "", "Table RotXY", "1 1", "2 2"}), 2},
-        {"table name with a letter outside X, Y, Z", crlf({"Main", "Version 4", "Table RotXQ"}), 2},
-        {"hysteresis key with another letter", crlf({"Main", "HystStrengthW 2"}), 2},
-        {"too few tokens", crlf({"Machine", "1"}), 3},
-        {"too few tokens in lines", crlf({"Lines", "3 1 2 3"}), 3},
-        {"linear compensation", crlf({"Main", "LinearcompX 0.1"}), 4},
-        {"squareness angles without a real root", crlf({"Machine", "102 1.5", "103 -1.5"}), 4},
-        {"equal first and last positions", crlf({"Main", "Version 4", "Table RotXY", "1 1", "2 2", "1 3"}), 1001},
+        {"translation in the offset table", crlf({"Main", "Version 4", "Offsets", "TransXX 1 * 2"}),
+         cat::MSG_TranslationInOffsetTable},
+        {"own column of an offset not *", crlf({"Main", "Version 4", "Offsets", "RotYX 0.5 0.6 0.7"}),
+         cat::MSG_CorruptCalibrationFile},
+        {"blank line before more content", crlf({"Main", "Version 4", "", "Table RotXY", "1 1", "2 2"}),
+         cat::MSG_CorruptCalibrationFile},
+        {"table name with a letter outside X, Y, Z", crlf({"Main", "Version 4", "Table RotXQ"}),
+         cat::MSG_CorruptCalibrationFile},
+        {"hysteresis key with another letter", crlf({"Main", "HystStrengthW 2"}), cat::MSG_CorruptCalibrationFile},
+        {"too few tokens", crlf({"Machine", "1"}), cat::MSG_NoMoreTokens},
+        {"too few tokens in lines", crlf({"Lines", "3 1 2 3"}), cat::MSG_NoMoreTokens},
+        {"linear compensation", crlf({"Main", "LinearcompX 0.1"}), cat::MSG_UnexpectedValue},
+        {"squareness angles without a real root", crlf({"Machine", "102 1.5", "103 -1.5"}), cat::MSG_UnexpectedValue},
+        {"equal first and last positions", crlf({"Main", "Version 4", "Table RotXY", "1 1", "2 2", "1 3"}),
+         cat::MSG_EqualEnds},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CalibrationTable table;
-        EXPECT_EQ(kvr::test::thrownMessageId([&] { readText(c.text, table); }), c.messageId);
+        EXPECT_TRUE(testsupport::raises([&] { readText(c.text, table); }, c.message));
     }
     CalibrationTable table;
-    EXPECT_TRUE(kvr::test::thrownException([&] { readText(crlf({"Machine", "1 four"}), table); }).has_value());
+    EXPECT_TRUE(testsupport::raisedBy([&] { readText(crlf({"Machine", "1 four"}), table); }).has_value());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The squareness matrices, the correction of a position, and tables built from measurements.
 
+#include "kvr/dev/calib/Messages.h"
 #include "support/CanonicalCalibrationTable.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(CalibrationTableSquareness, AnglesWithoutAFiniteMatrixAreRefusedAndChangeNo
     squareness.setAngle(1, 0.01);
     for (const double angle : {std::acos(0.0), std::nan(""), std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(angle);
-        EXPECT_EQ(kvr::test::thrownMessageId([&] { squareness.setAngle(0, angle); }), 4);
+        EXPECT_TRUE(testsupport::raises([&] { squareness.setAngle(0, angle); }, cat::MSG_UnexpectedValue));
         EXPECT_EQ(squareness.getAngle(0), 0.0);
         EXPECT_EQ(squareness.getMatrix().get(0, 2), std::sin(0.01));
     }
@@ -160,19 +161,19 @@ TEST(BaseTable, SetDataRefusesWhatHasNoGrid)
         const char* name;
         Samples positions;
         Samples values;
-        int messageId;
+        const MessageEntry& message;
     };
     const Case cases[] = {
-        {"equal ends", {1, 2, 1}, {0, 0, 0}, 1001},
-        {"NaN position", {0, std::nan(""), 2}, {0, 0, 0}, 1002},
-        {"infinite end", {0, 1, std::numeric_limits<double>::infinity()}, {0, 0, 0}, 1002},
-        {"lengths differ", {0, 1, 2}, {0, 0}, 1003},
+        {"equal ends", {1, 2, 1}, {0, 0, 0}, cat::MSG_EqualEnds},
+        {"NaN position", {0, std::nan(""), 2}, {0, 0, 0}, cat::MSG_PositionNotFinite},
+        {"infinite end", {0, 1, std::numeric_limits<double>::infinity()}, {0, 0, 0}, cat::MSG_PositionNotFinite},
+        {"lengths differ", {0, 1, 2}, {0, 0}, cat::MSG_SampleCountsDiffer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RotationTable table;
         table.setSamples(0, 1, {5, 6}, {7, 8});
-        EXPECT_EQ(kvr::test::thrownMessageId([&] { table.setData(c.positions, c.values, c.values); }), c.messageId);
+        EXPECT_TRUE(testsupport::raises([&] { table.setData(c.positions, c.values, c.values); }, c.message));
         EXPECT_EQ(table.getStaticSamples(), (Samples{5, 6}));
     }
 }

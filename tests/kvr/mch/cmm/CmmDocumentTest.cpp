@@ -13,7 +13,7 @@
 
 #include "support/ClosedRegistry.h"
 #include "support/CmmPermissionSets.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 #include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +107,8 @@ TEST(CmmDocument, AFileOfAnotherClassIsUnreadable)
 {
     std::u16string other = cmmDocument;
     other.replace(other.find(u"524322"), 6, u"524323"); // the probe data holder
-    EXPECT_EQ(kvr::test::thrownMessageId([&] { CmmPropertiesData::fromStored(readDocument(utf16Bytes(other))); }),
-              kvr::base::cat::MSG_IncompatibleTypes.id);
+    EXPECT_TRUE(testsupport::raises([&] { CmmPropertiesData::fromStored(readDocument(utf16Bytes(other))); },
+                                    kvr::base::cat::MSG_IncompatibleTypes));
 }
 
 TEST(CmmDocument, OurDocumentIsWellFormedAndReadsBackEqual)

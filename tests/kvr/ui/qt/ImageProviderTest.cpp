@@ -1,5 +1,5 @@
 #include "support/LogRecorder.h"
-#include "support/ThrownException.h"
+#include "support/Raises.h"
 
 #include "kvr/ui/qt/ImageProvider.h"
 #include "kvr/ui/qt/Messages.h"
@@ -15,7 +15,6 @@
 namespace {
 
 using kvr::test::LogRecorder;
-using kvr::test::thrownMessageId;
 using kvr::ui::qt::ImageArchiveDescriptor;
 using kvr::ui::qt::ImageCacheHolder;
 using kvr::ui::qt::ImageProvider;
@@ -122,7 +121,7 @@ TEST_F(ImageProviderTest, RequestsWithoutAnEntryForTheUsageAreUnknownUsages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(thrownMessageId(c.request), kvr::ui::qt::cat::MSG_UnknownUsage.id);
+        EXPECT_TRUE(testsupport::raises(c.request, kvr::ui::qt::cat::MSG_UnknownUsage));
     }
     EXPECT_TRUE(reads.empty());
 }

@@ -8,6 +8,7 @@
 #include "kvr/xml/qt/ArrayReader.h"
 #include "support/DependencyDocument.h"
 #include "support/XmlTestSupport.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,8 @@ SmartPointer<Array> read(const std::string& bytes)
 // The message chain of the failure of reading the document; empty when it is read.
 std::vector<int> failureOf(const std::string& bytes)
 {
-    try {
-        read(bytes);
-    } catch (const Exception& e) {
-        return messageChain(e);
-    }
-    return {};
+    const auto raised = testsupport::raisedBy([&] { read(bytes); });
+    return raised ? messageChain(*raised) : std::vector<int>{};
 }
 
 TEST(ArrayReader, ReadsIdentifiersFlagsQuantitiesAndVersions)

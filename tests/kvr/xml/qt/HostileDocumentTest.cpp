@@ -9,6 +9,7 @@
 #include "kvr/xml/qt/ArrayReader.h"
 #include "kvr/xml/qt/XmlReader.h"
 #include "support/XmlTestSupport.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -156,11 +157,7 @@ TEST(HostileDocument, RefusesEveryTruncationOfAValidDocument)
     readArray(whole);
     for (std::size_t length = 0; length < whole.size(); length += 7) {
         SCOPED_TRACE(length);
-        try {
-            readArray(whole.substr(0, length));
-            ADD_FAILURE() << "read";
-        } catch (const Exception&) {
-        }
+        EXPECT_TRUE(testsupport::raisedBy([&] { readArray(whole.substr(0, length)); }).has_value()) << "read";
     }
 }
 

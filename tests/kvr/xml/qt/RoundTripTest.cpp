@@ -8,6 +8,7 @@
 #include "kvr/xml/qt/ArrayReader.h"
 #include "support/DependencyDocument.h"
 #include "support/XmlTestSupport.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -189,11 +190,8 @@ TEST(RoundTrip, RandomTreesReadBackAsWritten)
         const SmartPointer<Array> tree = maker.make();
         const std::string first = write(tree);
         SmartPointer<Array> back;
-        try {
-            back = read(first);
-        } catch (const Exception& e) {
-            FAIL() << utf8(e.toWString()) << utf8(utf16Text(first));
-        }
+        const auto raised = testsupport::raisedBy([&] { back = read(first); });
+        ASSERT_FALSE(raised) << utf8(raised->toWString()) << utf8(utf16Text(first));
         const std::string second = write(back);
         const std::string text = utf8(utf16Text(first));
         for (auto& [part, seen] : met)

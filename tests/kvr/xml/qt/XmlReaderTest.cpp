@@ -6,6 +6,7 @@
 #include "kvr/xml/Messages.h"
 #include "kvr/xml/qt/XmlReader.h"
 #include "support/XmlTestSupport.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -58,12 +59,8 @@ std::vector<int> parseWith(RecordingHandler& handler, const std::string& bytes)
     reader.setDtdHandler(&handler);
     reader.setEntityResolver(&handler);
     reader.setErrorHandler(&handler);
-    try {
-        reader.parse(streamOf(bytes));
-    } catch (const Exception& e) {
-        return messageChain(e);
-    }
-    return {};
+    const auto raised = testsupport::raisedBy([&] { reader.parse(streamOf(bytes)); });
+    return raised ? messageChain(*raised) : std::vector<int>{};
 }
 
 TEST(XmlReader, PassesOnTheHandlersFailureAheadOfTheParsersReport)
@@ -90,12 +87,11 @@ TEST(XmlReader, ReportsASyntaxErrorWithItsPlace)
     DefaultHandler handler;
     reader.setContentHandler(&handler);
     reader.setErrorHandler(&handler);
-    try {
-        reader.parse(streamOf("<a>\n<b></a>"));
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_FatalParseError);
-        const std::string reason = utf8(e.getReason());
+    const auto e = testsupport::raisedBy([&] { reader.parse(streamOf("<a>\n<b></a>")); });
+    EXPECT_TRUE(e) << "nothing raised";
+    if (e) {
+        EXPECT_EQ(e->getMessageEntry(), &cat::MSG_FatalParseError);
+        const std::string reason = utf8(e->getReason());
         EXPECT_NE(reason.find("Message ... = "), std::string::npos) << reason;
         EXPECT_NE(reason.find("Line ..... = 2"), std::string::npos) << reason;
         EXPECT_NE(reason.find("Column ... = "), std::string::npos) << reason;
@@ -108,12 +104,7 @@ TEST(XmlReader, FailsAParseThatStopsWithoutAnyReport)
     XmlReader reader;
     DefaultHandler handler;
     reader.setContentHandler(&handler);
-    try {
-        reader.parse(streamOf("<a>"));
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_FatalParseError);
-    }
+    EXPECT_TRUE(testsupport::raises([&] { reader.parse(streamOf("<a>")); }, cat::MSG_FatalParseError));
 }
 
 TEST(XmlReader, AnswersAttributesByIndexAndName)
@@ -129,12 +120,8 @@ TEST(XmlReader, AnswersAttributesByIndexAndName)
         for (const auto& access : std::vector<std::function<void()>>{
                  [&] { attributes.getValue(u"missing"); }, [&] { attributes.getType(u"missing"); },
                  [&] { attributes.getValue(2); }, [&] { attributes.getQName(-1); }}) {
-            try {
-                access();
-                seen.push_back("no failure");
-            } catch (const Exception& e) {
-                seen.push_back(std::to_string(e.getMessageEntry()->id));
-            }
+            const auto raised = testsupport::raisedBy(access);
+            seen.push_back(raised ? std::to_string(raised->getMessageEntry()->id) : "no failure");
         }
     };
     EXPECT_EQ(parseWith(handler, "<a e=\"\" f=\"x &lt; y\"/>"), std::vector<int>{});
@@ -193,12 +180,11 @@ TEST(XmlReader, NamesTheByteOffsetOfAnEncodingFailure)
     reader.setContentHandler(&handler);
     reader.setErrorHandler(&handler);
     std::string bytes = "<a>" + std::string(100000, 'x') + "\xFF</a>";
-    try {
-        reader.parse(streamOf(bytes));
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_InvalidUtf8);
-        EXPECT_NE(utf8(e.getReason()).find("100003"), std::string::npos) << utf8(e.getReason());
+    const auto e = testsupport::raisedBy([&] { reader.parse(streamOf(bytes)); });
+    EXPECT_TRUE(e) << "nothing raised";
+    if (e) {
+        EXPECT_EQ(e->getMessageEntry(), &cat::MSG_InvalidUtf8);
+        EXPECT_NE(utf8(e->getReason()).find("100003"), std::string::npos) << utf8(e->getReason());
     }
 }
 
@@ -216,19 +202,13 @@ TEST(XmlReader, ReadsTheFileASystemIdNames)
     reader.parse(std::u16string(u"C:\\reader.xml"));
     EXPECT_EQ(utf8(handler.events), "<a>file</a>");
 
-    try {
-        reader.parse(std::u16string(u"C:\\missing.xml"));
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_NoInputData);
-        EXPECT_NE(e.getCause(), nullptr);
+    const auto e = testsupport::raisedBy([&] { reader.parse(std::u16string(u"C:\\missing.xml")); });
+    EXPECT_TRUE(e) << "nothing raised";
+    if (e) {
+        EXPECT_EQ(e->getMessageEntry(), &cat::MSG_NoInputData);
+        EXPECT_NE(e->getCause(), nullptr);
     }
-    try {
-        reader.parse(InputSource());
-        ADD_FAILURE() << "nothing raised";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.getMessageEntry(), &cat::MSG_NoInputData);
-    }
+    EXPECT_TRUE(testsupport::raises([&] { reader.parse(InputSource()); }, cat::MSG_NoInputData));
 }
 
 } // namespace

@@ -147,24 +147,20 @@ TEST_F(ShellLinkTest, SavingWhereNoFileCanBeWrittenRaises)
     ShellLink link;
     link.setPath(u"C:\\a.exe");
 
-    ostest::expectException(ostest::thrown([&] { link.save(u"C:\\missing\\a.lnk", true); }),
+    ostest::expectException(testsupport::raisedBy([&] { link.save(u"C:\\missing\\a.lnk", true); }),
                             {&cat::MSG_SaveShortcutFailed, u"Unable to save the shortcut 'C:\\missing\\a.lnk'.",
                              &cat::FNC_save, &cat::CLS_PersistFile, u"The system cannot find the path specified.\r\n"});
     EXPECT_EQ(link.getCurrentFile(), u"");
     EXPECT_TRUE(holdsForUnprivilegedUser([&] {
-        try {
-            link.save(u"C:\\readonly\\a.lnk", true);
-        } catch (const Exception& e) {
-            return e.getMessageEntry() == &cat::MSG_SaveShortcutFailed;
-        }
-        return false;
+        return static_cast<bool>(
+            testsupport::raises([&] { link.save(u"C:\\readonly\\a.lnk", true); }, cat::MSG_SaveShortcutFailed));
     }));
     EXPECT_FALSE(exists("readonly/a.lnk"));
 
     link.setArguments(std::u16string(0x10000, u'x'));
-    ostest::expectException(ostest::thrown([&] { link.save(u"C:\\long.lnk", true); }),
-                            {&cat::MSG_SaveShortcutFailed, u"Unable to save the shortcut 'C:\\long.lnk'.", &cat::FNC_save,
-                             &cat::CLS_PersistFile, u"The parameter is incorrect.\r\n"});
+    ostest::expectException(testsupport::raisedBy([&] { link.save(u"C:\\long.lnk", true); }),
+                            {&cat::MSG_SaveShortcutFailed, u"Unable to save the shortcut 'C:\\long.lnk'.",
+                             &cat::FNC_save, &cat::CLS_PersistFile, u"The parameter is incorrect.\r\n"});
     EXPECT_FALSE(exists("long.lnk"));
 }
 
