@@ -3,6 +3,8 @@
 // mount, otherwise a file size limit (RLIMIT_FSIZE) for the whole process, with
 // SIGXFSZ ignored so that a write beyond it fails instead of ending the process.
 // Either way, writing more than `bytes` into one file below the directory fails.
+// With `mountTmpfs` false it is always the file size limit: a write that fails part way
+// through a file (EFBIG) where the tmpfs would refuse it for want of space (ENOSPC).
 
 #include <csignal>
 #include <string>
@@ -13,10 +15,11 @@ namespace testsupport {
 
 class FullDisk {
 public:
-    FullDisk(const std::string& directory, std::size_t bytes) : directory_(directory)
+    FullDisk(const std::string& directory, std::size_t bytes, bool mountTmpfs = true) : directory_(directory)
     {
         const std::string options = "size=" + std::to_string(bytes);
-        mounted_ = ::mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        mounted_ =
+            mountTmpfs && ::mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
         if (mounted_)
             return;
         ::getrlimit(RLIMIT_FSIZE, &previousLimit_);

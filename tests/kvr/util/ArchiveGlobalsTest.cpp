@@ -5,6 +5,7 @@
 #include "support/TempPrefix.h"
 #include "support/UsersAcl.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/acl.h>
@@ -45,9 +46,19 @@ TEST(DataFoldersTest, InstallerCreatesAndGrantsTheCommonDataDirectory)
     const WindowsPath folder = getCommonDataDirectory(2);
     FileSystem::createPath(folder);
     kvr::os::AccessRights::grantFullPermissionOnContentsToAllUsers(folder);
-    const testsupport::UsersEntry entry = testsupport::usersEntry(host::toHostPath(folder.getText()), ACL_TYPE_DEFAULT);
+    const std::string hostFolder = host::toHostPath(folder.getText());
+    const testsupport::UsersEntry entry = testsupport::usersEntry(hostFolder, ACL_TYPE_DEFAULT);
     EXPECT_EQ(entry.count, 1);
     EXPECT_EQ(entry.effective() & 6, 6);
+    // The tool an administrator reads it with shows the same default entry.
+    std::string listing;
+    if (std::FILE* tool = ::popen(("getfacl -p --omit-header '" + hostFolder + "' 2>&1").c_str(), "r")) {
+        char buffer[256];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, tool)) > 0;)
+            listing.append(buffer, n);
+        EXPECT_EQ(::pclose(tool), 0) << listing;
+    }
+    EXPECT_NE(listing.find("default:group:users:rw"), std::string::npos) << listing;
 }
 
 TEST(DataFoldersTest, CommonDataDirectoryFromManyThreads)

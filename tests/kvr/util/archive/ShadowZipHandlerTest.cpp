@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- commits that fail ---------------------------------------------------------------------
 
-enum class Failure { FullDisk, ReadOnlyArchive, ReadOnlyFolder };
+enum class Failure { FullDisk, WriteFailsPartWay, ReadOnlyArchive, ReadOnlyFolder };
 
 struct FailingCommit {
     const char* name;
@@ -208,6 +208,10 @@ protected:
         case Failure::FullDisk:
             disk = std::make_unique<testsupport::FullDisk>(box, 60000);
             makeArchive("box/settings.zip");
+            return true;
+        case Failure::WriteFailsPartWay:
+            makeArchive("box/settings.zip");
+            disk = std::make_unique<testsupport::FullDisk>(box, 60000, false);
             return true;
         case Failure::ReadOnlyArchive:
             makeArchive("box/settings.zip");
@@ -247,8 +251,11 @@ TEST_P(FailedCommit, LeavesTheArchiveByteForByteAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailedCommit,
                          testing::Values(FailingCommit{"FullDisk", Failure::FullDisk},
+                                         FailingCommit{"WriteFailsPartWay", Failure::WriteFailsPartWay},
                                          FailingCommit{"ReadOnlyArchive", Failure::ReadOnlyArchive},
                                          FailingCommit{"ReadOnlyFolder", Failure::ReadOnlyFolder}),
-                         [](const testing::TestParamInfo<FailingCommit>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FailingCommit>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
