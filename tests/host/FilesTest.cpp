@@ -212,6 +212,7 @@ TEST_F(HostFiles, HandlesOpenByDisposition)
         {u"C:\\", host::GenericRead, host::OpenExisting, false, host::ErrorAccessDenied, nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const host::FileHandle handle = host::createFile(c.path, c.access, c.disposition);
         EXPECT_EQ(handle != host::InvalidFileHandle, c.opens) << host::toUtf8(c.path) << " " << c.disposition;
         if (handle != host::InvalidFileHandle)

@@ -132,6 +132,7 @@ TEST(GlobalObjectFactory, FactoryIdsOutsideTheRangeAreRefused)
         {[] { (void)GlobalObjectFactory::make(0x80000001u); }, u"32768", u"FNC_make"},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE("case " + std::to_string(&row - &rows[0]));
         const auto e = testsupport::raisedBy([&] { row.call(); });
         EXPECT_TRUE(e) << "must raise";
         if (e) {

@@ -29,6 +29,7 @@ TEST(EnumTypeInfo, NamesOfTheReleaseStages)
         {ReleaseState::Release, u"Release", u""},
     };
     for (const auto& row : states) {
+        SCOPED_TRACE("case " + std::to_string(&row - &states[0]));
         EXPECT_EQ(States::toInternalWString(row.value), row.internal);
         EXPECT_EQ(States::fromInternalWString(row.internal), row.value);
         const std::u16string display = States::toDisplayWString(row.value);
@@ -58,6 +59,7 @@ TEST(EnumTypeInfo, UnregisteredValuesAndNamesRaiseTheirErrors)
          u"FNC_fromInternalWString", 96},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE("case " + std::to_string(&row - &rows[0]));
         const auto e = testsupport::raisedBy([&] { row.call(); });
         EXPECT_TRUE(e) << "must raise";
         if (e) {

@@ -63,6 +63,7 @@ TEST(FatalErrors, OwningPointerReports)
          u"The body of the AutoPointerArray is not valid.", u"CLS_AutoPointerArrayBase"},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE("case " + std::to_string(&row - &rows[0]));
         try {
             row.raise();
             FAIL();

@@ -74,6 +74,7 @@ TEST(ProductVersion, ConstructorRefusesInconsistentStages)
         {Vrm(1, 5, 0, 2), DevelopmentPhase::Gamma, 2014, 2004, &kvr::cat::MSG_InternalErrorVersion28},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE("case " + std::to_string(&row - &rows[0]));
         const auto e = testsupport::raisedBy(
             [&] { ProductVersion(2, row.vrm, row.firstYear, row.releaseYear, row.phase, ReleaseState::Release); });
         EXPECT_TRUE(e) << "must raise";
@@ -119,6 +120,7 @@ TEST(ProductVersion, TableAndCurrentVersion)
     EXPECT_EQ(product.getReleaseState(), ReleaseState::Release);
 
     for (std::uint16_t moduleId : {0, 4, 99}) {
+        SCOPED_TRACE(testing::Message() << "moduleId " << moduleId);
         const ProductVersion& none = kvr::getProductVersion(moduleId);
         EXPECT_EQ(none.getModuleId(), 0);
         EXPECT_EQ(none.getVrm(), Vrm());
@@ -163,6 +165,7 @@ TEST(ProductVersion, CompletionOfPublishedBuilds)
         ProductVersion(7, Vrm(1, 4, 0, 92), 2005, 2009, DevelopmentPhase::Beta, ReleaseState::None),
     };
     for (const auto& original : others) {
+        SCOPED_TRACE("case " + std::to_string(&original - &others[0]));
         ProductVersion value = original;
         kvr::completeProductVersion(value);
         EXPECT_TRUE(value == original);

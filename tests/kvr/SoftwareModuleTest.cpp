@@ -28,6 +28,7 @@ TEST(SoftwareModule, KnownAndUnknownEntries)
     EXPECT_EQ(kvr::getSoftwareModuleVersion(4), productVersion);
 
     for (std::uint16_t id : {0, 99}) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
         EXPECT_EQ(kvr::getSoftwareModuleLongName(id), u"Unknown");
         EXPECT_EQ(kvr::getSoftwareModuleShortName(id), u"Unknown");
         EXPECT_EQ(kvr::getSoftwareModuleVersion(id), Vrm());

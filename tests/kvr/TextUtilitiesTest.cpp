@@ -35,6 +35,7 @@ TEST(SplitAndJoin, Pieces)
         {u"aaab", u"aab", {u"a", u""}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         std::vector<std::u16string> pieces;
         StringConverter::split(c.text, c.separator, pieces);
         EXPECT_EQ(pieces, c.pieces);
@@ -95,6 +96,7 @@ TEST(NumericFormat, PatternTable)
         EXPECT_EQ(StringConverter::integerNumberToNumericFormattedWString(c.digits, c.pattern), c.result)
             << std::u16string(c.pattern).size();
     for (const char16_t* bad : {u"0.0", u"\"open", u"x0"}) {
+        SCOPED_TRACE(kvr::StringConverter::toUtf8(bad));
         const auto e =
             testsupport::raisedBy([&] { StringConverter::integerNumberToNumericFormattedWString(u"5", bad); });
         EXPECT_TRUE(e) << "accepted an unsupported pattern";

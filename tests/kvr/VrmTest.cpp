@@ -103,6 +103,7 @@ TEST(Vrm, StorageAndDisplayTexts)
         {product, 2, u"SP", u"1.5.SP0-2"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const std::u16string text = c.vrm.toDisplayWString(c.level, c.infix);
         EXPECT_TRUE(kvr::isDeveloperText(text));
         EXPECT_EQ(kvr::tr(text), c.expected);

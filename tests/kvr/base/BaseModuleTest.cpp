@@ -89,6 +89,7 @@ TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
         EXPECT_EQ(createObject(uid), nullptr) << std::hex << uid;
 
     for (kvr::Uid uid : {LogHistory::uid, LogSummary::uid, LogInteractive::uid}) {
+        SCOPED_TRACE(testing::Message() << "uid " << uid);
         const std::unique_ptr<kvr::Identifiable> object = createObject(uid);
         EXPECT_EQ(dynamic_cast<LogHistory&>(*object).getCapacity(), LogHistory::defaultCapacity);
     }
@@ -192,6 +193,7 @@ TEST(BaseModule, LogItemsOfTheOlderFormAreConvertedDownTheirCauses)
         std::int32_t importance;
     } expected[] = {{outer, 75}, {outer->getArray(u"previous"), 50}, {plain, 50}};
     for (const auto& e : expected) {
+        SCOPED_TRACE("case " + std::to_string(&e - &expected[0]));
         EXPECT_FALSE(e.item->contains(u"important"));
         EXPECT_EQ(e.item->getInt(u"importance"), e.importance);
         EXPECT_EQ(e.item->getString(u"functionText"), "FNC_f");

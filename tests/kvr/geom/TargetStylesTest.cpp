@@ -73,6 +73,7 @@ TEST(TargetStyles, DefaultsAndIdentities)
     EXPECT_EQ(cases[2].style->getUid(), 0xb0002u);
     EXPECT_FALSE(cases[1].style->isOfType(NominalStyle::uid));
     for (std::size_t index : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "index " << index);
         const SmartPointer<Array> copy = cases[index].style->cloneWithReferences(false, false);
         EXPECT_EQ(copy->getUid(), cases[index].style->getUid());
         EXPECT_EQ(elementsOf(*copy), cases[index].elements);

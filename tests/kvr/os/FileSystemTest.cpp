@@ -62,6 +62,7 @@ TEST(OsCatalogue, EveryMessageHasItsIdAndText)
     };
     std::set<std::int32_t> ids;
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         EXPECT_EQ(c.entry->id, c.id);
         EXPECT_EQ(std::u16string(c.entry->text), c.text) << c.id;
         EXPECT_EQ(c.entry->ns, &kvr::ns::NS_kvr_os);
@@ -217,6 +218,7 @@ TEST_F(FileSystemOps, CopyDirectoryReplacesOrRefusesTheTarget)
 
     write("file", "f");
     for (std::int32_t mode : {kvr::os::MayOverwrite, kvr::os::MayNotOverwrite}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
         const auto e =
             raisedBy([&] { FileSystem::copyDirectory(WindowsPath(u"C:\\s"), WindowsPath(u"C:\\file"), mode); });
         ASSERT_TRUE(e.has_value());

@@ -29,6 +29,7 @@ TEST_F(OsFiles, OpenModesCreateKeepOrEmptyTheFile)
         {FileBase::ModeAppend, true, "abcdefXY"},   {FileBase::ModeAppend, false, "XY"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         if (c.existed)
             write("f", "abcdef");
         else

@@ -128,6 +128,7 @@ TEST_F(PathParameterTest, EditedFileNamesAreCheckedAsTheFlagsAsk)
         {{.createPrompt = true}, u"C:\\data\\present.txt", 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const auto parameter = fileParameter(c.checks);
         EXPECT_EQ(parameter->validateEditValue(c.text), c.code) << kvr::StringConverter::toUtf8(c.text);
         const auto data = dataWith(WindowsPath(u"C:\\old.txt"));
@@ -208,6 +209,7 @@ TEST(PathParameter, DisplayModesShowPathsRelativeToTheBaseDirectory)
         {4, u"sub\\a.txt", u"sub\\a.txt"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const auto parameter = fileParameter({}, FileFilter(), 0, c.mode);
         EXPECT_EQ(parameter->toDisplayText(WindowsPath(c.path), provider.get()), c.shown)
             << c.mode << " " << kvr::StringConverter::toUtf8(c.path);
@@ -333,6 +335,7 @@ TEST_F(PathParameterTest, DirectoriesMustExistWhenChecked)
         {u"", 5},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         EXPECT_EQ(folder->validateEditValue(c.text), c.code) << kvr::StringConverter::toUtf8(c.text);
         const auto provider = makeSmartPointer<MovableBase>(u"C:\\data");
         const auto data = dataWith(WindowsPath(u"C:\\old"), provider, u"Folder");
@@ -363,6 +366,7 @@ TEST(PathParameter, MessagesExplainTheCodesOfEachClassAndValueListsAreRefused)
         {1001, u"The specified file already exists. Do you want to overwrite it?", {2, 4, 3}},
     };
     for (const auto& c : fileCases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &fileCases[0]));
         std::u16string message;
         ValidationMessageRecord record{};
         file->getEditValueValidationMessage(c.code, message, record);

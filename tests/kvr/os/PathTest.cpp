@@ -34,6 +34,7 @@ TEST(WindowsPath, SplitAndComposeReproduceEveryText)
         {u".x", u"", u"", u"", u".x"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const WindowsPath path(c.text);
         const auto parts = path.split();
         EXPECT_EQ(parts->drive, c.drive) << narrow(c.text);
@@ -130,12 +131,14 @@ TEST(WindowsPath, DirectoryAndNameOf)
     WindowsPath path(u"C:\\a\\b");
     const char16_t* chain[] = {u"C:\\a", u"C:", u""};
     for (const char16_t* expected : chain) {
+        SCOPED_TRACE(kvr::StringConverter::toUtf8(expected));
         WindowsPath parent;
         parent.setToDirectoryOf(path);
         EXPECT_EQ(parent.getText(), expected);
         path = parent;
     }
     for (const char16_t* text : {u"\\a.txt", u"a.txt"}) {
+        SCOPED_TRACE(kvr::StringConverter::toUtf8(text));
         WindowsPath parent(u"x");
         parent.setToDirectoryOf(WindowsPath(text));
         EXPECT_TRUE(parent.isEmpty()) << narrow(text);

@@ -36,6 +36,7 @@ struct ReferenceKeys {
 TEST(ZipCipherTest, MatchesTheReferenceAlgorithmAndDecryptsWhatItEncrypts)
 {
     for (const std::string& pass : std::vector<std::string>{"", "a", "secret password", std::string("\xFF\x00\x80", 3)}) {
+        SCOPED_TRACE(pass);
         const std::string plain = randomBytes(1000, 7) + textBytes(1000);
 
         ReferenceKeys reference;

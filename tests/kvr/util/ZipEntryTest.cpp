@@ -27,6 +27,7 @@ TEST(DosDateTimeTest, PacksLocalTimeAndReadsItBack)
         {2107, 12, 31, 12, 0, 0, 12 * 2048, (127 << 9) | (12 << 5) | 31, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         AnsiTime time;
         time.set(c.hour, c.minute, c.second, c.year, c.month, c.day);
         const DosDateTime dos = DosDateTime::fromAnsiTime(time);
@@ -77,6 +78,7 @@ TEST(ZipEntryNames, StoredNameDropsDriveRootAndDotAndUsesSlashes)
         {u"\u65E5\u672C.xml", "\xE6\x97\xA5\xE6\x9C\xAC.xml", true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         bool utf8 = !c.utf8;
         EXPECT_EQ(ZipEntry::toStoredName(WindowsPath(c.path), utf8), c.stored);
         EXPECT_EQ(utf8, c.utf8);
@@ -104,6 +106,7 @@ TEST(ZipEntryNames, PathFromStoredNameFollowsTheUtf8FlagWhateverTheLocale)
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         std::setlocale(LC_ALL, locale);
         for (const Case& c : cases) {
+            SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
             ZipEntry entry;
             entry.header.flags = c.flags;
             entry.setPathFromStoredName(c.stored);

@@ -169,6 +169,7 @@ TEST_F(ZipInterop, OtherToolsTestAndExtractOurArchivesByteForByte)
     REQUIRE_TOOLS("unzip", "7z", "python3");
     write("extract.py", pythonExtract);
     for (const std::string pass : {"", "s3cret pass"}) {
+        SCOPED_TRACE(pass);
         const std::string archive = pass.empty() ? "ours-plain.zip" : "ours-encrypted.zip";
         writeOurs(archive, ourTree, pass);
         const std::string p = pass.empty() ? "" : " -P '" + pass + "'";
@@ -235,6 +236,7 @@ TEST_F(ZipInterop, ArchivesOfInfoZipAreReadByteForByte)
         {"info-best.zip", "-r -9 -X", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         ASSERT_EQ(run("cd " + host("") + " && zip -q " + c.options + " " + c.archive + " src"), 0) << lastOutput();
         ASSERT_EQ(run("cd " + host("") + " && zip -q -z " + c.archive + " < comment.txt"), 0) << lastOutput();
         expectOursReads(c.archive, expected, c.pass);
@@ -371,6 +373,7 @@ TEST_F(ZipInterop, ArchivesOfPythonAreReadByteForByte)
     write("make.py", script);
     ASSERT_EQ(run("cd " + host("") + " && python3 make.py py.zip > py-stream.zip"), 0) << lastOutput();
     for (const std::string archive : {"py.zip", "py-stream.zip"}) {
+        SCOPED_TRACE(archive);
         expectOursReads(archive, tree, "");
         auto stream = file(archive, FileBase::ModeRead);
         auto zip = makeSmartPointer<Zipfile>(stream.get(), false);

@@ -29,6 +29,7 @@ TEST(ZipStreamTest, InflatesAndDeflatesRawDeflateLikeAnyOtherImplementation)
     const std::string samples[] = {"", "x", textBytes(300000), randomBytes(70000, 11),
                                    textBytes(5000) + randomBytes(5000, 2)};
     for (const std::string& data : samples) {
+        SCOPED_TRACE("case " + std::to_string(&data - &samples[0]));
         // zlib's own raw deflate, read in odd and in large pieces.
         const std::string compressed = rawDeflate(data);
         EXPECT_EQ(inflateAll(compressed, 1), data);
@@ -59,6 +60,7 @@ TEST(ZipStreamTest, InnerStreamSeesBlocksOfAtMost4096Bytes)
     writer.close();
     std::uint64_t written = 0;
     for (const std::string& call : inner->takeCalls()) {
+        SCOPED_TRACE(call);
         ASSERT_EQ(call.rfind("write ", 0), 0u) << call;
         const std::uint64_t size = std::stoul(call.substr(6));
         EXPECT_LE(size, 4096u);

@@ -39,6 +39,7 @@ TEST(ZipfileTest, EntriesWrittenAreReadBackWholeWithTheirCrc)
     const std::vector<std::string> samples = {"", "x", textBytes(200000), randomBytes(100000, 1),
                                               textBytes(70000) + randomBytes(9000, 4)};
     for (const std::string pass : {"", "secret"}) {
+        SCOPED_TRACE(pass);
         std::vector<EntryData> entries;
         for (std::size_t i = 0; i < samples.size(); ++i)
             entries.push_back({u"dir\\entry" + kvr::StringConverter::toWString(std::to_string(i)) + u".bin",
@@ -218,6 +219,7 @@ TEST(ZipfileTest, DamagedEntriesAreCorruptNotShort)
     cases.push_back({"crc differs", wrongCrc, ""});
 
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto stream = memoryStream(c.archive);
         auto zip = openZip(stream.get());
         EXPECT_RAISES(readEntry(*zip, u"e.txt", c.pass), cat::MSG_CorruptZipFile);
@@ -273,6 +275,7 @@ TEST(ZipfileTest, FailedEntryLeavesNoRecord)
     const std::string big = randomBytes(40000, 9);
     constexpr std::uint64_t unlimited = 1ull << 40;
     for (const std::string pass : {"", "pw"}) {
+        SCOPED_TRACE(pass);
         auto writeFirst = [&](Zipfile& zip) {
             zip.openWriteStream(WindowsPath(u"first.txt"), WindowsFileProperties(), password(pass));
             ZipfileStream out(&zip);
@@ -296,6 +299,7 @@ TEST(ZipfileTest, FailedEntryLeavesNoRecord)
         // In the local header, the encryption header, the data, the end of the
         // deflate data, the descriptor or the patched local header.
         for (std::uint64_t into : {std::uint64_t(10), std::uint64_t(40), std::uint64_t(20000), bigBytes - 20, bigBytes - 5}) {
+            SCOPED_TRACE(testing::Message() << "into " << into);
             auto stream = makeSmartPointer<FailingStream>(firstBytes + into);
             auto zip = openZip(stream.get());
             writeFirst(*zip);

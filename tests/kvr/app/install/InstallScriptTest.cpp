@@ -336,6 +336,7 @@ TEST(InstallRecords, DescriptionReader)
     EXPECT_EQ(file.getSource().getText(), u"bin\\a.dll");
     EXPECT_EQ(file.getAttributes(), InstallFile::readOnlyAttributes);
     for (const char16_t* writable : {u"", u"h", u"R"}) {
+        SCOPED_TRACE(kvr::StringConverter::toUtf8(writable));
         description->setValue(u"attributes", std::make_unique<kvr::base::WString>(writable), silent);
         file.readDescription(*description);
         EXPECT_EQ(file.getAttributes(), InstallFile::writableAttributes);

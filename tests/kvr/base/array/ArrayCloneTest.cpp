@@ -102,6 +102,7 @@ TEST(ArrayClone, ANestedRootWithReferencesFromAboveLogsUnlessAllowed)
     tree.links->addReference(u"self", LinkedTree::referenceFrom(tree.root.get(), u"links.mine"), silent);
 
     for (const bool allowOutsideBase : {false, true}) {
+        SCOPED_TRACE(std::string("allowOutsideBase ") + (allowOutsideBase ? "true" : "false"));
         kvr::test::LogRecorder log;
         const SmartPointer<Array> copy = tree.links->cloneWithReferences(true, allowOutsideBase);
         Reference& self = LinkedTree::referenceAt(*copy, u"self");

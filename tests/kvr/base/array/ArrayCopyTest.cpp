@@ -29,6 +29,7 @@ SmartPointer<Array> tree()
 TEST(ArrayCopy, AppendKeepsIdentifiersAndSharesNestedArraysUnlessDeep)
 {
     for (bool deep : {false, true}) {
+        SCOPED_TRACE(std::string("deep ") + (deep ? "true" : "false"));
         const SmartPointer<Array> source = tree();
         auto target = makeSmartPointer<Array>();
         target->addInt(u"first", 0, silent);

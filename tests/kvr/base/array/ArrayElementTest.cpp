@@ -53,6 +53,7 @@ TEST(ArrayElement, TextFormsDecorateTheValueByType)
          u"n", 1, u"[1]\t\"n\"\t = ", u"[1]\tL\"n\"\t = (Array)\t Array[2]"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         ArrayElement element(c.value(), c.index);
         if (c.id)
             element.setId(std::u16string_view(c.id));

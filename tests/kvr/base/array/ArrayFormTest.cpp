@@ -48,6 +48,7 @@ TEST(ArrayForm, EveryPlainValueMakesAOneElementArrayAndReadsItBack)
         EXPECT_EQ(array->getValue(0)->compare(*value), 0);
 
         for (bool force : {false, true}) {
+            SCOPED_TRACE(std::string("force ") + (force ? "true" : "false"));
             std::unique_ptr<ValueType> back = value->newInstance();
             back->fromArray(array, force);
             EXPECT_EQ(back->compare(*value), 0);
@@ -166,11 +167,13 @@ TEST(ArrayValue, ShallowCopiesShareTheArrayDeepCopiesDoNot)
     const std::unique_ptr<ValueType> shallow[] = {value.shallowClone(), value.clone(false),
                                                   std::make_unique<ArrayValue>(value)};
     for (const auto& copy : shallow) {
+        SCOPED_TRACE("case " + std::to_string(&copy - &shallow[0]));
         EXPECT_EQ(copy->toArray(false).get(), array.get());
         EXPECT_EQ(copy->getFlags(), 5);
     }
     const std::unique_ptr<ValueType> deep[] = {value.duplicate(), value.clone(true), value.deepClone(true, false)};
     for (const auto& copy : deep) {
+        SCOPED_TRACE("case " + std::to_string(&copy - &deep[0]));
         const SmartPointer<Array> copied = copy->toArray(false);
         EXPECT_NE(copied.get(), array.get());
         EXPECT_NE(copied->getArray(u"nested").get(), nested.get());

@@ -470,6 +470,7 @@ TEST(ArrayModification, UpdateConvertsValuesOfAnotherTypeByTheMode)
         {TypeConversionMode::Forced, 2.5, 2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         Array target;
         target.addInt(u"a", 1, silent);
         target.setTypeConversionMode(c.mode, silent);

@@ -184,6 +184,7 @@ TEST(ArrayNotification, LinksOfOtherKindsAreNotAnnounced)
     ArrayChangeRecorder changes;
     changes.listen(*target);
     for (const std::uint8_t usage : {std::uint8_t{3}, std::uint8_t{6}, std::uint8_t{0}}) {
+        SCOPED_TRACE(testing::Message() << "usage " << +usage);
         ElementLink link(*holder, 0, *target, 0, usage);
         EXPECT_EQ(target->getElementLinkCount(u"x", usage), 1u);
     }

@@ -225,6 +225,7 @@ TEST(Array, IdentifiersAreOrderedByCodeUnitsAndCaseMatters)
         {u"ab", u"abc", -1}, {u"B", u"a", -1}, {u"a", u"a", 0}, {u"\u00E9", u"z", 1}, {u"\uFF21", u"\u00E9", 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const int order = compareIdentifiers(c.a, c.b);
         EXPECT_EQ((order > 0) - (order < 0), c.order);
     }

@@ -139,12 +139,14 @@ TEST(StorableValue, SharesItsObjectAndDeepCopiesOnDuplicate)
     const std::unique_ptr<ValueType> shared[] = {value.shallowClone(), value.clone(false),
                                                  std::make_unique<StorableValue>(value)};
     for (const auto& copy : shared) {
+        SCOPED_TRACE("case " + std::to_string(&copy - &shared[0]));
         EXPECT_EQ(copy->getStorable().get(), object.get());
         EXPECT_EQ(copy->compare(value), 0);
         EXPECT_EQ(copy->getFlags(), 1);
     }
     const std::unique_ptr<ValueType> separate[] = {value.duplicate(), value.clone(true)};
     for (const auto& copy : separate) {
+        SCOPED_TRACE("case " + std::to_string(&copy - &separate[0]));
         EXPECT_NE(copy->getStorable().get(), object.get());
         EXPECT_EQ(copy->getUid(), Marker::uid);
         EXPECT_NE(copy->compare(value), 0); // identity order

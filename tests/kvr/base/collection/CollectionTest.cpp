@@ -45,6 +45,7 @@ TEST_F(CollectionTest, NamesAreMadeUniqueOnAdd)
         {{u"Item 1"}, u"", u"Item 2"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         SmartPointer<Collection> fresh = makeReadyCollection(false);
         for (const char16_t* name : c.existing)
             fresh->addElement(name, newElement(), Iid::null());
@@ -149,6 +150,7 @@ TEST_F(CollectionTest, RenameRules)
         {u"missing", u"new", false, 42, {}, {u"abc", u"other"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         SmartPointer<Collection> fresh = makeReadyCollection(false);
         addElements(*fresh, {u"abc", u"other"});
         ChangeRecorder changes;
@@ -237,6 +239,7 @@ TEST_F(CollectionTest, AssignTakesTheSourcesDefaultOrKeepsItsOwn)
         {{u"x"}, 0, {u"A", u"B"}, -1, u"A"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         SmartPointer<Collection> target = makeReadyCollection(true);
         for (const char16_t* name : c.own)
             target->addElement(name, newElement(), Iid::null());

@@ -54,6 +54,7 @@ TEST(DisplayNameFormatTest, RendersTheChosenParts)
         {31, DisplayName(), u""},
     };
     for (const FormatCase& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const std::u16string text = DisplayNameFormat(c.flags).format(c.name);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.front(), marker);

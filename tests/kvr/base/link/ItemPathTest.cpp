@@ -77,6 +77,7 @@ TEST(ItemPath, SplitsTextAtTheSeparator)
         {u"A/b", u"/", {u"A", u"b"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const ItemPath path(c.text, c.separator);
         EXPECT_EQ(show(namesOf(path)), show(c.names)) << show({c.text, c.separator});
         EXPECT_EQ(path.getSeparator(), c.separator);
@@ -101,6 +102,7 @@ TEST(ItemPath, WritesTheSeparatorInsideANameAsTheEscapeAndReadsItBack)
         {{}, u".", u""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const ItemPath path = pathOf(c.names, c.separator);
         EXPECT_EQ(path.toWString(), c.text) << show(c.names);
         if (!c.names.empty()) {

@@ -314,6 +314,7 @@ TEST_F(LogSequenceTest, SequencesReadBackTheirItemsInOrderWithOneEventAtMost)
     EXPECT_EQ(items->getArray(0)->getWString(u"comment"), u"b"); // oldest first
 
     for (bool notify : {false, true}) {
+        SCOPED_TRACE(std::string("notify ") + (notify ? "true" : "false"));
         auto read = makeSmartPointer<LogSummary>(LogHistory::defaultCapacity);
         read->add(item(&MSG_TestB), kvr::Iid::null());
         ChangeCounter first;

@@ -217,6 +217,7 @@ TEST_F(StorableLogItemTest, MissingOptionalElementsReadAsTheirDefaults)
 TEST_F(StorableLogItemTest, AFailedReadLeavesTheItemAsItWas)
 {
     for (const char16_t* required : {u"time", u"count", u"comment", u"file"}) {
+        SCOPED_TRACE(kvr::StringConverter::toUtf8(required));
         SmartPointer<Array> array = minimalItem();
         array->remove(std::u16string_view(required), kvr::Iid::silent());
         StorableLogItem item(nestedItem());
@@ -229,6 +230,7 @@ TEST_F(StorableLogItemTest, AFailedReadLeavesTheItemAsItWas)
     }
     // A reason id needs its text, a namespace id its name.
     for (const char16_t* id : {u"reasonId", u"namespaceId"}) {
+        SCOPED_TRACE(kvr::StringConverter::toUtf8(id));
         SmartPointer<Array> array = minimalItem();
         array->addUInt(std::u16string_view(id), 5, kvr::Iid::silent());
         StorableLogItem item;
@@ -276,6 +278,7 @@ TEST_F(StorableLogItemTest, PackedTimesReadAsLocalTimes)
         {2011, 4, 31, 12, 0, 0, true, 5, 1, 12},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const std::uint32_t n =
             ((((static_cast<std::uint32_t>(c.year - 1970) * 12 + (c.month - 1)) * 31 + c.day - 1) * 24 + c.hour) * 60 +
              c.minute) * 60 + c.second;
@@ -307,6 +310,7 @@ TEST_F(StorableLogItemTest, TimeStampsTravelAsThirtyTwoBitSecondsOrAsNoTime)
         {-1, -1},                                // invalid
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         StorableLogItem item;
         item.set(nullptr, nullptr, 0, 0, kvr::LogTypeInfo, nullptr, 50, {}, c.seconds, 1);
         const SmartPointer<Array> array = item.toArray();
@@ -329,6 +333,7 @@ TEST_F(StorableLogItemTest, ATimeOfAnotherFormIsRefused)
         [] { return std::make_unique<WString>(u"now"); },
     };
     for (const auto& form : forms) {
+        SCOPED_TRACE("case " + std::to_string(&form - &forms[0]));
         SmartPointer<Array> array = minimalItem();
         array->setValue(u"time", form(), kvr::Iid::silent());
         StorableLogItem item;

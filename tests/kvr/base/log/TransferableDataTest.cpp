@@ -111,7 +111,9 @@ TEST(TransferableData, EachSetOperationReplacesTheWholePayload)
         [&](auto& d) { d.setArrayWithObject(array, kvr::cloneAs(object), u"old"); },
     };
     for (const auto& prepare : before) {
+        SCOPED_TRACE("case " + std::to_string(&prepare - &before[0]));
         for (const Case& c : cases) {
+            SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
             DefaultTransferableData data;
             prepare(data);
             c.set(data);

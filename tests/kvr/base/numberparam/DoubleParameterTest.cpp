@@ -165,6 +165,7 @@ TEST(DoubleParameter, MessagesNameTheGivenLimitsInTheUnit)
          u"The specified value is too big.\nThe value must be less than or equal to "},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const DoubleParameter parameter = make(centimetre(), c.minimum, c.maximum);
         std::u16string message;
         ValidationMessageRecord record{};
@@ -175,7 +176,8 @@ TEST(DoubleParameter, MessagesNameTheGivenLimitsInTheUnit)
     ValidationMessageRecord record{};
     for (std::int32_t code : {0, 3})
         EXPECT_TRUE(raises([&] { make({}).getEditValueValidationMessage(code, message, record); },
-                           kvr::base::cat::MSG_InvalidArgument));
+                           kvr::base::cat::MSG_InvalidArgument))
+            << "code " << code;
 }
 
 TEST(DoubleParameter, SetPrecisionReplacesTheUnitOnlyWhenItDiffers)

@@ -54,6 +54,7 @@ TEST(IntegerParameter, DecimalTextsAreReadIntoCodes)
     };
     const IntParameter parameter = make<IntParameter>();
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         std::int32_t value = -99;
         EXPECT_EQ(parameter.validateEditValue(c.text, value, IntParameter::Decimal, true), c.code)
             << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
@@ -82,6 +83,7 @@ TEST(IntegerParameter, HexadecimalFormsAreReadAlike)
 {
     const IntParameter parameter = make<IntParameter>({}, IntParameter::Hexadecimal);
     for (const char16_t* text : {u"0x1F", u"1FH", u"1F", u" 1f "}) {
+        SCOPED_TRACE(kvr::StringConverter::toUtf8(text));
         std::int32_t value = 0;
         EXPECT_EQ(parameter.validateEditValue(text, value, IntParameter::Hexadecimal, true), 0);
         EXPECT_EQ(value, 31);
@@ -200,6 +202,7 @@ TEST(IntegerParameter, MessagesNameOnlyTheLimitsThatAreNotTheTypes)
         {-5, 5, 2, u"The specified value is too big.\nThe valid range is: -5 to 5"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const IntParameter parameter = make<IntParameter>({}, 0, c.minimum, c.maximum);
         std::u16string message;
         ValidationMessageRecord record{};

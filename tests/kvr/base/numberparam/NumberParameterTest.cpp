@@ -122,6 +122,7 @@ TEST(NumberParameter, RangeMessageNamesTheLimitsThatAreGiven)
         {1, u"-1", u"1", u"The specified value is too small.\nThe valid range is: -1 to 1"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         std::u16string message;
         ValidationMessageRecord record{};
         NumberParameter::getValidationRangeMessage(c.code, message, record, c.minimum, c.maximum,
@@ -130,6 +131,7 @@ TEST(NumberParameter, RangeMessageNamesTheLimitsThatAreGiven)
         EXPECT_EQ(record, (ValidationMessageRecord{2, 6, 0}));
     }
     for (std::int32_t code : {0, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << "code " << code);
         std::u16string message = u"kept";
         ValidationMessageRecord record{};
         EXPECT_TRUE(raises(

@@ -224,6 +224,7 @@ TEST(CustomizableParameter, IsEditableWhileOneOfItsChildrenIs)
         {SmartPointer<Customizable>(), 1},
     };
     for (const Case& row : cases) {
+        SCOPED_TRACE("case " + std::to_string(&row - &cases[0]));
         const CustomizableParameter parameter(u"p", u"P", options, u"", u"", u"", row.object);
         EXPECT_EQ(parameter.getEditableState(), row.state);
         EXPECT_TRUE(parameter.isEditable());

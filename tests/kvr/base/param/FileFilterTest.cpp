@@ -18,6 +18,7 @@ TEST(FileFilter, AnEmptyFilterGivesEmptyTextsForEveryIndex)
     EXPECT_EQ(filter.getCount(), 0u);
     EXPECT_EQ(filter.toFilterString(), u"");
     for (std::uint32_t index : {0u, 1u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(testing::Message() << "index " << index);
         EXPECT_EQ(filter.getFilterText(index), u"");
         EXPECT_EQ(filter.getDefaultExtension(index), u"");
     }
@@ -64,6 +65,7 @@ TEST(FileFilter, TheDefaultExtensionIsTheFirstPatternWithoutItsFirstCharacter)
         {u"", u""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const FileFilter filter(u"Type", c.patterns);
         EXPECT_EQ(filter.getDefaultExtension(0), c.expected) << kvr::StringConverter::toUtf8(c.patterns);
         EXPECT_EQ(filter.getDefaultExtension(1), u"");

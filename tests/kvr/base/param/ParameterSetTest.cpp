@@ -127,6 +127,7 @@ TEST(ParameterSet, IdentifierAndNameChangesAreAnnounced)
         {u"a", u"n", u"a", false, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         ParameterSet set;
         set.setIdentifier(c.identifier, false, silent);
         set.setName(c.name, silent);

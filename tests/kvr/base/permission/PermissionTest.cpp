@@ -46,6 +46,7 @@ TEST(Permission, TheKeyOrdersByGroupThenNamespaceThenNumber)
         {{2, 1, 0xFFFF}, {0xFFFF, 1, 0}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         EXPECT_TRUE(c.lower < c.higher);
         EXPECT_FALSE(c.higher < c.lower);
         EXPECT_FALSE(c.lower == c.higher);
@@ -104,7 +105,8 @@ TEST(Permission, FixedPermissionsAreDistinctAndGroupTwoHoldsExactlyTheLogViews)
     }
     for (std::uint16_t unused : {1, 11, 14})
         EXPECT_FALSE(keys.contains(PlainPermission(2, 1, unused).getKey()) ||
-                     keys.contains(PlainPermission(2, 2, unused).getKey()));
+                     keys.contains(PlainPermission(2, 2, unused).getKey()))
+            << "unused " << unused;
 }
 
 } // namespace

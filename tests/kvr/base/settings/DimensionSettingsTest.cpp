@@ -100,6 +100,7 @@ TEST(DimensionSettingsTest, ParametersOfaDimension)
         {singleUnit, true, {u"Precision"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         DimensionCtm dimension;
         dimension.initialize(c.quantity, c.withUnit, 0, 2);
         ParameterSet set;

@@ -60,6 +60,7 @@ TEST(MemoryStream, GrowsByTheStepOrByExactlyWhatALargeWriteNeeds)
         {0, {3, 2}, {3, 5}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         MemoryStream stream(c.growthStep);
         std::uint32_t total = 0;
         for (std::size_t i = 0; i < c.writes.size(); ++i) {

@@ -63,7 +63,9 @@ TEST(TextReader, CutsTextIntoLinesAtTheLineEnd)
         {u"a\r\nb", true, u"", {u"a\r\nb"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         for (const bool ascii : {true, false}) {
+            SCOPED_TRACE(std::string("ascii ") + (ascii ? "true" : "false"));
             const std::string bytes = ascii ? kvr::StringConverter::toString(c.text) : utf16Bytes(c.text);
             auto* stream = new RecordingStream(bytes);
             TextReader reader = ascii ? TextReader(stream, new Ascii7BitDecoder(0), c.strip, c.lineEnd)
@@ -89,6 +91,7 @@ TEST(TextReader, FindsLineEndsAndLinesAcrossDecodeBlocks)
     const std::string head(4095, 'x');
     const std::string longLine(10000, 'y');
     for (const bool ascii : {true, false}) {
+        SCOPED_TRACE(std::string("ascii ") + (ascii ? "true" : "false"));
         const std::u16string text =
             kvr::StringConverter::toWString(head + "\r\nnext\r\n" + longLine + "\r\n" + std::string(4094, 'z') + "\r\r\n");
         const std::string bytes = ascii ? kvr::StringConverter::toString(text) : utf16Bytes(text);
@@ -188,6 +191,7 @@ TEST(Tokenizer, SplitsFieldsAtTheSeparatorHonouringTheQuote)
         {u"\"q\"", u',', 0, {u"\"q\""}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         Tokenizer tokenizer(c.text, c.separator, c.quote);
         std::vector<std::u16string> fields;
         while (!tokenizer.isAtEnd())

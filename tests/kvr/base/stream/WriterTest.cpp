@@ -48,6 +48,7 @@ TEST(TextWriter, RendersEveryValueKindAsText)
         {[](Writer& w) { return w.write(static_cast<const char16_t*>(nullptr)); }, u""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         WStringWriter writer;
         EXPECT_EQ(c.write(writer), 2 * c.text.size()) << kvr::StringConverter::toUtf8(c.text);
         EXPECT_EQ(writer.getWString(), c.text);
@@ -92,6 +93,7 @@ TEST(Ascii7BitEncoder, ReplacesOrRefusesCharactersAbove127)
         {u'?', u"", "", 0, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         auto stream = makeSmartPointer<MemoryStream>(16);
         TextWriter writer(stream.get(), new Ascii7BitEncoder(c.replacement));
         EXPECT_STREQ(writer.getEncoder().getName(), "ascii-7bit");
@@ -179,6 +181,7 @@ TEST(NativeBinaryEncoder, WritesRawLittleEndianValuesWithoutTagsOrTerminators)
         {[](Writer& w) { return w.write(static_cast<const void*>(nullptr)); }, "00 00 00 00"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         auto stream = makeSmartPointer<MemoryStream>(16);
         BinaryWriter writer(stream.get());
         EXPECT_EQ(c.write(writer), bytesOf(c.bytes).size()) << c.bytes;

@@ -53,6 +53,7 @@ TEST(CharParameter, EditedTextsMustBeExactlyOneCharacter)
         {u"7", 0, u'7'},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         Both both(CharacterCaseProperty::UpperCase);
         EXPECT_EQ(both.narrow.validateEditValue(c.text), c.code);
         EXPECT_EQ(both.wide.validateEditValue(c.text), c.code);
@@ -74,6 +75,7 @@ TEST(CharParameter, MessagesExplainOnlyTheLengthCodes)
     for (const CharParameterBase* parameter : {static_cast<const CharParameterBase*>(&both.narrow),
                                                static_cast<const CharParameterBase*>(&both.wide)}) {
         for (std::int32_t code : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "code " << code);
             std::u16string message;
             ValidationMessageRecord record{};
             parameter->getEditValueValidationMessage(code, message, record);
@@ -81,6 +83,7 @@ TEST(CharParameter, MessagesExplainOnlyTheLengthCodes)
             EXPECT_EQ(record, (ValidationMessageRecord{2, 6, 0}));
         }
         for (std::int32_t code : {0, 3, 5, 1001}) {
+            SCOPED_TRACE(testing::Message() << "code " << code);
             std::u16string message;
             ValidationMessageRecord record{};
             EXPECT_TRUE(raises([&] { parameter->getEditValueValidationMessage(code, message, record); },
@@ -110,6 +113,7 @@ TEST(CharParameter, CheckingRecasesOnlyWhatTheRuleChanges)
         char16_t corrected;
     } cases[] = {{u'q', u'Q'}, {u'Q', u'Q'}, {u'5', u'5'}};
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         Both both(CharacterCaseProperty::UpperCase);
         both.narrowData->setChar(0, char(c.stored), silent);
         both.wideData->setWChar(0, c.stored, silent);

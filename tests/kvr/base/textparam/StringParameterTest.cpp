@@ -76,6 +76,7 @@ TEST(StringParameter, EditedTextsLongerThanTheLimitAreRefusedOrCut)
         {StringParameterBase::noLimit, std::u16string(1000, u'x'), 0, std::u16string(1000, u'x')},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         WStringParameter wide = wideParameter(u"", c.limit);
         StringParameter narrow = narrowParameter("", c.limit);
         EXPECT_EQ(wide.validateEditValue(c.text), c.code) << c.limit;
@@ -162,6 +163,7 @@ TEST(StringParameter, TrimmingRemovesRepeatsOfOneCharacterAtTheChosenEnds)
         {WStringTrimmer(true, true, u'0'), u"007000", u"7"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         EXPECT_EQ(c.trimmer.trim(c.text), c.expected);
         EXPECT_EQ(c.trimmer.isActive(), c.trimmer.isTrailing() || c.trimmer.isLeading());
     }
@@ -246,6 +248,7 @@ TEST(StringParameter, CheckingWritesBackOnlyElementsThatNeedACorrection)
         {u"abcdef", u"ABCD"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         const auto wideData = dataWith(c.stored);
         const auto narrowData = narrowDataWith(kvr::StringConverter::toString(c.stored));
         kvr::test::ArrayChangeRecorder changes;

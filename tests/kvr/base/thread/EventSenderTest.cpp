@@ -40,6 +40,7 @@ TEST(Event, EachClassAcceptsItsOwnAndItsBasesUids)
     };
     const std::vector<kvr::Uid> all{0x20041, 0x20034, 0x2003E, 0x20033, 0x2002C, 0x20001};
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         EXPECT_EQ(c.event.getUid(), c.uid);
         EXPECT_EQ(c.event.getTypeName(), c.name);
         for (kvr::Uid uid : all)
@@ -98,6 +99,7 @@ TEST(Event, TextForms)
         {ofElement, u"CompositeNotification, Path = L\"size\""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         WStringWriter writer;
         c.event.describe(writer);
         EXPECT_EQ(writer.getWString(), c.text);

@@ -91,6 +91,7 @@ TEST(Functor, EqualityNeedsTheSameTargetAndMemberFunction)
         {noTarget, noTarget, false}, {noTarget, noTargetAgain, false}, {aOn, noTarget, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         EXPECT_EQ(c.left == c.right, c.equal);
         EXPECT_EQ(c.left != c.right, !c.equal);
     }

@@ -83,6 +83,7 @@ TEST(TransactionStack, SettlesLastInFirstOutAndAnswersForEveryMember)
         {false, Outcome::ThrowFramework, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         Journal journal;
         TransactionStack stack;
         stack.push(std::make_unique<Member>(journal, "A"));

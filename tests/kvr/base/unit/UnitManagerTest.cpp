@@ -119,6 +119,7 @@ TEST(UnitManager, SameUnitNumberGivesTheValueUntouched)
 {
     // Through the offsets and factors 0.1 degrees Fahrenheit would come back as 0.0999999...
     for (const double value : {0.1, 1.1, 123.456, -7.7}) {
+        SCOPED_TRACE(testing::Message() << "value " << value);
         EXPECT_EQ(UnitManager::convert(value, unit(22, 5, 1), unit(22, 5, 6)), value);
         EXPECT_EQ(UnitManager::convert(value, unit(13, 1, 4), UnitManager::getDefaultUnit(1)), value);
     }

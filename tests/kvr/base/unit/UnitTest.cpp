@@ -33,6 +33,7 @@ TEST(Quantity, NamesOfTheFourteenIdsAndNothingBeyond)
         EXPECT_EQ(Quantity::get(id)->getName(), names[id]);
     }
     for (const std::uint16_t id : {std::uint16_t{14}, std::uint16_t{65535}}) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
         const auto e = raisedBy([&] { Quantity::getName(id); });
         ASSERT_TRUE(e) << id;
         EXPECT_TRUE(e->matches(&cat::MSG_InvalidQuantityIdentifier, &cat::FNC_getName, &cat::CLS_Quantity, nullptr, 0, 0));

@@ -38,6 +38,7 @@ TEST(TextValues, Latin1BetweenNarrowAndWide)
     ASSERT_TRUE(unwrapped);
     EXPECT_EQ(unwrapped->getMessageEntry(), &kvr::cat::MSG_InvalidSingleByteCharacters);
     for (bool force : {false, true}) {
+        SCOPED_TRACE(std::string("force ") + (force ? "true" : "false"));
         String target("kept");
         const auto e = raisedBy([&] { target.fromWString(u"\u20AC", force); });
         expectRaised(e, cat::MSG_CanNotConvert, "FNC_fromWString", "CLS_String");

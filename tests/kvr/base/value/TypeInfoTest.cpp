@@ -47,6 +47,7 @@ TEST(TypeInfo, EqualityComparesAllFieldsAndNeverMatchesAStorableOfUnknownClass)
         {TypeInfo(arrayType), TypeInfo(arrayType), true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         EXPECT_EQ(c.a == c.b, c.equal) << c.a.getType() << "/" << c.a.getQuantityId() << "/" << c.a.getUid();
         EXPECT_EQ(c.b == c.a, c.equal);
         EXPECT_EQ(c.a != c.b, !c.equal);

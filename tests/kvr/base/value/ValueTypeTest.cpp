@@ -147,6 +147,7 @@ TEST(ValueCopies, CloneDuplicateAndNewInstanceOfEveryScalarAndText)
         }
 
         for (bool deep : {false, true}) {
+            SCOPED_TRACE(std::string("deep ") + (deep ? "true" : "false"));
             std::unique_ptr<ValueType> copy = value->clone(deep);
             EXPECT_NE(copy.get(), value.get());
             EXPECT_EQ(copy->getType(), type);

@@ -64,6 +64,7 @@ TEST(ArrayDependencyConversion, TheHandlersDecisionGovernsTheConversion)
         {{1, 5, 0, 20}, true, cat::MSG_ConversionAborted.id, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         SmartPointer<ArrayDependencyList> list(new ArrayDependencyList());
         list->setTransitionRegistry(&registry());
         SmartPointer<Array> array(new Array());

@@ -61,6 +61,7 @@ TEST(ArrayDependencyReferences, ArraysGetTheOwnerTheDocumentNames)
 TEST(ArrayDependencyReferences, LegacyArraysWithoutOwnerAddressAreReported)
 {
     for (const bool hasAddressZero : {false, true}) {
+        SCOPED_TRACE(std::string("hasAddressZero ") + (hasAddressZero ? "true" : "false"));
         Document doc;
         doc.list->setKeepAsRead(true);
         const std::uint32_t root = hasAddressZero ? 0 : 1;
@@ -154,6 +155,7 @@ TEST(ArrayDependencyReferences, LegacyReferencesAreRetriedInTheirNewerForms)
         {u"A.B.C.D", 1, u"elements.A.Output data.Data.B.Data.C.D"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - &cases[0]));
         Document doc;
         doc.list->setKeepAsRead(true);
         plant(doc.define(0, Kind::Array), c.target);

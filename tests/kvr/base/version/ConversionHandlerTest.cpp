@@ -79,6 +79,7 @@ TEST(ConversionHandler, ListenersConfirmAPerformedConversion)
     EXPECT_TRUE(handler->confirmConversion({1, 5, 0, 0}, {1, 5, 0, 0}));
 
     for (const bool accept : {true, false}) {
+        SCOPED_TRACE(std::string("accept ") + (accept ? "true" : "false"));
         Listener listener;
         listener.accept = accept;
         handler->addListener(&listener, &Listener::onEvent);

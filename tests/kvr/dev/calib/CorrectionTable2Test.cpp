@@ -220,7 +220,7 @@ TEST(CorrectionTable2, EmptyTablesAreZeroEverywhere)
         SCOPED_TRACE(StringConverter::toUtf8(table->getTypeName()));
         EXPECT_EQ(table->getValue(123.0, 1.0), 0.0);
         for (std::int32_t device : {staticDevice, dynamicDevice})
-            EXPECT_EQ(table->getState(device), StateEmpty);
+            EXPECT_EQ(table->getState(device), StateEmpty) << "device " << device;
         EXPECT_EQ(table->getMinimumPosition(), infinity);
         EXPECT_EQ(table->getMaximumPosition(), -infinity);
         EXPECT_EQ(table->getMinimumIncrement(), infinity);
@@ -234,6 +234,7 @@ TEST(CorrectionTable2, ValueAndBoundsCoverEveryPart)
         filled(table);
         const auto* mixed = dynamic_cast<const MixedTranslationTable2*>(table.get());
         for (double x : {-30.0, -4.0, 4.2, 20.0}) {
+            SCOPED_TRACE(testing::Message() << "x " << x);
             const double dynamic = mixed ? mixed->getDynamicOffset().getValue(x) : 0.0;
             EXPECT_NEAR(table->getValue(x, 0.5),
                         table->getStatic().getValue(x) + 0.5 * table->getHysteresis().getValue(x) + dynamic, 1e-15);
@@ -479,8 +480,8 @@ TEST(CorrectionTable2, TablesForADeviceType)
     table.getTables(dynamicDevice, staticCopy, hysteresisCopy);
     expectSamePart(hysteresisCopy, table.getHysteresis());
     for (double x : {-20.0, 0.0, 4.0})
-        EXPECT_NEAR(staticCopy.getValue(x), table.getStatic().getValue(x) + table.getDynamicOffset().getValue(x),
-                    1e-12);
+        EXPECT_NEAR(staticCopy.getValue(x), table.getStatic().getValue(x) + table.getDynamicOffset().getValue(x), 1e-12)
+            << "x " << x;
 
     hysteresisCopy = marker;
     table.getTables(5, staticCopy, hysteresisCopy);

@@ -64,6 +64,7 @@ TEST(CmmModule, TheFactoryMakesExactlyItsHolders)
 TEST(CmmPropertiesData, CopiesKeepTheirClass)
 {
     for (kvr::Uid uid : getFactoryUids()) {
+        SCOPED_TRACE(testing::Message() << "uid " << uid);
         SmartPointer<Array> holder(dynamic_cast<Array*>(cmm::createObject(uid).release()));
         holder->addArray(u"Data", SmartPointer<Array>(new Array), silent);
         const SmartPointer<Array> copy = holder->cloneWithReferences(false, false);

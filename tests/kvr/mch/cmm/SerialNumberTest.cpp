@@ -84,6 +84,7 @@ TEST(SerialNumber, EveryTypeRoundTripsThroughItsText)
         SCOPED_TRACE(row.type);
         std::u16string first(1, row.firstLetter), last(1, row.lastLetter);
         for (const std::u16string& suffix : {first + u"1234", last + u"00000", std::u16string(u"XXXX")}) {
+            SCOPED_TRACE(kvr::StringConverter::toUtf8(suffix));
             const SerialNumber serial(row.type, suffix);
             // The lowest type of the same model that accepts the suffix is the one parsed.
             std::int32_t expected = row.type;
