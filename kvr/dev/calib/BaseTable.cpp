@@ -2,11 +2,13 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/stream/BinaryEncoding.h"
+#include "kvr/dev/calib/CalibrationCoder.h"
 #include "kvr/dev/calib/Messages.h"
 #include "kvr/math/LinearFunction.h"
 #include "kvr/math/SampledFunctions.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kvr::dev::calib {
@@ -15,6 +17,7 @@ namespace {
 
 // Reals of the calibration-table file are 32-bit floats.
 constexpr std::uint32_t realSize = 4;
+static_assert(sizeof(float) == realSize);
 // Six reals before the samples: the four line coefficients, first position, increment.
 constexpr std::uint32_t recordHeaderSize = 6 * realSize;
 // A grid built from a measurement never exceeds this many points.
@@ -31,6 +34,32 @@ std::uint32_t bytesLeft(base::BinaryReader& reader)
     const std::uint32_t size = stream->getSize();
     const std::uint32_t position = stream->getPosition();
     return size > position ? size - position : 0;
+}
+
+// The sample pairs of a table record (static, hysteresis), read a block at a time: a
+// table holds up to millions of samples, and a decoder call per number would cost many
+// times the reading of the bytes. The count was checked against the bytes left.
+void readSamplePairs(base::StreamBase& stream, std::vector<double>& staticSamples,
+                     std::vector<double>& hysteresisSamples)
+{
+    constexpr std::size_t pairsPerBlock = 4096;
+    float block[2 * pairsPerBlock];
+    for (std::size_t done = 0; done < staticSamples.size();) {
+        const std::size_t pairs = std::min(pairsPerBlock, staticSamples.size() - done);
+        const auto bytes = static_cast<std::uint32_t>(pairs * 2 * realSize);
+        auto* target = reinterpret_cast<char*>(block);
+        for (std::uint32_t got = 0; got < bytes;) {
+            const std::uint32_t n = stream.read(target + got, bytes - got);
+            if (n == 0)
+                throwCorrupt();
+            got += n;
+        }
+        for (std::size_t i = 0; i < pairs; ++i) {
+            staticSamples[done + i] = block[2 * i];
+            hysteresisSamples[done + i] = block[2 * i + 1];
+        }
+        done += pairs;
+    }
 }
 
 void checkLengths(std::size_t positions, std::size_t values, const LogNameEntry& function)
@@ -284,8 +313,12 @@ void BaseTable::readBinary(base::BinaryReader& reader)
     reader >> staticIntercept >> staticSlope >> hysteresisIntercept >> hysteresisSlope >> first >> increment;
     std::vector<double> staticSamples(static_cast<std::size_t>(count));
     std::vector<double> hysteresisSamples(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < staticSamples.size(); ++i)
-        reader >> staticSamples[i] >> hysteresisSamples[i];
+    if (dynamic_cast<const CalibrationDecoder*>(reader.getDecoder().get())) {
+        readSamplePairs(*reader.getStream(), staticSamples, hysteresisSamples);
+    } else {
+        for (std::size_t i = 0; i < staticSamples.size(); ++i)
+            reader >> staticSamples[i] >> hysteresisSamples[i];
+    }
     setLines(staticSlope, staticIntercept, hysteresisSlope, hysteresisIntercept);
     setSamples(first, increment, std::move(staticSamples), std::move(hysteresisSamples));
 }
