@@ -1,20 +1,56 @@
 #include "kvr/mch/cmm/CmmModule.h"
 
 #include "kvr/mch/cmm/ArrayTransitions.h"
+#include "kvr/mch/cmm/ClearanceSettings.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
+#include "kvr/mch/cmm/FocusSettings.h"
+#include "kvr/mch/cmm/LinkSettings.h"
+#include "kvr/mch/cmm/PointDistributions.h"
+#include "kvr/mch/cmm/TouchSettingsElement.h"
+#include "kvr/mch/cmm/VideoSettings.h"
 
 #include "kvr/FactoryTable.h"
+#include "kvr/base/array/Array.h"
 
 #include <mutex>
+#include <type_traits>
 
 namespace kvr::mch::cmm {
 
 namespace {
 
+// A collection is identifiable through its stored form and through its collection
+// interface: the factory hands out the stored form's identity (its array, or the facade's
+// storable), as the base library does.
+template <class T>
+std::unique_ptr<Identifiable> makeCollection()
+{
+    if constexpr (std::is_base_of_v<base::Array, T>)
+        return std::unique_ptr<Identifiable>(static_cast<base::Array*>(new T));
+    else
+        return std::unique_ptr<Identifiable>(static_cast<base::Storable*>(new T));
+}
+
 constexpr FactoryRow factoryRows[] = {
+    {FocusMoveSettingsElm::uid, makeDefault<FocusMoveSettingsElm>},
+    {TouchSettingsElement::uid, makeDefault<TouchSettingsElement>},
+    {LinkMoveSettingsElement::uid, makeDefault<LinkMoveSettingsElement>},
+    {VideoMoveSettingsElm::uid, makeDefault<VideoMoveSettingsElm>},
+    {VideoSettingsCollection::uid, makeCollection<VideoSettingsCollection>},
+    {TouchSettingsCollection::uid, makeCollection<TouchSettingsCollection>},
+    {FocusSettingsCollection::uid, makeCollection<FocusSettingsCollection>},
+    {LinkSettingsCollection::uid, makeCollection<LinkSettingsCollection>},
     {LensData::uid, makeDefault<LensData>},
     {CmmPropertiesData::uid, makeDefault<CmmPropertiesData>},
     {ProbeData::uid, makeDefault<ProbeData>},
+    {ClearanceSettings::uid, makeDefault<ClearanceSettings>},
+    {PatternOfDistribution::uid, makeDefault<PatternOfDistribution>},
+    {CircleDistribution::uid, makeDefault<CircleDistribution>},
+    {PlaneDistribution::uid, makeDefault<PlaneDistribution>},
+    {SphereDistribution::uid, makeDefault<SphereDistribution>},
+    {LineDistribution::uid, makeDefault<LineDistribution>},
+    {CylinderDistribution::uid, makeDefault<CylinderDistribution>},
+    {ConeDistribution::uid, makeDefault<ConeDistribution>},
 };
 
 } // namespace

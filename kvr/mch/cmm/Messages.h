@@ -8,6 +8,18 @@ namespace kvr::mch::cmm::cat {
 using ::kvr::ns::NS_kvr_mch_cmm;
 
 KVR_MESSAGE(MSG_ArrayEmpty, 1, u"Array empty.", NS_kvr_mch_cmm);
+KVR_MESSAGE(MSG_TouchVelocityNotReachedInHalfSafety, 66,
+            u"Touch movement velocity cannot be reached within 50% of the safety distance.", NS_kvr_mch_cmm);
+KVR_MESSAGE(MSG_NoStopInHalfMaterialDistance, 67, u"Machine can not be stopped within 50% of the material distance.",
+            NS_kvr_mch_cmm);
+KVR_MESSAGE(MSG_TouchVelocityNotReachedInSafetyDistance, 68,
+            u"Touch movement velocity cannot be reached within the safety distance.\n\nEither increase the safety "
+            u"distance, lower the touch movement velocity, or increase the acceleration.",
+            NS_kvr_mch_cmm);
+KVR_MESSAGE(MSG_MaterialDistanceTooShort, 69,
+            u"Material distance is too short to come to a full stop.\n\nEither increase the material distance, lower "
+            u"the touch movement velocity, or increase the deceleration.",
+            NS_kvr_mch_cmm);
 KVR_MESSAGE(MSG_SuffixDoesNotMatchType, 170,
             u"Serial number suffix is neither equal to 'XXXX' nor does it match the type.", NS_kvr_mch_cmm);
 
@@ -20,6 +32,7 @@ KVR_LOG_NAME(CLS_PoqProduct, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_ArrayTransitions, NS_kvr_mch_cmm);
 
 KVR_LOG_NAME(FNC_SerialNumber, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_checkAcceleration, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_addToArray, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_fromArray, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_fromStored, NS_kvr_mch_cmm);

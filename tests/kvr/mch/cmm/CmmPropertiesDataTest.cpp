@@ -25,7 +25,7 @@ namespace cmm = kvr::mch::cmm;
 
 const kvr::Iid silent = kvr::Iid::silent();
 
-TEST(CmmModule, TheFactoryMakesExactlyItsHolders)
+TEST(CmmModule, TheFactoryMakesItsHoldersAndNothingOutsideItsClasses)
 {
     struct Expected {
         kvr::Uid uid;
@@ -49,6 +49,11 @@ TEST(CmmModule, TheFactoryMakesExactlyItsHolders)
             EXPECT_TRUE(object->isOfType(base)) << std::hex << base;
         EXPECT_EQ(dynamic_cast<Array&>(*object).getSize(), 0u);
     }
+    const std::vector<kvr::Uid> factoryUids = getFactoryUids();
+    EXPECT_EQ(factoryUids.size(), 19u);
+    made.insert(factoryUids.begin(), factoryUids.end());
+    for (kvr::Uid uid : factoryUids)
+        EXPECT_EQ(cmm::createObject(uid)->getUid(), uid) << std::hex << uid;
     for (kvr::Uid uid = 0x7FFF0; uid <= 0x80100; ++uid)
         if (!made.contains(uid)) {
             EXPECT_EQ(cmm::createObject(uid), nullptr) << std::hex << uid;
@@ -63,7 +68,7 @@ TEST(CmmModule, TheFactoryMakesExactlyItsHolders)
 
 TEST(CmmPropertiesData, CopiesKeepTheirClass)
 {
-    for (kvr::Uid uid : getFactoryUids()) {
+    for (kvr::Uid uid : {LensData::uid, CmmPropertiesData::uid, ProbeData::uid}) {
         SCOPED_TRACE(testing::Message() << "uid " << uid);
         SmartPointer<Array> holder(dynamic_cast<Array*>(cmm::createObject(uid).release()));
         holder->addArray(u"Data", SmartPointer<Array>(new Array), silent);

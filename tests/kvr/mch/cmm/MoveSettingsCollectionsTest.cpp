@@ -2,16 +2,23 @@
 // built-in defaults of the run-time settings, describe themselves for an editor, and
 // the collections are never copied as a whole.
 
+#include "kvr/mch/cmm/FocusSettings.h"
 #include "kvr/mch/cmm/LinkSettings.h"
+#include "kvr/mch/cmm/MoveSettings.h"
+#include "kvr/mch/cmm/TouchSettingsElement.h"
+#include "kvr/mch/cmm/VideoSettings.h"
 
 #include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/value/ValueType.h"
 #include "kvr/dev/LinkMoveSettings.h"
 #include "kvr/dev/MovementParametersCtm.h"
+#include "kvr/geom/TargetStyles.h"
+#include "kvr/math/GeometrySettings.h"
 
 #include "support/FatalErrors.h"
 #include "support/ParameterRows.h"
@@ -68,6 +75,15 @@ const std::vector<CollectionCase>& collectionCases()
     static const std::vector<CollectionCase> cases{
         {"Link", [] { return SmartPointer<CollectionFacade>(makeSmartPointer<LinkSettingsCollection>()); }, 0x80012,
          0x8000a, "LinkMoveSettingsElement", "Link Move Settings", {"tolerance", "Movement settings"}},
+        {"Focus", [] { return SmartPointer<CollectionFacade>(makeSmartPointer<FocusSettingsCollection>()); }, 0x80010,
+         0x80007, "FocusMoveSettingsElm", "Focus Settings", {"Range", "Style", "Movement settings"}},
+        {"Video", [] { return SmartPointer<CollectionFacade>(makeSmartPointer<VideoSettingsCollection>()); }, 0x8000e,
+         0x8000c, "VideoMoveSettingsElm", "Video Settings",
+         {"Approach distance", "Use preferred direction", "Preferred direction", "Style", "Movement settings"}},
+        {"Touch", [] { return SmartPointer<CollectionFacade>(makeSmartPointer<TouchSettingsCollection>()); }, 0x8000f,
+         0x80009, "TouchSettingsElement", "Touch Settings",
+         {"SafetyDistance", "MaterialDistance", "PreTouch", "Number", "TouchMovement", "BackOffMovement",
+          "ClearanceMovement", "Distribution"}},
     };
     return cases;
 }
@@ -113,6 +129,9 @@ TEST(MoveSettingsCollections, IdentityKeysAndNoCopies)
 TEST(MoveSettingsCollections, NewElementsCarryTheRunTimeDefaults)
 {
     const kvr::dev::LinkMoveSettings link;
+    const FocusMoveSettings focus;
+    const VideoMoveSettings video;
+    const TouchSettings touch;
     struct Row {
         const char* collection;
         std::string path;
@@ -128,6 +147,39 @@ TEST(MoveSettingsCollections, NewElementsCarryTheRunTimeDefaults)
          QuantityAcceleration},
         {"Link", "Movement settings/Deceleration", 150.0, link.getMovementParameters().getDeceleration(),
          QuantityAcceleration},
+        {"Focus", "Range", 1.0, focus.getRange(), QuantityPositiveLength},
+        {"Focus", "Movement settings/Velocity", 1.0, focus.getMovementParameters().getVelocity(), QuantityVelocity},
+        {"Focus", "Movement settings/Acceleration", 200.0, focus.getMovementParameters().getAcceleration(),
+         QuantityAcceleration},
+        {"Focus", "Movement settings/Deceleration", 200.0, focus.getMovementParameters().getDeceleration(),
+         QuantityAcceleration},
+        {"Video", "Approach distance", 0.1, video.getSpatium(), QuantityPositiveLength},
+        {"Video", "Use preferred direction", 0.0, video.isDirectional() ? 1.0 : 0.0, 0},
+        {"Video", "Preferred direction/x", 1.0, video.getDirection().x, 0},
+        {"Video", "Preferred direction/y", 0.0, video.getDirection().y, 0},
+        {"Video", "Preferred direction/z", 0.0, video.getDirection().z, 0},
+        {"Video", "Movement settings/Velocity", 20.0, video.getMovementParameters().getVelocity(), QuantityVelocity},
+        {"Video", "Movement settings/Acceleration", 50.0, video.getMovementParameters().getAcceleration(),
+         QuantityAcceleration},
+        {"Video", "Movement settings/Deceleration", 50.0, video.getMovementParameters().getDeceleration(),
+         QuantityAcceleration},
+        {"Touch", "SafetyDistance", 2.5, touch.getSafetyDistance(), QuantityPositiveLength},
+        {"Touch", "MaterialDistance", 2.5, touch.getMaterialDistance(), QuantityPositiveLength},
+        {"Touch", "PreTouch", 0.0, touch.isPreTouch() ? 1.0 : 0.0, 0},
+        {"Touch", "Number", 1.0, static_cast<double>(touch.getRepetitions()), 0},
+        {"Touch", "TouchMovement/Velocity", 5.0, touch.getTouchMovement().getVelocity(), QuantityVelocity},
+        {"Touch", "TouchMovement/Acceleration", 100.0, touch.getTouchMovement().getAcceleration(),
+         QuantityAcceleration},
+        {"Touch", "TouchMovement/Deceleration", 100.0, touch.getTouchMovement().getDeceleration(),
+         QuantityAcceleration},
+        {"Touch", "BackOffMovement/Velocity", 35.0, touch.getBackOffMovement().getVelocity(), QuantityVelocity},
+        {"Touch", "BackOffMovement/Acceleration", 100.0, touch.getBackOffMovement().getAcceleration(),
+         QuantityAcceleration},
+        {"Touch", "BackOffMovement/Deceleration", 100.0, touch.getBackOffMovement().getDeceleration(),
+         QuantityAcceleration},
+        {"Touch", "ClearanceMovement/Selection", 0.0, 0.0, 0},
+        {"Touch", "ClearanceMovement/Distance", 5.0, 5.0, QuantityPositiveLength},
+        {"Touch", "Distribution/Sphere/Number", 4.0, 4.0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.collection) + " " + row.path);
@@ -163,6 +215,66 @@ TEST(LinkMoveSettingsElement, ParametersAndMovement)
     stored->addArray(u"Movement settings", makeSmartPointer<Structured>(), silent);
     EXPECT_TRUE(kvr::test::raisesFatalDowncast([&] { stored->getMovementParameters(); },
                                                          u"SmartPointer downcast fails."));
+}
+
+TEST(MoveSettingsCollections, StylesAreCopiesOfTheRunTimeOnes)
+{
+    const FocusMoveSettings focus;
+    const SmartPointer<Element> focusElement = FocusSettingsCollection().createElement();
+    const SmartPointer<Array> focusStyle = focusElement->getArray(u"Style");
+    EXPECT_EQ(focusStyle->getUid(), kvr::geom::trg::FocusStyle::uid);
+    EXPECT_NE(focusStyle.get(), static_cast<Array*>(&focus.getStyle()));
+    EXPECT_EQ(focusStyle->compare(focus.getStyle(), false, true, ArrayCompareMode::ByPositionAndIdentifier), 0);
+
+    const VideoMoveSettings video;
+    const SmartPointer<Element> videoElement = VideoSettingsCollection().createElement();
+    const SmartPointer<Array> nominalStyle = videoElement->getArray(u"Style");
+    EXPECT_EQ(nominalStyle->getUid(), kvr::geom::trg::NominalStyle::uid);
+    EXPECT_EQ(nominalStyle->compare(video.getStyle(), false, true, ArrayCompareMode::ByPositionAndIdentifier), 0);
+    EXPECT_EQ(videoElement->getArray(u"Preferred direction")->getUid(), kvr::math::Direction3DCtm::uid);
+}
+
+TEST(MoveSettingsCollections, ParameterRanges)
+{
+    const ParameterCreationOptions options(true, true);
+    ParameterSet video;
+    VideoSettingsCollection().createElement()->createParameterSet(options, video, silent);
+    const std::vector<ParameterRow> videoRows = parameterRows(video);
+    ASSERT_EQ(videoRows.size(), 5u);
+    EXPECT_EQ(videoRows[0],
+              (ParameterRow{"Approach distance", "Approach Distance", true, true, QuantityPositiveLength, 0.1, 0.1, 100.0}));
+    std::vector<std::string> names;
+    for (std::uint32_t index = 0; index < video.getParameterCount(); ++index)
+        names.push_back(utf8(video.getParameter(index)->getIdentifier()) + "|" +
+                        utf8(video.getParameter(index)->getName()) + "|" +
+                        utf8(video.getParameter(index)->getDescription()));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Approach distance|Approach Distance|The approach distance.",
+                         "Use preferred direction|Use Preferred Direction|Specifies whether the preferred direction is used.",
+                         "Preferred direction|Preferred Direction|The preferred direction.", "Style|Style|The style.",
+                         "Movement settings|Movement Parameters|"}));
+
+    ParameterSet focus;
+    FocusSettingsCollection().createElement()->createParameterSet(options, focus, silent);
+    EXPECT_EQ(parameterRows(focus),
+              (std::vector<ParameterRow>{
+                  {"Range", "Range", true, true, QuantityPositiveLength, 1.0, 0.25, 25.0},
+                  {"Movement settings", "Movement Parameters", true, true, 0, 0, 0, 0},
+                  {"Style", "Style", true, true, 0, 0, 0, 0},
+              }));
+    EXPECT_EQ(utf8(focus.getParameter(0)->getDescription()), "Whole distance, i.e. before and after the target point.");
+    const auto* range = dynamic_cast<const DoubleParameter*>(focus.getParameter(0).get());
+    ASSERT_NE(range, nullptr);
+    for (double outside : {0.2, 30.0})
+        EXPECT_TRUE(outside < range->getMinimum() || outside > range->getMaximum()) << outside;
+
+    // Nested records of another class are a broken invariant of the stored data.
+    auto odd = makeSmartPointer<FocusMoveSettingsElm>();
+    odd->setDefaults();
+    odd->setArray(u"Style", makeSmartPointer<kvr::geom::trg::NominalStyle>(), silent);
+    ParameterSet none;
+    EXPECT_TRUE(kvr::test::raisesFatalDowncast([&] { odd->createParameterSet(options, none, silent); },
+                                               u"SmartPointer downcast fails."));
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#include "kvr/mch/cmm/FocusSettings.h"
+
+#include "kvr/base/numberparam/DoubleParameter.h"
+#include "kvr/base/param/Parameter.h"
+#include "kvr/base/param/ParameterCreationOptions.h"
+#include "kvr/base/param/ParameterSet.h"
+#include "kvr/base/unit/Quantity.h"
+#include "kvr/base/unit/UnitManager.h"
+#include "kvr/dev/MovementParametersCtm.h"
+#include "kvr/geom/TargetStyles.h"
+#include "kvr/mch/cmm/CmmTexts.h"
+#include "kvr/mch/cmm/MoveSettings.h"
+
+namespace kvr::mch::cmm {
+
+using namespace kvr::base;
+using Texts = FocusSettingsTexts;
+
+std::u16string FocusMoveSettingsElm::getDisplayTypeText() const { return Texts::displayName; }
+
+void FocusMoveSettingsElm::setDefaults()
+{
+    const Iid silent = Iid::silent();
+    const SmartPointer<FocusMoveSettings> defaults = makeSmartPointer<FocusMoveSettings>();
+    setPositiveLength(Texts::rangeKey, defaults->getRange(), silent);
+    addArray(Texts::styleKey, defaults->getStyle().cloneWithReferences(false, false), silent);
+    auto movement = makeSmartPointer<dev::MovementParametersCtm>();
+    movement->setMovementParameters(defaults->getMovementParameters());
+    addArray(Texts::movementSettingsKey, movement, silent);
+    setModified();
+}
+
+void FocusMoveSettingsElm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                              const Iid& originator)
+{
+    parameterSet.addParameter(makeSmartPointer<DoubleParameter>(
+                                  Texts::rangeKey, u"Range", options.isEditable(), options.isVisible(),
+                                  Texts::rangeDescription, u"", u"", UnitManager::getDisplayUnit(QuantityPositiveLength),
+                                  1.0, 0.25, 25.0, SmartPointer<Array>(), u'.'),
+                              originator);
+    const auto movement = smartPointerDowncast<dev::MovementParametersCtm>(
+        getArray(std::u16string_view(Texts::movementSettingsKey)));
+    const auto style = smartPointerDowncast<geom::trg::FocusStyle>(getArray(std::u16string_view(Texts::styleKey)));
+    SmartPointer<Parameter> nested;
+    addCustomizableParameter(nested, *movement, Texts::movementSettingsKey,
+                             u"Movement Parameters", options, Texts::emptyDescription, parameterSet, originator);
+    addCustomizableParameter(nested, *style, Texts::styleKey, u"Style", options, Texts::emptyDescription,
+                             parameterSet, originator);
+}
+
+void FocusMoveSettingsElm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
+{
+    cloneUnderSharedLock<FocusMoveSettingsElm>(copy, context);
+}
+
+SmartPointer<Storable> FocusSettingsCollection::duplicate() const
+{
+    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+    return {};
+}
+
+SmartPointer<Element> FocusSettingsCollection::createElement()
+{
+    auto element = makeSmartPointer<FocusMoveSettingsElm>();
+    element->setDefaults();
+    return element;
+}
+
+std::u16string FocusSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+
+} // namespace kvr::mch::cmm

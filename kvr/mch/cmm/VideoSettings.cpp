@@ -1,0 +1,85 @@
+#include "kvr/mch/cmm/VideoSettings.h"
+
+#include "kvr/base/numberparam/BoolParameter.h"
+#include "kvr/base/numberparam/DoubleParameter.h"
+#include "kvr/base/param/Parameter.h"
+#include "kvr/base/param/ParameterCreationOptions.h"
+#include "kvr/base/param/ParameterSet.h"
+#include "kvr/base/unit/Quantity.h"
+#include "kvr/dev/MovementParametersCtm.h"
+#include "kvr/geom/TargetStyles.h"
+#include "kvr/math/GeometrySettings.h"
+#include "kvr/mch/cmm/CmmTexts.h"
+#include "kvr/mch/cmm/MoveSettings.h"
+
+namespace kvr::mch::cmm {
+
+using namespace kvr::base;
+using Texts = VideoSettingsTexts;
+
+std::u16string VideoMoveSettingsElm::getDisplayTypeText() const { return Texts::displayName; }
+
+void VideoMoveSettingsElm::setDefaults()
+{
+    const Iid silent = Iid::silent();
+    const SmartPointer<VideoMoveSettings> defaults = makeSmartPointer<VideoMoveSettings>();
+    setPositiveLength(Texts::approachDistanceKey, defaults->getSpatium(), silent);
+    addBool(Texts::usePreferredDirectionKey, defaults->isDirectional(), silent);
+    addArray(Texts::preferredDirectionKey, math::Direction3DCtm::create(defaults->getDirection()), silent);
+    addArray(Texts::styleKey, defaults->getStyle().cloneWithReferences(false, false), silent);
+    auto movement = makeSmartPointer<dev::MovementParametersCtm>();
+    movement->setMovementParameters(defaults->getMovementParameters());
+    addArray(Texts::movementSettingsKey, movement, silent);
+    setModified();
+}
+
+void VideoMoveSettingsElm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
+                                              const Iid& originator)
+{
+    const bool editable = options.isEditable();
+    const bool visible = options.isVisible();
+    parameterSet.addParameter(makeSmartPointer<DoubleParameter>(
+                                  Texts::approachDistanceKey, Texts::names[0], editable, visible,
+                                  Texts::descriptions[0], u"", u"", options.getUnit(QuantityPositiveLength, true),
+                                  0.1, 0.1, 100.0, SmartPointer<Array>(), u'.'),
+                              originator);
+    parameterSet.addParameter(makeSmartPointer<BoolParameter>(Texts::usePreferredDirectionKey, Texts::names[1],
+                                                              editable, visible, Texts::descriptions[1], u"", u"",
+                                                              u"false", u"true", false),
+                              originator);
+
+    const auto direction = smartPointerDowncast<math::Direction3DCtm>(
+        getArray(std::u16string_view(Texts::preferredDirectionKey)));
+    const auto style = smartPointerDowncast<geom::trg::NominalStyle>(getArray(std::u16string_view(Texts::styleKey)));
+    const auto movement = smartPointerDowncast<dev::MovementParametersCtm>(
+        getArray(std::u16string_view(Texts::movementSettingsKey)));
+    SmartPointer<Parameter> nested;
+    addCustomizableParameter(nested, *direction, Texts::preferredDirectionKey, Texts::names[2], options,
+                             Texts::descriptions[2], parameterSet, originator);
+    addCustomizableParameter(nested, *style, Texts::styleKey, Texts::names[3], options, Texts::descriptions[3],
+                             parameterSet, originator);
+    addCustomizableParameter(nested, *movement, Texts::movementSettingsKey, Texts::names[4], options, u"",
+                             parameterSet, originator);
+}
+
+void VideoMoveSettingsElm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
+{
+    cloneUnderSharedLock<VideoMoveSettingsElm>(copy, context);
+}
+
+SmartPointer<Storable> VideoSettingsCollection::duplicate() const
+{
+    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
+    return {};
+}
+
+SmartPointer<Element> VideoSettingsCollection::createElement()
+{
+    auto element = makeSmartPointer<VideoMoveSettingsElm>();
+    element->setDefaults();
+    return element;
+}
+
+std::u16string VideoSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+
+} // namespace kvr::mch::cmm
