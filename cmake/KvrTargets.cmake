@@ -63,16 +63,24 @@ function(kvr_library target)
   add_library(kvr::${alias} ALIAS ${target})
 endfunction()
 
-# kvr_test(<target> LIBS libs...)
-# One GoogleTest executable of the .cpp files of the calling test folder. Its main
+# kvr_test(<target> [SUBFOLDERS folders...] LIBS libs...)
+# One GoogleTest executable of the .cpp files of the calling test folder and of the
+# named subfolders (those mirror the subfolders of a library built as one). Its main
 # (tests/support/TestMain.cpp) gives the run a fresh Wine-style prefix in a temporary
 # folder, never the user's home, the offscreen Qt platform and KVR_TEST_DATA (the
 # folder tests/data), so that CTest and a direct start of the executable run the same
 # way. The CTest entry carries the test folder as its label: `ctest -L kvr/base` runs the tests of kvr/base and its folders,
 # `ctest -R kvr_base_array` those of one folder.
 function(kvr_test target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;LIBS" ${ARGN})
+  set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBFOLDERS)
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+      message(FATAL_ERROR "${target}: subfolder ${sub} does not exist")
+    endif()
+    list(APPEND source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} kvr_build_flags kvr_test_main GTest::gtest GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

@@ -3,7 +3,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Messages.h"
-#include "kvr/ui/qt/FileDialog.h"
+#include "kvr/ui/qt/dialogs/FileDialog.h"
 
 #include <QString>
 

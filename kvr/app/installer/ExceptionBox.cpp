@@ -1,7 +1,7 @@
 #include "kvr/app/installer/ExceptionBox.h"
 
 #include "kvr/Translation.h"
-#include "kvr/ui/qt/MessageBox.h"
+#include "kvr/ui/qt/dialogs/MessageBox.h"
 #include "kvr/ui/qt/ToQString.h"
 
 namespace kvr::app::installer {

@@ -1,8 +1,8 @@
 #include "kvr/app/installer/FinalPage.h"
 
 #include "kvr/Translation.h"
-#include "kvr/ui/qt/Label.h"
-#include "kvr/ui/qt/Layouts.h"
+#include "kvr/ui/qt/widgets/Label.h"
+#include "kvr/ui/qt/widgets/Layouts.h"
 
 namespace kvr::app::installer {
 

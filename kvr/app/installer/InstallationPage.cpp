@@ -13,10 +13,10 @@
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/ReplacementFile.h"
 #include "kvr/os/WindowsFileProperties.h"
-#include "kvr/ui/qt/Buttons.h"
+#include "kvr/ui/qt/widgets/Buttons.h"
 #include "kvr/ui/qt/EntryGuard.h"
-#include "kvr/ui/qt/Label.h"
-#include "kvr/ui/qt/Layouts.h"
+#include "kvr/ui/qt/widgets/Label.h"
+#include "kvr/ui/qt/widgets/Layouts.h"
 #include "kvr/util/ArchiveGlobals.h"
 #include "kvr/util/archive/ZipArchive.h"
 

@@ -12,7 +12,7 @@
 #include "kvr/os/FileSystem.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/ImageProvider.h"
-#include "kvr/ui/qt/MessageBox.h"
+#include "kvr/ui/qt/dialogs/MessageBox.h"
 #include "kvr/util/archive/ZipArchive.h"
 
 #include <QAbstractButton>

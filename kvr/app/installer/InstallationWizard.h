@@ -6,7 +6,7 @@
 #include "kvr/app/install/InstallScript.h"
 #include "kvr/app/installer/UpgradePage.h"
 #include "kvr/os/WindowsPath.h"
-#include "kvr/ui/qt/Wizard.h"
+#include "kvr/ui/qt/dialogs/Wizard.h"
 
 #include <cstdint>
 

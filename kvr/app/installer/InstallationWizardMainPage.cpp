@@ -1,10 +1,10 @@
 #include "kvr/app/installer/InstallationWizardMainPage.h"
 
 #include "kvr/Translation.h"
-#include "kvr/ui/qt/Frame.h"
+#include "kvr/ui/qt/widgets/Frame.h"
 #include "kvr/ui/qt/ImageProvider.h"
-#include "kvr/ui/qt/Label.h"
-#include "kvr/ui/qt/Layouts.h"
+#include "kvr/ui/qt/widgets/Label.h"
+#include "kvr/ui/qt/widgets/Layouts.h"
 #include "kvr/ui/qt/ToQString.h"
 
 #include <QPalette>

@@ -3,7 +3,7 @@
 // on a green gradient and the setup picture, a separator below it, and a vertical page
 // layout for the derived page's widgets.
 
-#include "kvr/ui/qt/Wizard.h"
+#include "kvr/ui/qt/dialogs/Wizard.h"
 
 #include <string>
 

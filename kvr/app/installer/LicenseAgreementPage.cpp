@@ -1,7 +1,7 @@
 #include "kvr/app/installer/LicenseAgreementPage.h"
 
 #include "kvr/ui/qt/EntryGuard.h"
-#include "kvr/ui/qt/Layouts.h"
+#include "kvr/ui/qt/widgets/Layouts.h"
 #include "kvr/ui/qt/base/LicenseAgreementWidget.h"
 
 namespace kvr::app::installer {

@@ -5,9 +5,9 @@
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/win32/com/Com.h"
 #include "kvr/os/win32/com/ShellLink.h"
-#include "kvr/ui/qt/Buttons.h"
-#include "kvr/ui/qt/Label.h"
-#include "kvr/ui/qt/Layouts.h"
+#include "kvr/ui/qt/widgets/Buttons.h"
+#include "kvr/ui/qt/widgets/Label.h"
+#include "kvr/ui/qt/widgets/Layouts.h"
 
 namespace kvr::app::installer {
 

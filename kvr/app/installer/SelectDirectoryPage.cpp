@@ -4,12 +4,12 @@
 #include "kvr/Translation.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
 #include "kvr/os/FileSystem.h"
-#include "kvr/ui/qt/Buttons.h"
+#include "kvr/ui/qt/widgets/Buttons.h"
 #include "kvr/ui/qt/EntryGuard.h"
-#include "kvr/ui/qt/FileDialog.h"
-#include "kvr/ui/qt/Label.h"
-#include "kvr/ui/qt/Layouts.h"
-#include "kvr/ui/qt/LineEdit.h"
+#include "kvr/ui/qt/dialogs/FileDialog.h"
+#include "kvr/ui/qt/widgets/Label.h"
+#include "kvr/ui/qt/widgets/Layouts.h"
+#include "kvr/ui/qt/widgets/LineEdit.h"
 #include "kvr/ui/qt/ToQString.h"
 
 namespace kvr::app::installer {

@@ -1,11 +1,11 @@
 #include "kvr/ui/qt/base/LicenseAgreementWidget.h"
 
 #include "kvr/Translation.h"
-#include "kvr/ui/qt/Buttons.h"
+#include "kvr/ui/qt/widgets/Buttons.h"
 #include "kvr/ui/qt/EntryGuard.h"
-#include "kvr/ui/qt/Layouts.h"
-#include "kvr/ui/qt/TextEdit.h"
-#include "kvr/ui/qt/Widget.h"
+#include "kvr/ui/qt/widgets/Layouts.h"
+#include "kvr/ui/qt/widgets/TextEdit.h"
+#include "kvr/ui/qt/widgets/Widget.h"
 
 namespace kvr::ui::qt::base {
 

@@ -3,7 +3,7 @@
 // background is light yellow until the terms are accepted and white after. An
 // optional check box below carries a further option that the owner names and reads.
 
-#include "kvr/ui/qt/Frame.h"
+#include "kvr/ui/qt/widgets/Frame.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 // and the resolution of a stack trace in the data or comment with a program's symbols.
 
 #include "kvr/base/link/ItemPath.h"
-#include "kvr/ui/qt/Frame.h"
-#include "kvr/ui/qt/KvrDialog.h"
+#include "kvr/ui/qt/widgets/Frame.h"
+#include "kvr/ui/qt/dialogs/KvrDialog.h"
 
 #include <functional>
 #include <string>

@@ -14,7 +14,7 @@
 #include "kvr/ui/qt/ImageProvider.h"
 #include "kvr/ui/qt/Timer.h"
 #include "kvr/ui/qt/ToQString.h"
-#include "kvr/ui/qt/Widget.h"
+#include "kvr/ui/qt/widgets/Widget.h"
 
 #include <QFont>
 #include <QHeaderView>

@@ -7,9 +7,9 @@
 
 #include "kvr/base/pointer/SmartPointer.h"
 #include "kvr/ui/qt/AutoQPointer.h"
-#include "kvr/ui/qt/Qt3ListView.h"
-#include "kvr/ui/qt/Qt3ListViewItem.h"
-#include "kvr/ui/qt/TabWidget.h"
+#include "kvr/ui/qt/listview/Qt3ListView.h"
+#include "kvr/ui/qt/listview/Qt3ListViewItem.h"
+#include "kvr/ui/qt/dialogs/TabWidget.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "kvr/base/link/ItemPath.h"
 #include "kvr/base/pointer/SmartPointer.h"
-#include "kvr/ui/qt/KvrDialog.h"
+#include "kvr/ui/qt/dialogs/KvrDialog.h"
 
 #include <memory>
 #include <string>

@@ -13,9 +13,9 @@
 #include "kvr/app/installer/LinkPage.h"
 #include "kvr/app/installer/SelectDirectoryPage.h"
 #include "kvr/os/FileSystem.h"
-#include "kvr/ui/qt/Buttons.h"
-#include "kvr/ui/qt/Label.h"
-#include "kvr/ui/qt/LineEdit.h"
+#include "kvr/ui/qt/widgets/Buttons.h"
+#include "kvr/ui/qt/widgets/Label.h"
+#include "kvr/ui/qt/widgets/LineEdit.h"
 #include "kvr/ui/qt/base/LicenseAgreementWidget.h"
 
 #include "support/FullDisk.h"

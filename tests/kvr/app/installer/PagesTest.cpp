@@ -11,9 +11,9 @@
 #include "kvr/app/installer/SelectDirectoryPage.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/win32/com/Messages.h"
-#include "kvr/ui/qt/Buttons.h"
-#include "kvr/ui/qt/Frame.h"
-#include "kvr/ui/qt/LineEdit.h"
+#include "kvr/ui/qt/widgets/Buttons.h"
+#include "kvr/ui/qt/widgets/Frame.h"
+#include "kvr/ui/qt/widgets/LineEdit.h"
 #include "kvr/ui/qt/base/LicenseAgreementWidget.h"
 
 #include "support/GuiTestSupport.h"

@@ -1,7 +1,7 @@
 #include "support/GuiTestSupport.h"
 
-#include "kvr/ui/qt/Buttons.h"
-#include "kvr/ui/qt/TextEdit.h"
+#include "kvr/ui/qt/widgets/Buttons.h"
+#include "kvr/ui/qt/widgets/TextEdit.h"
 #include "kvr/ui/qt/base/LicenseAgreementWidget.h"
 
 #include <QSignalSpy>

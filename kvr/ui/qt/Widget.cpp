@@ -1,7 +1,0 @@
-#include "kvr/ui/qt/Widget.h"
-
-namespace kvr::ui::qt {
-
-Widget::Widget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
-
-} // namespace kvr::ui::qt

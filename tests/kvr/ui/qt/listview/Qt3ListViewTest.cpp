@@ -1,0 +1,563 @@
+#include "support/GuiTestSupport.h"
+
+#include "kvr/base/array/Array.h"
+#include "kvr/ui/qt/listview/Qt3ListView.h"
+#include "kvr/ui/qt/listview/Qt3ListViewItem.h"
+#include "kvr/ui/qt/TextStyle.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kvr::ui::qt;
+
+// A shown view of two columns: "a" with the children "a1" and "a2", then "b".
+class ListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.addColumn(u"Name", 120);
+        view.addColumn(u"Value", 120);
+        view.setRootIsDecorated(true);
+        b = new Qt3ListViewItem(&view, nullptr, u"b", u"2");
+        a = new Qt3ListViewItem(&view, nullptr, u"a", u"1");
+        a2 = new Qt3ListViewItem(a, nullptr);
+        a2->setText(0, u"a2");
+        a1 = new Qt3ListViewItem(a, nullptr);
+        a1->setText(0, u"a1");
+        a->setExpanded(true);
+        view.resize(300, 200);
+        view.show();
+        QApplication::processEvents();
+    }
+
+    QPoint centreOf(QTreeWidgetItem* item) const { return view.visualItemRect(item).center(); }
+    void press(QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(view.viewport(), button, Qt::NoModifier, centreOf(item));
+    }
+    void release(QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseRelease(view.viewport(), button, Qt::NoModifier, centreOf(item));
+    }
+
+    Qt3ListView view;
+    Qt3ListViewItem* a = nullptr;
+    Qt3ListViewItem* a1 = nullptr;
+    Qt3ListViewItem* a2 = nullptr;
+    Qt3ListViewItem* b = nullptr;
+};
+
+TEST_F(ListViewTest, UnsortedItemsGoToTheTopAndChildrenFollowTheirPredecessor)
+{
+    ASSERT_EQ(view.topLevelItemCount(), 2);
+    EXPECT_EQ(view.topLevelItem(0), a);
+    EXPECT_EQ(view.topLevelItem(1), b);
+    EXPECT_EQ(a->child(0), a1);
+    EXPECT_EQ(a->child(1), a2);
+    EXPECT_EQ(a->getText(1), u"1");
+    EXPECT_EQ(a->getText(-1), u"");
+    a->setText(-1, u"ignored");
+    EXPECT_EQ(a->getText(0), u"a");
+}
+
+TEST_F(ListViewTest, AClickMovesTheAnchorAndAPressReleasedElsewhereDoesNot)
+{
+    QSignalSpy anchorChanged(&view, SIGNAL(anchorChanged(QTreeWidgetItem*, QTreeWidgetItem*)));
+    press(b);
+    release(b);
+    EXPECT_EQ(view.getAnchorItem(), b);
+    EXPECT_EQ(anchorChanged.count(), 1);
+
+    press(a1);
+    EXPECT_EQ(view.currentItem(), a1) << "the current item follows the mouse";
+    EXPECT_EQ(view.getAnchorItem(), b) << "the anchor waits for the release";
+    release(a2);
+    EXPECT_EQ(view.getAnchorItem(), b);
+    EXPECT_EQ(view.currentItem(), b) << "the current item returns to the anchor";
+
+    press(a1, Qt::RightButton);
+    release(a2, Qt::RightButton);
+    EXPECT_EQ(view.getAnchorItem(), b);
+}
+
+TEST_F(ListViewTest, AVetoKeepsTheOldAnchor)
+{
+    view.setAnchorItem(b);
+    bool allow = false;
+    QObject::connect(&view, &Qt3ListView::vetoAnchorChanged,
+                     [&allow](QTreeWidgetItem*, QTreeWidgetItem*, bool& answer) { answer = allow; });
+    view.setAnchorItem(a1);
+    EXPECT_EQ(view.getAnchorItem(), b);
+    EXPECT_EQ(view.currentItem(), b) << "a vetoed change does not move the current item";
+    press(a2);
+    release(a2);
+    EXPECT_EQ(view.getAnchorItem(), b);
+    allow = true;
+    view.setAnchorItem(a1);
+    EXPECT_EQ(view.getAnchorItem(), a1);
+}
+
+TEST_F(ListViewTest, KeyboardMovesTheAnchor)
+{
+    view.setAnchorItem(a);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.getAnchorItem(), a1);
+}
+
+TEST_F(ListViewTest, CollapsingTheAnchorsParentMakesItTheAnchor)
+{
+    view.setAnchorItem(a2);
+    // A double-click on the item collapses it, as the branch sign does.
+    const QPoint at = centreOf(a);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    if (a->isExpanded()) { // styles without double-click collapsing: collapse at the press
+        press(a);
+        a->setExpanded(false);
+        release(a);
+    }
+    EXPECT_FALSE(a->isExpanded());
+    EXPECT_EQ(view.getAnchorItem(), a);
+}
+
+TEST_F(ListViewTest, ItemsDeletedByAnyMeansLeaveNoDanglingPointer)
+{
+    view.setAnchorItem(a1);
+    press(a1); // a pressed item without its release
+    delete a;  // not through deleteItem
+    EXPECT_EQ(view.getAnchorItem(), nullptr);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    press(b);
+    release(b);
+    EXPECT_EQ(view.getAnchorItem(), b);
+
+    view.deleteItem(b);
+    EXPECT_EQ(view.getAnchorItem(), nullptr) << "a top-level anchor moves to its parent, none";
+    auto* c = new Qt3ListViewItem(&view);
+    auto* c1 = new Qt3ListViewItem(c, nullptr);
+    view.setAnchorItem(c1);
+    view.deleteItem(c1);
+    EXPECT_EQ(view.getAnchorItem(), c);
+    view.clear();
+    EXPECT_EQ(view.getAnchorItem(), nullptr);
+}
+
+TEST_F(ListViewTest, RenamingStartsOnlyFromTheKeyboardOfAWritableView)
+{
+    b->setRenameEnabled(0, true);
+    view.setAnchorItem(b);
+    view.setFocus();
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(b));
+    EXPECT_FALSE(b->isRenaming());
+    EXPECT_FALSE(view.isEditing());
+    b->startRename(0);
+    EXPECT_FALSE(b->isRenaming()) << "outside a key press";
+
+    view.setReadOnly(true);
+    EXPECT_TRUE(b->isReadOnly());
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_FALSE(b->isRenaming());
+
+    view.setReadOnly(false);
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_TRUE(b->isRenaming());
+    EXPECT_TRUE(view.isEditing());
+    QWidget* editor = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor closes from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(b->isRenaming());
+    EXPECT_EQ(b->getText(0), u"renamed");
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_F2);
+    editor = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("dropped"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(b->isRenaming());
+    EXPECT_EQ(b->getText(0), u"renamed");
+}
+
+TEST(ListViewItemBorder, AutomaticFlagsPerColumn)
+{
+    Qt3ListView view;
+    auto* item = new Qt3ListViewItem(&view);
+    item->setBorder(ListViewItemBorder::Auto);
+    EXPECT_EQ(item->getBorder(true, false), 11);
+    EXPECT_EQ(item->getBorder(false, false), 10);
+    EXPECT_EQ(item->getBorder(false, true), 14);
+    EXPECT_EQ(item->getBorder(true, true), 15);
+    item->setBorder(5);
+    EXPECT_EQ(item->getBorder(true, true), 5);
+}
+
+TEST(ListViewItemBorder, AFlatViewDrawsRowAndColumnEdges)
+{
+    Qt3ListView view;
+    for (const char16_t* name : {u"One", u"Two", u"Three"})
+        view.addColumn(name, 80);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Dark, QColor(255, 0, 0));
+    palette.setColor(QPalette::Base, QColor(255, 255, 255));
+    view.setPalette(palette);
+    std::vector<Qt3ListViewItem*> rows;
+    for (const char16_t* text : {u"c", u"b", u"a"}) {
+        auto* row = new Qt3ListViewItem(&view, nullptr, u"", u"", u"");
+        row->setBorder(ListViewItemBorder::Auto);
+        (void)text;
+        rows.insert(rows.begin(), row);
+    }
+    view.resize(280, 150);
+    view.show();
+    QApplication::processEvents();
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32);
+    view.viewport()->render(&image);
+    kvr::test::saveScreenshot(view, QStringLiteral("list-view-borders"));
+
+    const QColor red(255, 0, 0);
+    const QRect first = view.visualItemRect(rows[0]);
+    const int middleY = first.center().y();
+    EXPECT_EQ(image.pixelColor(first.left(), middleY), red) << "left edge of column 0";
+    EXPECT_EQ(image.pixelColor(3 * 80 - 1, middleY), red) << "right edge of the last column";
+    EXPECT_NE(image.pixelColor(80 - 1, middleY), red) << "no right edge inside the row";
+    EXPECT_EQ(image.pixelColor(40, first.bottom()), red) << "bottom line of every row";
+    EXPECT_EQ(image.pixelColor(200, view.visualItemRect(rows[1]).bottom()), red);
+    EXPECT_NE(image.pixelColor(40, view.visualItemRect(rows[1]).top()), red) << "no top line in a flat list";
+}
+
+TEST(ListViewItemCommon, ATipShowsOnlyWhenTheTextIsShortenedOrExplicit)
+{
+    Qt3ListView view;
+    view.addColumn(u"Text", 300);
+    view.addColumn(u"Other", 100);
+    auto* item = new Qt3ListViewItem(&view, nullptr, u"A rather long text in a list view cell", u"x");
+    view.resize(420, 100);
+    view.show();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+    EXPECT_EQ(item->getToolTipText(0), u"");
+
+    view.setColumnWidth(0, 60);
+    view.viewport()->repaint();
+    EXPECT_FALSE(item->getShortenedText(0).empty());
+    EXPECT_EQ(item->getToolTipText(0), u"A rather long text in a list view cell");
+
+    item->setToolTipText(1, u"explicit");
+    EXPECT_EQ(item->getToolTipText(1), u"explicit");
+    item->setToolTipText(5, u"outside");
+    EXPECT_EQ(item->getToolTipText(5), u"");
+
+    view.setColumnElideMode(0, FontMetrics::Left);
+    view.viewport()->repaint();
+    EXPECT_EQ(item->getShortenedText(0).front(), u'\u2026');
+}
+
+TEST(Qt3ListView, ColumnsOrderAndElideModes)
+{
+    Qt3ListView view;
+    EXPECT_EQ(view.getLogicalColumn(5), 5);
+    EXPECT_EQ(view.getColumnPosition(0), 0);
+    view.setColumnOrder({2, 0, 1});
+    EXPECT_EQ(view.getLogicalColumn(5), -1);
+    EXPECT_EQ(view.getLogicalColumn(0), 2);
+    EXPECT_EQ(view.getColumnPosition(0), 1);
+    EXPECT_EQ(view.getColumnPosition(7), -1);
+
+    EXPECT_EQ(view.getColumnElideMode(7), 2);
+    view.setColumnElideMode(-1, 0);
+    EXPECT_EQ(view.getColumnElideMode(-1), 2);
+    view.setColumnElideMode(3, 1);
+    EXPECT_EQ(view.getColumnElideMode(3), 1);
+    EXPECT_EQ(view.getColumnElideMode(1), 2);
+}
+
+TEST(Qt3ListView, APlainViewOffersNoEditOperation)
+{
+    Qt3ListView view;
+    const char* availability[] = {SIGNAL(cutAvailable(bool)),
+                                  SIGNAL(copyAvailable(bool)),
+                                  SIGNAL(pasteDefaultAvailable(bool)),
+                                  SIGNAL(pasteAsValueAvailable(bool)),
+                                  SIGNAL(pasteAsReferenceAvailable(bool)),
+                                  SIGNAL(createAvailable(bool)),
+                                  SIGNAL(deleteAvailable(bool))};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const char* signal : availability)
+        spies.push_back(std::make_unique<QSignalSpy>(&view, signal));
+    QMetaObject::invokeMethod(&view, "checkAlterableEditActions", Q_ARG(bool, true));
+    for (std::size_t i = 0; i < spies.size(); ++i) {
+        SCOPED_TRACE(availability[i]);
+        ASSERT_EQ(spies[i]->count(), 1);
+        EXPECT_FALSE(spies[i]->first().first().toBool());
+    }
+}
+
+TEST(Qt3ListView, SavedWidthsAndSorting)
+{
+    Qt3ListView view;
+    view.addColumn(u"Grows");
+    view.addColumn(u"Fixed", 50);
+    view.setColumnWidth(0, 77);
+    view.setSortingEnabled(true);
+    view.sortByColumn(1, Qt::DescendingOrder);
+    kvr::base::SmartPointer<kvr::base::Array> saved = view.toArray();
+    const kvr::base::SmartPointer<kvr::base::Array> widths = saved->getArray(u"columnWidths");
+    ASSERT_EQ(widths->getSize(), 2u);
+    EXPECT_EQ(widths->getInt(0u), 77);
+    EXPECT_EQ(widths->getInt(1u), -1);
+    EXPECT_EQ(saved->getInt(u"sortColumn"), 1);
+    EXPECT_FALSE(saved->getBool(u"sortOrder"));
+
+    Qt3ListView restored;
+    restored.addColumn(u"Grows");
+    restored.addColumn(u"Fixed", 50);
+    restored.setSortingEnabled(true);
+    restored.sortByColumn(0, Qt::AscendingOrder);
+    restored.fromArray(*saved, false);
+    EXPECT_EQ(restored.columnWidth(0), 77);
+    EXPECT_EQ(restored.columnWidth(1), 50);
+    EXPECT_EQ(restored.header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(restored.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    Qt3ListView other;
+    other.addColumn(u"Only");
+    const int before = other.columnWidth(0);
+    other.fromArray(*saved, false);
+    EXPECT_EQ(other.columnWidth(0), before) << "widths of another column count are ignored";
+}
+
+TEST(Qt3CheckListItem, AReadOnlyViewKeepsItsTicks)
+{
+    QWidget window;
+    auto* view = new Qt3ListView(&window);
+    view->addColumn(u"Option", 200);
+    view->resize(240, 120);
+    window.resize(240, 120);
+    auto* second = new Qt3CheckListItem(view, Qt3CheckListItem::CheckBox);
+    second->setText(0, u"Second option");
+    auto* first = new Qt3CheckListItem(view, Qt3CheckListItem::CheckBox);
+    first->setText(0, u"First option");
+    second->setOn(true);
+    window.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(first->rtti(), 1001);
+    EXPECT_EQ(Qt3ListViewItem(view).rtti(), 1002);
+    EXPECT_TRUE(isListViewItemKindOf(first, Qt3CheckListItem::uid));
+    EXPECT_FALSE(isListViewItemKindOf(first, Qt3ListViewItem::uid));
+    QTreeWidgetItem plain(view);
+    EXPECT_FALSE(isListViewItemKindOf(&plain, Qt3ListViewItem::uid));
+    EXPECT_FALSE(isListViewItemKindOf(&plain, 0));
+    EXPECT_FALSE(isListViewItemKindOf(nullptr, Qt3ListViewItem::uid));
+    view->QTreeWidget::takeTopLevelItem(view->indexOfTopLevelItem(&plain));
+
+    view->setReadOnly(true);
+    EXPECT_TRUE(first->isReadOnly());
+    first->setOn(true);
+    EXPECT_FALSE(first->isOn());
+    first->activate();
+    EXPECT_FALSE(first->isOn());
+    // A click on the check box.
+    const QRect row = view->visualItemRect(first);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 10, row.center().y()));
+    EXPECT_FALSE(first->isOn());
+    EXPECT_TRUE(second->isOn());
+    kvr::test::saveScreenshot(window, QStringLiteral("check-list-read-only"));
+
+    view->setReadOnly(false);
+    first->activate();
+    EXPECT_TRUE(first->isOn());
+    first->setOn(false);
+    EXPECT_FALSE(first->isOn());
+    EXPECT_EQ(first->getText(-1), u"");
+}
+
+TEST(Qt3CheckListItem, ARadioButtonSwitchesItsSiblingsOff)
+{
+    Qt3ListView view;
+    view.addColumn(u"Choice");
+    auto* two = new Qt3CheckListItem(&view, Qt3CheckListItem::RadioButton);
+    auto* one = new Qt3CheckListItem(&view, Qt3CheckListItem::RadioButton);
+    one->setOn(true);
+    two->setOn(true);
+    EXPECT_FALSE(one->isOn());
+    EXPECT_TRUE(two->isOn());
+}
+
+} // namespace
+
+namespace {
+
+// Offers cut (available), copy (offered, not available) and delete (available) for
+// any item, and records the operations run.
+class EditableView : public Qt3ListView {
+public:
+    using Qt3ListView::Qt3ListView;
+    int cutState(QTreeWidgetItem*) override { return 0; }
+    int copyState(QTreeWidgetItem*) override { return 1; }
+    int deleteState(QTreeWidgetItem* item) override { return item ? 0 : 1; }
+    void cut() override { ran.push_back("cut"); }
+    void del() override { ran.push_back("delete"); }
+
+    std::vector<std::string> ran;
+};
+
+TEST(Qt3ListView, TheContextMenuOffersTheDeclaredOperations)
+{
+    EditableView view;
+    view.addColumn(u"Name", 150);
+    auto* item = new Qt3ListViewItem(&view, nullptr, u"item");
+    view.resize(200, 100);
+    view.show();
+    QApplication::processEvents();
+
+    std::vector<std::string> entries;
+    kvr::test::Shown shown;
+    kvr::test::inspectNextPopup(shown, QStringLiteral("list-view-edit-menu"), [&entries](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator() && action->isVisible())
+                entries.push_back(action->text().remove(QLatin1Char('&')).toStdString() +
+                                  (action->isEnabled() ? "+" : "-"));
+        for (QAction* action : menu.actions())
+            if (action->text() == QStringLiteral("&Delete")) {
+                menu.setActiveAction(action);
+                action->trigger();
+                menu.close();
+                return;
+            }
+        menu.close();
+    });
+    const QPoint at = view.visualItemRect(item).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    QApplication::processEvents();
+    ASSERT_TRUE(shown.shown);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Cut+", "Copy-", "Delete+"}));
+    EXPECT_EQ(view.ran, std::vector<std::string>{"delete"});
+
+    // The availability follows the states for the current item.
+    QSignalSpy deleteAvailable(&view, SIGNAL(deleteAvailable(bool)));
+    view.setCurrentItem(item);
+    QMetaObject::invokeMethod(&view, "checkAlterableEditActions", Q_ARG(bool, false));
+    EXPECT_EQ(view.getEditState(6), 0);
+    EXPECT_EQ(view.getEditState(1), 1);
+    EXPECT_EQ(view.getEditState(2), 2);
+    view.setReadOnly(true);
+    ASSERT_FALSE(deleteAvailable.isEmpty());
+    EXPECT_TRUE(deleteAvailable.last().first().toBool()) << "setReadOnly announces every state again";
+}
+
+TEST(Qt3ListView, ATipShowsTheFullTextOfAShortenedCell)
+{
+    Qt3ListView view;
+    view.addColumn(u"Text", 440);
+    auto* item = new Qt3ListViewItem(&view, nullptr, u"A rather long text in a list view cell");
+    view.resize(460, 100);
+    view.show();
+    QApplication::processEvents();
+    QToolTip::hideText();
+    kvr::test::processEventsUntil([] { return !QToolTip::isVisible(); }, 2000);
+    const QPoint at(view.visualItemRect(item).left() + 10, view.visualItemRect(item).center().y());
+    auto askForTip = [&] {
+        view.viewport()->repaint();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+    };
+    askForTip();
+    EXPECT_FALSE(QToolTip::isVisible()) << "a cell that fits shows no tip";
+
+    view.setColumnWidth(0, 60);
+    askForTip();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("<b></b>A rather long text in a list view cell"));
+    QToolTip::hideText();
+}
+
+TEST(ListViewItemBorder, BetweenALastChildAndTheNextTopLevelItemTheLowerRowDrawsTheLine)
+{
+    Qt3ListView view;
+    view.addColumn(u"Tree", 150);
+    view.setRootIsDecorated(true);
+    view.setIndentation(30);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Dark, QColor(255, 0, 0));
+    palette.setColor(QPalette::Base, QColor(255, 255, 255));
+    view.setPalette(palette);
+    auto* next = new Qt3ListViewItem(&view, nullptr, u"next");
+    auto* parent = new Qt3ListViewItem(&view, nullptr, u"parent");
+    auto* child = new Qt3ListViewItem(parent, nullptr);
+    child->setText(0, u"child");
+    for (Qt3ListViewItem* item : {next, parent, child})
+        item->setBorder(ListViewItemBorder::Top | ListViewItemBorder::Bottom);
+    parent->setExpanded(true);
+    view.setCurrentItem(nullptr);
+    view.clearSelection();
+    view.resize(200, 120);
+    view.show();
+    QApplication::processEvents();
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32);
+    view.viewport()->render(&image);
+
+    const QColor red(255, 0, 0);
+    const QRect childRow = view.visualItemRect(child);
+    const QRect nextRow = view.visualItemRect(next);
+    // The child's cell begins at 60, the top-level cells at 30.
+    EXPECT_EQ(image.pixelColor(45, nextRow.top()), red) << "the shallower row below draws a top line across its cell";
+    EXPECT_EQ(image.pixelColor(100, nextRow.top()), red);
+    EXPECT_NE(image.pixelColor(100, childRow.bottom()), red) << "the last child draws no bottom line";
+    EXPECT_EQ(image.pixelColor(100, view.visualItemRect(parent).bottom()), red) << "above a deeper row: bottom line";
+    EXPECT_NE(image.pixelColor(100, view.visualItemRect(parent).top()), red) << "no deeper row above the parent";
+}
+
+TEST(Qt3ListView, ResizeModeThreeStretchesOnlyTheFirstColumn)
+{
+    Qt3ListView view;
+    view.addColumn(u"Wide", 50);
+    view.addColumn(u"Narrow", 50);
+    view.setColumnResizeMode(Qt3ListView::FirstColumn);
+    view.resize(300, 100);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.header()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_NE(view.header()->sectionResizeMode(1), QHeaderView::Stretch);
+    EXPECT_GT(view.columnWidth(0), 150);
+    EXPECT_EQ(view.columnWidth(1), 50);
+    view.setColumnResizeMode(-1);
+    EXPECT_EQ(view.header()->sectionResizeMode(0), QHeaderView::Stretch) << "a negative mode changes nothing";
+}
+
+TEST(Qt3ListView, AGrowingColumnWidensForLongerTextsAndAFixedOneDoesNot)
+{
+    Qt3ListView view;
+    view.addColumn(u"Grows");
+    view.addColumn(u"Fixed", 40);
+    const int before = view.columnWidth(0);
+    auto* item = new Qt3ListViewItem(&view, nullptr, u"short", u"a text much wider than forty pixels");
+    const int afterShort = view.columnWidth(0);
+    EXPECT_GE(afterShort, before);
+    item->setText(0, u"a considerably longer text that needs more room than before");
+    EXPECT_GT(view.columnWidth(0), afterShort);
+    EXPECT_EQ(view.columnWidth(1), 40);
+    const int wide = view.columnWidth(0);
+    item->setText(0, u"x");
+    EXPECT_EQ(view.columnWidth(0), wide) << "a growing column never shrinks by itself";
+}
+
+} // namespace
