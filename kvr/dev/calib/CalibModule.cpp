@@ -5,6 +5,7 @@
 #include "kvr/dev/calib/CalibratingEnvironment.h"
 #include "kvr/dev/calib/CalibrationTable2.h"
 #include "kvr/dev/calib/CompatibleCalibration.h"
+#include "kvr/dev/calib/ProbeSet.h"
 #include "kvr/dev/calib/StepGauge.h"
 #include "kvr/dev/calib/StepGaugeEnums.h"
 #include "kvr/dev/calib/StepGaugeMeasurementData.h"
@@ -49,6 +50,8 @@ constexpr FactoryRow factoryRows[] = {
     {StepGaugeVerificationData::uid, makeDefault<StepGaugeVerificationData>},
     {StepGaugeMeasurement::uid, makeDefault<StepGaugeMeasurement>},
     {StepGaugeVerification::uid, makeDefault<StepGaugeVerification>},
+    {ProbeSet::uid, makeDefault<ProbeSet>},
+    {ProbeSetCollection::uid, makeCollection<ProbeSetCollection>},
 };
 
 } // namespace

@@ -1,0 +1,262 @@
+// The collections of the calibration library and their elements: the pattern they share,
+// probe sets with their built-in sets and run-time probe records.
+
+#include "kvr/base/Messages.h"
+#include "kvr/base/param/SimpleNameGenerator.h"
+#include "kvr/dev/calib/CalibModule.h"
+#include "kvr/dev/calib/ProbeSet.h"
+
+#include "support/CustomizableChangeLog.h"
+#include "support/Raises.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+namespace kvr::dev::calib {
+namespace {
+
+using base::Array;
+using base::SmartPointer;
+using testsupport::raises;
+
+std::vector<std::u16string> idsOf(const Array& array)
+{
+    std::vector<std::u16string> ids;
+    for (std::uint32_t i = 0; i < array.getSize(); ++i)
+        ids.push_back(array.getId(i));
+    return ids;
+}
+
+std::vector<std::u16string> probeSetIds(std::uint32_t probes)
+{
+    std::vector<std::u16string> ids{u"Network", u"Number of Probes"};
+    for (std::uint32_t i = 1; i <= probes; ++i)
+        ids.push_back(u"DigitalProbe " + StringConverter::uintToWString(i));
+    return ids;
+}
+
+std::string narrow(const std::u16string& text) { return StringConverter::toUtf8(text); }
+
+// A new collection with the members that stored data gives it, ready to take elements.
+template <class C>
+SmartPointer<C> readyCollection()
+{
+    auto collection = base::makeSmartPointer<C>();
+    collection->addArray(base::CollectionBase::elementsKey, base::makeSmartPointer<Array>(), Iid::silent());
+    collection->addStorable(base::Collection::nameGeneratorKey, base::makeSmartPointer<base::SimpleNameGenerator>(),
+                            Iid::silent());
+    collection->markChanged();
+    return collection;
+}
+
+// --- the pattern -----------------------------------------------------------------------------
+
+TEST(CalibrationCollections, FollowOnePattern)
+{
+    struct Case {
+        const char* name;
+        std::function<SmartPointer<base::Collection>()> make;
+        Uid collectionUid;
+        Uid elementUid;
+        const char16_t* elementClass;
+        const char16_t* displayType;
+        bool supportsDefault;
+    };
+    const Case cases[] = {
+        {"probe sets", [] { return SmartPointer<base::Collection>(readyCollection<ProbeSetCollection>()); }, 0x1D000A, 0x1D0009,
+         u"ProbeSet", u"Probe Set", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmartPointer<base::Collection> collection = c.make();
+        EXPECT_EQ(collection->getUid(), c.collectionUid);
+        EXPECT_TRUE(collection->isOfType(base::Collection::uid));
+        EXPECT_EQ(collection->getElementUid(), c.elementUid);
+        EXPECT_TRUE(collection->canBeEmpty());
+        EXPECT_EQ(collection->supportsDefault(), c.supportsDefault);
+
+        const SmartPointer<base::Element> element = collection->createElement();
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->getUid(), c.elementUid);
+        EXPECT_EQ(element->getTypeName(), c.elementClass);
+        EXPECT_TRUE(element->isOfType(base::Element::uid));
+        EXPECT_EQ(element->getDisplayTypeText(), c.displayType);
+        EXPECT_EQ(collection->getElementTypeText(), c.displayType);
+        EXPECT_TRUE(element->isModified());
+        // Made, not added.
+        EXPECT_EQ(collection->getCount(), 0u);
+        EXPECT_FALSE(element->isHeldByElement());
+        EXPECT_FALSE(collection->getDefaultElement());
+
+        // A copy is of the element's own class with the same elements.
+        const SmartPointer<Array> copy = element->cloneWithReferences(false, true);
+        EXPECT_EQ(copy->getUid(), c.elementUid);
+        EXPECT_EQ(copy->compare(*element, false, true, base::ArrayCompareMode::ByIdentifier), 0);
+
+        collection->addElement(u"First", element, Iid::null());
+        EXPECT_EQ(collection->getCount(), 1u);
+        EXPECT_EQ(collection->getDefaultElement().get(), c.supportsDefault ? element.get() : nullptr);
+        const SmartPointer<Array> collectionCopy = collection->cloneWithReferences(false, true);
+        EXPECT_EQ(collectionCopy->getUid(), c.collectionUid);
+
+        for (const Uid uid : {c.collectionUid, c.elementUid}) {
+            const auto made = createObject(uid);
+            ASSERT_NE(made, nullptr) << uid;
+            EXPECT_EQ(made->getUid(), uid);
+        }
+    }
+}
+
+// --- probe sets ------------------------------------------------------------------------------
+
+SmartPointer<ProbeSet> newProbeSet()
+{
+    ProbeSetCollection collection;
+    return SmartPointer<ProbeSet>(dynamic_cast<ProbeSet*>(collection.createElement().get()));
+}
+
+TEST(ProbeSet, ANewSetHasSixEmptyProbesAndResizesFromTheEnd)
+{
+    const auto probeSet = newProbeSet();
+    ASSERT_TRUE(probeSet);
+    EXPECT_EQ(idsOf(*probeSet), probeSetIds(6));
+    EXPECT_EQ(probeSet->getNetwork(), 0u);
+    EXPECT_EQ(probeSet->getNumberOfProbes(), 6u);
+    EXPECT_EQ(probeSet->getType(probeSet->getIndex(u"Number of Probes")), base::ValueTypeIds::UInt);
+    for (std::uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(probeSet->getDigitalProbe(i), u"");
+
+    probeSet->setDigitalProbe(1, u"kept", Iid::null());
+    probeSet->setNumberOfProbes(9, Iid::null());
+    EXPECT_EQ(idsOf(*probeSet), probeSetIds(9));
+    EXPECT_EQ(probeSet->getDigitalProbe(8), u"");
+    probeSet->setNumberOfProbes(2, Iid::null());
+    EXPECT_EQ(idsOf(*probeSet), probeSetIds(2));
+    EXPECT_EQ(probeSet->getDigitalProbe(1), u"kept");
+    probeSet->setNumberOfProbes(0, Iid::null());
+    EXPECT_EQ(idsOf(*probeSet), probeSetIds(0));
+    EXPECT_EQ(ProbeSet::makeDigitalProbeKey(26), u"DigitalProbe 27");
+}
+
+TEST(ProbeSet, SettersAnnounceUnlessSilentAndAnEqualCountStillAnnounces)
+{
+    const auto probeSet = newProbeSet();
+    test::CustomizableChangeLog log;
+    log.listen(*probeSet, "set");
+    const Iid someone(7, 7);
+    struct Case {
+        const char* name;
+        std::function<void(const Iid&)> change;
+    };
+    const Case cases[] = {
+        {"network", [&](const Iid& o) { probeSet->setNetwork(3, o); }},
+        {"equal count", [&](const Iid& o) { probeSet->setNumberOfProbes(6, o); }},
+        {"probe text", [&](const Iid& o) { probeSet->setDigitalProbe(5, u"207K114A31", o); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.change(Iid::silent());
+        EXPECT_TRUE(log.lines().empty());
+        c.change(someone);
+        ASSERT_FALSE(log.originators().empty());
+        EXPECT_EQ(log.originators().back(), someone);
+    }
+    EXPECT_EQ(idsOf(*probeSet), probeSetIds(6));
+    EXPECT_EQ(probeSet->getNetwork(), 3u);
+}
+
+TEST(ProbeSet, MissingElementsFailAndGiveTheLockBack)
+{
+    SmartPointer<ProbeSet> empty(new ProbeSet);
+    EXPECT_TRUE(raises([&] { empty->setNumberOfProbes(3, Iid::null()); }, base::cat::MSG_ItemNotFound));
+    EXPECT_EQ(empty->getSize(), 0u);
+
+    const auto gap = newProbeSet();
+    gap->remove(std::u16string_view(u"DigitalProbe 4"), Iid::silent());
+    EXPECT_TRUE(raises([&] { gap->setNumberOfProbes(2, Iid::null()); }, base::cat::MSG_ItemNotFound));
+    EXPECT_TRUE(raises([&] { gap->setDigitalProbe(3, u"x", Iid::null()); }, base::cat::MSG_ItemNotFound));
+    // The lock was given back.
+    gap->setNetwork(1, Iid::null());
+    EXPECT_EQ(gap->getNetwork(), 1u);
+
+    // A probe key that exists already cannot be added again.
+    const auto extra = newProbeSet();
+    extra->setUInt(std::u16string_view(u"Number of Probes"), 5, Iid::silent());
+    EXPECT_TRUE(raises([&] { extra->setNumberOfProbes(6, Iid::null()); }, base::cat::MSG_UnableToAdd));
+}
+
+TEST(ProbeSetCollection, MakesTheBuiltInProbeSets)
+{
+    const SmartPointer<ProbeSetCollection> held = readyCollection<ProbeSetCollection>();
+    ProbeSetCollection& collection = *held;
+    const std::regex serialForm("[0-9]{3}[A-Z][0-9]{3}[A-Z][0-9]{2}");
+    struct Case {
+        std::int32_t type;
+        std::uint32_t probes;
+        bool serialNumbers;
+    };
+    const Case cases[] = {{0, 6, true},  {1, 6, true},  {2, 6, true},  {3, 9, true},
+                          {4, 6, false}, {5, 9, false}, {6, 27, false}};
+    std::vector<std::vector<std::u16string>> texts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const SmartPointer<ProbeSet> probeSet = collection.createBuiltInProbeSet(c.type);
+        EXPECT_EQ(idsOf(*probeSet), probeSetIds(c.probes));
+        EXPECT_EQ(probeSet->getNetwork(), 0u);
+        EXPECT_FALSE(probeSet->isHeldByElement());
+        texts.emplace_back();
+        for (std::uint32_t i = 0; i < c.probes; ++i) {
+            const std::u16string text = probeSet->getDigitalProbe(i);
+            texts.back().push_back(text);
+            if (c.serialNumbers)
+                EXPECT_TRUE(std::regex_match(narrow(text), serialForm)) << narrow(text);
+            else
+                EXPECT_EQ(text, u"");
+        }
+    }
+    // Sets 0 and 1 differ, set 3 continues the series of set 2 (numbered 1 to 9).
+    EXPECT_NE(texts[0], texts[1]);
+    EXPECT_EQ(std::vector<std::u16string>(texts[3].begin(), texts[3].begin() + 6), texts[2]);
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(texts[3][i].substr(0, 8), texts[3][0].substr(0, 8));
+        EXPECT_EQ(texts[3][i].substr(8), u"0" + StringConverter::uintToWString(i + 1));
+    }
+    EXPECT_EQ(collection.getCount(), 0u);
+
+    // A type without built-in contents gives the defaults.
+    const SmartPointer<base::Element> plain = collection.createElement();
+    for (const std::int32_t type : {7, -1, 1000}) {
+        const SmartPointer<ProbeSet> other = collection.createBuiltInProbeSet(type);
+        EXPECT_EQ(other->compare(*plain, false, true, base::ArrayCompareMode::ByPositionAndIdentifier), 0) << type;
+    }
+}
+
+TEST(ProbeSet, ACopyHoldsCopiesOfTheProbeRecords)
+{
+    const auto source = newProbeSet();
+    SmartPointer<instr::dpr::DigProbe> probe(new instr::dpr::DigProbe);
+    probe->text5 = u"head 1";
+    probe->real12 = 0.25;
+    source->getDigProbes().append(probe);
+    source->getDigProbes().append(SmartPointer<instr::dpr::DigProbe>(new instr::dpr::DigProbe));
+
+    const SmartPointer<Array> copy = source->cloneWithReferences(false, true);
+    auto* copied = dynamic_cast<ProbeSet*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->getDigProbes().size(), 2u);
+    EXPECT_NE(copied->getDigProbes()[0].get(), probe.get());
+    EXPECT_EQ(copied->getDigProbes()[0]->text5, u"head 1");
+    EXPECT_EQ(copied->getDigProbes()[0]->real12, 0.25);
+    probe->text5 = u"changed";
+    EXPECT_EQ(copied->getDigProbes()[0]->text5, u"head 1");
+
+    // The records are not stored: a probe set read from its array has none.
+    SmartPointer<ProbeSet> fresh(new ProbeSet);
+    EXPECT_TRUE(fresh->getDigProbes().empty());
+}
+
+} // namespace
+} // namespace kvr::dev::calib
