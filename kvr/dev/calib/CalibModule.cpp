@@ -5,6 +5,7 @@
 #include "kvr/dev/calib/CalibratingEnvironment.h"
 #include "kvr/dev/calib/CalibrationTable2.h"
 #include "kvr/dev/calib/CompatibleCalibration.h"
+#include "kvr/dev/calib/Fork.h"
 #include "kvr/dev/calib/ProbeSet.h"
 #include "kvr/dev/calib/StepGauge.h"
 #include "kvr/dev/calib/StepGaugeEnums.h"
@@ -52,6 +53,9 @@ constexpr FactoryRow factoryRows[] = {
     {StepGaugeVerification::uid, makeDefault<StepGaugeVerification>},
     {ProbeSet::uid, makeDefault<ProbeSet>},
     {ProbeSetCollection::uid, makeCollection<ProbeSetCollection>},
+    {Fork::uid, makeDefault<Fork>},
+    {ForkCollection::uid, makeCollection<ForkCollection>},
+    {Forks::uid, makeDefault<Forks>},
 };
 
 } // namespace

@@ -1,10 +1,14 @@
 // The collections of the calibration library and their elements: the pattern they share,
-// probe sets with their built-in sets and run-time probe records.
+// probe sets with their built-in sets and run-time probe records, forks with the built-in
+// forks and their device interface.
 
 #include "kvr/base/Messages.h"
 #include "kvr/base/param/SimpleNameGenerator.h"
+#include "kvr/base/unit/Quantity.h"
 #include "kvr/dev/calib/CalibModule.h"
+#include "kvr/dev/calib/Fork.h"
 #include "kvr/dev/calib/ProbeSet.h"
+#include "kvr/math/GeometrySettings.h"
 
 #include "support/CustomizableChangeLog.h"
 #include "support/Raises.h"
@@ -67,6 +71,8 @@ TEST(CalibrationCollections, FollowOnePattern)
     const Case cases[] = {
         {"probe sets", [] { return SmartPointer<base::Collection>(readyCollection<ProbeSetCollection>()); }, 0x1D000A, 0x1D0009,
          u"ProbeSet", u"Probe Set", false},
+        {"forks", [] { return SmartPointer<base::Collection>(readyCollection<ForkCollection>()); }, 0x1D0008, 0x1D0006,
+         u"Fork", u"Fork", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +262,102 @@ TEST(ProbeSet, ACopyHoldsCopiesOfTheProbeRecords)
     // The records are not stored: a probe set read from its array has none.
     SmartPointer<ProbeSet> fresh(new ProbeSet);
     EXPECT_TRUE(fresh->getDigProbes().empty());
+}
+
+
+// --- forks -----------------------------------------------------------------------------------
+
+TEST(ForkCollection, MakesForksWithTheirGeometry)
+{
+    const SmartPointer<ForkCollection> held = readyCollection<ForkCollection>();
+    ForkCollection& collection = *held;
+    struct Case {
+        const char* name;
+        std::function<SmartPointer<Fork>()> make;
+        double probeDistance;
+        double edgeMidpointDistance;
+        math::Vector3DBase shank1;
+        math::Vector3DBase shank2;
+    };
+    const Case cases[] = {
+        {"new", [&] { return SmartPointer<Fork>(dynamic_cast<Fork*>(collection.createElement().get())); }, 0.0, 0.0,
+         {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+        {"built-in 0", [&] { return collection.createBuiltInFork0(); }, 105.0, 63.0, {10.0, 10.0, -50.0},
+         {-45.0, 0.0, -54.0}},
+        {"built-in 1", [&] { return collection.createBuiltInFork1(); }, 220.0, 118.0, {0.0, 0.0, -50.0},
+         {-78.0, 0.0, -54.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmartPointer<Fork> fork = c.make();
+        ASSERT_TRUE(fork);
+        EXPECT_EQ(idsOf(*fork), (std::vector<std::u16string>{u"ProbeSetX", u"ProbeDistance", u"EdgeMidpointDistance",
+                                                               u"DisplacementShank1", u"DisplacementShank2"}));
+        EXPECT_EQ(fork->getType(0), base::ValueTypeIds::Nil);
+        EXPECT_EQ(fork->getProbeDistance(), c.probeDistance);
+        EXPECT_EQ(fork->getEdgeMidpointDistance(), c.edgeMidpointDistance);
+        EXPECT_EQ(fork->getQuantityId(fork->getIndex(u"ProbeDistance")), base::QuantityPositiveLength);
+        EXPECT_EQ(fork->getQuantityId(fork->getIndex(u"EdgeMidpointDistance")), base::QuantityPositiveLength);
+        EXPECT_EQ(fork->getDisplacementShank1(), c.shank1);
+        EXPECT_EQ(fork->getDisplacementShank2(), c.shank2);
+        EXPECT_EQ(fork->getArray(u"DisplacementShank2")->getUid(), math::Position3DCtm::uid);
+        EXPECT_FALSE(fork->isHeldByElement());
+    }
+    EXPECT_EQ(collection.getCount(), 0u);
+}
+
+TEST(Fork, AnswersTheDeviceInterface)
+{
+    ForkCollection collection;
+    const SmartPointer<Fork> fork = collection.createBuiltInFork0();
+    const MeasuringDevice& device = *fork;
+    EXPECT_TRUE(device.isAvailable());
+    EXPECT_FALSE(device.isSimulated());
+    EXPECT_EQ(device.getMeasurementDeviceType(), MeasurementDeviceType::Fork);
+    EXPECT_EQ(static_cast<int>(device.getMeasurementDeviceType()), 2);
+    math::Vector3DBase offset(1.0, 2.0, 3.0);
+    device.getOffset(offset);
+    EXPECT_EQ(offset, math::Vector3DBase(0.0, 0.0, 0.0));
+
+    // A copy is a fork too.
+    const SmartPointer<Array> copy = fork->cloneWithReferences(false, true);
+    auto* copiedDevice = dynamic_cast<MeasuringDevice*>(copy.get());
+    ASSERT_NE(copiedDevice, nullptr);
+    EXPECT_EQ(copiedDevice->getMeasurementDeviceType(), MeasurementDeviceType::Fork);
+    EXPECT_EQ(dynamic_cast<Fork&>(*copy).getProbeDistance(), 105.0);
+}
+
+TEST(Fork, SettersAnnounceRealChangesOnly)
+{
+    ForkCollection collection;
+    const SmartPointer<Fork> fork = collection.createBuiltInFork1();
+    test::CustomizableChangeLog log;
+    log.listen(*fork, "fork", true);
+    const Iid someone(3, 4);
+
+    fork->setProbeDistance(220.0, someone);
+    fork->setEdgeMidpointDistance(118.0, someone);
+    EXPECT_TRUE(log.lines().empty());
+
+    fork->setProbeDistance(221.5, someone);
+    EXPECT_EQ(fork->getProbeDistance(), 221.5);
+    ASSERT_FALSE(log.originators().empty());
+    EXPECT_EQ(log.originators().back(), someone);
+
+    log.clear();
+    fork->setDisplacementShank1({1.0, -2.0, 3.5}, someone);
+    EXPECT_EQ(fork->getDisplacementShank1(), math::Vector3DBase(1.0, -2.0, 3.5));
+    EXPECT_FALSE(log.lines().empty());
+    log.clear();
+    fork->applyBuiltInFork(0, Iid::silent());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(fork->getDisplacementShank2(), math::Vector3DBase(-45.0, 0.0, -54.0));
+    fork->applyBuiltInFork(2, someone);
+    EXPECT_EQ(fork->getProbeDistance(), 105.0);
+
+    // Stored data with a displacement of another class is unreadable, not fatal.
+    fork->setArray(u"DisplacementShank1", base::makeSmartPointer<math::Direction3DCtm>(), Iid::silent());
+    EXPECT_TRUE(raises([&] { fork->getDisplacementShank1(); }, base::cat::MSG_IncompatibleTypes));
 }
 
 } // namespace
