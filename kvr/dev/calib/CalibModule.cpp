@@ -3,6 +3,7 @@
 #include "kvr/FactoryTable.h"
 #include "kvr/dev/calib/BaseTable2.h"
 #include "kvr/dev/calib/CalibratingEnvironment.h"
+#include "kvr/dev/calib/CalibrationInfo.h"
 #include "kvr/dev/calib/CalibrationTable2.h"
 #include "kvr/dev/calib/CompatibleCalibration.h"
 #include "kvr/dev/calib/Fork.h"
@@ -56,6 +57,7 @@ constexpr FactoryRow factoryRows[] = {
     {Fork::uid, makeDefault<Fork>},
     {ForkCollection::uid, makeCollection<ForkCollection>},
     {Forks::uid, makeDefault<Forks>},
+    {CalibrationInfo::uid, makeDefault<CalibrationInfo>},
 };
 
 } // namespace

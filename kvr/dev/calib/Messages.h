@@ -54,6 +54,7 @@ KVR_LOG_NAME(CLS_StepGaugeBaseDataTmpl, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_StepGaugeMeasurement, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_StepGaugeMeasurementData, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_Fork, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CalibrationInfo, NS_kvr_dev_calib);
 
 KVR_LOG_NAME(FNC_import, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_load, NS_kvr_dev_calib);
