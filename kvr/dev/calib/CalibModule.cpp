@@ -7,6 +7,7 @@
 #include "kvr/dev/calib/CalibrationTable2.h"
 #include "kvr/dev/calib/CompatibleCalibration.h"
 #include "kvr/dev/calib/Fork.h"
+#include "kvr/dev/calib/GraniteBarMeasurement.h"
 #include "kvr/dev/calib/ProbeSet.h"
 #include "kvr/dev/calib/StepGauge.h"
 #include "kvr/dev/calib/StepGaugeEnums.h"
@@ -58,6 +59,9 @@ constexpr FactoryRow factoryRows[] = {
     {ForkCollection::uid, makeCollection<ForkCollection>},
     {Forks::uid, makeDefault<Forks>},
     {CalibrationInfo::uid, makeDefault<CalibrationInfo>},
+    {MountingPositionMeasurement::uid, makeDefault<MountingPositionMeasurement>},
+    {GraniteBarMeasurementData::uid, makeDefault<GraniteBarMeasurementData>},
+    {GraniteBarMeasurement::uid, makeDefault<GraniteBarMeasurement>},
 };
 
 } // namespace
