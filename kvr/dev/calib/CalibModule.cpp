@@ -3,6 +3,7 @@
 #include "kvr/FactoryTable.h"
 #include "kvr/dev/calib/BaseTable2.h"
 #include "kvr/dev/calib/CalibratingEnvironment.h"
+#include "kvr/dev/calib/CalibrationBar.h"
 #include "kvr/dev/calib/CalibrationInfo.h"
 #include "kvr/dev/calib/CalibrationTable2.h"
 #include "kvr/dev/calib/CompatibleCalibration.h"
@@ -62,6 +63,9 @@ constexpr FactoryRow factoryRows[] = {
     {MountingPositionMeasurement::uid, makeDefault<MountingPositionMeasurement>},
     {GraniteBarMeasurementData::uid, makeDefault<GraniteBarMeasurementData>},
     {GraniteBarMeasurement::uid, makeDefault<GraniteBarMeasurement>},
+    {CalibrationBar::uid, makeDefault<CalibrationBar>},
+    {CalibrationBarCollection::uid, makeCollection<CalibrationBarCollection>},
+    {CalibrationBars::uid, makeDefault<CalibrationBars>},
 };
 
 } // namespace

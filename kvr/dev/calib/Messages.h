@@ -58,6 +58,7 @@ KVR_LOG_NAME(CLS_CalibrationInfo, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_MountingPositionMeasurement, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_GraniteBarMeasurementData, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_GraniteBarMeasurement, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_CalibrationBar, NS_kvr_dev_calib);
 
 KVR_LOG_NAME(FNC_import, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_load, NS_kvr_dev_calib);

@@ -1,11 +1,13 @@
 // The collections of the calibration library and their elements: the pattern they share,
 // probe sets with their built-in sets and run-time probe records, forks with the built-in
-// forks and their device interface.
+// forks and their device interface, calibration bars and their text form.
 
 #include "kvr/base/Messages.h"
 #include "kvr/base/param/SimpleNameGenerator.h"
+#include "kvr/base/stream/Writer.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/dev/calib/CalibModule.h"
+#include "kvr/dev/calib/CalibrationBar.h"
 #include "kvr/dev/calib/Fork.h"
 #include "kvr/dev/calib/ProbeSet.h"
 #include "kvr/math/GeometrySettings.h"
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <regex>
 
 namespace kvr::dev::calib {
@@ -73,6 +78,9 @@ TEST(CalibrationCollections, FollowOnePattern)
          u"ProbeSet", u"Probe Set", false},
         {"forks", [] { return SmartPointer<base::Collection>(readyCollection<ForkCollection>()); }, 0x1D0008, 0x1D0006,
          u"Fork", u"Fork", true},
+        {"calibration bars",
+         [] { return SmartPointer<base::Collection>(readyCollection<CalibrationBarCollection>()); }, 0x1D0020,
+         0x1D001F, u"CalibrationBar", u"Calibration Bar", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,6 +366,150 @@ TEST(Fork, SettersAnnounceRealChangesOnly)
     // Stored data with a displacement of another class is unreadable, not fatal.
     fork->setArray(u"DisplacementShank1", base::makeSmartPointer<math::Direction3DCtm>(), Iid::silent());
     EXPECT_TRUE(raises([&] { fork->getDisplacementShank1(); }, base::cat::MSG_IncompatibleTypes));
+}
+
+TEST(CalibrationCollections, GroupObjectsKeepWhatStoredDataGivesThem)
+{
+    struct Case {
+        const char* name;
+        Uid uid;
+        const char16_t* className;
+    };
+    const Case cases[] = {{"forks", Forks::uid, u"Forks"}, {"bars", CalibrationBars::uid, u"CalibrationBars"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Identifiable> made = createObject(c.uid);
+        ASSERT_NE(made, nullptr);
+        auto* group = dynamic_cast<base::Structured*>(made.get());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->getUid(), c.uid);
+        EXPECT_EQ(group->getTypeName(), c.className);
+        EXPECT_EQ(group->getSize(), 0u);
+        group->addWString(u"kept", u"as stored", Iid::silent());
+        const SmartPointer<Array> copy = group->cloneWithReferences(false, true);
+        EXPECT_EQ(copy->getUid(), c.uid);
+        EXPECT_EQ(copy->getWString(u"kept"), u"as stored");
+    }
+}
+
+// --- calibration bars ------------------------------------------------------------------------
+
+// A fixed zone for the time text of the dump; restored afterwards.
+class CalibrationBarInUtc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        std::setlocale(LC_ALL, "C");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+std::u16string dumpOf(const CalibrationBar& bar)
+{
+    base::WStringWriter writer;
+    bar.dump(writer);
+    return writer.getWString();
+}
+
+SmartPointer<CalibrationBar> newBar()
+{
+    CalibrationBarCollection collection;
+    return SmartPointer<CalibrationBar>(dynamic_cast<CalibrationBar*>(collection.createElement().get()));
+}
+
+TEST_F(CalibrationBarInUtc, DumpsItsTextForm)
+{
+    const auto bar = newBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(idsOf(*bar), (std::vector<std::u16string>{u"GraniteBarSerialNumber", u"Calibrating Environment Info",
+                                                         u"TopLeft", u"TopRight", u"SideRight"}));
+    EXPECT_EQ(bar->getCalibratingEnvironmentInfo().getTemperature(), 273.15);
+    EXPECT_EQ(dumpOf(*bar).substr(0, 25), u"GraniteBarSerialNumber\t\r\n");
+
+    bar->setWString(u"GraniteBarSerialNumber", u"GB 0815", Iid::silent());
+    bar->setArray(u"Calibrating Environment Info",
+                  CalibratingEnvironmentInfoCtm::create(
+                      CalibratingEnvironmentInfo(AnsiTime(1700000000), 296.5, u"Hall 3", u"Ann")),
+                  Iid::silent());
+    const SmartPointer<Array> topRight = bar->getArray(u"TopRight");
+    topRight->setDouble(u"StartPosition", 10.0, Iid::silent());
+    topRight->setDouble(u"PositionIncrement", 5.0, Iid::silent());
+    topRight->getArray(u"Deviations")->addDouble(0.25, Iid::silent());
+    topRight->getArray(u"Deviations")->addDouble(-1.5, Iid::silent());
+
+    const std::u16string emptyLine =
+        u"StartPosition\t0.\r\nPositionIncrement\t1.\r\nNrOfPositions\t0\r\nPositions\tDeviations\r\n";
+    const std::u16string expected = u"GraniteBarSerialNumber\tGB 0815\r\n"
+                                    u"Temperature\t296.5\r\n"
+                                    u"Location\tAnn\r\n"
+                                    u"Operator\tHall 3\r\n"
+                                    u"MeasurementTime\t1700000000\t2023-11-14T22:13:20\r\n"
+                                    u"TopLeft\r\n" +
+                                    emptyLine +
+                                    u"TopRight\r\n"
+                                    u"StartPosition\t10.\r\nPositionIncrement\t5.\r\nNrOfPositions\t2\r\n"
+                                    u"Positions\tDeviations\r\n"
+                                    u"10.\t0.25\r\n"
+                                    u"15.\t-1.5\r\n"
+                                    u"SideRight\r\n" +
+                                    emptyLine;
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        std::setlocale(LC_ALL, locale);
+        EXPECT_EQ(narrow(dumpOf(*bar)), narrow(expected));
+    }
+}
+
+TEST_F(CalibrationBarInUtc, DamagedBarsFailTheirDump)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CalibrationBar&)> damage;
+        const MessageEntry& message;
+        std::u16string writtenBefore;
+    };
+    const Case cases[] = {
+        {"a line of another class",
+         [](CalibrationBar& b) { b.setArray(u"SideRight", base::makeSmartPointer<Array>(), Iid::silent()); },
+         base::cat::MSG_IncompatibleTypes, u"TopRight\r\n"},
+        {"an environment of another class",
+         [](CalibrationBar& b) {
+             b.setArray(u"Calibrating Environment Info", base::makeSmartPointer<BarLine>(), Iid::silent());
+         },
+         base::cat::MSG_IncompatibleTypes, u""},
+        {"a missing line", [](CalibrationBar& b) { b.remove(std::u16string_view(u"TopLeft"), Iid::silent()); },
+         base::cat::MSG_ItemNotFound, u"MeasurementTime\t"},
+        {"a time past 2038",
+         [](CalibrationBar& b) {
+             b.setArray(u"Calibrating Environment Info",
+                        CalibratingEnvironmentInfoCtm::create(
+                            CalibratingEnvironmentInfo(AnsiTime(std::int64_t{3000000000}), 296.5, u"", u"")),
+                        Iid::silent());
+         },
+         base::cat::MSG_CanNotConvert, u"Operator\t\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bar = newBar();
+        c.damage(*bar);
+        base::WStringWriter writer;
+        EXPECT_TRUE(raises([&] { bar->dump(writer); }, c.message));
+        EXPECT_NE(writer.getWString().find(c.writtenBefore), std::u16string::npos) << narrow(writer.getWString());
+    }
 }
 
 } // namespace
