@@ -1,6 +1,8 @@
 #include "kvr/dev/calib/CalibModule.h"
 
 #include "kvr/FactoryTable.h"
+#include "kvr/GlobalObjectFactory.h"
+#include "kvr/dev/calib/ArrayTransitions.h"
 #include "kvr/dev/calib/BaseTable2.h"
 #include "kvr/dev/calib/CalibratingEnvironment.h"
 #include "kvr/dev/calib/CalibrationBar.h"
@@ -14,6 +16,8 @@
 #include "kvr/dev/calib/StepGaugeEnums.h"
 #include "kvr/dev/calib/StepGaugeMeasurementData.h"
 #include "kvr/dev/calib/StepGaugeMeasurementType.h"
+
+#include <mutex>
 
 namespace kvr::dev::calib {
 
@@ -73,5 +77,13 @@ constexpr FactoryRow factoryRows[] = {
 std::unique_ptr<Identifiable> createObject(Uid uid) { return makeFromTable(factoryRows, uid); }
 
 std::vector<Uid> getFactoryUids() { return uidsOfTable(factoryRows); }
+
+void initializeModule()
+{
+    static std::once_flag factoryRegistered;
+    std::call_once(factoryRegistered,
+                   [] { GlobalObjectFactory::registerPredefinedFactory(createObject, calibModuleNumber); });
+    registerArrayTransitions();
+}
 
 } // namespace kvr::dev::calib

@@ -1,6 +1,7 @@
 #pragma once
-// The calibration library's class factory: a new, empty object of each stored class of
-// the library for its UID.
+// The calibration library's announcement at start-up: the class factory through which
+// its stored objects are made from their UIDs, and the table of their data-version
+// transitions.
 
 #include "kvr/Identifiable.h"
 
@@ -17,5 +18,9 @@ inline constexpr std::int32_t calibModuleNumber = 29;
 std::unique_ptr<Identifiable> createObject(Uid uid);
 // The UIDs that createObject makes, in table order.
 std::vector<Uid> getFactoryUids();
+
+// Registers createObject with the global object factory for module 29, then the
+// transition table; each once per process.
+void initializeModule();
 
 } // namespace kvr::dev::calib

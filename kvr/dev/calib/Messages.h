@@ -59,6 +59,7 @@ KVR_LOG_NAME(CLS_MountingPositionMeasurement, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_GraniteBarMeasurementData, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_GraniteBarMeasurement, NS_kvr_dev_calib);
 KVR_LOG_NAME(CLS_CalibrationBar, NS_kvr_dev_calib);
+KVR_LOG_NAME(CLS_ArrayTransitions, NS_kvr_dev_calib);
 
 KVR_LOG_NAME(FNC_import, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_load, NS_kvr_dev_calib);
@@ -71,5 +72,7 @@ KVR_LOG_NAME(FNC_update, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_getToken, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_readHeader, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_getStepGaugeInfo, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_v1_6_0_243_1_StepGaugeAlignment, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_v1_6_0_253_1_StepGaugeMeasurementType, NS_kvr_dev_calib);
 
 } // namespace kvr::dev::calib::cat

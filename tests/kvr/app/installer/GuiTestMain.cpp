@@ -1,8 +1,14 @@
-// The GUI application of these tests, and the install library registered once, as the
-// installer's start-up does before the wizard reads its script.
+// The GUI application of these tests, and the libraries registered once, as the
+// installer's start-up does before the wizard reads its script: the install library,
+// base, devices, calibration, maths and CMM, in this order, then the registry closed.
 
 #include "kvr/app/install/InstallLibrary.h"
+#include "kvr/base/BaseModule.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
+#include "kvr/dev/DevModule.h"
+#include "kvr/dev/calib/CalibModule.h"
+#include "kvr/math/MathModule.h"
+#include "kvr/mch/cmm/CmmModule.h"
 
 #include "support/GuiApplication.h"
 
@@ -13,6 +19,11 @@ public:
     void SetUp() override
     {
         kvr::app::install::registerInstallLibrary();
+        kvr::base::initializeModule();
+        kvr::dev::initializeModule();
+        kvr::dev::calib::initializeModule();
+        kvr::math::initializeModule();
+        kvr::mch::cmm::initializeModule();
         auto& registry = kvr::base::VersionTransitionRegistry::global();
         if (registry.isRegistrationOpen())
             registry.closeRegistration(false);
