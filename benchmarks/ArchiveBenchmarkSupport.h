@@ -152,6 +152,23 @@ private:
     bool ownRoot_ = false;
 };
 
+// The peak resident memory of this process image (VmHWM): unlike ru_maxrss, which a
+// child inherits across exec, it starts again at exec, so a benchmark that runs in a
+// process of its own measures only itself. 0 when it cannot be read.
+inline long ownPeakKilobytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes;
+}
+
 struct Run {
     // -1 when the program failed.
     double seconds = 0;
