@@ -238,7 +238,9 @@ void LogSequenceListView::update()
         // keeps the rebuild linear.
         QList<QTreeWidgetItem*> rows;
         rows.reserve(static_cast<qsizetype>(copied.size()));
-        std::vector<LogItemListViewItem*> opened;
+        // The rows to open, by row number: the index of an item is found by searching its
+        // parent's rows, which would make opening them quadratic.
+        std::vector<int> opened;
         LogItemListViewItem* newestWithoutCause = nullptr;
         for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
             std::vector<std::unique_ptr<LogItemBase>> causes;
@@ -251,14 +253,14 @@ void LogSequenceListView::update()
             for (std::unique_ptr<LogItemBase>& cause : causes)
                 row->addChild(new LogItemListViewItem(*this, std::move(cause)));
             if (hasCause)
-                opened.push_back(row);
+                opened.push_back(static_cast<int>(rows.size()));
             else
                 newestWithoutCause = row; // the last one made is the first one yielded
             rows.append(row);
         }
         QTreeWidget::insertTopLevelItems(0, rows);
-        for (LogItemListViewItem* row : opened)
-            row->setExpanded(true);
+        for (int row : opened)
+            expand(model()->index(row, 0));
         if (newestWithoutCause) {
             // Once the new rows are laid out, which the view does on its next pass.
             const QPersistentModelIndex newest(indexFromItem(newestWithoutCause));

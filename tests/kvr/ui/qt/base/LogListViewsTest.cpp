@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace kvr::test {
 namespace {
@@ -160,6 +161,23 @@ TEST_F(LogListViewsTest, AHistoryShowsItsOldestItemFirstAndCausesAsOpenChildrenI
     EXPECT_TRUE(processEventsUntil([&] { return list.verticalScrollBar()->value() > 0; }, 2000));
     const QRect newest = list.visualItemRect(list.topLevelItem(2));
     EXPECT_TRUE(list.viewport()->rect().intersects(newest)) << newest.y();
+}
+
+TEST_F(LogListViewsTest, EveryRowWithCausesIsOpenAtItsOwnPlace)
+{
+    // Rows 1 and 4 of five: rows counted from the other end would open others.
+    add(logItem(kvr::cat::MSG_NumberTooSmall, kvr::LogTypeInfo));
+    add(exceptionWithTwoCauses());
+    add(logItem(kvr::cat::MSG_StringTooLong, kvr::LogTypeWarning));
+    add(logItem(kvr::cat::MSG_NumberTooBig, kvr::LogTypeInfo));
+    add(exceptionWithTwoCauses());
+    LogHistoryListView list;
+    list.setLogSequence(history);
+    waitForRebuild(list);
+    std::vector<bool> open;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        open.push_back(list.topLevelItem(row)->isExpanded());
+    EXPECT_EQ(open, (std::vector<bool>{false, true, false, false, true}));
 }
 
 TEST_F(LogListViewsTest, TheDataColumnMarksWhatShowDataCanOpen)
