@@ -9,6 +9,7 @@
 #include "kvr/dev/calib/CalibModule.h"
 #include "kvr/math/MathModule.h"
 #include "kvr/mch/cmm/CmmModule.h"
+#include "kvr/os/BaseClasses.h"
 
 #include "support/GuiApplication.h"
 
@@ -20,6 +21,8 @@ public:
     {
         kvr::app::install::registerInstallLibrary();
         kvr::base::initializeModule();
+        // The stored path of the user options is a base class made by the OS layer.
+        kvr::os::initializeBaseClasses();
         kvr::dev::initializeModule();
         kvr::dev::calib::initializeModule();
         kvr::math::initializeModule();

@@ -1,0 +1,88 @@
+#pragma once
+// Earlier installations of the measuring product whose CMM settings can be taken
+// over: the record of one, the search for them below the product's data root and in
+// the chosen installation directory, their orders, and whether the user has to be
+// asked at all.
+//
+// An installation before 1.3 keeps "Settings.cmm" in its installation directory. Each
+// later version keeps a user-options archive ("*.uopt") in a data directory named by
+// its version below the product data root; the archive's user setting "0008:0002"
+// names the CMM settings file, which may lie anywhere.
+
+#include "kvr/AnsiTime.h"
+#include "kvr/ProductVersion.h"
+#include "kvr/os/WindowsPath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QTreeWidgetItem;
+
+namespace kvr::app::installer {
+
+// The numbers are shown in order and sorted on: they are fixed.
+enum SettingsFileState : std::int32_t {
+    Usable = 1,
+    LocationUnknown = 2, // the user-options archive does not tell where the file is
+    NotFound = 3,
+    Corrupt = 4,
+    NewerVersion = 5, // written by a newer data version than this program reads
+};
+
+// A value: the list, its rows and the sort steps hold copies.
+struct PreviousInstallation {
+    // With state Usable the CMM settings file is read: its date, its machine's serial
+    // number, and the state lowered to Corrupt or NewerVersion when the file says so.
+    // Raises kvr::Exception only when the file's properties cannot be read.
+    PreviousInstallation(bool before13, const kvr::os::WindowsPath& directory, SettingsFileState state,
+                         const kvr::os::WindowsPath& settingsFile, const ProductVersion& version);
+
+    // Whether the settings file lies directly in `directory` (letter case ignored).
+    bool isSettingsFileInOwnDirectory() const;
+
+    bool before13;
+    // The installation directory of an installation before 1.3, else the folder of the
+    // user-options archive.
+    kvr::os::WindowsPath directory;
+    SettingsFileState state;
+    // Empty when the location could not be determined.
+    kvr::os::WindowsPath settingsFile;
+    ProductVersion version;
+    // Invalid unless the file was read.
+    AnsiTime fileDate{-1};
+    std::u16string serialNumber;
+    // The entry's row in the upgrade page's list; not owned, null until made.
+    QTreeWidgetItem* listItem = nullptr;
+};
+
+// The version given to an installation before 1.3: 1.2.0.0, released.
+ProductVersion before13Version();
+
+// The common application data folder joined with the product's long name.
+kvr::os::WindowsPath getProductDataRoot();
+// Where the version being installed keeps its user options: the product data root,
+// then "<version>.<release>", then the product version's display text. Not created.
+kvr::os::WindowsPath getDataDirectory();
+
+// The earlier installations: the one before 1.3 in the installation directory, then
+// one per user-options archive below the product data root in the walk's order. An
+// archive that cannot be read gives LocationUnknown; one in a folder whose name holds
+// no version, a folder that cannot be listed, and any other failure of one archive
+// are left out. Raises kvr::Exception when the properties of an existing CMM settings
+// file cannot be read in the installation directory.
+std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
+
+// Orders for std::sort: true when a goes first.
+bool byVersionNewestFirst(const PreviousInstallation& a, const PreviousInstallation& b);
+// An invalid date is older than every valid one.
+bool byDateNewestFirst(const PreviousInstallation& a, const PreviousInstallation& b);
+// Versions not newer than the one being installed go before newer ones, each newest first.
+bool byVersionCurrentFirst(const PreviousInstallation& a, const PreviousInstallation& b);
+
+// False when there is nothing to decide: no earlier installation, or the one with the
+// newest settings file is also the newest not newer than the version being installed,
+// keeps its usable settings file in its own directory (or is that version itself).
+bool isUpgradeNeeded(const std::vector<PreviousInstallation>& installations);
+
+} // namespace kvr::app::installer

@@ -1,0 +1,225 @@
+// The search for earlier installations over prefixes written by our own writers: the
+// entry of every state, the versions from folder names, what is left out, a folder
+// that cannot be listed; the orders and whether the upgrade page is needed.
+
+#include "support/UpgradeFixture.h"
+
+#include "kvr/ProductVersion.h"
+#include "kvr/SoftwareModule.h"
+#include "kvr/Translation.h"
+#include "kvr/ui/qt/VersionText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace upgradetest;
+using namespace kvr::app::installer;
+using kvr::ProductVersion;
+using kvr::Vrm;
+
+class Scan : public testsupport::PrefixTest {
+protected:
+    WindowsPath root = getProductDataRoot();
+    WindowsPath folder(const std::u16string& relative) { return root / WindowsPath(relative); }
+};
+
+const PreviousInstallation* find(const std::vector<PreviousInstallation>& list, const WindowsPath& directory)
+{
+    for (const PreviousInstallation& entry : list)
+        if (entry.directory == directory)
+            return &entry;
+    return nullptr;
+}
+
+TEST_F(Scan, TheDataRootAndTheDataDirectoryFollowTheProduct)
+{
+    EXPECT_EQ(root.getText(), FileSystem::getCommonAppDataDirectory().getText() + u"\\Vantrel");
+    const std::u16string version = kvr::tr(kvr::getProductVersionOrParent(2).toWString(1));
+    EXPECT_EQ(getDataDirectory().getText(), root.getText() + u"\\1.5\\" + version);
+    EXPECT_TRUE(kvr::ui::qt::parseVersionText(version, 2, 2008, 2008));
+}
+
+TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
+{
+    const WindowsPath install(u"C:\\Target");
+    writeCmmSettings(install + u"Settings.cmm", u"E4700");
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
+    writeCmmSettings(folder(u"1.5\\1.5.3\\Beside.cmm"), u"E4753");
+    writeHostBytes(WindowsPath(u"C:\\Cmm\\corrupt.cmm"), "not an archive");
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\probe.cmm"), u"E4799", {}, true);
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\newer.cmm"), u"E4763", Vrm(1, 6, 3));
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\build0.cmm"), u"E4762", Vrm(1, 6, 2, 0));
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\current.cmm"), u"E4797", Vrm(1, 6, 2, 97));
+
+    const struct {
+        const char16_t* folder;
+        UserOptions options;
+        SettingsFileState state;
+        const char16_t* settingsFile; // relative to the root when it starts without a drive
+        const char16_t* serial;
+        const char16_t* version;
+    } cases[] = {
+        {u"1.3\\1.3.0 RC2", {Naming::Path, u"C:\\Cmm\\machine.cmm"}, Usable, u"C:\\Cmm\\machine.cmm",
+         u"QN600600300-E4713", u"1.3.0 RC2"},
+        {u"1.5\\1.5.3", {Naming::Path, u"Beside.cmm"}, Usable, u"1.5\\1.5.3\\Beside.cmm", u"QN600600300-E4753",
+         u"1.5.3"},
+        {u"1.6\\1.6.2-83 Beta", {Naming::Missing}, LocationUnknown, u"", u"", u"1.6.2-83 Beta"},
+        {u"1.6\\1.6.1", {Naming::OtherClass, u"C:\\Cmm\\machine.cmm"}, LocationUnknown, u"", u"", u"1.6.1"},
+        {u"1.5\\1.5.1", {Naming::Path, u"C:\\Cmm\\machine.cmm", Vrm(1, 6, 3)}, LocationUnknown, u"", u"", u"1.5.1"},
+        {u"1.4\\1.4.0", {Naming::Path, u"C:\\Cmm\\gone.cmm"}, NotFound, u"C:\\Cmm\\gone.cmm", u"", u"1.4.0"},
+        {u"1.4\\1.4.1", {Naming::Path, u"C:\\Cmm\\corrupt.cmm"}, Corrupt, u"C:\\Cmm\\corrupt.cmm", u"", u"1.4.1"},
+        {u"1.4\\1.4.2", {Naming::Path, u"C:\\Cmm\\probe.cmm"}, Corrupt, u"C:\\Cmm\\probe.cmm", u"", u"1.4.2"},
+        {u"1.6\\1.6.3", {Naming::Path, u"C:\\Cmm\\newer.cmm"}, NewerVersion, u"C:\\Cmm\\newer.cmm",
+         u"QN600600300-E4763", u"1.6.3"},
+        {u"1.6\\1.6.2", {Naming::Path, u"C:\\Cmm\\build0.cmm"}, NewerVersion, u"C:\\Cmm\\build0.cmm",
+         u"QN600600300-E4762", u"1.6.2"},
+        {u"1.6\\1.6.2-96", {Naming::Path, u"C:\\Cmm\\current.cmm"}, Usable, u"C:\\Cmm\\current.cmm",
+         u"QN600600300-E4797", u"1.6.2-96"},
+    };
+    for (const auto& c : cases)
+        writeUserOptions(folder(c.folder) + u"Vorn.uopt", c.options);
+    // No entry: no folder name with a version, or no folder at all.
+    writeUserOptions(folder(u"Old settings") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    writeUserOptions(root + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    // A link to a folder is never entered.
+    ASSERT_EQ(::symlink(FileSystem::toHostPath(folder(u"1.5")).c_str(),
+                        FileSystem::toHostPath(folder(u"1.9.9")).c_str()),
+              0);
+
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(install);
+    ASSERT_EQ(list.size(), std::size(cases) + 1);
+    const PreviousInstallation& old = list.front();
+    EXPECT_TRUE(old.before13);
+    EXPECT_EQ(old.directory, install);
+    EXPECT_EQ(old.state, Usable);
+    EXPECT_EQ(old.settingsFile, install + u"Settings.cmm");
+    EXPECT_EQ(old.version, before13Version());
+    EXPECT_EQ(utf8(old.serialNumber), "QN600600300-E4700");
+    EXPECT_TRUE(old.isSettingsFileInOwnDirectory());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(utf8(c.folder));
+        const PreviousInstallation* entry = find(list, folder(c.folder));
+        ASSERT_TRUE(entry);
+        EXPECT_FALSE(entry->before13);
+        EXPECT_EQ(entry->state, c.state);
+        const std::u16string expectedFile = c.settingsFile[0] != 0 && c.settingsFile[1] != u':'
+                                                ? folder(c.settingsFile).getText()
+                                                : std::u16string(c.settingsFile);
+        EXPECT_EQ(utf8(entry->settingsFile.getText()), utf8(expectedFile));
+        EXPECT_EQ(utf8(entry->serialNumber), utf8(c.serial));
+        EXPECT_EQ(entry->version, *kvr::ui::qt::parseVersionText(c.version, 2, 2008, 2008));
+        // Only a file that was read has a date.
+        EXPECT_EQ(entry->fileDate.isValid(), c.state == Usable || c.state == Corrupt || c.state == NewerVersion);
+        EXPECT_EQ(entry->listItem, nullptr);
+    }
+}
+
+TEST_F(Scan, NothingFoundWithoutSettingsOrDataRoot)
+{
+    makeDirectory("Target");
+    EXPECT_TRUE(findPreviousInstallations(WindowsPath(u"C:\\Target")).empty());
+    EXPECT_FALSE(isUpgradeNeeded({}));
+}
+
+TEST_F(Scan, AFolderThatCannotBeListedIsPassedOver)
+{
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
+    writeUserOptions(folder(u"1.4\\1.4.0") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    writeUserOptions(folder(u"1.5\\1.5.3") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    ASSERT_EQ(::chmod(FileSystem::toHostPath(folder(u"1.4")).c_str(), 0700), 0);
+    // Only an unprivileged user meets the closed folder; the search then still finds
+    // the other installation instead of failing as a whole.
+    EXPECT_TRUE(holdsForUnprivilegedUser([&] {
+        try {
+            const auto list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+            return list.size() == 1 && list[0].directory == folder(u"1.5\\1.5.3") && list[0].state == Usable;
+        } catch (const kvr::Exception&) {
+            return false;
+        }
+    }));
+}
+
+// --- the orders and the question whether to ask ------------------------------------
+
+// An entry as the search would give it, without files.
+PreviousInstallation entry(const ProductVersion& version, std::int64_t date, SettingsFileState state = Usable,
+                           bool ownDirectory = true, bool before13 = false)
+{
+    const WindowsPath directory = WindowsPath(u"C:\\Data") + kvr::tr(version.toWString(2));
+    PreviousInstallation result(before13, directory, LocationUnknown,
+                                ownDirectory ? directory + u"Settings.cmm" : WindowsPath(u"C:\\Elsewhere\\s.cmm"),
+                                before13 ? before13Version() : version);
+    result.state = state;
+    result.fileDate = kvr::AnsiTime(date);
+    return result;
+}
+
+PreviousInstallation entry(const char16_t* version, std::int64_t date, SettingsFileState state = Usable,
+                           bool ownDirectory = true, bool before13 = false)
+{
+    return entry(*kvr::ui::qt::parseVersionText(version, 2, 2008, 2008), date, state, ownDirectory, before13);
+}
+
+TEST(UpgradeNeeded, AsksOnlyWhenTheNewestSettingsAreNotPlainlyTheOnesToTake)
+{
+    const ProductVersion& current = kvr::getProductVersionOrParent(2);
+    const struct {
+        const char* name;
+        std::vector<PreviousInstallation> list;
+        bool needed;
+    } cases[] = {
+        {"nothing found", {}, false},
+        {"before 1.3 alone, usable", {entry(u"1.2.0", 10, Usable, true, true)}, false},
+        {"before 1.3 alone, corrupt", {entry(u"1.2.0", 10, Corrupt, true, true)}, true},
+        {"before 1.3 alone, newer", {entry(u"1.2.0", 10, NewerVersion, true, true)}, true},
+        {"the version being installed alone, file elsewhere", {entry(current, 10, Usable, false)}, false},
+        {"the version being installed alone, file missing", {entry(current, -1, NotFound, false)}, true},
+        {"newest file on the newest version", {entry(u"1.4.0", 20), entry(u"1.3.0", 10)}, false},
+        {"newest file on an older version", {entry(u"1.4.0", 10), entry(u"1.3.0", 20)}, true},
+        {"newest file on the newest version, kept elsewhere",
+         {entry(u"1.4.0", 20, Usable, false), entry(u"1.3.0", 10)},
+         true},
+        {"newest file on the newest version, unusable", {entry(u"1.4.0", 20, Corrupt), entry(u"1.3.0", 10)}, true},
+        {"newest file on a version newer than this one", {entry(u"1.6.3", 20), entry(u"1.4.0", 10)}, true},
+        {"a newer version with an older file", {entry(u"1.6.3", 10), entry(u"1.4.0", 20)}, true},
+        // Build 0 is the finished version: above this program's build of 1.5.0.
+        {"the finished 1.5.0 is newer than this build", {entry(u"1.5.0", 20), entry(u"1.4.0", 10)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isUpgradeNeeded(c.list), c.needed);
+    }
+}
+
+TEST(UpgradeNeeded, TheOrdersOfTheList)
+{
+    const PreviousInstallation newer = entry(u"1.6.3", 30);
+    const PreviousInstallation build0 = entry(u"1.5.0", -1);
+    const PreviousInstallation current = entry(kvr::getProductVersionOrParent(2), 10);
+    const PreviousInstallation older = entry(u"1.3.0 RC2", 20);
+    const PreviousInstallation before13 = entry(u"1.2.0", 5, Usable, true, true);
+    const struct {
+        const char* name;
+        bool (*order)(const PreviousInstallation&, const PreviousInstallation&);
+        std::vector<const PreviousInstallation*> expected;
+    } cases[] = {
+        {"version, newest first", byVersionNewestFirst, {&newer, &build0, &current, &older, &before13}},
+        {"version, this one's first", byVersionCurrentFirst, {&current, &older, &before13, &newer, &build0}},
+        {"date, newest first, no date last", byDateNewestFirst, {&newer, &older, &current, &before13, &build0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PreviousInstallation> list = {older, build0, before13, newer, current};
+        std::sort(list.begin(), list.end(), c.order);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            EXPECT_EQ(list[i].directory, c.expected[i]->directory) << i;
+    }
+}
+
+} // namespace
