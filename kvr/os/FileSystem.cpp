@@ -65,6 +65,29 @@ bool FileSystem::isFile(const WindowsPath& path)
     return attributes != host::InvalidFileAttributes && !(attributes & host::FileAttributeDirectory);
 }
 
+bool FileSystem::isPlainFile(const WindowsPath& path)
+{
+    WindowsPath name;
+    name.setToNameOf(path);
+    if (name.isEmpty() || name.getText().find_first_of(u"*?") != std::u16string::npos)
+        return false;
+    // Attribute queries follow links; the folder's listing reports a link as itself.
+    // The name is matched ignoring case, so the entry of the exact name wins.
+    host::FindData data;
+    const std::unique_ptr<host::DirectorySearch> search = host::findFirstFile(path.getText(), data);
+    if (!search)
+        return false;
+    std::uint32_t attributes = data.attributes;
+    bool exact = data.name == name.getText();
+    for (host::FindData next; !exact && search->next(next);)
+        if (next.name == name.getText()) {
+            attributes = next.attributes;
+            exact = true;
+        }
+    constexpr std::uint32_t refused = host::FileAttributeDirectory | host::FileAttributeReparsePoint;
+    return !(attributes & refused) && isFile(path);
+}
+
 bool FileSystem::isDirectory(const WindowsPath& path)
 {
     const std::uint32_t attributes = host::getFileAttributes(path.getText());

@@ -55,6 +55,9 @@ public:
     static bool exists(const WindowsPath& path);
     static bool isFile(const WindowsPath& path);
     static bool isDirectory(const WindowsPath& path);
+    // A file, not a directory, that the path names itself rather than through a
+    // symbolic link in its last component. Never throws.
+    static bool isPlainFile(const WindowsPath& path);
 
     static void createDirectory(const WindowsPath& path);
     // Creates the directory and every missing parent, from the top down.

@@ -12,6 +12,20 @@ KVR_MESSAGE(MSG_UnexpectedStepFailure, 1001, u"The step ended with an unexpected
 KVR_MESSAGE(MSG_SetAttributesFailed, 1002, u"Could not change the attributes of '[%1|Filename]'.",
             NS_kvr_app_installer);
 
+KVR_MESSAGE(MSG_SettingsFileMayBecomeUnusable, 1,
+            u"It might be possible that the CMM settings file '[%1|settings filename]'\nwill become unusable for "
+            u"previous versions of Vantrel.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_SettingsFileExists, 2, u"The settings filename '[%1|settings filename]' already exists.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_SettingsFileInDefaultDirectory, 3, u"'[%1|settings filename]' is already in the default directory.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_NotAPlainFile, 1003, u"'[%1|Filename]' is not a plain file; only a plain file is taken over.",
+            NS_kvr_app_installer);
+
+KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);
+KVR_LOG_NAME(FNC_checkCanGoToNextPage, NS_kvr_app_installer);
+KVR_LOG_NAME(FNC_upgradeSettings, NS_kvr_app_installer);
 KVR_LOG_NAME(CLS_InstallationPage, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_run, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_copyFiles, NS_kvr_app_installer);

@@ -89,6 +89,26 @@ TEST_F(FileSystemOps, QueriesFindEntriesIgnoringCaseAndNeverThrow)
         EXPECT_FALSE(FileSystem::exists(WindowsPath(bad))) << host::toUtf8(bad);
 }
 
+TEST_F(FileSystemOps, APlainFileIsNamedByItselfNeverThroughALink)
+{
+    makeDirectory("Dir");
+    write("Dir/File.TXT", "x");
+    write("Dir/file.txt.other", "y");
+    ASSERT_EQ(::symlink(prefix.host("Dir/File.TXT").c_str(), prefix.host("Dir/Link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(prefix.host("Dir/none").c_str(), prefix.host("Dir/Dangling.txt").c_str()), 0);
+    const struct {
+        const char16_t* path;
+        bool plain;
+    } cases[] = {
+        {u"C:\\Dir\\File.TXT", true},    {u"c:\\dir\\file.txt", true},     {u"C:\\Dir\\Link.txt", false},
+        {u"C:\\Dir\\Dangling.txt", false}, {u"C:\\Dir", false},           {u"C:\\Dir\\none", false},
+        {u"C:\\Dir\\File.*", false},     {u"C:\\Dir\\Fil?.TXT", false},   {u"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileSystem::isPlainFile(WindowsPath(c.path)), c.plain) << host::toUtf8(c.path);
+    EXPECT_TRUE(FileSystem::isFile(WindowsPath(u"C:\\Dir\\Link.txt")));
+}
+
 TEST_F(FileSystemOps, CreatePathMakesEveryMissingLevel)
 {
     FileSystem::createPath(WindowsPath(u"C:\\a\\b\\c"));

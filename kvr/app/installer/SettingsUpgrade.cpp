@@ -1,0 +1,191 @@
+#include "kvr/app/installer/SettingsUpgrade.h"
+
+#include "kvr/Exception.h"
+#include "kvr/Iid.h"
+#include "kvr/Translation.h"
+#include "kvr/app/installer/Messages.h"
+#include "kvr/base/array/Array.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/os/OsFile.h"
+#include "kvr/os/ReplacementFile.h"
+#include "kvr/os/StorableWindowsPath.h"
+#include "kvr/os/WindowsFileProperties.h"
+#include "kvr/util/archive/ZipArchive.h"
+
+#include <vector>
+
+namespace kvr::app::installer {
+
+using kvr::base::Array;
+using kvr::base::makeSmartPointer;
+using kvr::base::SmartPointer;
+using kvr::os::FileSystem;
+using kvr::os::OsFile;
+using kvr::os::WindowsPath;
+
+namespace {
+
+constexpr std::uint16_t productModuleId = 2;
+constexpr char16_t settingsFileId[] = u"0008:0002";
+const WindowsPath userSettingsEntry(u"UserSettings.xml");
+
+WindowsPath normalized(WindowsPath path)
+{
+    path.normalize();
+    return path;
+}
+
+WindowsPath siblingOf(const WindowsPath& file, const std::u16string& name)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(file);
+    return folder + name;
+}
+
+bool haveSameBytes(const WindowsPath& a, const WindowsPath& b)
+{
+    OsFile first;
+    OsFile second;
+    first.open(a, OsFile::ModeRead);
+    second.open(b, OsFile::ModeRead);
+    if (first.getSize() != second.getSize())
+        return false;
+    std::vector<char> one(64 * 1024);
+    std::vector<char> two(one.size());
+    for (;;) {
+        const std::uint32_t read = first.read(one.data(), static_cast<std::uint32_t>(one.size()));
+        if (read == 0)
+            return true;
+        std::uint32_t got = 0;
+        while (got < read) {
+            const std::uint32_t more = second.read(two.data() + got, read - got);
+            if (more == 0)
+                return false;
+            got += more;
+        }
+        if (!std::equal(one.begin(), one.begin() + read, two.begin()))
+            return false;
+    }
+}
+
+SmartPointer<Array> readUserSettings(const WindowsPath& archivePath)
+{
+    const auto archive =
+        makeSmartPointer<kvr::util::EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeReadOnly, false);
+    auto settings = archive->readArray(userSettingsEntry);
+    archive->close();
+    return settings;
+}
+
+// The archive layer writes a new archive beside the old one and renames it over it
+// when it is closed.
+void writeUserSettings(const WindowsPath& archivePath, const SmartPointer<Array>& settings)
+{
+    const auto archive =
+        makeSmartPointer<kvr::util::EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeCreate, false);
+    archive->setModuleId(productModuleId);
+    archive->setSavePath(archivePath);
+    archive->writeArray(userSettingsEntry, settings);
+    archive->close();
+}
+
+} // namespace
+
+bool tryDeleteFile(const WindowsPath& path)
+{
+    try {
+        FileSystem::deleteFile(path);
+        return true;
+    } catch (const Exception&) {
+        // Only a file that is not there is no failure: one that stays would stay in force.
+        if (!FileSystem::exists(path))
+            return false;
+        throw;
+    }
+}
+
+void copySettingsFile(const WindowsPath& source, const WindowsPath& target, bool overwrite)
+{
+    // The source may be named by a file that users can write: following a link would
+    // hand the installer's rights to them.
+    if (!FileSystem::isPlainFile(source))
+        throw Exception(LogText(&cat::MSG_NotAPlainFile, markDeveloperText(source.getText())),
+                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
+    if (!overwrite && FileSystem::exists(target)) {
+        // A run that failed after this copy left the same file: that is no conflict.
+        if (FileSystem::isPlainFile(target) && haveSameBytes(source, target))
+            return;
+        FileSystem::copyFile(source, target, kvr::os::MayNotOverwrite); // raises the copy's error
+    }
+    OsFile from;
+    from.open(source, OsFile::ModeRead);
+    kvr::os::ReplacementFile to(target);
+    std::vector<char> buffer(64 * 1024);
+    for (std::uint32_t read; (read = from.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) != 0;)
+        to.write(buffer.data(), read);
+    to.commit();
+    // The copy keeps the source's times, as a copy of the system does; never its
+    // read-only state, which would keep a later upgrade from replacing it.
+    kvr::os::WindowsFileProperties properties(source);
+    properties.setReadOnly(false);
+    (void)properties.applyTo(target);
+}
+
+void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dataDirectory)
+{
+    if (!choice.haveInstallations)
+        return;
+    const WindowsPath& D = dataDirectory; // as the upgrade page names it
+    if (!FileSystem::isDirectory(D))
+        FileSystem::createPath(D);
+    const WindowsPath userOptions = D + u"Vorn.uopt";
+    if (choice.ignore) {
+        tryDeleteFile(userOptions);
+        tryDeleteFile(D + u"Vorn.uiset");
+        return;
+    }
+    const PreviousInstallation* entry = choice.selected;
+    if (!entry)
+        return;
+    SmartPointer<Array> settings;
+    WindowsPath oldInterfaceSettings;
+    if (entry->before13) {
+        settings = makeSmartPointer<Array>();
+        settings->addStorable(settingsFileId, makeSmartPointer<kvr::base::StorableWindowsPath>(entry->settingsFile),
+                              Iid::silent());
+    } else {
+        if (entry->state != Usable)
+            return;
+        settings = readUserSettings(entry->directory + u"Vorn.uopt");
+        oldInterfaceSettings = entry->directory + u"Vorn.uiset";
+    }
+
+    const WindowsPath source = normalized(entry->settingsFile);
+    WindowsPath name;
+    name.setToNameOf(entry->settingsFile);
+    const WindowsPath target = choice.import ? normalized(D + name.getText()) : source;
+    if (target != source) {
+        copySettingsFile(source, target, false);
+        const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));
+        const WindowsPath targetCalib = normalized(siblingOf(target, u"Tools.calib"));
+        if (sourceCalib != targetCalib && FileSystem::isFile(sourceCalib))
+            copySettingsFile(sourceCalib, targetCalib, true);
+    }
+    settings->setStorable(settingsFileId, makeSmartPointer<kvr::base::StorableWindowsPath>(target), Iid::silent());
+    writeUserSettings(userOptions, settings);
+
+    if (!oldInterfaceSettings.isEmpty()) {
+        const WindowsPath from = normalized(oldInterfaceSettings);
+        const WindowsPath to = normalized(D + u"Vorn.uiset");
+        if (from != to && FileSystem::isFile(from))
+            copySettingsFile(from, to, true);
+    }
+    // Only now that the new user options name the settings file may the old program's
+    // own settings go.
+    if (entry->before13) {
+        tryDeleteFile(entry->directory + u"language.switch");
+        tryDeleteFile(entry->directory + u"Vantrel.settings");
+    }
+}
+
+} // namespace kvr::app::installer

@@ -1,0 +1,236 @@
+// The settings step of the installation run over earlier installations written by our
+// own writers: each choice and the files it leaves (the new user options read back by
+// our reader and listed by unzip), reruns, links, deletions that fail, and a data
+// directory that cannot take the new files, which leaves every old file as it was.
+
+#include "support/UpgradeFixture.h"
+
+#include "kvr/app/installer/Messages.h"
+#include "kvr/app/installer/SettingsUpgrade.h"
+#include "kvr/os/Messages.h"
+
+#include "support/FullDisk.h"
+#include "support/Raises.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace upgradetest;
+using namespace kvr::app::installer;
+
+const std::string uisetBytes = "interface settings of 1.4.0";
+const std::string calibBytes = "tool calibration";
+
+class SettingsUpgrade : public testsupport::PrefixTest {
+protected:
+    void SetUp() override
+    {
+        writeCmmSettings(install + u"Settings.cmm", u"E4700");
+        writeHostBytes(install + u"language.switch", "de");
+        writeHostBytes(install + u"Vantrel.settings", "old");
+        writeCmmSettings(cmmFile, u"E4714");
+        writeHostBytes(WindowsPath(u"C:\\Cmm\\Tools.calib"), calibBytes);
+        writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, cmmFile.getText()});
+        writeHostBytes(earlier + u"Vorn.uiset", uisetBytes);
+        list = findPreviousInstallations(install);
+        ASSERT_EQ(list.size(), 2u);
+        ASSERT_TRUE(list[0].before13);
+        ASSERT_EQ(list[1].state, Usable);
+    }
+
+    // The data directory as an earlier installation of the same version left it.
+    void fillDataDirectory()
+    {
+        writeUserOptions(D + u"Vorn.uopt", {Naming::Path, u"C:\\Before\\Settings.cmm"});
+        writeHostBytes(D + u"Vorn.uiset", "own interface settings");
+        writeHostBytes(D + u"Tools.calib", "own calibration");
+    }
+
+    void upgrade(bool ignore, bool import, const PreviousInstallation* selected)
+    {
+        upgradeSettings({true, ignore, import, selected}, D);
+    }
+
+    // "0008:0002" of the new user options; empty when there are none.
+    std::u16string namedFile()
+    {
+        if (!FileSystem::isFile(D + u"Vorn.uopt"))
+            return {};
+        const auto settings = readUserOptions(D + u"Vorn.uopt");
+        const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
+        return path ? path->getPath().getText() : u"(another class)";
+    }
+
+    const PreviousInstallation& before13() const { return list[0]; }
+    const PreviousInstallation& later() const { return list[1]; }
+
+    const WindowsPath install{u"C:\\Target"};
+    const WindowsPath cmmFile{u"C:\\Cmm\\Settings.cmm"};
+    const WindowsPath earlier = getProductDataRoot() + u"1.4" + u"1.4.0";
+    const WindowsPath D = getDataDirectory();
+    std::vector<PreviousInstallation> list;
+};
+
+TEST_F(SettingsUpgrade, EachChoiceLeavesItsFiles)
+{
+    enum Which { None, Before13, Later };
+    const struct {
+        const char* name;
+        bool ignore;
+        bool import;
+        Which selected;
+        bool filled;
+        std::u16string named;         // "0008:0002" afterwards; empty: no user options
+        std::string uiset;            // D's Vorn.uiset afterwards; empty: none
+        std::string calib;            // D's Tools.calib afterwards; empty: none
+        bool copied;                  // D holds a copy of the settings file
+        bool oldSettingsDeleted;      // language.switch and Vantrel.settings
+        std::size_t settingsCount;    // members of the new user settings
+    } cases[] = {
+        {"ignore, nothing there", true, true, Later, false, u"", "", "", false, false, 0},
+        {"ignore forgets the same version's options", true, true, Later, true, u"", "", "own calibration", false,
+         false, 0},
+        {"use without a selection", false, true, None, false, u"", "", "", false, false, 0},
+        {"import a later installation", false, true, Later, true, D.getText() + u"\\Settings.cmm", uisetBytes,
+         calibBytes, true, false, 2},
+        {"activate a later installation", false, false, Later, true, cmmFile.getText(), uisetBytes,
+         "own calibration", false, false, 2},
+        {"import before 1.3", false, true, Before13, false, D.getText() + u"\\Settings.cmm", "", "", true, true, 1},
+        {"activate before 1.3", false, false, Before13, true, install.getText() + u"\\Settings.cmm",
+         "own interface settings", "own calibration", false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        writeHostBytes(install + u"language.switch", "de");
+        writeHostBytes(install + u"Vantrel.settings", "old");
+        if (c.filled)
+            fillDataDirectory();
+        upgrade(c.ignore, c.import, c.selected == None ? nullptr : c.selected == Before13 ? &before13() : &later());
+        EXPECT_TRUE(FileSystem::isDirectory(D));
+        EXPECT_EQ(utf8(namedFile()), utf8(c.named));
+        EXPECT_EQ(FileSystem::isFile(D + u"Vorn.uiset") ? hostBytes(D + u"Vorn.uiset") : "", c.uiset);
+        EXPECT_EQ(FileSystem::isFile(D + u"Tools.calib") ? hostBytes(D + u"Tools.calib") : "", c.calib);
+        const PreviousInstallation& source = c.selected == Before13 ? before13() : later();
+        EXPECT_EQ(FileSystem::isFile(D + u"Settings.cmm"), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(source.settingsFile));
+        }
+        EXPECT_EQ(!FileSystem::exists(install + u"language.switch"), c.oldSettingsDeleted);
+        EXPECT_EQ(!FileSystem::exists(install + u"Vantrel.settings"), c.oldSettingsDeleted);
+        if (!c.named.empty()) {
+            const auto settings = readUserOptions(D + u"Vorn.uopt");
+            EXPECT_EQ(settings->getSize(), c.settingsCount);
+            if (c.settingsCount == 2) {
+                EXPECT_EQ(utf8(settings->getWString(u"0001:0001")), "kept as it was");
+            }
+            // Info-ZIP reads the archive as well.
+            const std::string listing = FileSystem::toHostPath(WindowsPath(u"C:\\listing.txt"));
+            ASSERT_EQ(run("unzip -l '" + FileSystem::toHostPath(D + u"Vorn.uopt") + "' > '" + listing + "'"), 0);
+            EXPECT_NE(read("listing.txt").find("UserSettings.xml"), std::string::npos) << read("listing.txt");
+        }
+    }
+}
+
+TEST_F(SettingsUpgrade, NothingHappensWithoutEarlierInstallationsOrWithAnUnusableOne)
+{
+    upgradeSettings({false, false, true, &later()}, D);
+    EXPECT_FALSE(FileSystem::exists(D));
+    PreviousInstallation missing = later();
+    missing.state = NotFound;
+    upgrade(false, true, &missing);
+    EXPECT_TRUE(FileSystem::isDirectory(D));
+    EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
+    EXPECT_FALSE(FileSystem::exists(D + u"Settings.cmm"));
+}
+
+TEST_F(SettingsUpgrade, ARerunAfterALaterFailureTakesTheSameCopyButNotAnother)
+{
+    upgrade(false, true, &later());
+    const std::string first = hostBytes(D + u"Vorn.uopt");
+    // As after a failure of a later step: the copy is there; the run starts again.
+    upgrade(false, true, &later());
+    EXPECT_EQ(utf8(namedFile()), utf8(D.getText() + u"\\Settings.cmm"));
+    EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
+
+    // Another file of that name in the data directory is never replaced.
+    writeHostBytes(D + u"Settings.cmm", "another machine");
+    const std::string options = hostBytes(D + u"Vorn.uopt");
+    EXPECT_TRUE(testsupport::raises([&] { upgrade(false, true, &later()); }, kvr::os::cat::MSG_CopyFileFailed));
+    EXPECT_EQ(hostBytes(D + u"Settings.cmm"), "another machine");
+    EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), options);
+    EXPECT_FALSE(first.empty());
+}
+
+TEST_F(SettingsUpgrade, OnlyAPlainFileIsImported)
+{
+    // A user-options archive that users may write names a link to a file they may not read.
+    writeHostBytes(WindowsPath(u"C:\\Secret\\key"), "secret");
+    const WindowsPath link(u"C:\\Cmm\\Linked.cmm");
+    ASSERT_EQ(::symlink(FileSystem::toHostPath(cmmFile).c_str(), FileSystem::toHostPath(link).c_str()), 0);
+    PreviousInstallation linked = later();
+    linked.settingsFile = link;
+    EXPECT_TRUE(testsupport::raises([&] { upgrade(false, true, &linked); }, cat::MSG_NotAPlainFile));
+    EXPECT_FALSE(FileSystem::exists(D + u"Linked.cmm"));
+    EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
+    PreviousInstallation folder = later();
+    folder.settingsFile = WindowsPath(u"C:\\Secret");
+    EXPECT_TRUE(testsupport::raises([&] { upgrade(false, true, &folder); }, cat::MSG_NotAPlainFile));
+}
+
+TEST_F(SettingsUpgrade, OnlyAFileThatIsNotThereIsNoFailureToDelete)
+{
+    writeHostBytes(WindowsPath(u"C:\\Gone\\file"), "x");
+    EXPECT_TRUE(tryDeleteFile(WindowsPath(u"C:\\Gone\\file")));
+    EXPECT_FALSE(FileSystem::exists(WindowsPath(u"C:\\Gone\\file")));
+    EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Gone\\file")));
+    EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Nowhere\\file")));
+    // Ignoring earlier options that cannot be deleted must not look like success.
+    FileSystem::createPath(D + u"Vorn.uopt");
+    EXPECT_TRUE(testsupport::raises([&] { upgrade(true, true, nullptr); }, kvr::os::cat::MSG_DeleteFileFailed));
+    EXPECT_TRUE(FileSystem::isDirectory(D + u"Vorn.uopt"));
+}
+
+TEST_F(SettingsUpgrade, ADataDirectoryThatCannotTakeTheFilesLeavesEveryOldFile)
+{
+    fillDataDirectory();
+    const std::string options = hostBytes(D + u"Vorn.uopt");
+    const std::string uiset = hostBytes(D + u"Vorn.uiset");
+    const std::string calib = hostBytes(D + u"Tools.calib");
+    auto unchanged = [&] {
+        EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), options);
+        EXPECT_EQ(hostBytes(D + u"Vorn.uiset"), uiset);
+        EXPECT_EQ(hostBytes(D + u"Tools.calib"), calib);
+        EXPECT_EQ(hostBytes(install + u"language.switch"), "de");
+        EXPECT_EQ(hostBytes(install + u"Vantrel.settings"), "old");
+        EXPECT_FALSE(FileSystem::exists(D + u"Settings.cmm"));
+    };
+    {
+        // Activation copies nothing: the new user options are the first file written.
+        testsupport::FullDisk disk(FileSystem::toHostPath(D), 64, false);
+        EXPECT_THROW(upgrade(false, false, &before13()), kvr::Exception);
+        disk.release();
+        unchanged();
+    }
+    {
+        testsupport::FullDisk disk(FileSystem::toHostPath(D), 64, false);
+        EXPECT_THROW(upgrade(false, true, &before13()), kvr::Exception);
+        disk.release();
+        unchanged();
+    }
+    // A data directory that the installing user may not write.
+    EXPECT_TRUE(holdsForUnprivilegedUser([&] {
+        try {
+            upgrade(false, false, &before13());
+            return false;
+        } catch (const kvr::Exception&) {
+            return true;
+        }
+    }));
+    unchanged();
+}
+
+} // namespace
