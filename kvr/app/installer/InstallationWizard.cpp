@@ -9,6 +9,7 @@
 #include "kvr/app/installer/LicenseAgreementPage.h"
 #include "kvr/app/installer/LinkPage.h"
 #include "kvr/app/installer/SelectDirectoryPage.h"
+#include "kvr/app/installer/UpgradeVornPage.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/ImageProvider.h"
@@ -47,8 +48,8 @@ InstallationWizard::InstallationWizard(const WindowsPath& ownPath, const std::u1
     directoryPage_ = new SelectDirectoryPage(moduleId, script_->getDirectory(), this);
     directoryPage_->setObjectName(QStringLiteral("directoryPage"));
     setPage(DirectoryPageId, directoryPage_);
-    if (script_->isUpgradeEnabled() && upgradePageFactory) {
-        upgradePage_ = upgradePageFactory(this);
+    if (script_->isUpgradeEnabled()) {
+        upgradePage_ = upgradePageFactory ? upgradePageFactory(this) : new UpgradeVornPage(this);
         upgradePage_->setObjectName(QStringLiteral("upgradeVornPage"));
         setPage(UpgradePageId, upgradePage_);
     }

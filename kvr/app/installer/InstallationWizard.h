@@ -31,9 +31,9 @@ public:
         FinalPageId = 7,
     };
 
-    // Raises kvr::Exception when the own file carries no readable install script. The
-    // upgrade page is made by `upgradePageFactory` when the script enables the take-over
-    // of earlier settings; without a factory there is no upgrade page.
+    // Raises kvr::Exception when the own file carries no readable install script. When
+    // the script enables the take-over of earlier settings, the upgrade page is an
+    // UpgradeVornPage, or what `upgradePageFactory` makes when one is given.
     InstallationWizard(const kvr::os::WindowsPath& ownPath, const std::u16string& caption, QWidget* parent = nullptr,
                        Qt::WindowFlags flags = {}, const UpgradePageFactory& upgradePageFactory = {});
     ~InstallationWizard() override;

@@ -6,12 +6,15 @@
 
 #include "support/InstallerFixture.h"
 
+#include "support/UpgradeFixture.h"
+
 #include "kvr/Messages.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
 #include "kvr/app/installer/InstallationPage.h"
 #include "kvr/app/installer/InstallationWizard.h"
 #include "kvr/app/installer/LinkPage.h"
 #include "kvr/app/installer/SelectDirectoryPage.h"
+#include "kvr/app/installer/UpgradeVornPage.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/ui/qt/widgets/Buttons.h"
 #include "kvr/ui/qt/widgets/Label.h"
@@ -527,6 +530,29 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
         // The box shows the same report again.
         EXPECT_EQ(information(*wizard), reason);
     }
+}
+
+TEST_F(Installation, TheWizardMakesTheUpgradePageAndTheRunTakesTheDefaultChoice)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    // Settings of an installation before 1.3, in order: nothing to ask, the page is skipped.
+    const WindowsPath target(u"C:\\Target");
+    upgradetest::writeCmmSettings(target + u"Settings.cmm", u"E4700");
+    upgradetest::writeHostBytes(target + u"language.switch", "de");
+    auto wizard = makeWizard();
+    ASSERT_TRUE(dynamic_cast<UpgradeVornPage*>(wizard->upgradePage()));
+    EXPECT_EQ(wizard->upgradePage()->objectName(), "upgradeVornPage");
+    leaveDirectoryPage(*wizard, target.getText());
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::FinalPageId);
+    const WindowsPath data = getDataDirectory();
+    EXPECT_EQ(upgradetest::hostBytes(data + u"Settings.cmm"), upgradetest::hostBytes(target + u"Settings.cmm"));
+    const auto settings = upgradetest::readUserOptions(data + u"Vorn.uopt");
+    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->getPath(), data + u"Settings.cmm");
+    EXPECT_FALSE(FileSystem::exists(target + u"language.switch"));
 }
 
 } // namespace
