@@ -39,12 +39,25 @@ ReplacementFile::ReplacementFile(const WindowsPath& target) : target_(target)
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
-void ReplacementFile::commit()
+void ReplacementFile::complete()
 {
     checkOpen(file_, cat::FNC_commit);
     discardingOnFailure(*this, [&] {
         file_.flush();
         file_.close();
+    });
+}
+
+void ReplacementFile::commit()
+{
+    // A completed file is closed but still has its temporary name.
+    if (temporary_.isEmpty())
+        checkOpen(file_, cat::FNC_commit);
+    discardingOnFailure(*this, [&] {
+        if (file_.isOpen()) {
+            file_.flush();
+            file_.close();
+        }
         if (!host::replaceFile(target_.getText(), temporary_.getText()))
             throw Exception(LogText(&cat::MSG_RenameFailed, markDeveloperText(temporary_.getText()),
                                     markDeveloperText(target_.getText())),

@@ -27,6 +27,9 @@ public:
     ~ReplacementFile() override;
 
     void commit();
+    // Flushes the new content to the disk and closes it without touching the target,
+    // so that a commit later (on any thread) only renames. A failure discards it.
+    void complete();
     // Removes the temporary file; the target stays as it was.
     void discard();
 

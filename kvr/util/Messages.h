@@ -89,6 +89,7 @@ KVR_LOG_NAME(FNC_openWriteStream, NS_kvr_util);
 KVR_LOG_NAME(FNC_closeEntry, NS_kvr_util);
 KVR_LOG_NAME(FNC_isEncrypted, NS_kvr_util);
 KVR_LOG_NAME(FNC_getCrc, NS_kvr_util);
+KVR_LOG_NAME(FNC_getUncompressedSize, NS_kvr_util);
 KVR_LOG_NAME(FNC_getFileProperties, NS_kvr_util);
 KVR_LOG_NAME(FNC_checkPassword, NS_kvr_util);
 KVR_LOG_NAME(FNC_restoreSettings, NS_kvr_util);

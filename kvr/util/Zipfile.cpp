@@ -313,6 +313,11 @@ std::uint32_t Zipfile::getCrc(const kvr::os::WindowsPath& path)
     return findExisting(path, cat::FNC_getCrc).header.crc32;
 }
 
+std::uint32_t Zipfile::getUncompressedSize(const kvr::os::WindowsPath& path)
+{
+    return findExisting(path, cat::FNC_getUncompressedSize).header.uncompressedSize;
+}
+
 void Zipfile::getFileProperties(const kvr::os::WindowsPath& path, kvr::os::WindowsFileProperties& properties)
 {
     const ZipEntry& entry = findExisting(path, cat::FNC_getFileProperties);

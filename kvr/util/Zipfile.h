@@ -59,6 +59,8 @@ public:
 
     bool isEncrypted(const kvr::os::WindowsPath& path);
     std::uint32_t getCrc(const kvr::os::WindowsPath& path);
+    // What the central header says the entry holds once inflated.
+    std::uint32_t getUncompressedSize(const kvr::os::WindowsPath& path);
     // Last-access and last-write time from the entry's DOS time (local time); the
     // attributes from the low 16 bits of its external attributes.
     void getFileProperties(const kvr::os::WindowsPath& path, kvr::os::WindowsFileProperties& properties);

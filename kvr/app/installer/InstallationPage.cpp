@@ -18,6 +18,7 @@
 #include "kvr/ui/qt/widgets/Label.h"
 #include "kvr/ui/qt/widgets/Layouts.h"
 #include "kvr/util/ArchiveGlobals.h"
+#include "kvr/util/archive/ParallelZipExtraction.h"
 #include "kvr/util/archive/ZipArchive.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,8 @@
 
 #include <exception>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace kvr::app::installer {
 
@@ -33,6 +36,7 @@ using kvr::app::install::InstallFile;
 using kvr::os::FileSystem;
 using kvr::os::WindowsFileProperties;
 using kvr::os::WindowsPath;
+using kvr::util::ParallelZipExtraction;
 using namespace kvr::ui::qt;
 
 namespace {
@@ -44,6 +48,82 @@ void applyProperties(const WindowsFileProperties& properties, const WindowsPath&
                         KVR_SITE(cat::FNC_copyFiles, cat::CLS_InstallationPage),
                         std::make_unique<LogDataWString>(markDeveloperText(kvr::os::getLastErrorText())));
 }
+
+// What making ready for an entry changed at its destination, undone when an entry
+// before it fails.
+struct PreparedTarget {
+    // The older file's properties when its read-only flag was cleared.
+    std::optional<WindowsFileProperties> older;
+    // The folders made for the entry, outermost first.
+    std::vector<WindowsPath> madeFolders;
+    std::exception_ptr failure;
+    // The folder could not be made: an installation one by one would fail before
+    // showing the entry, not after.
+    bool folderFailed = false;
+};
+
+// The destination's folder, with its missing parents, and an older read-only file made
+// writable so that the new file can be renamed over it.
+void prepareTarget(const WindowsPath& destination, PreparedTarget& prepared)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(destination);
+    if (!folder.isEmpty() && !FileSystem::isDirectory(folder)) {
+        std::vector<WindowsPath> missing;
+        for (WindowsPath level = folder; !level.isEmpty() && !FileSystem::exists(level);) {
+            missing.push_back(level);
+            WindowsPath parent;
+            parent.setToDirectoryOf(level);
+            if (parent == level)
+                break;
+            level = parent;
+        }
+        prepared.madeFolders.assign(missing.rbegin(), missing.rend());
+        prepared.folderFailed = true;
+        FileSystem::createPath(folder);
+        prepared.folderFailed = false;
+    }
+    if (FileSystem::isFile(destination)) {
+        WindowsFileProperties older(destination);
+        if (older.isReadOnly()) {
+            WindowsFileProperties writable = older;
+            writable.setReadOnly(false);
+            applyProperties(writable, destination);
+            prepared.older = older;
+        }
+    }
+}
+
+// The first file record of each source, by the source's path kind and its case-folded
+// text: what findInstallFile finds, without a walk over every record per entry.
+class RecordIndex {
+public:
+    explicit RecordIndex(const kvr::app::install::InstallScript& script)
+    {
+        const std::uint32_t count = script.getFileCount();
+        for (std::uint32_t index = 0; index < count; ++index) {
+            kvr::base::SmartPointer<InstallFile> file = script.getFile(index);
+            records_.try_emplace(key(file->getSource()), file);
+        }
+    }
+
+    kvr::base::SmartPointer<InstallFile> find(const WindowsPath& entryPath) const
+    {
+        const auto found = records_.find(key(entryPath));
+        return found == records_.end() ? kvr::base::SmartPointer<InstallFile>() : found->second;
+    }
+
+private:
+    static std::u16string key(const WindowsPath& path)
+    {
+        std::u16string text(1, static_cast<char16_t>(path.getKind()));
+        for (char16_t c : path.getText())
+            text.push_back(StringConverter::foldCase(c));
+        return text;
+    }
+
+    std::unordered_map<std::u16string, kvr::base::SmartPointer<InstallFile>> records_;
+};
 
 // A failure of another kind than kvr::Exception, as the exception its step shows.
 Exception unexpectedFailure(std::exception_ptr error)
@@ -168,60 +248,90 @@ kvr::base::SmartPointer<InstallFile> InstallationPage::findInstallFile(const Win
 
 void InstallationPage::copyFiles()
 {
-    auto archive = kvr::base::makeSmartPointer<kvr::util::ZipArchive>(
-        ownPath_, kvr::util::Archive::ModeReadOnly, kvr::app::install::getArchivePassword(), false);
-    for (kvr::os::DirectoryIterator entry = archive->createParser(WindowsPath(), true); !entry.isEnd(); ++entry) {
-        if (entry.isDirectory())
-            continue;
-        const WindowsPath entryPath = *entry;
-        const kvr::base::SmartPointer<InstallFile> record = findInstallFile(entryPath);
-        if (!record)
-            continue;
-        if (!directories_)
-            throwFatalExceptionForInvalidAutoPointer();
-        const WindowsPath destination = directories_->expand(WindowsPath(record->getDestination()), false,
-                                                             u"the file '" + record->getSource().getText() + u"'");
-        WindowsPath folder;
-        folder.setToDirectoryOf(destination);
-        if (!folder.isEmpty())
-            FileSystem::createPath(folder);
-        statusLabel_->setText(StringConverter::formatString(kvr::tr(u"Installing...\n%1"), destination.getText()));
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        installEntry(*archive, entryPath, destination, record->isReadOnly());
-    }
-    statusLabel_->setText(kvr::tr(u"All files have been copied."));
-}
-
-void InstallationPage::installEntry(kvr::util::Archive& archive, const WindowsPath& entryPath,
-                                    const WindowsPath& destination, bool readOnly)
-{
-    // The new content is written beside the old file and takes its place only when the
-    // entry was read completely with a matching CRC and size; until then the old file
-    // keeps its bytes, and a read-only flag cleared for the replacement is set again.
-    std::optional<WindowsFileProperties> old;
-    if (FileSystem::isFile(destination)) {
-        old.emplace(destination);
-        if (old->isReadOnly()) {
-            WindowsFileProperties writable = *old;
-            writable.setReadOnly(false);
-            applyProperties(writable, destination);
+    const kvr::util::ZipPassword password = kvr::app::install::getArchivePassword();
+    std::vector<ParallelZipExtraction::Entry> entries;
+    std::vector<bool> readOnly;
+    // A failure met while the entries are listed is raised in its turn, after the
+    // entries before it have been installed.
+    std::exception_ptr listingFailure;
+    {
+        const RecordIndex records(*script_);
+        auto archive = kvr::base::makeSmartPointer<kvr::util::ZipArchive>(
+            ownPath_, kvr::util::Archive::ModeReadOnly, password, false);
+        try {
+            for (kvr::os::DirectoryIterator entry = archive->createParser(WindowsPath(), true); !entry.isEnd();
+                 ++entry) {
+                if (entry.isDirectory())
+                    continue;
+                const WindowsPath entryPath = *entry;
+                const kvr::base::SmartPointer<InstallFile> record = records.find(entryPath);
+                if (!record)
+                    continue;
+                if (!directories_)
+                    throwFatalExceptionForInvalidAutoPointer();
+                entries.push_back({entryPath, directories_->expand(WindowsPath(record->getDestination()), false,
+                                                                   u"the file '" + record->getSource().getText() + u"'")});
+                readOnly.push_back(record->isReadOnly());
+            }
+        } catch (...) {
+            listingFailure = std::current_exception();
         }
     }
+
+    std::vector<PreparedTarget> prepared(entries.size());
+    std::size_t current = 0;
+    bool committed = false;
     try {
-        kvr::os::ReplacementFile file(destination);
-        archive.extract(entryPath, file);
-        file.commit();
+        ParallelZipExtraction extraction(ownPath_, password, entries, copyThreads_, [&](std::size_t index) {
+            try {
+                prepareTarget(entries[index].target, prepared[index]);
+                return true;
+            } catch (...) {
+                prepared[index].failure = std::current_exception();
+                return false;
+            }
+        });
+        for (; current < entries.size(); ++current) {
+            committed = false;
+            const WindowsPath& destination = entries[current].target;
+            if (prepared[current].failure && prepared[current].folderFailed)
+                std::rethrow_exception(prepared[current].failure);
+            statusLabel_->setText(
+                StringConverter::formatString(kvr::tr(u"Installing...\n%1"), destination.getText()));
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (prepared[current].failure)
+                std::rethrow_exception(prepared[current].failure);
+            extraction.take()->commit();
+            committed = true;
+            if (readOnly[current]) {
+                WindowsFileProperties properties(destination);
+                properties.setReadOnly(true);
+                applyProperties(properties, destination);
+            }
+        }
     } catch (...) {
-        if (old && old->isReadOnly()) {
-            [[maybe_unused]] const bool restored = old->applyTo(destination);
+        // The extraction is gone with its workers and every file it had not handed
+        // over; what the entries from the failing one on changed goes back too.
+        for (std::size_t index = prepared.size(); index-- > current;) {
+            PreparedTarget& target = prepared[index];
+            if (target.older && !(index == current && committed)) {
+                [[maybe_unused]] const bool restored = target.older->applyTo(entries[index].target);
+            }
+            if (index == current)
+                continue;
+            for (auto folder = target.madeFolders.rbegin(); folder != target.madeFolders.rend(); ++folder) {
+                try {
+                    FileSystem::deleteEmptyDirectory(*folder);
+                } catch (const Exception&) {
+                    // Not empty: an entry before the failing one installed a file there.
+                }
+            }
         }
         throw;
     }
-    if (readOnly) {
-        WindowsFileProperties properties(destination);
-        properties.setReadOnly(true);
-        applyProperties(properties, destination);
-    }
+    if (listingFailure)
+        std::rethrow_exception(listingFailure);
+    statusLabel_->setText(kvr::tr(u"All files have been copied."));
 }
 
 void InstallationPage::showError(const Exception& exception, const std::u16string& message)

@@ -16,9 +16,6 @@
 namespace kvr::app::install {
 class WindowsDirectoriesTemplate;
 }
-namespace kvr::util {
-class Archive;
-}
 namespace kvr::ui::qt {
 class Label;
 class PushButton;
@@ -49,8 +46,14 @@ public:
     bool isComplete() const override { return false; }
 
     void configureCommonDataDirectory();
-    // Installs every archive entry that a file record names, in archive order.
+    // Installs every archive entry that a file record names, in archive order. The
+    // entries are read on several threads at once, each into a temporary file beside
+    // its destination, but installed (renamed over the destination, the status shown
+    // and the events processed once) one after another in archive order; a failure
+    // leaves nothing of the entries after the failing one.
     void copyFiles();
+    // The threads that read the payload; 0 (the default) means one per hardware thread.
+    void setCopyThreads(unsigned threads) { copyThreads_ = threads; }
     // The first file record whose source equals the entry path, ignoring case; empty
     // when none does.
     kvr::base::SmartPointer<kvr::app::install::InstallFile> findInstallFile(const kvr::os::WindowsPath& entryPath) const;
@@ -67,9 +70,6 @@ private:
     // Runs one step; false when it failed (and the failure is shown).
     template <class Step>
     bool runStep(Step&& step, const char16_t* message);
-    // Replaces one installed file by the entry's content, old file kept on failure.
-    void installEntry(kvr::util::Archive& archive, const kvr::os::WindowsPath& entryPath,
-                      const kvr::os::WindowsPath& destination, bool readOnly);
     void setRunning(bool running);
 
     kvr::ui::qt::Label* statusLabel_;
@@ -82,6 +82,7 @@ private:
     UpgradePage* upgradePage_;
     LinkPage* linkPage_;
     bool running_ = false;
+    unsigned copyThreads_ = 0;
 };
 
 } // namespace kvr::app::installer

@@ -15,7 +15,9 @@
 #include <dirent.h>
 #include <sys/acl.h>
 
+#include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -72,6 +74,22 @@ TEST_F(Replacement, CommitReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(read("dir/fresh.txt"), "fresh");
 }
 
+// Completing writes the content out and closes it; the target changes only at the
+// commit, which may come from another thread.
+TEST_F(Replacement, ACompletedFileReplacesTheTargetOnlyAtItsCommit)
+{
+    write("lib.so", "old library");
+    auto file = std::make_unique<ReplacementFile>(WindowsPath(u"C:\\lib.so"));
+    put(*file, "new library");
+    file->complete();
+    EXPECT_FALSE(file->isOpen());
+    EXPECT_EQ(read("lib.so"), "old library");
+    EXPECT_EQ(namesIn("").size(), 2u);
+    std::thread([&] { file->commit(); }).join();
+    EXPECT_EQ(read("lib.so"), "new library");
+    EXPECT_EQ(namesIn(""), std::set<std::string>{"lib.so"});
+}
+
 TEST_F(Replacement, GivingUpLeavesTheOldFileAndNoTemporaryFile)
 {
     write("keep.txt", "the user's data");
@@ -82,6 +100,7 @@ TEST_F(Replacement, GivingUpLeavesTheOldFileAndNoTemporaryFile)
     const Case cases[] = {
         {"discard", [](ReplacementFile& file) { file.discard(); }},
         {"destroyed without a commit", [](ReplacementFile&) {}},
+        {"completed, then destroyed", [](ReplacementFile& file) { file.complete(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

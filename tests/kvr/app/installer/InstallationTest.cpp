@@ -346,6 +346,8 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
         EXPECT_EQ(read("Target/bin/Vorn.exe"), olderBytes);
         EXPECT_EQ(modeOf("Target/bin/Vorn.exe"), 0444u);
         EXPECT_EQ(filesBelow("Target/bin"), std::vector<std::string>{"Vorn.exe"});
+        // Read ahead, but nothing of the entry after the failing one stays.
+        EXPECT_FALSE(exists("Target/docs"));
         if (first) {
             EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-6-failed"));
         }
@@ -383,6 +385,58 @@ TEST_F(Installation, AReadOnlyOlderFileIsReplacedAndKeepsReadOnlyOnlyForAttribut
     EXPECT_EQ(read("Target/docs/Readme.txt"), readmeBytes);
     EXPECT_NE(modeOf("Target/docs/Readme.txt") & 0200, 0u);
     EXPECT_EQ(status(*wizard), u"All files have been copied.");
+}
+
+// The payload is read on several threads, ahead of the entry being installed. A
+// failure in the middle stops where it is: the entries before it are installed, one
+// event pass each with its status, and of the entries after it, though already read,
+// nothing stays: no file, no folder made for them, and an older read-only file keeps
+// its bytes and its flag.
+TEST_F(Installation, AFailureInTheMiddleLeavesNothingOfTheLaterEntries)
+{
+    Script script;
+    script.files = {{u"bin\\Vorn.exe", u"bin\\Vorn.exe", 2},
+                    {u"data\\Table.bin", u"data\\Table.bin", 0},
+                    {u"lib\\a.dll", u"lib\\a.dll", 0},
+                    {u"lib\\deep\\b.dll", u"lib\\deep\\b.dll", 2}};
+    const std::map<std::string, std::string> entries = {{"bin/Vorn.exe", vornBytes},
+                                                        {"data/Table.bin", ziptest::randomBytes(50000, 3)},
+                                                        {"lib/a.dll", ziptest::randomBytes(70000, 4)},
+                                                        {"lib/deep/b.dll", ziptest::textBytes(9000)}};
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        run("chmod -R u+w '" + prefix.host("Target") + "'; rm -rf '" + prefix.host("Target") + "'");
+        makeDirectory("Target");
+        makeDirectory("Target/lib");
+        write("Target/lib/a.dll", "older a.dll", 0444);
+        buildInstaller(script, entries);
+        flipByteOfEntry("data/Table.bin");
+
+        auto wizard = makeWizard();
+        wizard->installationPage()->setCopyThreads(threads);
+        std::vector<std::u16string> shown;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (wizard->currentId() == InstallationWizard::InstallationPageId && wizard->installationPage()->isRunning())
+                shown.push_back(status(*wizard));
+        });
+        probe.start();
+        leaveDirectoryPage(*wizard, u"C:\\Target");
+        probe.stop();
+
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
+        EXPECT_EQ(status(*wizard), u"Installation failed.");
+        EXPECT_EQ(information(*wizard).toStdString(), "Corrupt zip file.");
+        EXPECT_EQ(shown, (std::vector<std::u16string>{u"Installing...\nC:\\Target\\bin\\Vorn.exe",
+                                                       u"Installing...\nC:\\Target\\data\\Table.bin"}));
+        EXPECT_EQ(read("Target/bin/Vorn.exe"), vornBytes);
+        EXPECT_EQ(modeOf("Target/bin/Vorn.exe") & 0222, 0u);
+        EXPECT_EQ(filesBelow("Target"), (std::vector<std::string>{"bin/Vorn.exe", "lib/a.dll"}));
+        EXPECT_EQ(read("Target/lib/a.dll"), "older a.dll");
+        EXPECT_EQ(modeOf("Target/lib/a.dll"), 0444u);
+        EXPECT_FALSE(exists("Target/lib/deep"));
+    }
 }
 
 // --- the upgrade page and the other steps ------------------------------------------
