@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <sched.h>
 #include <string>
 #include <csignal>
 #include <sys/ptrace.h>
@@ -178,12 +179,20 @@ struct Run {
 };
 
 // Runs a program as a child process (its output discarded) and measures its wall time
-// and peak memory (ru_maxrss, which covers the children it waited for).
-inline Run runProgram(const std::vector<std::string>& arguments)
+// and peak memory (ru_maxrss, which covers the children it waited for). With `cpu` set,
+// the program runs on that processor only.
+inline Run runProgram(const std::vector<std::string>& arguments, int cpu = -1)
 {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (cpu >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            if (::sched_setaffinity(0, sizeof one, &one) != 0)
+                ::_exit(126);
+        }
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -251,6 +260,22 @@ inline Run runProgramOwnPeak(const std::vector<std::string>& arguments)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.seconds = -1;
     return run;
+}
+
+// The peak resident memory of this process image (VmHWM): unlike ru_maxrss it starts
+// again at exec, so it does not count the process that started this one.
+inline long peakKilobytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes;
 }
 
 inline double median(std::vector<double> values)

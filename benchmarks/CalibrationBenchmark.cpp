@@ -60,21 +60,7 @@ kvr::os::WindowsPath windowsPath(const std::string& hostPath)
     return kvr::os::WindowsPath(text);
 }
 
-// The peak resident memory of this process image (VmHWM): unlike ru_maxrss it starts
-// again at exec, so it does not count the process that started this one.
-long peakKilobytes()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long kilobytes = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
-            break;
-    std::fclose(status);
-    return kilobytes;
-}
+using benchsupport::peakKilobytes;
 
 // The 18 tables in file order: per axis record rotation 0, translation 0, rotation 1, ...
 CalibrationTableId tableId(std::size_t index)

@@ -1,0 +1,380 @@
+// The installer's copy step on a payload of real binaries: the machine's own libraries
+// (regular files below /usr/lib/x86_64-linux-gnu in name order, up to
+// $KVR_BENCH_PAYLOAD_MB, 1024 by default), packed by Info-ZIP "zip -P" with the payload
+// password and appended to a copy of a program as the build makes an installer. Each
+// round installs it with the installation page's copyFiles (this program started
+// again with --install, offscreen, so that its time and memory are its own), and
+// extracts the plain archive with Info-ZIP unzip -P and with 7-Zip 7z x -p, into the
+// same file system, in an order that turns from round to round. Every result is
+// compared byte for byte with the libraries.
+//
+// Two rows: all cores (ours with one worker per hardware thread, the tools as they
+// are) and one core (every program held on one processor, ours with one worker).
+// Counters per tool (ours, 7z, unzip): <tool>_min_s, <tool>_median_s, <tool>_max_s,
+// <tool>_peak_MB (ru_maxrss); ratio is our median over 7-Zip's (targets: <= 0.5 on
+// all cores, <= 1.0 on one core). Ours also: ours_vmhwm_MB, the peak memory of the
+// installing process itself (VmHWM, target < 64), ours_gap_ms, the longest time the
+// event loop went without a pass during the copy, start and end included (target <
+// 100), and ours_passes, the event passes of one copy (one per file).
+// The archive and the extracted trees live in $KVR_BENCH_DIR, or in a temporary folder
+// that is removed afterwards.
+
+#include "kvr/Exception.h"
+#include "kvr/StringConverter.h"
+#include "kvr/app/install/InstallLibrary.h"
+#include "kvr/app/install/InstallScript.h"
+#include "kvr/app/installer/InstallationPage.h"
+#include "kvr/base/array/Array.h"
+#include "kvr/ui/qt/widgets/Label.h"
+
+#include "benchmarks/ArchiveBenchmarkSupport.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchsupport::megabyte;
+using benchsupport::removeTree;
+using benchsupport::Run;
+using benchsupport::runProgram;
+
+const std::string libraries = "/usr/lib/x86_64-linux-gnu";
+
+std::string payloadPassword()
+{
+    const std::vector<std::uint8_t> bytes = kvr::app::install::getArchivePassword();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Regular files below `folder` (relative to `base`), in name order; symbolic links
+// are left out, as the tools would store or follow them differently.
+void listFiles(const std::string& base, const std::string& folder, std::vector<std::string>& files)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir((base + "/" + folder).c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string relative = folder.empty() ? name : folder + "/" + name;
+        struct stat st {};
+        if (::lstat((base + "/" + relative).c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            listFiles(base, relative, files);
+        else if (S_ISREG(st.st_mode) && (st.st_mode & S_IRUSR) && st.st_size > 0)
+            files.push_back(relative);
+    }
+}
+
+std::uint64_t fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+struct Workspace : benchsupport::SourceTree {
+    std::string archive;   // the plain ZIP file, for unzip and 7z
+    std::string installer; // a program with the ZIP file appended, for ours
+    std::string list;      // the payload's files, one a line, relative to the libraries
+    std::vector<std::string> files;
+    std::uint64_t bytes = 0;
+    std::uint64_t largest = 0;
+    bool built = false;
+
+    Workspace() : SourceTree("installer-copy")
+    {
+        archive = root + "/payload.zip";
+        installer = root + "/installer.exe";
+        list = root + "/payload.list";
+        const char* limit = std::getenv("KVR_BENCH_PAYLOAD_MB");
+        const std::uint64_t budget = std::uint64_t(limit && *limit ? std::atoi(limit) : 1024) * megabyte;
+        std::vector<std::string> all;
+        listFiles(libraries, {}, all);
+        std::ofstream names(list);
+        // Windows names: a file whose path, or a folder on it, differs from another's
+        // only in letter case would be installed over it, so only the first is taken;
+        // so are only plain ASCII names.
+        std::map<std::string, std::string> spellings;
+        auto lower = [](std::string text) {
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+            return text;
+        };
+        for (const std::string& file : all) {
+            const std::uint64_t size = fileSize(libraries + "/" + file);
+            if (bytes + size > budget)
+                continue;
+            if (std::any_of(file.begin(), file.end(),
+                            [](unsigned char c) { return c < 0x20 || c > 0x7E || c == '\\' || c == ':' || c == '\''; }))
+                continue;
+            bool clash = false;
+            for (std::size_t end = file.find('/'); !clash; end = file.find('/', end + 1)) {
+                const std::string prefix = file.substr(0, end);
+                const auto known = spellings.find(lower(prefix));
+                clash = known != spellings.end() && known->second != prefix;
+                if (end == std::string::npos) {
+                    clash = clash || known != spellings.end();
+                    break;
+                }
+            }
+            if (clash)
+                continue;
+            for (std::size_t end = file.find('/');; end = file.find('/', end + 1)) {
+                spellings.emplace(lower(file.substr(0, end)), file.substr(0, end));
+                if (end == std::string::npos)
+                    break;
+            }
+            files.push_back(file);
+            names << file << '\n';
+            bytes += size;
+            largest = std::max(largest, size);
+        }
+        names.close();
+        // The password reaches zip on its command line only; nothing is printed.
+        const std::string pack = "cd '" + libraries + "' && rm -f '" + archive + "' && zip -q -P '" +
+                                 payloadPassword() + "' '" + archive + "' -@ < '" + list + "' >/dev/null 2>&1";
+        const std::string append = "cat /bin/true '" + archive + "' > '" + installer + "' && zip -q -A '" +
+                                   installer + "' >/dev/null 2>&1";
+        built = std::system(pack.c_str()) == 0 && std::system(append.c_str()) == 0;
+    }
+
+    // True when every payload file is below `target` with the library's bytes.
+    bool sameFiles(const std::string& target) const
+    {
+        std::vector<char> a(megabyte), b(megabyte);
+        for (const std::string& relative : files) {
+            std::ifstream source(libraries + "/" + relative, std::ios::binary);
+            std::ifstream copy(target + "/" + relative, std::ios::binary);
+            if (!copy)
+                return false;
+            for (;;) {
+                source.read(a.data(), megabyte);
+                copy.read(b.data(), megabyte);
+                if (source.gcount() != copy.gcount() || std::memcmp(a.data(), b.data(), source.gcount()) != 0)
+                    return false;
+                if (source.gcount() == 0)
+                    break;
+            }
+        }
+        return true;
+    }
+};
+
+Workspace& workspace()
+{
+    static Workspace instance;
+    return instance;
+}
+
+kvr::os::WindowsPath hostToWindows(const std::string& host)
+{
+    std::u16string text = u"Z:" + kvr::StringConverter::fromUtf8(host);
+    std::replace(text.begin(), text.end(), u'/', u'\\');
+    return kvr::os::WindowsPath(text);
+}
+
+// What an install run of ours reports through its result file.
+struct InstallReport {
+    double gapMilliseconds = 0;
+    long passes = 0;
+    long peakKilobytes = 0;
+};
+
+struct Tool {
+    const char* name;
+    std::vector<std::string> (*command)(const Workspace& space, const std::string& target, const std::string& report,
+                                        unsigned threads);
+};
+
+void installRounds(benchmark::State& state, bool oneCore)
+{
+    Workspace& space = workspace();
+    if (!space.built) {
+        state.SkipWithError("zip (Info-ZIP) failed or is not installed");
+        return;
+    }
+    std::array<Tool, 3> tools = {
+        Tool{"ours",
+             [](const Workspace& s, const std::string& target, const std::string& report, unsigned threads) {
+                 return std::vector<std::string>{"/proc/self/exe", "--install", s.installer, target,
+                                                 std::to_string(threads), report};
+             }},
+        Tool{"7z",
+             [](const Workspace& s, const std::string& target, const std::string&, unsigned) {
+                 return std::vector<std::string>{"7z", "x", "-y", "-bd", "-p" + payloadPassword(), s.archive,
+                                                 "-o" + target};
+             }},
+        Tool{"unzip",
+             [](const Workspace& s, const std::string& target, const std::string&, unsigned) {
+                 return std::vector<std::string>{"unzip", "-qq", "-o", "-P", payloadPassword(), s.archive, "-d",
+                                                 target};
+             }},
+    };
+    // Held on the processor this benchmark started on, when one core is asked for.
+    const int cpu = oneCore ? ::sched_getcpu() : -1;
+    InstallReport worst;
+    benchsupport::runRounds<Tool>(state, tools, [&](Tool& tool, Run& run) -> std::string {
+        const std::string target = space.root + "/" + tool.name;
+        const std::string reportFile = space.root + "/ours.report";
+        removeTree(target);
+        ::mkdir(target.c_str(), 0755);
+        run = runProgram(tool.command(space, target, reportFile, oneCore ? 1 : 0), cpu);
+        if (run.seconds < 0)
+            return std::string(tool.name) + " failed or is not installed";
+        if (!space.sameFiles(target))
+            return std::string(tool.name) + " extracted other bytes than the libraries'";
+        removeTree(target);
+        if (std::string(tool.name) == "ours") {
+            InstallReport report;
+            std::ifstream in(reportFile);
+            if (!(in >> report.gapMilliseconds >> report.passes >> report.peakKilobytes))
+                return "ours wrote no report";
+            worst.gapMilliseconds = std::max(worst.gapMilliseconds, report.gapMilliseconds);
+            worst.peakKilobytes = std::max(worst.peakKilobytes, report.peakKilobytes);
+            worst.passes = report.passes;
+        }
+        return {};
+    });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * space.bytes));
+    state.counters["ours_vmhwm_MB"] = worst.peakKilobytes / 1024.0;
+    state.counters["ours_gap_ms"] = worst.gapMilliseconds;
+    state.counters["ours_passes"] = static_cast<double>(worst.passes);
+    state.counters["files"] = static_cast<double>(space.files.size());
+    state.counters["payload_MB"] = static_cast<double>(space.bytes) / megabyte;
+    state.counters["archive_MB"] = static_cast<double>(fileSize(space.archive)) / megabyte;
+    state.counters["largest_file_MB"] = static_cast<double>(space.largest) / megabyte;
+    double load[3] = {};
+    if (::getloadavg(load, 3) == 3)
+        state.counters["load_1min"] = load[0];
+}
+
+void BM_InstallLibrariesAllCores(benchmark::State& state) { installRounds(state, false); }
+void BM_InstallLibrariesOneCore(benchmark::State& state) { installRounds(state, true); }
+
+int rounds()
+{
+    const char* given = std::getenv("KVR_BENCH_ROUNDS");
+    return given && *given ? std::max(1, std::atoi(given)) : 3;
+}
+
+// --- one install, in a process of its own ----------------------------------------------
+
+// The script of the payload: every file installed at its own path below the target.
+kvr::base::SmartPointer<kvr::app::install::InstallScript> scriptOf(const std::string& list)
+{
+    using kvr::base::Array;
+    using kvr::base::makeSmartPointer;
+    const kvr::Iid silent = kvr::Iid::silent();
+    auto files = makeSmartPointer<Array>();
+    files->allowDuplicateIds();
+    std::ifstream in(list);
+    for (std::string line; std::getline(in, line);) {
+        std::u16string path = kvr::StringConverter::fromUtf8(line);
+        std::replace(path.begin(), path.end(), u'/', u'\\');
+        auto array = makeSmartPointer<Array>();
+        array->addWString(u"source", path, silent);
+        array->addWString(u"destination", path, silent);
+        array->addInt(u"attributes", 0, silent);
+        auto record = makeSmartPointer<kvr::app::install::InstallFile>();
+        record->fromArray(*array, false);
+        files->addStorable(record, silent);
+    }
+    auto array = makeSmartPointer<Array>();
+    array->addInt(u"moduleId", 2, silent);
+    array->addWString(u"agreement", u"", silent);
+    array->addWString(u"directory", u"", silent);
+    array->addArray(u"files", files, silent);
+    array->addArray(u"links", makeSmartPointer<Array>(), silent);
+    array->addWString(u"caption", u"Benchmark", silent);
+    array->addBool(u"enableUpgradeVornScenarios", false, silent);
+    auto script = makeSmartPointer<kvr::app::install::InstallScript>();
+    script->fromArray(*array, false);
+    return script;
+}
+
+// --install <installer> <target folder> <threads> <report file>
+int install(char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    QApplication application(argc, argv);
+    const std::string installer = argv[2];
+    const std::string target = argv[3];
+    const unsigned threads = static_cast<unsigned>(std::atoi(argv[4]));
+    const std::string list = installer.substr(0, installer.rfind('/')) + "/payload.list";
+
+    kvr::app::installer::InstallationPage page(hostToWindows(installer), scriptOf(list), 2, nullptr, nullptr,
+                                               nullptr);
+    page.setInstallDir(hostToWindows(target));
+    page.setCopyThreads(threads);
+
+    // A zero timer fires once in every pass of the event loop.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    long passes = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++passes;
+    });
+    probe.start();
+    last = Clock::now();
+    page.copyFiles();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+    probe.stop();
+    if (page.statusLabel()->text() != QString::fromStdU16String(u"All files have been copied."))
+        return 3;
+    std::ofstream(argv[5]) << longest << ' ' << passes << ' ' << benchsupport::peakKilobytes() << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 6 && std::string(argv[1]) == "--install") {
+        try {
+            return install(argv);
+        } catch (const kvr::Exception& e) {
+            std::fprintf(stderr, "%s\n", kvr::StringConverter::toUtf8(e.getReason()).c_str());
+            return 99;
+        }
+    }
+    benchmark::RegisterBenchmark("BM_InstallLibrariesAllCores", BM_InstallLibrariesAllCores)
+        ->UseManualTime()
+        ->Iterations(rounds())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_InstallLibrariesOneCore", BM_InstallLibrariesOneCore)
+        ->UseManualTime()
+        ->Iterations(rounds())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
