@@ -6,6 +6,7 @@
 #include "kvr/mch/cmm/FocusSettings.h"
 #include "kvr/mch/cmm/LinkSettings.h"
 #include "kvr/mch/cmm/PointDistributions.h"
+#include "kvr/mch/cmm/PositionOffsetQualifiers.h"
 #include "kvr/mch/cmm/TouchSettingsElement.h"
 #include "kvr/mch/cmm/VideoSettings.h"
 
@@ -51,6 +52,10 @@ constexpr FactoryRow factoryRows[] = {
     {LineDistribution::uid, makeDefault<LineDistribution>},
     {CylinderDistribution::uid, makeDefault<CylinderDistribution>},
     {ConeDistribution::uid, makeDefault<ConeDistribution>},
+    {PositionOffsetQualifier::uid, makeDefault<PositionOffsetQualifier>},
+    {PositionOffsetQualifierCollection::uid, makeCollection<PositionOffsetQualifierCollection>},
+    {PositionOffsetQualificationSphere::uid, makeDefault<PositionOffsetQualificationSphere>},
+    {PositionOffsetQualificationSphereCollection::uid, makeCollection<PositionOffsetQualificationSphereCollection>},
 };
 
 } // namespace

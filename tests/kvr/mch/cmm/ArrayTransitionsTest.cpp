@@ -19,7 +19,11 @@
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 #include "kvr/mch/cmm/Messages.h"
+#include "kvr/mch/cmm/PositionOffsetQualifiers.h"
 #include "kvr/mch/cmm/SerialNumber.h"
+#include "kvr/base/stream/MemoryStream.h"
+#include "kvr/math/MathModule.h"
+#include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
 
 #include "support/ClosedRegistry.h"
@@ -201,7 +205,7 @@ TEST(CmmTransitionTable, RowsInRegistrationOrder)
     }
 }
 
-// The process's tables as the entry function registers them: base, devices, then what the
+// The process's tables as the entry function registers them: base, mathematics, devices, then what the
 // calibration library gives the classes handed over to it (their births, and its members
 // of the devices' limited line of 1.6.0.251), then this library. This table's lines at
 // 1.3.6.5 and 1.4.0.85 share their versions with the devices' table and close only with it.
@@ -210,6 +214,7 @@ const std::vector<VersionTransition>& processTables()
     using K = VersionTransitionKind;
     static const std::vector<VersionTransition> all = [] {
         std::vector<VersionTransition> rows(getBaseTransitions().begin(), getBaseTransitions().end());
+        rows.insert(rows.end(), kvr::math::getMathTransitions().begin(), kvr::math::getMathTransitions().end());
         rows.insert(rows.end(), kvr::dev::getDevTransitions().begin(), kvr::dev::getDevTransitions().end());
         rows.push_back({K::Birth, kvr::dev::stepGaugeBrandUid, {1, 6, 0, 200}, 1});
         rows.push_back({K::Birth, kvr::dev::stepGaugeMeasurementDirectionUid, {1, 6, 0, 200}, 2});
@@ -391,6 +396,7 @@ void expectWellFormed(const std::string& bytes)
 SmartPointer<Array> read(const SavedDocument& document, const SmartPointer<LogSequence>& log = {})
 {
     kvr::base::initializeModule();
+    kvr::math::initializeModule();
     kvr::dev::initializeModule();
     kvr::GlobalObjectFactory::registerPredefinedFactory(makeCmmObject, cmm::cmmModuleNumber);
     kvr::GlobalObjectFactory::registerPredefinedFactory(makeCalibrationObject, 0x1D);
@@ -996,36 +1002,72 @@ TEST(CalibrationConversion, EveryAlignmentPoseIsWrappedInItsSettings)
 // ---------------------------------------------------------------------------------------
 // Position-offset qualifiers
 
+// The members of a custom qualifier's geometry as the era before 1.6.2.83 stores them:
+// lengths in the default unit of Length and the availability flags that 1.6.2.83
+// drops; "fovOffsetZ" only from 1.6.2.39 on.
+std::vector<Member> storedQualifierGeometry(double height, bool withFovOffsetZ)
+{
+    std::vector<Member> members = {dbl(u"height", height, 1)};
+    for (const char16_t* key : {u"qcOffsetX", u"qcOffsetY", u"qcDiameter", u"qcRadiusOffset", u"trpOffsetX",
+                                u"trpOffsetY", u"vrcOffsetX", u"vrcOffsetY", u"vrcDiameter"})
+        members.push_back(dbl(key, 1.5, 1));
+    for (const char16_t* key : {u"qcAvailable", u"trpAvailable", u"vrcAvailable", u"fovqmAvailable"})
+        members.push_back(boolean(key, true));
+    for (const char16_t* key : {u"fovOffsetUpX", u"fovOffsetUpY", u"fovOffsetRightX", u"fovOffsetRightY"})
+        members.push_back(dbl(key, -2.0, 1));
+    if (withFovOffsetZ)
+        members.push_back(dbl(u"fovOffsetZ", 0.25, 1));
+    return members;
+}
+
+// The element as the writer shows it: inside a modification bracket, where a custom
+// qualifier or sphere shows its own geometry.
+std::vector<std::string> describedAsWritten(const SmartPointer<Array>& element)
+{
+    element->beginModification();
+    std::vector<std::string> lines = described(element);
+    element->endModification(false);
+    return lines;
+}
+
+const kvr::dev::qualif::PositionOffsetQualifierData* qualifierGeometry(const SmartPointer<Array>& element)
+{
+    return smartPointerDowncast<cmm::PositionOffsetQualifier>(element)->getCustomData();
+}
+
 TEST(QualifierConversion, NumbersBecomeTextsAndThePlacementFollowsTheMounting)
 {
+    enum class Geometry { None, Stale, Own };
     struct Case {
         std::int64_t mounting;
         std::int64_t product;
-        bool custom;
+        Geometry geometry;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {1, 9998, true,
+        // A standard product keeps a geometry left in its data as a plain nested array.
+        {1, 9998, Geometry::Stale,
          {"root 0x80051", "mounting wstring 0 \"LeftBack\"", "product wstring 0 \"NotUsed\"",
           "customProduct array 0x0", "customProduct.height double 1 10", "customProduct.fovOffsetZ double 1 0",
           "customProduct.fovqmIsSeparate bool 0 false", "extraClearanceHeight double 1 0",
           "fovqPlacement wstring 0 \"Right\""}},
-        {0, 9999, false,
+        {0, 9999, Geometry::None,
          {"root 0x80051", "mounting wstring 0 \"LeftFront\"", "product wstring 0 \"MachineDefault\"",
           "extraClearanceHeight double 1 0", "fovqPlacement wstring 0 \"Up\""}},
-        {2, 12, false,
+        // A custom qualifier takes its geometry into the element.
+        {2, 12, Geometry::Own,
          {"root 0x80051", "mounting wstring 0 \"RightFront\"", "product wstring 0 \"Custom\"",
           "extraClearanceHeight double 1 0", "fovqPlacement wstring 0 \"Right\""}},
-        {3, 0, false,
+        {3, 0, Geometry::Own,
          {"root 0x80051", "mounting wstring 0 \"RightBack\"", "product wstring 0 \"Custom\"",
           "extraClearanceHeight double 1 0", "fovqPlacement wstring 0 \"Up\""}},
-        {0, 3, false,
+        {0, 3, Geometry::None,
          {"root 0x80051", "mounting wstring 0 \"LeftFront\"", "product wstring 0 \"400003\"",
           "extraClearanceHeight double 1 0", "fovqPlacement wstring 0 \"Up\""}},
-        {0, 9, false,
+        {0, 9, Geometry::None,
          {"root 0x80051", "mounting wstring 0 \"LeftFront\"", "product wstring 0 \"400009\"",
           "extraClearanceHeight double 1 80", "fovqPlacement wstring 0 \"Up\""}},
-        {1, 11, false,
+        {1, 11, Geometry::None,
          {"root 0x80051", "mounting wstring 0 \"LeftBack\"", "product wstring 0 \"400009+400001\"",
           "extraClearanceHeight double 1 80", "fovqPlacement wstring 0 \"Right\""}},
     };
@@ -1033,39 +1075,119 @@ TEST(QualifierConversion, NumbersBecomeTextsAndThePlacementFollowsTheMounting)
         SCOPED_TRACE(testing::Message() << c.mounting << " " << c.product);
         SavedDocument document({1, 6, 2, 60});
         std::vector<Member> members = {integer(u"mounting", c.mounting), integer(u"product", c.product)};
-        if (c.custom)
+        if (c.geometry != Geometry::None)
             members.push_back(nested(u"customProduct", 2));
         document.add(1, 0x80051, members);
-        if (c.custom)
+        if (c.geometry == Geometry::Stale)
             document.add(2, 0,
                          {dbl(u"height", 10.0, 1), boolean(u"qcAvailable", true), boolean(u"trpAvailable", true),
                           boolean(u"vrcAvailable", false), boolean(u"fovqmAvailable", true), dbl(u"fovOffsetZ", 0.0, 1)});
+        else if (c.geometry == Geometry::Own)
+            document.add(2, 0, storedQualifierGeometry(10.0, true));
         const SmartPointer<Array> root = read(document);
         ASSERT_TRUE(root);
         EXPECT_EQ(described(root), c.expected);
+        const kvr::dev::qualif::PositionOffsetQualifierData* geometry = qualifierGeometry(root);
+        ASSERT_EQ(geometry != nullptr, c.geometry == Geometry::Own);
+        if (geometry) {
+            EXPECT_EQ(geometry->height, 10.0);
+            EXPECT_EQ(geometry->fovOffsetZ, 0.25);
+            EXPECT_FALSE(geometry->fovqmIsSeparate);
+        }
     }
+
+    // A custom qualifier stored without its geometry cannot be read.
+    SavedDocument bare({1, 6, 2, 60});
+    bare.add(1, 0x80051, {integer(u"mounting", 0), integer(u"product", 0)});
+    const std::optional<kvr::Exception> failure = testsupport::raisedBy([&] { read(bare); });
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(testsupport::sameMessage(rootCause(*failure), cat::MSG_ItemNotFound));
+}
+
+// Written by the class after the conversions, read again: the same element.
+SmartPointer<Array> throughCurrentDocument(const SmartPointer<Array>& element)
+{
+    SmartPointer<MemoryStream> stream(new MemoryStream(4096));
+    kvr::xml::ArrayWriter::writeArray(StreamPointer(stream.get()), kvr::xml::test::moduleId, element,
+                                      &processRegistry());
+    return kvr::xml::ArrayReader::readArray(kvr::xml::test::streamOf(kvr::xml::test::bytesOf(*stream)), false, {},
+                                            {}, {}, &processRegistry());
+}
+
+TEST(QualifierConversion, AnOldCustomQualifierReadsIntoTheClassAndReadsWhatItWrites)
+{
+    SavedDocument document({1, 6, 2, 30});
+    document.add(1, 0x80051, {integer(u"mounting", 1), integer(u"product", 0), nested(u"customProduct", 2)})
+        .add(2, 0, storedQualifierGeometry(42.0, false));
+    const SmartPointer<Array> root = read(document);
+    ASSERT_TRUE(root);
+    const auto qualifier = smartPointerDowncast<cmm::PositionOffsetQualifier>(root);
+    EXPECT_EQ(qualifier->getProduct(), cmm::PoqProduct::Custom);
+    const std::vector<std::string> expected = {
+        "root 0x80051",
+        "mounting wstring 0 \"LeftBack\"",
+        "product wstring 0 \"Custom\"",
+        "extraClearanceHeight double 1 0",
+        "fovqPlacement wstring 0 \"Right\"",
+        "customProduct array 0x0",
+        "customProduct.height double 1 42",
+        "customProduct.qcOffsetX double 1 1.5",
+        "customProduct.qcOffsetY double 1 1.5",
+        "customProduct.qcDiameter double 1 1.5",
+        "customProduct.qcRadiusOffset double 1 1.5",
+        "customProduct.trpOffsetX double 1 1.5",
+        "customProduct.trpOffsetY double 1 1.5",
+        "customProduct.vrcOffsetX double 1 1.5",
+        "customProduct.vrcOffsetY double 1 1.5",
+        "customProduct.vrcDiameter double 1 1.5",
+        "customProduct.fovqmIsSeparate bool 0 false",
+        "customProduct.fovOffsetUpX double 1 -2",
+        "customProduct.fovOffsetUpY double 1 -2",
+        "customProduct.fovOffsetRightX double 1 -2",
+        "customProduct.fovOffsetRightY double 1 -2",
+        "customProduct.fovOffsetZ double 1 0",
+    };
+    EXPECT_EQ(describedAsWritten(root), expected);
+    EXPECT_FALSE(root->contains(u"customProduct"));
+
+    const SmartPointer<Array> again = throughCurrentDocument(root);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getUid(), cmm::PositionOffsetQualifier::uid);
+    EXPECT_EQ(describedAsWritten(again), expected);
+    EXPECT_EQ(qualifierGeometry(again)->height, 42.0);
 }
 
 TEST(QualifierConversion, TheSphereDiameterAndTheStemBecomeLengths)
 {
     SavedDocument document({1, 3, 6, 1});
-    document.add(1, 0x80054, {text(u"Product", u"Sphere"), dbl(u"SphereDiameter", 25.0), nested(u"CustomData", 2)})
-        .add(2, 0, {dbl(u"StemDiameter", -4.0), nested(u"RelativeOffset", 3)})
-        .add(3, 0, {dbl(u"X", 0.5)});
+    document.add(1, 0x80054, {uint(u"Product", 0), dbl(u"SphereDiameter", 25.0), nested(u"CustomData", 2)})
+        .add(2, 0, {dbl(u"StemDiameter", -4.0), object(u"RelativeOffset", 3), dbl(u"ZAngle", 0.5)})
+        .add(3, 0x50006, {object(u"Direction", 4), dbl(u"Length", 2.0, 8)})
+        .add(4, 0x50002, {dbl(u"x", 0.0), dbl(u"y", 0.0), dbl(u"z", 1.0)});
     const SmartPointer<Array> root = read(document);
     ASSERT_TRUE(root);
     const std::vector<std::string> expected = {
         "root 0x80054",
-        "Product wstring 0 \"Sphere\"",
+        "Product uint 0 0",
+        "SphereDiameter double 8 25",
         "CustomData array 0x0",
-        "CustomData.Offset array 0x0",
-        "CustomData.Offset.X double 0 0.5",
+        "CustomData.Offset array 0x50006",
+        "CustomData.Offset.Direction array 0x50002",
+        "CustomData.Offset.Direction.x double 0 0",
+        "CustomData.Offset.Direction.y double 0 0",
+        "CustomData.Offset.Direction.z double 0 1",
+        "CustomData.Offset.Length double 8 2",
+        "CustomData.ZAngle double 0 0.5",
         "CustomData.StemCylinderDiameter double 8 4",
         "CustomData.StemFrustumLength double 8 35",
         "CustomData.StemFrustumTopDiameter double 8 8",
-        "SphereDiameter double 8 25",
     };
-    EXPECT_EQ(described(root), expected);
+    EXPECT_EQ(describedAsWritten(root), expected);
+    const auto sphere = smartPointerDowncast<cmm::PositionOffsetQualificationSphere>(root);
+    ASSERT_NE(sphere->getCustomData(), nullptr);
+    EXPECT_EQ(sphere->getCustomData()->stemCylinderDiameter, 4.0);
+    EXPECT_EQ(sphere->getCustomData()->offset.z, 2.0);
+    EXPECT_FALSE(root->contains(u"CustomData"));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(CmmModule, TheFactoryMakesItsHoldersAndNothingOutsideItsClasses)
         EXPECT_EQ(dynamic_cast<Array&>(*object).getSize(), 0u);
     }
     const std::vector<kvr::Uid> factoryUids = getFactoryUids();
-    EXPECT_EQ(factoryUids.size(), 19u);
+    EXPECT_EQ(factoryUids.size(), 23u);
     made.insert(factoryUids.begin(), factoryUids.end());
     for (kvr::Uid uid : factoryUids)
         EXPECT_EQ(cmm::createObject(uid)->getUid(), uid) << std::hex << uid;
