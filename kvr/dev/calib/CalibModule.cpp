@@ -2,6 +2,7 @@
 
 #include "kvr/FactoryTable.h"
 #include "kvr/GlobalObjectFactory.h"
+#include "kvr/base/collection/CollectionFactory.h"
 #include "kvr/dev/calib/ArrayTransitions.h"
 #include "kvr/dev/calib/BaseTable2.h"
 #include "kvr/dev/calib/CalibratingEnvironment.h"
@@ -23,13 +24,7 @@ namespace kvr::dev::calib {
 
 namespace {
 
-// A collection is identifiable through its array and through its collection interface:
-// the factory hands out the array's identity, as the base library does.
-template <class T>
-std::unique_ptr<Identifiable> makeCollection()
-{
-    return std::unique_ptr<Identifiable>(static_cast<base::Array*>(new T));
-}
+using base::makeCollection;
 
 constexpr FactoryRow factoryRows[] = {
     {CompatibleCalibration::uid, makeDefault<CompatibleCalibration>},

@@ -11,26 +11,15 @@
 #include "kvr/mch/cmm/VideoSettings.h"
 
 #include "kvr/FactoryTable.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/collection/CollectionFactory.h"
 
 #include <mutex>
-#include <type_traits>
 
 namespace kvr::mch::cmm {
 
 namespace {
 
-// A collection is identifiable through its stored form and through its collection
-// interface: the factory hands out the stored form's identity (its array, or the facade's
-// storable), as the base library does.
-template <class T>
-std::unique_ptr<Identifiable> makeCollection()
-{
-    if constexpr (std::is_base_of_v<base::Array, T>)
-        return std::unique_ptr<Identifiable>(static_cast<base::Array*>(new T));
-    else
-        return std::unique_ptr<Identifiable>(static_cast<base::Storable*>(new T));
-}
+using base::makeCollection;
 
 constexpr FactoryRow factoryRows[] = {
     {FocusMoveSettingsElm::uid, makeDefault<FocusMoveSettingsElm>},
