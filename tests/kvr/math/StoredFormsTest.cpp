@@ -1,6 +1,7 @@
 // The stored forms of the maths values keep every double bit for bit, whatever the
 // process locale, and other programs read the numbers we write to the same doubles.
 
+#include "support/LocaleScope.h"
 #include "support/MathTestSupport.h"
 
 #include "kvr/math/InterpolationTable.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+using testsupport::LocaleScope;
 using namespace kvr::math;
 using kvr::math::test::bitsOf;
 
@@ -45,21 +47,6 @@ const std::vector<double>& specialValues()
     };
     return values;
 }
-
-// Restores the locale it found.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr))
-    {
-        active_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-    bool active() const { return active_; }
-
-private:
-    std::string saved_;
-    bool active_ = false;
-};
 
 TEST(StoredForms, DoublesSurviveTextAndBinaryBitForBit)
 {

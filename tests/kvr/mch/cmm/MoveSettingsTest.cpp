@@ -7,6 +7,7 @@
 #include "kvr/base/Messages.h"
 #include "kvr/base/stream/Writer.h"
 
+#include "support/LocaleScope.h"
 #include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,12 @@
 
 namespace {
 
+using testsupport::LocaleScope;
 using namespace kvr::base;
 using namespace kvr::mch::cmm;
 using kvr::dev::MovementParameters;
 
 std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
-
-// Restores the locale it found.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr))
-    {
-        active_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-    bool active() const { return active_; }
-
-private:
-    std::string saved_;
-    bool active_ = false;
-};
 
 TEST(MoveSettings, BuiltInDefaults)
 {
