@@ -4,7 +4,6 @@
 #include "kvr/Translation.h"
 #include "kvr/app/install/InstallLibrary.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
-#include "kvr/app/installer/ExceptionBox.h"
 #include "kvr/app/installer/LinkPage.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/app/installer/UpgradePage.h"
@@ -13,10 +12,12 @@
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/ReplacementFile.h"
 #include "kvr/os/WindowsFileProperties.h"
+#include "kvr/base/log/MessageBoxData.h"
 #include "kvr/ui/qt/widgets/Buttons.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/widgets/Label.h"
 #include "kvr/ui/qt/widgets/Layouts.h"
+#include "kvr/ui/qt/base/LogMessageBox.h"
 #include "kvr/util/ArchiveGlobals.h"
 #include "kvr/util/archive/ParallelZipExtraction.h"
 #include "kvr/util/archive/ZipArchive.h"
@@ -336,7 +337,7 @@ void InstallationPage::copyFiles()
 
 void InstallationPage::showError(const Exception& exception, const std::u16string& message)
 {
-    error_ = std::make_unique<Exception>(exception);
+    information_ = kvr::ui::qt::base::LogMessageBox::createMessageBoxData(u"Information", exception, 1, 0, 1);
     statusLabel_->setText(kvr::tr(message));
     informationButton_->show();
 }
@@ -344,8 +345,8 @@ void InstallationPage::showError(const Exception& exception, const std::u16strin
 void InstallationPage::onShowInformation()
 {
     guardQtEntry("InstallationPage::onShowInformation", [this] {
-        if (error_)
-            showExceptionBox(ExceptionBoxKind::Information, *error_);
+        if (information_)
+            kvr::ui::qt::base::LogMessageBox::execute(nullptr, information_, true, nullptr);
     });
 }
 

@@ -16,6 +16,12 @@
 namespace kvr::app::install {
 class WindowsDirectoriesTemplate;
 }
+namespace kvr::base {
+class MessageBoxData;
+}
+namespace kvr::util {
+class Archive;
+}
 namespace kvr::ui::qt {
 class Label;
 class PushButton;
@@ -78,7 +84,8 @@ private:
     std::unique_ptr<kvr::app::install::WindowsDirectoriesTemplate> directories_;
     kvr::os::WindowsPath ownPath_;
     kvr::base::SmartPointer<kvr::app::install::InstallScript> script_;
-    std::unique_ptr<kvr::Exception> error_;
+    // The box of the failed step's exception, shown by the "Information" button.
+    kvr::base::SmartPointer<kvr::base::MessageBoxData> information_;
     UpgradePage* upgradePage_;
     LinkPage* linkPage_;
     bool running_ = false;

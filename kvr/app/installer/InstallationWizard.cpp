@@ -3,7 +3,6 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/app/install/InstallLibrary.h"
-#include "kvr/app/installer/ExceptionBox.h"
 #include "kvr/app/installer/FinalPage.h"
 #include "kvr/app/installer/InstallationPage.h"
 #include "kvr/app/installer/LicenseAgreementPage.h"
@@ -14,6 +13,7 @@
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/ImageProvider.h"
 #include "kvr/ui/qt/dialogs/MessageBox.h"
+#include "kvr/ui/qt/base/LogMessageBox.h"
 #include "kvr/util/archive/ZipArchive.h"
 
 #include <QAbstractButton>
@@ -103,7 +103,9 @@ bool InstallationWizard::validateCurrentPage()
     // the wizard stays on the page.
     guardQtEntry(
         "InstallationWizard::validateCurrentPage", [this, &valid] { valid = validateDirectoryPage(); },
-        [](const Exception& exception) { showExceptionBox(ExceptionBoxKind::Error, exception); });
+        [](const Exception& exception) {
+            kvr::ui::qt::base::LogMessageBox::showLogItem(nullptr, u"Error", exception, 1, 0, 1, true, nullptr);
+        });
     return valid;
 }
 

@@ -20,6 +20,8 @@
 #include "kvr/ui/qt/widgets/Label.h"
 #include "kvr/ui/qt/widgets/LineEdit.h"
 #include "kvr/ui/qt/base/LicenseAgreementWidget.h"
+#include "kvr/ui/qt/base/LogMessageBox.h"
+#include "kvr/ui/qt/widgets/CompositeLabel.h"
 
 #include "support/FullDisk.h"
 #include "support/GuiTestSupport.h"
@@ -42,6 +44,7 @@ using namespace kvr::app::installer;
 using kvr::os::FileSystem;
 using kvr::os::WindowsPath;
 using kvr::test::ModalAnswers;
+using kvr::ui::qt::base::LogMessageBox;
 
 const std::string vornBytes = ziptest::randomBytes(300000, 7);
 const std::string readmeBytes = ziptest::textBytes(5000);
@@ -115,21 +118,35 @@ protected:
         return wizard.button(which)->isEnabled();
     }
 
+    // Answers a log message box with its Ok, keeping its text ("<type> <number>", an
+    // empty line, the reason) and a screenshot.
+    static ModalAnswers::Answer acceptLogBox(QString* text, const QString& screenshot = {})
+    {
+        return [text, screenshot](QWidget& window) {
+            auto* box = qobject_cast<LogMessageBox*>(&window);
+            ASSERT_NE(box, nullptr) << window.metaObject()->className();
+            if (text)
+                *text = box->getLabel()->getTextLabel()->text();
+            if (!screenshot.isEmpty())
+                kvr::test::saveScreenshot(*box, screenshot);
+            box->findChild<kvr::ui::qt::PushButton*>("ok")->click();
+        };
+    }
+
     // The reason the "Information" box shows for the failed step, with a screenshot.
     static QString information(InstallationWizard& wizard, const QString& screenshot = {})
     {
         ModalAnswers answers;
-        answers.then([&](QWidget& box) {
-            if (!screenshot.isEmpty())
-                kvr::test::saveScreenshot(box, screenshot);
-            qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Ok)->click();
-        });
+        QString text;
+        answers.then(acceptLogBox(&text, screenshot));
         wizard.installationPage()->informationButton()->click();
         EXPECT_EQ(answers.seen().size(), 1u);
         if (answers.seen().empty())
             return {};
         EXPECT_EQ(answers.seen()[0].caption, "Information");
-        return answers.seen()[0].text;
+        const qsizetype blank = text.indexOf("\n\n");
+        EXPECT_TRUE(text.startsWith("Error ") && blank > 0) << text.toStdString();
+        return blank < 0 ? text : text.mid(blank + 2);
     }
 };
 
@@ -262,14 +279,13 @@ TEST_F(Installation, TheDirectoryPageStaysWhenTheDirectoryIsNotMade)
     }
     write("AFile", "a file, not a folder");
     ModalAnswers answers;
-    answers.click(QMessageBox::Yes).then([](QWidget& box) {
-        kvr::test::saveScreenshot(box, "installer-wizard-error-box");
-        qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Ok)->click();
-    });
+    QString shown;
+    answers.click(QMessageBox::Yes).then(acceptLogBox(&shown, "installer-wizard-error-box"));
     leaveDirectoryPage(*wizard, u"C:\\AFile");
     ASSERT_EQ(answers.seen().size(), 2u);
     EXPECT_EQ(answers.seen()[0].text, "The directory does not exist, do you want to create it?");
     EXPECT_EQ(answers.seen()[1].caption, "Error");
+    EXPECT_TRUE(shown.startsWith("Error ")) << shown.toStdString();
     EXPECT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
 }
 
@@ -511,10 +527,12 @@ TEST_F(WithUpgradePage, AFailingSearchShowsTheErrorAndStaysOnTheDirectoryPage)
     };
     auto wizard = makeWizard({}, factory());
     ModalAnswers answers;
-    answers.click(QMessageBox::Ok);
+    QString shown;
+    answers.then(acceptLogBox(&shown));
     leaveDirectoryPage(*wizard, u"C:\\Target");
     ASSERT_EQ(answers.seen().size(), 1u);
     EXPECT_EQ(answers.seen()[0].caption, "Error");
+    EXPECT_TRUE(shown.endsWith("\n\nWrong format.")) << shown.toStdString();
     EXPECT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
 }
 
