@@ -1,0 +1,199 @@
+#include "kvr/app/entry/Startup.h"
+
+#include "kvr/Exception.h"
+#include "kvr/SoftwareModule.h"
+#include "kvr/StringConverter.h"
+#include "kvr/Translation.h"
+#include "kvr/app/entry/Messages.h"
+#include "kvr/app/install/InstallLibrary.h"
+#include "kvr/app/installer/InstallationWizard.h"
+#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/VersionTransitionRegistry.h"
+#include "kvr/dev/DevModule.h"
+#include "kvr/dev/calib/CalibModule.h"
+#include "kvr/math/MathModule.h"
+#include "kvr/mch/cmm/CmmModule.h"
+#include "kvr/os/BaseClasses.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/os/ModuleFileName.h"
+#include "kvr/ui/qt/base/LogMessageBox.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace kvr::app::entry {
+
+namespace {
+
+constexpr std::uint16_t installerModuleId = 4;
+constexpr char captionOption[] = "/Caption";
+
+// The length of the valid UTF-8 sequence at the start of `bytes`, 0 when it is not one
+// (overlong forms, surrogates and values above U+10FFFF are not); its value in `value`.
+std::size_t decodeUtf8(std::string_view bytes, char32_t& value)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        value = lead;
+        return 1;
+    }
+    std::size_t length;
+    char32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, value = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, value = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, value = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (byte(i) & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void writeToStandardError(const kvr::LogItemBase& failure)
+{
+    const std::string text = StringConverter::toUtf8(failure.toWString());
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+// Any failure as a framework error that can be shown; a framework error as it is.
+std::unique_ptr<kvr::LogItemBase> asLogItem(std::exception_ptr failure)
+{
+    const LogLocation site = KVR_SITE(cat::FNC_main, cat::CLS_Startup);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const kvr::LogItem& item) {
+        return std::make_unique<kvr::LogItem>(item);
+    } catch (const std::exception& standard) {
+        return std::make_unique<Exception>(
+            LogText(&cat::MSG_StartupFailed, markDeveloperText(widenArgument(standard.what()))), site);
+    } catch (...) {
+        return std::make_unique<Exception>(LogText(&cat::MSG_StartupFailed, markDeveloperText(u"unknown")), site);
+    }
+}
+
+kvr::os::WindowsPath getOwnPath()
+{
+    kvr::os::WindowsPath path = kvr::os::getModuleFileName();
+    if (path.isEmpty())
+        throw Exception(LogText(&cat::MSG_OwnPathUnknown, markDeveloperText(kvr::os::getLastErrorText())),
+                        KVR_SITE(cat::FNC_getOwnPath, cat::CLS_Startup));
+    return path;
+}
+
+} // namespace
+
+std::u16string widenArgument(std::string_view bytes)
+{
+    std::u16string wide;
+    wide.reserve(bytes.size());
+    while (!bytes.empty()) {
+        char32_t value = 0;
+        std::size_t length = decodeUtf8(bytes, value);
+        if (length == 0) {
+            value = static_cast<unsigned char>(bytes[0]);
+            length = 1;
+        }
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            wide.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+            wide.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<char16_t>(value));
+        }
+        bytes.remove_prefix(length);
+    }
+    return wide;
+}
+
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine line;
+    if (argc == 2 || argc > 3)
+        return line;
+    line.accepted = true;
+    if (argc == 3 && std::strcmp(argv[1], captionOption) == 0)
+        line.caption = widenArgument(argv[2]);
+    return line;
+}
+
+void registerLibraries()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        kvr::app::install::registerInstallLibrary();
+        kvr::base::initializeModule();
+        // Stored paths and the file parameters live in the OS library: without them no
+        // user-options archive of an earlier installation can be read.
+        kvr::os::initializeBaseClasses();
+        kvr::dev::initializeModule();
+        kvr::dev::calib::initializeModule();
+        kvr::math::initializeModule();
+        kvr::mch::cmm::initializeModule();
+        kvr::base::VersionTransitionRegistry::global().closeRegistration(true);
+    });
+}
+
+kvr::base::ApplicationPermissionSets prepareFramework()
+{
+    kvr::resetTranslation();
+    registerLibraries();
+    kvr::setSoftwareModuleActive(installerModuleId, true);
+    return kvr::base::installApplicationPermissionSets();
+}
+
+int runInstaller(int argc, char** argv)
+{
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (!line.accepted)
+        return ExitWrongCommandLine;
+
+    kvr::base::ApplicationPermissionSets sets;
+    try {
+        sets = prepareFramework();
+    } catch (...) {
+        writeToStandardError(*asLogItem(std::current_exception()));
+        return ExitStartupFailed;
+    }
+
+    QApplication application(argc, argv);
+    std::optional<kvr::app::installer::InstallationWizard> wizard;
+    try {
+        wizard.emplace(getOwnPath(), line.caption);
+    } catch (...) {
+        const std::unique_ptr<kvr::LogItemBase> failure = asLogItem(std::current_exception());
+        writeToStandardError(*failure);
+        kvr::ui::qt::base::LogMessageBox::showLogItem(nullptr, u"Error", *failure, 1, 0, 1, true, nullptr);
+        return ExitStartupFailed;
+    }
+    // The event loop's own result says nothing about the installation: only a wizard
+    // that was finished has installed.
+    QObject::connect(&*wizard, &QDialog::finished, &application, [](int result) {
+        QCoreApplication::exit(result == QDialog::Accepted ? ExitInstalled : ExitNotInstalled);
+    });
+    wizard->show();
+    const int loopResult = QApplication::exec();
+    if (loopResult != ExitInstalled)
+        return loopResult;
+    return wizard->result() == QDialog::Accepted ? ExitInstalled : ExitNotInstalled;
+}
+
+} // namespace kvr::app::entry

@@ -1,0 +1,9 @@
+#include "kvr/os/ModuleFileName.h"
+
+#include "host/Paths.h"
+
+namespace kvr::os {
+
+WindowsPath getModuleFileName() { return WindowsPath(host::getModuleFileName()); }
+
+} // namespace kvr::os
