@@ -148,7 +148,7 @@ void ArrayDependencyList::dropItem(DynamicDependencyItem& item, Array& array)
     const std::uint32_t key = item.getKey();
     if (eraseObjectEntry(item.getKind(), key) && controller_)
         controller_->removeObject(static_cast<std::int32_t>(item.getUid()), key);
-    dynamicItems_.erase(key);
+    eraseDynamicItem(key);
 }
 
 void ArrayDependencyList::moveElement(const SmartPointer<Array>& array, const ItemPath& from, const ItemPath& to,

@@ -25,6 +25,7 @@ ArrayDependencyList::~ArrayDependencyList()
 {
     // The dynamic items first: their links leave nodes of arrays the other tables may hold
     // last.
+    dynamicItemsByArray_.clear();
     dynamicItems_.clear();
     staticItems_.clear();
 }
@@ -41,10 +42,11 @@ void ArrayDependencyList::setDataInfo(std::uint32_t rootAddress, const Vrm& data
 
 DynamicDependencyItem* ArrayDependencyList::findDynamicItemByArray(const Array* array) const
 {
-    for (const auto& [key, item] : dynamicItems_)
-        if (item->getArray().get() == array)
-            return item.get();
-    return nullptr;
+    // The pairs of one array are ordered by key, so the first is the first by key.
+    const auto found = dynamicItemsByArray_.lower_bound({array, 0});
+    if (found == dynamicItemsByArray_.end() || found->first != array)
+        return nullptr;
+    return findDynamicItem(found->second);
 }
 
 DynamicDependencyItem* ArrayDependencyList::findDynamicItemByNode(const ArrayElementNode* node, bool fallback) const
@@ -177,8 +179,11 @@ void ArrayDependencyList::createCustomizables() { createObjects<Customizable>(*t
 
 void ArrayDependencyList::completeDynamicItems(const SmartPointer<LogSequence>& log)
 {
-    handleInnermostFirst(dynamicItems_, cat::FNC_completeDynamicItems,
-                         [&](DynamicDependencyItem& item) { item.complete(*this, log); });
+    handleInnermostFirst(dynamicItems_, cat::FNC_completeDynamicItems, [&](DynamicDependencyItem& item) {
+        item.complete(*this, log);
+        // The table drops the item right after this.
+        dynamicItemsByArray_.erase({item.getArray().get(), item.getKey()});
+    });
 }
 
 bool ArrayDependencyList::enterObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key)
@@ -206,15 +211,26 @@ bool ArrayDependencyList::eraseObjectEntry(ArrayDependencyItemType::Enum kind, s
 DynamicDependencyItem& ArrayDependencyList::storeDynamicItem(std::unique_ptr<DynamicDependencyItem> item)
 {
     const std::uint32_t key = item->getKey();
+    if (const DynamicDependencyItem* replaced = findDynamicItem(key))
+        dynamicItemsByArray_.erase({replaced->getArray().get(), key});
+    dynamicItemsByArray_.insert({item->getArray().get(), key});
     return *dynamicItems_.insert_or_assign(key, std::move(item)).first->second;
+}
+
+void ArrayDependencyList::eraseDynamicItem(std::uint32_t key)
+{
+    const auto found = dynamicItems_.find(key);
+    if (found == dynamicItems_.end())
+        return;
+    dynamicItemsByArray_.erase({found->second->getArray().get(), key});
+    dynamicItems_.erase(found);
 }
 
 DynamicDependencyItem& ArrayDependencyList::getOrCreateDynamicItem(std::uint32_t key)
 {
     if (DynamicDependencyItem* found = findDynamicItem(key))
         return *found;
-    auto item = std::make_unique<DynamicDependencyItem>(getOrCreateStaticItem(key));
-    return *dynamicItems_.insert_or_assign(key, std::move(item)).first->second;
+    return storeDynamicItem(std::make_unique<DynamicDependencyItem>(getOrCreateStaticItem(key)));
 }
 
 DynamicDependencyItem* ArrayDependencyList::findDynamicItem(std::uint32_t key) const

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace kvr::base {
@@ -183,6 +185,8 @@ private:
     void createCustomizables();
     void completeDynamicItems(const SmartPointer<LogSequence>& log);
     DynamicDependencyItem& storeDynamicItem(std::unique_ptr<DynamicDependencyItem> item);
+    // The dynamic item of the key leaves the table (and the index by arrays).
+    void eraseDynamicItem(std::uint32_t key);
     // An empty entry for the key in the table of settings or stored objects to make;
     // false for the other kinds, which have no table.
     bool enterObjectEntry(ArrayDependencyItemType::Enum kind, std::uint32_t key);
@@ -193,6 +197,11 @@ private:
     ArrayDataInfo dataInfo_;
     StaticItems staticItems_;
     DynamicItems dynamicItems_;
+    // The dynamic items by their arrays, kept with the table above: a conversion looks up
+    // the item of an array at every step, and a search of the whole table would make the
+    // conversion of a large document quadratic. An item's array is fixed when the item is
+    // stored.
+    std::set<std::pair<const Array*, std::uint32_t>> dynamicItemsByArray_;
     Customizables customizables_;
     Storables storables_;
     References references_;

@@ -75,6 +75,26 @@ TEST(ArrayDependencyList, ObjectAddressesEnterTheirTables)
     EXPECT_EQ(plain->getTypeUid(), 0u);
 }
 
+TEST(ArrayDependencyList, TheItemOfAnArrayIsTheFirstByKey)
+{
+    SmartPointer<ArrayDependencyList> list(new ArrayDependencyList);
+    SmartPointer<Array> shared(new Array);
+    SmartPointer<Array> own(new Array);
+    list->registerStaticItem(9, Kind::Array, shared, 0, 0);
+    list->registerStaticItem(4, Kind::Array, shared, 0, 0);
+    list->registerStaticItem(6, Kind::Array, own, 0, 0);
+    EXPECT_EQ(list->findDynamicItemByArray(shared.get()), nullptr);
+
+    DynamicDependencyItem& late = list->getOrCreateDynamicItem(9);
+    EXPECT_EQ(list->findDynamicItemByArray(shared.get()), &late);
+    DynamicDependencyItem& early = list->getOrCreateDynamicItem(4);
+    DynamicDependencyItem& other = list->getOrCreateDynamicItem(6);
+    EXPECT_EQ(list->findDynamicItemByArray(shared.get()), &early);
+    EXPECT_EQ(list->findDynamicItemByArray(own.get()), &other);
+    EXPECT_EQ(list->findDynamicItemByArray(nullptr), nullptr);
+    EXPECT_EQ(list->findDynamicItemByArray(SmartPointer<Array>(new Array).get()), nullptr);
+}
+
 TEST(ArrayDependencyList, GeneratedKeysCountDownPastTheDocumentsAddresses)
 {
     SmartPointer<ArrayDependencyList> list(new ArrayDependencyList);
