@@ -24,8 +24,8 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/TextReader.h"
-#include "kvr/dev/calib/CalibrationCoder.h"
-#include "kvr/dev/calib/CalibrationTable.h"
+#include "kvr/dev/calib/tables/CalibrationCoder.h"
+#include "kvr/dev/calib/tables/CalibrationTable.h"
 #include "kvr/os/FileStream.h"
 
 #include "benchmarks/ArchiveBenchmarkSupport.h"

@@ -21,7 +21,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/stream/TextReader.h"
 #include "kvr/base/stream/Writer.h"
-#include "kvr/dev/calib/StepGaugeMeasurementData.h"
+#include "kvr/dev/calib/stepgauge/StepGaugeMeasurementData.h"
 #include "kvr/os/FileStream.h"
 
 #include "benchmarks/ArchiveBenchmarkSupport.h"

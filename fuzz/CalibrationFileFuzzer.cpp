@@ -6,8 +6,8 @@
 #include "kvr/Exception.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/MemoryStream.h"
-#include "kvr/dev/calib/CalibrationCoder.h"
-#include "kvr/dev/calib/CalibrationTable.h"
+#include "kvr/dev/calib/tables/CalibrationCoder.h"
+#include "kvr/dev/calib/tables/CalibrationTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "kvr/Exception.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/stream/TextReader.h"
-#include "kvr/dev/calib/CalibrationTable.h"
+#include "kvr/dev/calib/tables/CalibrationTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The canonical calibration table of calibration_files.py, built with the same formulas.
 
-#include "kvr/dev/calib/CalibrationTable.h"
+#include "kvr/dev/calib/tables/CalibrationTable.h"
 
 #include <cstdlib>
 #include <string>

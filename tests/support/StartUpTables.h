@@ -7,10 +7,10 @@
 #include "kvr/base/BaseModule.h"
 #include "kvr/base/version/VersionTransition.h"
 #include "kvr/dev/DevModule.h"
-#include "kvr/dev/calib/ArrayTransitions.h"
+#include "kvr/dev/calib/transitions/ArrayTransitions.h"
 #include "kvr/dev/calib/CalibModule.h"
 #include "kvr/math/MathModule.h"
-#include "kvr/mch/cmm/ArrayTransitions.h"
+#include "kvr/mch/cmm/transitions/ArrayTransitions.h"
 #include "kvr/mch/cmm/CmmModule.h"
 
 #include "support/ClosedRegistry.h"

@@ -6,7 +6,7 @@
 #include "kvr/base/collection/Collection.h"
 #include "kvr/base/collection/Element.h"
 #include "kvr/base/custom/Structured.h"
-#include "kvr/dev/calib/CalibratingEnvironment.h"
+#include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"
 
 #include <string>
 

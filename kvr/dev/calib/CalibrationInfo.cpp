@@ -14,7 +14,7 @@
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/MovementParametersCtm.h"
 #include "kvr/dev/calib/Messages.h"
-#include "kvr/dev/calib/StepGaugeEnums.h"
+#include "kvr/dev/calib/stepgauge/StepGaugeEnums.h"
 
 #include <limits>
 

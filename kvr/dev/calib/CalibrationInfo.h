@@ -9,8 +9,8 @@
 
 #include "kvr/base/custom/Structured.h"
 #include "kvr/dev/MovementParameters.h"
-#include "kvr/dev/calib/CalibratingEnvironment.h"
-#include "kvr/dev/calib/StepGaugeMeasurementType.h"
+#include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"
+#include "kvr/dev/calib/stepgauge/StepGaugeMeasurementType.h"
 
 #include <cstdint>
 #include <string>

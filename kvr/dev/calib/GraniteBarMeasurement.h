@@ -5,7 +5,7 @@
 // value per probe). They compute nothing; they are stored through their array form.
 
 #include "kvr/base/array/Storable.h"
-#include "kvr/dev/calib/CalibratingEnvironment.h"
+#include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"
 #include "kvr/dev/calib/ProbeSet.h"
 #include "kvr/math/Vector3DBase.h"
 #include "kvr/mch/cmm/SerialNumber.h"

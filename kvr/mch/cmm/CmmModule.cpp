@@ -1,6 +1,6 @@
 #include "kvr/mch/cmm/CmmModule.h"
 
-#include "kvr/mch/cmm/ArrayTransitions.h"
+#include "kvr/mch/cmm/transitions/ArrayTransitions.h"
 #include "kvr/mch/cmm/ClearanceSettings.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 #include "kvr/mch/cmm/FocusSettings.h"

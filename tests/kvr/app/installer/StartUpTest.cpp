@@ -7,9 +7,9 @@
 #include "kvr/base/version/TransitionTables.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
 #include "kvr/dev/DevModule.h"
-#include "kvr/dev/calib/ArrayTransitions.h"
+#include "kvr/dev/calib/transitions/ArrayTransitions.h"
 #include "kvr/math/MathModule.h"
-#include "kvr/mch/cmm/ArrayTransitions.h"
+#include "kvr/mch/cmm/transitions/ArrayTransitions.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "kvr/base/version/TransitionTables.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
-#include "kvr/dev/calib/ArrayTransitions.h"
+#include "kvr/dev/calib/transitions/ArrayTransitions.h"
 
 #include "support/StartUpTables.h"
 #include "support/SavedDocument.h"

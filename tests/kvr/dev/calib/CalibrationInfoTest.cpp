@@ -15,7 +15,7 @@
 #include "kvr/dev/MovementParametersCtm.h"
 #include "kvr/dev/calib/CalibModule.h"
 #include "kvr/dev/calib/CalibrationInfo.h"
-#include "kvr/dev/calib/StepGauge.h"
+#include "kvr/dev/calib/stepgauge/StepGauge.h"
 
 #include "support/Raises.h"
 
