@@ -13,6 +13,9 @@ KVR_MESSAGE(MSG_CorruptCalibrationFile, 2, u"Corrupt calibration file.", NS_kvr_
 KVR_MESSAGE(MSG_NoMoreTokens, 3, u"No more tokens.", NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_UnexpectedValue, 4, u"Unexpected value in calibration file.", NS_kvr_dev_calib);
 KVR_MESSAGE(MSG_CorruptMeasurementFile, 11, u"Corrupt measurement file.", NS_kvr_dev_calib);
+KVR_MESSAGE(MSG_FieldHoldsSeparator, 1013,
+            u"The text of \"[%1|Name]\" holds a TAB or a line end, which a measurement file cannot keep.",
+            NS_kvr_dev_calib);
 
 // --- building tables from measurements -------------------------------------------------
 KVR_MESSAGE(MSG_EqualEnds, 1001,
@@ -71,6 +74,7 @@ KVR_LOG_NAME(FNC_setData, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_update, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_getToken, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_readHeader, NS_kvr_dev_calib);
+KVR_LOG_NAME(FNC_writeHeader, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_getStepGaugeInfo, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_v1_6_0_243_1_StepGaugeAlignment, NS_kvr_dev_calib);
 KVR_LOG_NAME(FNC_v1_6_0_253_1_StepGaugeMeasurementType, NS_kvr_dev_calib);

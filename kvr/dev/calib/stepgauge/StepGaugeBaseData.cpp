@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
+#include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/array/StoredClass.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
@@ -69,6 +70,15 @@ void writeTimeLine(base::TextWriter& writer, const char16_t* keyword, const Ansi
     const std::int32_t seconds = base::ValueConverter::int64ToInt32(time.getTime(), false);
     writer << keyword << detail::tabText << seconds << detail::tabText << time.formatRaw(u"%Y-%m-%dT%H:%M:%S")
            << detail::lineEnd;
+}
+
+// A text field ends at the next TAB or line end, so a text holding one would come back
+// split or cut short: the record is refused before anything of it is written.
+void checkFieldText(const char16_t* keyword, const std::u16string& text)
+{
+    if (text.find_first_of(u"\t\r\n") != std::u16string::npos)
+        throw Exception(LogText(&cat::MSG_FieldHoldsSeparator, markDeveloperText(keyword)),
+                        KVR_SITE(cat::FNC_writeHeader, cat::CLS_StepGaugeBaseData));
 }
 
 // The nested record under the key; a record of another class, or none, is unreadable.
@@ -140,7 +150,14 @@ void StepGaugeBaseData::writeHeader(base::TextWriter& writer) const
 {
     const char16_t* const tab = detail::tabText;
     const char16_t* const end = detail::lineEnd;
-    writer << serialNumberKey << tab << cmmSerialNumber_.toWString() << end;
+    const std::u16string cmmSerialNumber = cmmSerialNumber_.toWString();
+    checkFieldText(serialNumberKey, cmmSerialNumber);
+    checkFieldText(gaugeSerialLine, stepGaugeInfo_.getSerialNumber());
+    checkFieldText(certificateLine, stepGaugeInfo_.getCertificateNumber());
+    checkFieldText(locationLine, environment_.getLocation());
+    checkFieldText(operatorLine, environment_.getOperator());
+
+    writer << serialNumberKey << tab << cmmSerialNumber << end;
     writer << gaugeSerialLine << tab << stepGaugeInfo_.getSerialNumber() << end;
     writer << certificateLine << tab << stepGaugeInfo_.getCertificateNumber() << end;
     const StepGaugeMeasurementType& type = *measurementType_.getValidBody();

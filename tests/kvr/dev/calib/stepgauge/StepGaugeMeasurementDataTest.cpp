@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace kvr::dev::calib {
@@ -51,7 +52,7 @@ SmartPointer<StepGaugeMeasurementData> filledData()
 {
     SmartPointer<StepGaugeMeasurementData> data(new StepGaugeMeasurementData);
     data->setCmmSerialNumber(mch::cmm::SerialNumber(u"-"));
-    data->setStepGaugeInfo(StepGaugeInfo(StepGaugeBrand::Select, u"230-0001", u"SIM\t000001"));
+    data->setStepGaugeInfo(StepGaugeInfo(StepGaugeBrand::Select, u"230-0001", u"SIM 000001"));
     data->setMeasurementType(measurementType(MeasurementDeviceType::Video, StepGaugeMeasurementCategory::BaseLine,
                                              StepGaugeMeasurementDirection::XY2, 4));
     data->setEnvironment(CalibratingEnvironmentInfo(AnsiTime(1700000000), 293.15 + 1.0 / 3.0, u"Ann", u"Hall 3"));
@@ -125,8 +126,8 @@ TEST(StepGaugeMeasurementFile, WhatOursWritesReadsBackEqual)
     readFile(read, fileOf(*written));
 
     EXPECT_EQ(read.getCmmSerialNumber(), written->getCmmSerialNumber());
-    // The file names no brand; a TAB inside a field splits it.
-    EXPECT_EQ(read.getStepGaugeInfo(), StepGaugeInfo(StepGaugeBrand::Koba, u"230-0001", u"SIM"));
+    // The file names no brand.
+    EXPECT_EQ(read.getStepGaugeInfo(), StepGaugeInfo(StepGaugeBrand::Koba, u"230-0001", u"SIM 000001"));
     EXPECT_EQ(read.getMeasurementType()->compare(*written->getMeasurementType(), false, true,
                                                  base::ArrayCompareMode::ByIdentifier),
               0);
@@ -186,6 +187,39 @@ TEST(StepGaugeMeasurementFile, AFileWrittenByPythonsCsvReads)
     EXPECT_TRUE(data.isRoundtrip());
     EXPECT_EQ(data.getNumberOfTrips(), 2);
     expectRows(data, canonicalRows);
+}
+
+TEST(StepGaugeMeasurementFile, ATextFieldHoldingATabOrLineEndIsRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StepGaugeMeasurementData&)> spoil;
+        const char16_t* keyword;
+    };
+    const auto environment = [](const std::u16string& operatorName, const std::u16string& location) {
+        return CalibratingEnvironmentInfo(AnsiTime(1700000000), 293.15, operatorName, location);
+    };
+    const Case cases[] = {
+        {"a TAB in the certificate", [](auto& d) { d.setStepGaugeInfo(StepGaugeInfo(StepGaugeBrand::Koba, u"S", u"C\t1")); },
+         u"StepGaugeCertificateNumber"},
+        {"a LF in the gauge serial", [](auto& d) { d.setStepGaugeInfo(StepGaugeInfo(StepGaugeBrand::Koba, u"S\n1", u"C")); },
+         u"StepGaugeSerialNumber"},
+        {"a CR at the end of the location", [&](auto& d) { d.setEnvironment(environment(u"Ann", u"Hall 3\r")); },
+         u"Location"},
+        {"a CR LF in the operator", [&](auto& d) { d.setEnvironment(environment(u"Ann\r\nBob", u"Hall 3")); },
+         u"Operator"},
+    };
+    for (const Case& c : cases) {
+        const auto data = filledData();
+        c.spoil(*data);
+        SmartPointer<base::MemoryStream> stream(new base::MemoryStream(4096));
+        base::TextWriter writer(stream.get());
+        const auto write = [&] { data->writeHeader(writer); };
+        EXPECT_TRUE(raises(write, cat::MSG_FieldHoldsSeparator)) << c.what;
+        const std::u16string reason = raisedBy(write)->getReason();
+        EXPECT_NE(reason.find(c.keyword), std::u16string::npos) << c.what;
+        EXPECT_EQ(stream->getSize(), 0u) << c.what;
+    }
 }
 
 // --- damaged headers -------------------------------------------------------------------------
