@@ -5,15 +5,9 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/app/entry/Messages.h"
-#include "kvr/app/install/InstallLibrary.h"
 #include "kvr/app/installer/InstallationWizard.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/app/installer/LibraryRegistrations.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
-#include "kvr/dev/DevModule.h"
-#include "kvr/dev/calib/CalibModule.h"
-#include "kvr/math/MathModule.h"
-#include "kvr/mch/cmm/CmmModule.h"
-#include "kvr/os/BaseClasses.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/ModuleFileName.h"
 #include "kvr/ui/qt/base/LogMessageBox.h"
@@ -139,15 +133,7 @@ void registerLibraries()
 {
     static std::once_flag registered;
     std::call_once(registered, [] {
-        kvr::app::install::registerInstallLibrary();
-        kvr::base::initializeModule();
-        // Stored paths and the file parameters live in the OS library: without them no
-        // user-options archive of an earlier installation can be read.
-        kvr::os::initializeBaseClasses();
-        kvr::dev::initializeModule();
-        kvr::dev::calib::initializeModule();
-        kvr::math::initializeModule();
-        kvr::mch::cmm::initializeModule();
+        kvr::app::installer::registerLibraries();
         kvr::base::VersionTransitionRegistry::global().closeRegistration(true);
     });
 }
