@@ -208,5 +208,6 @@ inline std::vector<std::string> described(const base::Array& array)
     describe(array, "", lines);
     return lines;
 }
+inline std::vector<std::string> described(const base::SmartPointer<base::Array>& array) { return described(*array); }
 
 } // namespace kvr::test::document

@@ -10,7 +10,6 @@
 #include "kvr/base/Messages.h"
 #include "kvr/base/custom/Customizable.h"
 #include "kvr/base/log/LogSequence.h"
-#include "kvr/base/value/ValueEnum.h"
 #include "kvr/base/version/TransitionTables.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 #include "kvr/base/unit/Quantity.h"
@@ -29,11 +28,11 @@
 #include "support/ClosedRegistry.h"
 #include "support/CmmPermissionSets.h"
 #include "support/Raises.h"
+#include "support/SavedDocument.h"
 #include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +41,7 @@
 namespace {
 
 using namespace kvr::base;
+using namespace kvr::test::document;
 namespace cmm = kvr::mch::cmm;
 using kvr::xml::test::utf8;
 namespace former = kvr::mch::cmm::former;
@@ -55,16 +55,6 @@ std::string vrmText(const kvr::Vrm& vrm)
 {
     return std::to_string(vrm.getVersion()) + "." + std::to_string(vrm.getRelease()) + "." +
            std::to_string(vrm.getModification()) + "." + std::to_string(vrm.getBuild());
-}
-
-std::string hexUid(std::int64_t uid)
-{
-    char text[16];
-    const auto end = std::to_chars(text, text + sizeof text, uid, 16).ptr;
-    std::string digits(text, end);
-    for (char& c : digits)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return "0x" + digits;
 }
 
 std::string rowText(const VersionTransition& row)
@@ -315,74 +305,6 @@ std::unique_ptr<kvr::Identifiable> makeCmmObject(kvr::Uid uid)
 
 std::unique_ptr<kvr::Identifiable> makeCalibrationObject(kvr::Uid uid) { return std::make_unique<StandIn>(uid); }
 
-// An element of a hand-written array: its identifier and its value's XML.
-struct Member {
-    std::u16string id;
-    std::u16string value;
-};
-
-std::u16string number(double value)
-{
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return kvr::StringConverter::toWString(std::string(text, end));
-}
-std::u16string number(std::int64_t value) { return kvr::StringConverter::toWString(std::to_string(value)); }
-
-Member dbl(const std::u16string& id, double value, int quantity = 0)
-{
-    std::u16string tag = u"<double";
-    if (quantity)
-        tag += u" qty=\"" + number(std::int64_t(quantity)) + u"\"";
-    return {id, tag + u">" + number(value) + u"</double>"};
-}
-Member uint(const std::u16string& id, std::int64_t value) { return {id, u"<uint>" + number(value) + u"</uint>"}; }
-Member integer(const std::u16string& id, std::int64_t value) { return {id, u"<int>" + number(value) + u"</int>"}; }
-Member boolean(const std::u16string& id, bool value)
-{
-    return {id, value ? u"<bool>true</bool>" : u"<bool>false</bool>"};
-}
-Member text(const std::u16string& id, const std::u16string& value) { return {id, u"<wstring>" + value + u"</wstring>"}; }
-// A nested plain array and a nested settings object, by the address of their array.
-Member nested(const std::u16string& id, int address) { return {id, u"<array>" + number(std::int64_t(address)) + u"</array>"}; }
-Member object(const std::u16string& id, int address) { return {id, u"<cust>" + number(std::int64_t(address)) + u"</cust>"}; }
-
-// A document of the value-array form saved at `version`; array 1 is the root.
-class SavedDocument {
-public:
-    explicit SavedDocument(const kvr::Vrm& version) : version_(version) {}
-
-    // A settings object (uid not 0) or a plain array at the address.
-    SavedDocument& add(int address, kvr::Uid uid, const std::vector<Member>& members)
-    {
-        const std::u16string tag = uid ? u"cus" : u"arr";
-        body_ += u" <" + tag + u" addr=\"" + number(std::int64_t(address)) + u"\" size=\"" +
-                 number(std::int64_t(members.size())) + u"\"";
-        if (uid)
-            body_ += u" uid=\"" + number(std::int64_t(uid)) + u"\"";
-        body_ += u">\r\n";
-        for (std::size_t index = 0; index < members.size(); ++index)
-            body_ += u"  <elem idx=\"" + number(std::int64_t(index)) + u"\"><id>" + members[index].id + u"</id>" +
-                     members[index].value + u"</elem>\r\n";
-        body_ += u" </" + tag + u">\r\n";
-        return *this;
-    }
-
-    std::u16string text() const
-    {
-        const std::u16string version = number(std::int64_t(version_.getVersion())) + u"." +
-                                       number(std::int64_t(version_.getRelease())) + u"." +
-                                       number(std::int64_t(version_.getModification())) +
-                                       (version_.getBuild() ? u"-" + number(std::int64_t(version_.getBuild())) : u"");
-        return u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<data ver=\"" + version + u"\" scd=\"" + version +
-               u"\" root=\"1\">\r\n" + body_ + u"</data>";
-    }
-
-private:
-    kvr::Vrm version_;
-    std::u16string body_;
-};
-
 void expectWellFormed(const std::string& bytes)
 {
     const std::filesystem::path file =
@@ -400,62 +322,9 @@ SmartPointer<Array> read(const SavedDocument& document, const SmartPointer<LogSe
     kvr::dev::initializeModule();
     kvr::GlobalObjectFactory::registerPredefinedFactory(makeCmmObject, cmm::cmmModuleNumber);
     kvr::GlobalObjectFactory::registerPredefinedFactory(makeCalibrationObject, 0x1D);
-    const std::string bytes = kvr::xml::test::utf16Bytes(document.text());
+    const std::string bytes = document.bytes();
     expectWellFormed(bytes);
     return kvr::xml::ArrayReader::readArray(kvr::xml::test::streamOf(bytes), false, {}, log, {}, &processRegistry());
-}
-
-// Twelve significant digits: a length given in micrometres is stored in millimetres.
-std::string shortNumber(double value)
-{
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 12).ptr;
-    return std::string(text, end);
-}
-
-// The class of a settings object, or the class UID that a plain array carries.
-kvr::Uid classOf(const Array& array) { return array.getUid() == Array::uid ? array.getTypeUid() : array.getUid(); }
-
-// One line per member, nested members after their holder under their path: the path,
-// the value type, the quantity id and the value (a nested array shows its class UID).
-void describe(const Array& array, const std::string& prefix, std::vector<std::string>& lines)
-{
-    for (std::uint32_t index = 0; index < array.getSize(); ++index) {
-        const std::string path = prefix + utf8(array.getId(index));
-        const std::int32_t type = array.getType(index);
-        std::string typeName = utf8(ValueEnum::getTypeName(static_cast<ValueTypeId>(type)));
-        for (char& c : typeName)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::string value;
-        if (type == Array::valueType) {
-            const SmartPointer<Array> inner = array.getArray(index);
-            lines.push_back(path + " array " + hexUid(classOf(*inner)));
-            describe(*inner, path + ".", lines);
-            continue;
-        }
-        if (typeName == "storable") {
-            lines.push_back(path + " storable " + hexUid(array.getStorable(index)->getUid()));
-            continue;
-        }
-        if (typeName == "double")
-            value = shortNumber(array.getDouble(index));
-        else if (typeName == "wstring")
-            value = "\"" + utf8(array.getWString(index)) + "\"";
-        else if (typeName == "bool")
-            value = array.getBool(index) ? "true" : "false";
-        else if (typeName == "uint")
-            value = std::to_string(array.getUInt(index));
-        else
-            value = std::to_string(array.getInt(index));
-        lines.push_back(path + " " + typeName + " " + std::to_string(array.getQuantityId(index)) + " " + value);
-    }
-}
-
-std::vector<std::string> described(const SmartPointer<Array>& array)
-{
-    std::vector<std::string> lines{"root " + hexUid(classOf(*array))};
-    describe(*array, "", lines);
-    return lines;
 }
 
 // The innermost message of a failed read.
@@ -480,12 +349,6 @@ std::vector<Member> lastingProperties(std::int64_t type)
             boolean(u"IgnoreControl", false),
             boolean(u"TouchProbeAvailable", true),
             boolean(u"VideoAvailable", true)};
-}
-
-std::vector<Member> operator+(std::vector<Member> members, const std::vector<Member>& more)
-{
-    members.insert(members.end(), more.begin(), more.end());
-    return members;
 }
 
 SavedDocument cmmDocument(const kvr::Vrm& saved, const std::vector<Member>& properties)
@@ -518,20 +381,20 @@ TEST(CmmPropertiesConversion, EveryEarlierVersionGivesTheCurrentLayoutAndItsSeri
     const std::vector<Case> cases = {
         {"1.0.0 build 1 with its zero position",
          {1, 0, 0, 1},
-         lastingProperties(15) + std::vector<Member>{nested(u"ZeroPosition", 3), uint(u"ArrayVersion", 3),
+         lastingProperties(15) + std::vector<Member>{nested(u"ZeroPosition", 3), uinteger(u"ArrayVersion", 3),
                                                      text(u"SerialNumber", u"QN111222333-X444"),
-                                                     uint(u"TableVersion", 2), text(u"DefaultFileName", u"")},
+                                                     uinteger(u"TableVersion", 2), text(u"DefaultFileName", u"")},
          "X444", tail(added, "X444")},
         {"1.2.0 build 1",
          {1, 2, 0, 1},
-         lastingProperties(15) + std::vector<Member>{uint(u"ArrayVersion", 3),
+         lastingProperties(15) + std::vector<Member>{uinteger(u"ArrayVersion", 3),
                                                      text(u"SerialNumber", u"QN111222333-X444"),
-                                                     uint(u"TableVersion", 2), text(u"DefaultFileName", u"")},
+                                                     uinteger(u"TableVersion", 2), text(u"DefaultFileName", u"")},
          "X444", tail(added, "X444")},
         {"1.3.2 build 1 of a type-12 machine whose video is switched off",
          {1, 3, 2, 1},
          lastingProperties(12) + std::vector<Member>{text(u"SerialNumber", u"QNA400300150-A1234"),
-                                                     uint(u"TableVersion", 2),
+                                                     uinteger(u"TableVersion", 2),
                                                      text(u"DefaultFileName", u"QNA-4_Old.xml")} +
              std::vector<Member>{boolean(u"TouchProbeCapable", true), boolean(u"VideoCapable", true),
                                  boolean(u"TouchProbeService", false), boolean(u"VideoService", false),
@@ -542,7 +405,7 @@ TEST(CmmPropertiesConversion, EveryEarlierVersionGivesTheCurrentLayoutAndItsSeri
           "Data.SerialNumberSuffix wstring 0 \"A1234\""}},
         {"1.3.5 build 4 with a six-character suffix",
          {1, 3, 5, 4},
-         lastingProperties(15) + std::vector<Member>{uint(u"TableVersion", 2), text(u"DefaultFileName", u""),
+         lastingProperties(15) + std::vector<Member>{uinteger(u"TableVersion", 2), text(u"DefaultFileName", u""),
                                                      boolean(u"TouchProbeCapable", true),
                                                      boolean(u"VideoCapable", false),
                                                      boolean(u"TouchProbeService", false),
@@ -553,7 +416,7 @@ TEST(CmmPropertiesConversion, EveryEarlierVersionGivesTheCurrentLayoutAndItsSeri
           "Data.VideoService bool 0 false", "Data.SerialNumberSuffix wstring 0 \"X44444\""}},
         {"1.6.2 build 30",
          {1, 6, 2, 30},
-         lastingProperties(15) + std::vector<Member>{uint(u"TableVersion", 2), text(u"DefaultFileName", u""),
+         lastingProperties(15) + std::vector<Member>{uinteger(u"TableVersion", 2), text(u"DefaultFileName", u""),
                                                      boolean(u"TouchProbeCapable", true),
                                                      boolean(u"VideoCapable", true),
                                                      boolean(u"TouchProbeService", false),
@@ -609,7 +472,7 @@ TEST(CmmPropertiesConversion, TheDefaultFileNameFollowsTheMachineTypeUntilItIsDr
         const SmartPointer<Array> root =
             read(cmmDocument({1, 3, 0, 100}, lastingProperties(type) +
                                                  std::vector<Member>{text(u"SerialNumber", u"QNA250150100-A1234"),
-                                                                     uint(u"TableVersion", 2),
+                                                                     uinteger(u"TableVersion", 2),
                                                                      text(u"DefaultFileName", u"Mine.xml"),
                                                                      boolean(u"TouchProbeCapable", true),
                                                                      boolean(u"VideoCapable", true),
@@ -626,7 +489,7 @@ TEST(CmmPropertiesConversion, TheDefaultFileNameFollowsTheMachineTypeUntilItIsDr
 TEST(CmmPropertiesConversion, ADamagedDocumentGivesNoObjectButTheMessageAndALogItem)
 {
     const std::vector<Member> serialEra = lastingProperties(15) + std::vector<Member>{
-        uint(u"TableVersion", 2), text(u"DefaultFileName", u""), boolean(u"TouchProbeCapable", true),
+        uinteger(u"TableVersion", 2), text(u"DefaultFileName", u""), boolean(u"TouchProbeCapable", true),
         boolean(u"VideoCapable", true), boolean(u"TouchProbeService", false), boolean(u"VideoService", false)};
     struct Case {
         const char* name;
@@ -671,7 +534,7 @@ TEST(TouchConversion, ATouchElementOfTheFirstVersionComesOutCurrent)
 {
     SavedDocument document({0, 81, 0, 0});
     document.add(1, 0x80009,
-                 {dbl(u"safety", 0.3), dbl(u"material", 0.7), boolean(u"pre", false), uint(u"number", 1),
+                 {dbl(u"safety", 0.3), dbl(u"material", 0.7), boolean(u"pre", false), uinteger(u"number", 1),
                   object(u"TouchMovementSettings", 2), object(u"BackOffMovementSettings", 3)})
         .add(2, former::movementParametersUid, {dbl(u"Velocity", 5), dbl(u"Accelleration", 100), dbl(u"Decelleration", 100)})
         .add(3, former::movementParametersUid, {dbl(u"Velocity", 35), dbl(u"Accelleration", 90), dbl(u"Decelleration", 80)});
@@ -757,12 +620,12 @@ TEST(TouchConversion, ThePatternKeepsItsSpacingAndItsMargin)
     };
     const std::vector<Case> cases = {
         {"a fractional spacing is not cut to a whole number", dbl(u"Spacing", 1.5, 8), "Line.Spacing double 8 1.5"},
-        {"an unsigned spacing becomes millimetres", uint(u"Spacing", 2), "Line.Spacing double 8 2"},
+        {"an unsigned spacing becomes millimetres", uinteger(u"Spacing", 2), "Line.Spacing double 8 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SavedDocument document({0, 84, 0, 0});
-        document.add(1, 0x80025, {uint(u"Type", 1), uint(u"Number", 4), c.spacing, dbl(u"Margin", 2.0, 8)});
+        document.add(1, 0x80025, {uinteger(u"Type", 1), uinteger(u"Number", 4), c.spacing, dbl(u"Margin", 2.0, 8)});
         const SmartPointer<Array> root = read(document);
         ASSERT_TRUE(root);
         const std::vector<std::string> lines = described(root);
@@ -792,9 +655,9 @@ TEST(TouchConversion, TheCylinderHasAtLeastTwoCircles)
         document
             .add(1, 0x80025,
                  {dbl(u"Margin", 1.0, 8), object(u"Linear", 2), object(u"Planar", 3), object(u"Spherical", 4)})
-            .add(2, 0x80026, {uint(u"Type", 0), uint(u"Number", 1), dbl(u"Spacing", 1.0, 8)})
-            .add(3, 0x80027, {uint(u"Type", 0), uint(u"Rows", 2), uint(u"Columns", 2), dbl(u"Spacing", 1.0, 8)})
-            .add(4, 0x80028, {uint(u"Type", 0), uint(u"Number", 3), uint(u"Circles", circles), dbl(u"Spacing", 1.0, 8)});
+            .add(2, 0x80026, {uinteger(u"Type", 0), uinteger(u"Number", 1), dbl(u"Spacing", 1.0, 8)})
+            .add(3, 0x80027, {uinteger(u"Type", 0), uinteger(u"Rows", 2), uinteger(u"Columns", 2), dbl(u"Spacing", 1.0, 8)})
+            .add(4, 0x80028, {uinteger(u"Type", 0), uinteger(u"Number", 3), uinteger(u"Circles", circles), dbl(u"Spacing", 1.0, 8)});
         const SmartPointer<Array> root = read(document);
         ASSERT_TRUE(root);
         EXPECT_EQ(root->getArray(u"Cylinder")->getUInt(u"Circles"), expected);
@@ -805,7 +668,7 @@ TEST(TouchConversion, TheCylinderHasAtLeastTwoCircles)
 TEST(TouchConversion, FocusSettingsLoseTheirGrab)
 {
     SavedDocument document({1, 4, 0, 100});
-    document.add(1, 0x80007, {dbl(u"Range", 1.0), boolean(u"Grab", true), uint(u"Style", 0)});
+    document.add(1, 0x80007, {dbl(u"Range", 1.0), boolean(u"Grab", true), uinteger(u"Style", 0)});
     const SmartPointer<Array> root = read(document);
     ASSERT_TRUE(root);
     EXPECT_EQ(described(root), (std::vector<std::string>{"root 0x80007", "Range double 0 1", "Style uint 0 0"}));
@@ -940,13 +803,13 @@ TEST(CalibrationConversion, FormerClassesAreHandedOverOnceAndRefusedAfterwards)
     for (const Case& c : cases) {
         SCOPED_TRACE(hexUid(c.formerUid));
         SavedDocument before(c.before);
-        before.add(1, static_cast<kvr::Uid>(c.formerUid), {uint(u"Brand", 2)});
+        before.add(1, static_cast<kvr::Uid>(c.formerUid), {uinteger(u"Brand", 2)});
         const SmartPointer<Array> handedOver = read(before);
         ASSERT_TRUE(handedOver);
         EXPECT_EQ(described(handedOver), (std::vector<std::string>{"root " + hexUid(c.successorUid), "Brand uint 0 2"}));
 
         SavedDocument between(c.between);
-        between.add(1, static_cast<kvr::Uid>(c.formerUid), {uint(u"Brand", 2)});
+        between.add(1, static_cast<kvr::Uid>(c.formerUid), {uinteger(u"Brand", 2)});
         const SmartPointer<LogSequence> log(new LogHistory(100));
         SmartPointer<Array> refused;
         const std::optional<kvr::Exception> failure = testsupport::raisedBy([&] { refused = read(between, log); });
@@ -1160,7 +1023,7 @@ TEST(QualifierConversion, AnOldCustomQualifierReadsIntoTheClassAndReadsWhatItWri
 TEST(QualifierConversion, TheSphereDiameterAndTheStemBecomeLengths)
 {
     SavedDocument document({1, 3, 6, 1});
-    document.add(1, 0x80054, {uint(u"Product", 0), dbl(u"SphereDiameter", 25.0), nested(u"CustomData", 2)})
+    document.add(1, 0x80054, {uinteger(u"Product", 0), dbl(u"SphereDiameter", 25.0), nested(u"CustomData", 2)})
         .add(2, 0, {dbl(u"StemDiameter", -4.0), object(u"RelativeOffset", 3), dbl(u"ZAngle", 0.5)})
         .add(3, 0x50006, {object(u"Direction", 4), dbl(u"Length", 2.0, 8)})
         .add(4, 0x50002, {dbl(u"x", 0.0), dbl(u"y", 0.0), dbl(u"z", 1.0)});
