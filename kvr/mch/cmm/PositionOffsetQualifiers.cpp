@@ -92,16 +92,73 @@ void takeGeometryBack(Array& element, const char16_t* key, AutoPointer<Data>& ge
     element.remove(std::u16string_view(key), Iid::silent());
 }
 
+// The nested element that shows a tool's geometry inside a bracket.
+template <class Data>
+const char16_t* const geometryKey = nullptr;
+template <>
+const char16_t* const geometryKey<PositionOffsetQualifierData> = QualifierTexts::customProductKey;
+template <>
+const char16_t* const geometryKey<PositionOffsetQualificationSphereData> = SphereTexts::customDataKey;
+
 } // namespace
 
-// --- qualifier -----------------------------------------------------------------------------
+// --- the bracket of both tools -------------------------------------------------------------
 
-PositionOffsetQualifier::PositionOffsetQualifier(const PositionOffsetQualifier& source, CloneOptions& options)
+template <class Kind, class Data>
+CustomGeometryTool<Kind, Data>::CustomGeometryTool(const CustomGeometryTool& source, CloneOptions& options)
     : QualificationTool(source, options)
 {
     if (source.customData_)
-        customData_.reset(new PositionOffsetQualifierData(*source.customData_));
+        customData_.reset(new Data(*source.customData_));
 }
+
+template <class Kind, class Data>
+bool CustomGeometryTool<Kind, Data>::beginModification()
+{
+    const bool result = QualificationTool::beginModification();
+    enter();
+    BaseBracket bracket(*this, *this, false);
+    if (!isCustom()) {
+        bracket.keepOpen();
+        return result;
+    }
+    showGeometry(*this, geometryKey<Data>, customData_->toArray());
+    bracket.keepOpen();
+    return true;
+}
+
+template <class Kind, class Data>
+void CustomGeometryTool<Kind, Data>::endModification(bool commit)
+{
+    if (!isHeldByThisThread())
+        return;
+    BaseBracket bracket(*this, *this, commit);
+    if (isCustom())
+        removeIfPresent(*this, geometryKey<Data>);
+}
+
+template <class Kind, class Data>
+void CustomGeometryTool<Kind, Data>::markChanged()
+{
+    // Not the customizable's markChanged: it takes the shared lock, which the bracket's
+    // thread would wait for.
+    SharedUnlessHeld guard(getReadWriteMutex(), isHeldByThisThread());
+    if (isCustom())
+        takeGeometryBack(*this, geometryKey<Data>, customData_);
+    setModified(true);
+}
+
+template <class Kind, class Data>
+void CustomGeometryTool<Kind, Data>::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
+{
+    SharedUnlessHeld guard(getReadWriteMutex(), isHeldByThisThread());
+    copy = SmartPointer<Array>(new Kind(static_cast<const Kind&>(*this), context));
+}
+
+template class CustomGeometryTool<PositionOffsetQualifier, PositionOffsetQualifierData>;
+template class CustomGeometryTool<PositionOffsetQualificationSphere, PositionOffsetQualificationSphereData>;
+
+// --- qualifier -----------------------------------------------------------------------------
 
 std::u16string PositionOffsetQualifier::getDisplayTypeText() const { return QualifierTexts::displayName; }
 
@@ -133,54 +190,7 @@ void PositionOffsetQualifier::setCustomData(AutoPointer<PositionOffsetQualifierD
     customData_ = std::move(data);
 }
 
-bool PositionOffsetQualifier::beginModification()
-{
-    const bool result = QualificationTool::beginModification();
-    enter();
-    BaseBracket bracket(*this, *this, false);
-    if (!isCustom()) {
-        bracket.keepOpen();
-        return result;
-    }
-    showGeometry(*this, QualifierTexts::customProductKey, customData_->toArray());
-    bracket.keepOpen();
-    return true;
-}
-
-void PositionOffsetQualifier::endModification(bool commit)
-{
-    if (!isHeldByThisThread())
-        return;
-    BaseBracket bracket(*this, *this, commit);
-    if (isCustom())
-        removeIfPresent(*this, QualifierTexts::customProductKey);
-}
-
-void PositionOffsetQualifier::markChanged()
-{
-    // Not the customizable's markChanged: it takes the shared lock, which the bracket's
-    // thread would wait for.
-    SharedUnlessHeld guard(getReadWriteMutex(), isHeldByThisThread());
-    if (isCustom())
-        takeGeometryBack(*this, QualifierTexts::customProductKey, customData_);
-    setModified(true);
-}
-
-void PositionOffsetQualifier::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    SharedUnlessHeld guard(getReadWriteMutex(), isHeldByThisThread());
-    copy = SmartPointer<Array>(new PositionOffsetQualifier(*this, context));
-}
-
 // --- sphere --------------------------------------------------------------------------------
-
-PositionOffsetQualificationSphere::PositionOffsetQualificationSphere(const PositionOffsetQualificationSphere& source,
-                                                                     CloneOptions& options)
-    : QualificationTool(source, options)
-{
-    if (source.customData_)
-        customData_.reset(new PositionOffsetQualificationSphereData(*source.customData_));
-}
 
 std::u16string PositionOffsetQualificationSphere::getDisplayTypeText() const { return SphereTexts::displayName; }
 
@@ -225,45 +235,6 @@ void PositionOffsetQualificationSphere::setProduct(std::uint32_t product, const 
         }
     }
     sendChange(originator, 0);
-}
-
-bool PositionOffsetQualificationSphere::beginModification()
-{
-    const bool result = QualificationTool::beginModification();
-    enter();
-    BaseBracket bracket(*this, *this, false);
-    if (!isCustom()) {
-        bracket.keepOpen();
-        return result;
-    }
-    showGeometry(*this, SphereTexts::customDataKey, customData_->toArray());
-    bracket.keepOpen();
-    return true;
-}
-
-void PositionOffsetQualificationSphere::endModification(bool commit)
-{
-    if (!isHeldByThisThread())
-        return;
-    BaseBracket bracket(*this, *this, commit);
-    if (isCustom())
-        removeIfPresent(*this, SphereTexts::customDataKey);
-}
-
-void PositionOffsetQualificationSphere::markChanged()
-{
-    // Not the customizable's markChanged: it takes the shared lock, which the bracket's
-    // thread would wait for.
-    SharedUnlessHeld guard(getReadWriteMutex(), isHeldByThisThread());
-    if (isCustom())
-        takeGeometryBack(*this, SphereTexts::customDataKey, customData_);
-    setModified(true);
-}
-
-void PositionOffsetQualificationSphere::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    SharedUnlessHeld guard(getReadWriteMutex(), isHeldByThisThread());
-    copy = SmartPointer<Array>(new PositionOffsetQualificationSphere(*this, context));
 }
 
 PositionOffsetQualificationSphereData& getStandardQualificationSphereData(PositionOffsetQualificationSphereData& data,

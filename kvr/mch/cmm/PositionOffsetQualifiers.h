@@ -45,14 +45,58 @@ private:
     std::uint32_t depth_ = 0;
 };
 
+// A qualification tool whose custom kind carries its own geometry, a `Data`, shown as
+// the nested element while a modification bracket is open. `Kind` is the tool's class.
+template <class Kind, class Data>
+class CustomGeometryTool : public dev::qualif::QualificationTool, private ModificationBracketOwner {
+public:
+    // The custom geometry; null for a standard product.
+    const Data* getCustomData() const { return customData_.get(); }
+
+    // Takes the exclusive lock; a custom tool shows its geometry as the nested element.
+    // A custom tool without geometry is the fatal invalid-pointer error, and the lock is
+    // released again.
+    bool beginModification() override;
+    // Removes a shown geometry that is still there and always releases the lock; an end
+    // on a thread without an open bracket releases nothing.
+    void endModification(bool commit) override;
+    // A custom tool takes its geometry from the nested element, which must be there, and
+    // removes the element; then the element is modified.
+    void markChanged() override;
+
+protected:
+    CustomGeometryTool() = default;
+    CustomGeometryTool(const CustomGeometryTool& source, base::CloneOptions& options);
+
+    using ModificationBracketOwner::isHeldByThisThread;
+    void cloneDerived(base::SmartPointer<base::Array>& copy, base::CloneContext& context) const override;
+
+    AutoPointer<Data> customData_;
+
+private:
+    // Whether the stored product is the custom one; read without taking the lock.
+    virtual bool isCustom() const = 0;
+};
+
+class PositionOffsetQualifier;
+class PositionOffsetQualificationSphere;
+extern template class CustomGeometryTool<PositionOffsetQualifier, dev::qualif::PositionOffsetQualifierData>;
+extern template class CustomGeometryTool<PositionOffsetQualificationSphere,
+                                         dev::qualif::PositionOffsetQualificationSphereData>;
+
 // "product", "mounting" and "fovqPlacement" (internal texts of their enumerations) and
-// "extraClearanceHeight" (a length); a custom qualifier's geometry besides.
-class PositionOffsetQualifier : public dev::qualif::QualificationTool, private ModificationBracketOwner {
+// "extraClearanceHeight" (a length); a custom qualifier's geometry, shown as
+// "customProduct", besides.
+class PositionOffsetQualifier
+    : public CustomGeometryTool<PositionOffsetQualifier, dev::qualif::PositionOffsetQualifierData> {
 public:
     static constexpr Uid uid = 0x80051;
 
     PositionOffsetQualifier() = default;
-    PositionOffsetQualifier(const PositionOffsetQualifier& source, base::CloneOptions& options);
+    PositionOffsetQualifier(const PositionOffsetQualifier& source, base::CloneOptions& options)
+        : CustomGeometryTool(source, options)
+    {
+    }
 
     Uid getUid() const override { return uid; }
     bool isOfType(Uid u) const override { return u == uid || QualificationTool::isOfType(u); }
@@ -63,41 +107,27 @@ public:
                      dev::qualif::FovqPlacement::Enum placement);
     // The stored "product"; a text of no product raises the enumeration's error.
     PoqProduct::Enum getProduct() const;
-    // The custom geometry; null for a standard product.
-    const dev::qualif::PositionOffsetQualifierData* getCustomData() const { return customData_.get(); }
     // Makes the qualifier custom with `data`, or takes its geometry away with a null
     // pointer; under the exclusive lock.
     void setCustomData(AutoPointer<dev::qualif::PositionOffsetQualifierData> data);
 
-    // Takes the exclusive lock; a custom qualifier shows its geometry under
-    // "customProduct". A custom qualifier without geometry is the fatal invalid-pointer
-    // error, and the lock is released again.
-    bool beginModification() override;
-    // Removes a shown geometry that is still there and always releases the lock; an end
-    // on a thread without an open bracket releases nothing.
-    void endModification(bool commit) override;
-    // A custom qualifier takes its geometry from "customProduct", which must be there,
-    // and removes the element; then the element is modified.
-    void markChanged() override;
-
-protected:
-    void cloneDerived(base::SmartPointer<base::Array>& copy, base::CloneContext& context) const override;
-
 private:
     PoqProduct::Enum readProduct() const;
-    bool isCustom() const { return readProduct() == PoqProduct::Custom; }
-
-    AutoPointer<dev::qualif::PositionOffsetQualifierData> customData_;
+    bool isCustom() const override { return readProduct() == PoqProduct::Custom; }
 };
 
 // "Product" (0 custom), "SerialNumber", "MountingPosition", "SphereDiameter",
-// "Vertical" and "XYAngle"; a custom sphere's geometry besides.
-class PositionOffsetQualificationSphere : public dev::qualif::QualificationTool, private ModificationBracketOwner {
+// "Vertical" and "XYAngle"; a custom sphere's geometry, shown as "CustomData", besides.
+class PositionOffsetQualificationSphere
+    : public CustomGeometryTool<PositionOffsetQualificationSphere, dev::qualif::PositionOffsetQualificationSphereData> {
 public:
     static constexpr Uid uid = 0x80054;
 
     PositionOffsetQualificationSphere() = default;
-    PositionOffsetQualificationSphere(const PositionOffsetQualificationSphere& source, base::CloneOptions& options);
+    PositionOffsetQualificationSphere(const PositionOffsetQualificationSphere& source, base::CloneOptions& options)
+        : CustomGeometryTool(source, options)
+    {
+    }
 
     Uid getUid() const override { return uid; }
     bool isOfType(Uid u) const override { return u == uid || QualificationTool::isOfType(u); }
@@ -110,21 +140,10 @@ public:
     // product none; a change is announced (kind 0) after the lock is released. The same
     // product again changes nothing.
     void setProduct(std::uint32_t product, const Iid& originator);
-    const dev::qualif::PositionOffsetQualificationSphereData* getCustomData() const { return customData_.get(); }
-
-    // As the qualifier's, with "CustomData".
-    bool beginModification() override;
-    void endModification(bool commit) override;
-    void markChanged() override;
-
-protected:
-    void cloneDerived(base::SmartPointer<base::Array>& copy, base::CloneContext& context) const override;
 
 private:
     std::uint32_t readProduct() const;
-    bool isCustom() const { return readProduct() == 0; }
-
-    AutoPointer<dev::qualif::PositionOffsetQualificationSphereData> customData_;
+    bool isCustom() const override { return readProduct() == 0; }
 };
 
 // The geometry of the standard sphere for products 0 and 1 (offset 120 along z, z
