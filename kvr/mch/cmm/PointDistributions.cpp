@@ -87,11 +87,6 @@ SmartPointer<SummaryFormat> LineDistribution::getSummary() const
     return numberSummary(*this, one, many, getNumber());
 }
 
-void LineDistribution::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<LineDistribution>(copy, context);
-}
-
 // --- circle ------------------------------------------------------------------------------
 
 void CircleDistribution::setDefaults()
@@ -117,11 +112,6 @@ SmartPointer<SummaryFormat> CircleDistribution::getSummary() const
     static const SmartPointer<SummaryFormat> one = numberFormat(u"%1 Point");
     static const SmartPointer<SummaryFormat> many = numberFormat(u"%1 Points");
     return numberSummary(*this, one, many, getNumber());
-}
-
-void CircleDistribution::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<CircleDistribution>(copy, context);
 }
 
 // --- plane -------------------------------------------------------------------------------
@@ -152,11 +142,6 @@ SmartPointer<SummaryFormat> PlaneDistribution::getSummary() const
     return getPointsSummary(getRows() * getColumns());
 }
 
-void PlaneDistribution::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<PlaneDistribution>(copy, context);
-}
-
 // --- the kinds on circles ------------------------------------------------------------------
 
 namespace {
@@ -180,17 +165,28 @@ void addCircularCounts(Distribution& distribution, std::uint32_t circles, std::u
 
 } // namespace
 
+template <class Kind, Uid kindUid>
+std::uint32_t CircularDistributionKind<Kind, kindUid>::getCircles() const
+{
+    return lockedCount(*this, CircularDistributionKeys::circlesKey);
+}
+
+template <class Kind, Uid kindUid>
+std::uint32_t CircularDistributionKind<Kind, kindUid>::getNumber() const
+{
+    return lockedCount(*this, CircularDistributionKeys::numberKey);
+}
+
+template class CircularDistributionKind<CylinderDistribution, CylinderDistribution::uid>;
+template class CircularDistributionKind<ConeDistribution, ConeDistribution::uid>;
+template class CircularDistributionKind<SphereDistribution, SphereDistribution::uid>;
+
 void CylinderDistribution::setDefaults()
 {
     addCircularCounts(*this, 2, 3);
     addDistributionMembers(0.0, numberOfPointsType, 2.0);
 }
 
-std::uint32_t CylinderDistribution::getCircles() const
-{
-    return lockedCount(*this, CircularDistributionKeys::circlesKey);
-}
-std::uint32_t CylinderDistribution::getNumber() const { return lockedCount(*this, CircularDistributionKeys::numberKey); }
 
 void CylinderDistribution::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
                                               const Iid& originator)
@@ -204,19 +200,12 @@ SmartPointer<SummaryFormat> CylinderDistribution::getSummary() const
     return getPointsSummary(getNumber() * getCircles());
 }
 
-void CylinderDistribution::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<CylinderDistribution>(copy, context);
-}
-
 void ConeDistribution::setDefaults()
 {
     addCircularCounts(*this, 2, 3);
     addDistributionMembers(0.0, numberOfPointsType, 2.0);
 }
 
-std::uint32_t ConeDistribution::getCircles() const { return lockedCount(*this, CircularDistributionKeys::circlesKey); }
-std::uint32_t ConeDistribution::getNumber() const { return lockedCount(*this, CircularDistributionKeys::numberKey); }
 
 void ConeDistribution::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
                                           const Iid& originator)
@@ -230,22 +219,12 @@ SmartPointer<SummaryFormat> ConeDistribution::getSummary() const
     return getPointsSummary(getNumber() * getCircles());
 }
 
-void ConeDistribution::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<ConeDistribution>(copy, context);
-}
-
 void SphereDistribution::setDefaults()
 {
     addCircularCounts(*this, 1, 4);
     addDistributionMembers(0.0, numberOfPointsType, 2.0);
 }
 
-std::uint32_t SphereDistribution::getCircles() const
-{
-    return lockedCount(*this, CircularDistributionKeys::circlesKey);
-}
-std::uint32_t SphereDistribution::getNumber() const { return lockedCount(*this, CircularDistributionKeys::numberKey); }
 
 void SphereDistribution::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
                                             const Iid& originator)
@@ -257,11 +236,6 @@ void SphereDistribution::createParameterSet(const ParameterCreationOptions& opti
 SmartPointer<SummaryFormat> SphereDistribution::getSummary() const
 {
     return getPointsSummary(getNumber() * getCircles() + 1);
-}
-
-void SphereDistribution::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<SphereDistribution>(copy, context);
 }
 
 // --- the pattern ----------------------------------------------------------------------------
