@@ -16,8 +16,10 @@ namespace kvr::mch::cmm {
 using namespace kvr::base;
 using Texts = FocusSettingsTexts;
 
+template <>
 std::u16string FocusMoveSettingsElm::getDisplayTypeText() const { return Texts::displayName; }
 
+template <>
 void FocusMoveSettingsElm::setDefaults()
 {
     const Iid silent = Iid::silent();
@@ -30,6 +32,7 @@ void FocusMoveSettingsElm::setDefaults()
     setModified();
 }
 
+template <>
 void FocusMoveSettingsElm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
                                               const Iid& originator)
 {
@@ -48,24 +51,10 @@ void FocusMoveSettingsElm::createParameterSet(const ParameterCreationOptions& op
                              parameterSet, originator);
 }
 
-void FocusMoveSettingsElm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<FocusMoveSettingsElm>(copy, context);
-}
-
-SmartPointer<Storable> FocusSettingsCollection::duplicate() const
-{
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return {};
-}
-
-SmartPointer<Element> FocusSettingsCollection::createElement()
-{
-    auto element = makeSmartPointer<FocusMoveSettingsElm>();
-    element->setDefaults();
-    return element;
-}
-
+template <>
 std::u16string FocusSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+
+template class MoveSettingsEntry<FocusMoveSettings>;
+template class MoveSettingsEntryCollection<FocusMoveSettings>;
 
 } // namespace kvr::mch::cmm

@@ -17,8 +17,10 @@ namespace kvr::mch::cmm {
 using namespace kvr::base;
 using Texts = VideoSettingsTexts;
 
+template <>
 std::u16string VideoMoveSettingsElm::getDisplayTypeText() const { return Texts::displayName; }
 
+template <>
 void VideoMoveSettingsElm::setDefaults()
 {
     const Iid silent = Iid::silent();
@@ -33,6 +35,7 @@ void VideoMoveSettingsElm::setDefaults()
     setModified();
 }
 
+template <>
 void VideoMoveSettingsElm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
                                               const Iid& originator)
 {
@@ -62,24 +65,10 @@ void VideoMoveSettingsElm::createParameterSet(const ParameterCreationOptions& op
                              parameterSet, originator);
 }
 
-void VideoMoveSettingsElm::cloneDerived(SmartPointer<Array>& copy, CloneContext& context) const
-{
-    cloneUnderSharedLock<VideoMoveSettingsElm>(copy, context);
-}
-
-SmartPointer<Storable> VideoSettingsCollection::duplicate() const
-{
-    ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return {};
-}
-
-SmartPointer<Element> VideoSettingsCollection::createElement()
-{
-    auto element = makeSmartPointer<VideoMoveSettingsElm>();
-    element->setDefaults();
-    return element;
-}
-
+template <>
 std::u16string VideoSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+
+template class MoveSettingsEntry<VideoMoveSettings>;
+template class MoveSettingsEntryCollection<VideoMoveSettings>;
 
 } // namespace kvr::mch::cmm
