@@ -65,12 +65,22 @@ private:
     base::Tokenizer fields_;
 };
 
-void writeTimeLine(base::TextWriter& writer, const char16_t* keyword, const AnsiTime& time)
-{
-    const std::int32_t seconds = base::ValueConverter::int64ToInt32(time.getTime(), false);
-    writer << keyword << detail::tabText << seconds << detail::tabText << time.formatRaw(u"%Y-%m-%dT%H:%M:%S")
-           << detail::lineEnd;
-}
+// A time's line: its seconds, which must fit 32 bits, and the time as text.
+struct TimeLine {
+    TimeLine(const char16_t* keyword, const AnsiTime& time)
+        : keyword(keyword), seconds(base::ValueConverter::int64ToInt32(time.getTime(), false)),
+          text(time.formatRaw(u"%Y-%m-%dT%H:%M:%S"))
+    {
+    }
+    void write(base::TextWriter& writer) const
+    {
+        writer << keyword << detail::tabText << seconds << detail::tabText << text << detail::lineEnd;
+    }
+
+    const char16_t* keyword;
+    std::int32_t seconds;
+    std::u16string text;
+};
 
 // A text field ends at the next TAB or line end, so a text holding one would come back
 // split or cut short: the record is refused before anything of it is written.
@@ -150,27 +160,32 @@ void StepGaugeBaseData::writeHeader(base::TextWriter& writer) const
 {
     const char16_t* const tab = detail::tabText;
     const char16_t* const end = detail::lineEnd;
+    // Every field that can fail is taken first: a record that cannot be written leaves
+    // nothing of itself in the text.
     const std::u16string cmmSerialNumber = cmmSerialNumber_.toWString();
     checkFieldText(serialNumberKey, cmmSerialNumber);
     checkFieldText(gaugeSerialLine, stepGaugeInfo_.getSerialNumber());
     checkFieldText(certificateLine, stepGaugeInfo_.getCertificateNumber());
     checkFieldText(locationLine, environment_.getLocation());
     checkFieldText(operatorLine, environment_.getOperator());
+    const StepGaugeMeasurementType& type = *measurementType_.getValidBody();
+    const std::u16string device = MeasurementDeviceType::toInternalWString(type.getDevice());
+    const std::u16string category = StepGaugeMeasurementCategory::toInternalWString(type.getCategory());
+    const std::u16string direction = StepGaugeMeasurementDirection::toInternalWString(type.getDirection());
+    const std::uint32_t offsetSteps = type.getOffsetSteps();
+    const TimeLine times[] = {{measurementTimeLine, environment_.getTime()},
+                              {staticTimeKey, calibrationTableTimes_[0]},
+                              {dynamicTimeKey, calibrationTableTimes_[1]}};
 
     writer << serialNumberKey << tab << cmmSerialNumber << end;
     writer << gaugeSerialLine << tab << stepGaugeInfo_.getSerialNumber() << end;
     writer << certificateLine << tab << stepGaugeInfo_.getCertificateNumber() << end;
-    const StepGaugeMeasurementType& type = *measurementType_.getValidBody();
-    writer << measurementTypeKey << tab << MeasurementDeviceType::toInternalWString(type.getDevice()) << tab
-           << StepGaugeMeasurementCategory::toInternalWString(type.getCategory()) << tab
-           << StepGaugeMeasurementDirection::toInternalWString(type.getDirection()) << tab << type.getOffsetSteps()
-           << end;
+    writer << measurementTypeKey << tab << device << tab << category << tab << direction << tab << offsetSteps << end;
     writer << temperatureLine << tab << environment_.getTemperature() << end;
     writer << locationLine << tab << environment_.getLocation() << end;
     writer << operatorLine << tab << environment_.getOperator() << end;
-    writeTimeLine(writer, measurementTimeLine, environment_.getTime());
-    writeTimeLine(writer, staticTimeKey, calibrationTableTimes_[0]);
-    writeTimeLine(writer, dynamicTimeKey, calibrationTableTimes_[1]);
+    for (const TimeLine& time : times)
+        time.write(writer);
     writer << alignmentKey << tab << alignmentXDirInKcs_.x << tab << alignmentXDirInKcs_.y << tab
            << alignmentXDirInKcs_.z << end;
     writer << measurementCountKey << tab << numberOfMeasurements_ << end;

@@ -189,25 +189,30 @@ TEST(StepGaugeMeasurementFile, AFileWrittenByPythonsCsvReads)
     expectRows(data, canonicalRows);
 }
 
-TEST(StepGaugeMeasurementFile, ATextFieldHoldingATabOrLineEndIsRefusedBeforeAnythingIsWritten)
+TEST(StepGaugeMeasurementFile, ARecordThatCannotBeWrittenLeavesNothingOfItself)
 {
     struct Case {
         const char* what;
         std::function<void(StepGaugeMeasurementData&)> spoil;
-        const char16_t* keyword;
+        const MessageEntry& message;
+        const char16_t* keyword; // named in the reason; null when the message names none
     };
     const auto environment = [](const std::u16string& operatorName, const std::u16string& location) {
         return CalibratingEnvironmentInfo(AnsiTime(1700000000), 293.15, operatorName, location);
     };
     const Case cases[] = {
         {"a TAB in the certificate", [](auto& d) { d.setStepGaugeInfo(StepGaugeInfo(StepGaugeBrand::Koba, u"S", u"C\t1")); },
-         u"StepGaugeCertificateNumber"},
+         cat::MSG_FieldHoldsSeparator, u"StepGaugeCertificateNumber"},
         {"a LF in the gauge serial", [](auto& d) { d.setStepGaugeInfo(StepGaugeInfo(StepGaugeBrand::Koba, u"S\n1", u"C")); },
-         u"StepGaugeSerialNumber"},
+         cat::MSG_FieldHoldsSeparator, u"StepGaugeSerialNumber"},
         {"a CR at the end of the location", [&](auto& d) { d.setEnvironment(environment(u"Ann", u"Hall 3\r")); },
-         u"Location"},
+         cat::MSG_FieldHoldsSeparator, u"Location"},
         {"a CR LF in the operator", [&](auto& d) { d.setEnvironment(environment(u"Ann\r\nBob", u"Hall 3")); },
-         u"Operator"},
+         cat::MSG_FieldHoldsSeparator, u"Operator"},
+        {"a measurement type not yet set", [](auto& d) { d.setMeasurementType(SmartPointer<StepGaugeMeasurementType>(new StepGaugeMeasurementType)); },
+         base::cat::MSG_ItemNotFound, u"Device"},
+        {"a table time beyond 32 bits", [](auto& d) { d.setCalibrationTableTime(1, AnsiTime(std::int64_t(1) << 31)); },
+         base::cat::MSG_CanNotConvert, nullptr},
     };
     for (const Case& c : cases) {
         const auto data = filledData();
@@ -215,9 +220,11 @@ TEST(StepGaugeMeasurementFile, ATextFieldHoldingATabOrLineEndIsRefusedBeforeAnyt
         SmartPointer<base::MemoryStream> stream(new base::MemoryStream(4096));
         base::TextWriter writer(stream.get());
         const auto write = [&] { data->writeHeader(writer); };
-        EXPECT_TRUE(raises(write, cat::MSG_FieldHoldsSeparator)) << c.what;
-        const std::u16string reason = raisedBy(write)->getReason();
-        EXPECT_NE(reason.find(c.keyword), std::u16string::npos) << c.what;
+        EXPECT_TRUE(raises(write, c.message)) << c.what;
+        if (c.keyword) {
+            const std::u16string reason = raisedBy(write)->getReason();
+            EXPECT_NE(reason.find(c.keyword), std::u16string::npos) << c.what;
+        }
         EXPECT_EQ(stream->getSize(), 0u) << c.what;
     }
 }
