@@ -53,10 +53,10 @@ struct CertifiedGauge {
 };
 
 const CertifiedGauge certifiedGauges[] = {
-    {u"512304 KB 017", u"KLM 20091147 (ACR-K-0417)", certificate0, 195.0, 285.0},
-    {u"512311 K 104", u"20100318 (ACR-K-0417)", certificate1, 195.0, 285.0},
-    {u"512318 K 22", u"0413 (ACR-K-0417)", certificate2, 195.0, 285.0},
-    {u"512402 K 51", u"20110722 (ACR-K-0417)", certificate3, 500.0, 590.0},
+    {u"512304 KB017", u"KLM 20091147 (ACR-K-0417)", certificate0, 195.0, 285.0},
+    {u"512311 K104", u"20100318 (ACR-K-0417)", certificate1, 195.0, 285.0},
+    {u"512318 K22", u"0413 (ACR-K-0417)", certificate2, 195.0, 285.0},
+    {u"512402 K51", u"20110722 (ACR-K-0417)", certificate3, 500.0, 590.0},
     {u"7311A204", u"20120105 (ACR-K-0417)", certificate4, 195.0, 285.0},
     {u"7311A205", u"20120106 (ACR-K-0417)", certificate5, 195.0, 285.0},
     {u"7311B118", u"KLM 20130214 (ACR-K-0417)", certificate6, 195.0, 285.0},

@@ -42,7 +42,7 @@ def doubles(source, target):
 
 
 def write(target):
-    header = [["SerialNumber", "-"], ["StepGaugeSerialNumber", "512304 KB 017"],
+    header = [["SerialNumber", "-"], ["StepGaugeSerialNumber", "512304 KB017"],
               ["StepGaugeCertificateNumber", "KLM 20091147"],
               ["MeasurementType", "Touch", "Normal", "XYZ2", "3"], ["Temperature", repr(293.15)],
               ["Location", "Hall 3"], ["Operator", "Ann"],

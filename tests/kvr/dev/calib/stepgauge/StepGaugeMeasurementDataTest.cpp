@@ -179,7 +179,7 @@ TEST(StepGaugeMeasurementFile, AFileWrittenByPythonsCsvReads)
 
     StepGaugeMeasurementData data;
     readFile(data, bytes, false);
-    EXPECT_EQ(data.getStepGaugeInfo(), StepGaugeInfo(StepGaugeBrand::Koba, u"512304 KB 017", u"KLM 20091147"));
+    EXPECT_EQ(data.getStepGaugeInfo(), StepGaugeInfo(StepGaugeBrand::Koba, u"512304 KB017", u"KLM 20091147"));
     EXPECT_EQ(data.getMeasurementType()->getDirection(), StepGaugeMeasurementDirection::XYZ2);
     EXPECT_EQ(data.getMeasurementType()->getOffsetSteps(), 3u);
     EXPECT_EQ(data.getEnvironment().getTemperature(), 293.15);
