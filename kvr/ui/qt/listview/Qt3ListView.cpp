@@ -475,6 +475,18 @@ QStyleOptionViewItem Qt3ListView::viewOptionsFor(const QModelIndex&) const
     return option;
 }
 
+void Qt3ListView::showEvent(QShowEvent* event)
+{
+    // A column in the Maximum mode shows its whole header too. The header's room is only
+    // known now: turning sorting off and on again (to fill a list unsorted) hides and
+    // shows the sort indicator, and the style may have changed the font.
+    if (!header()->isHidden())
+        for (int column = 0; column < columnCount(); ++column)
+            if (getColumnWidthMode(column) == Maximum && columnWidth(column) < header()->sectionSizeHint(column))
+                setColumnWidth(column, header()->sectionSizeHint(column));
+    QTreeWidget::showEvent(event);
+}
+
 void Qt3ListView::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
     growColumnsFor(parent, first, last, 0, columnCount() - 1);

@@ -309,6 +309,20 @@ TEST(Qt3ListView, APlainViewOffersNoEditOperation)
     }
 }
 
+TEST(Qt3ListView, AGrowingColumnShowsItsWholeHeaderWithTheSortIndicator)
+{
+    // Filled unsorted, as a list is filled in one go: turning sorting off hides the sort
+    // indicator while the short rows are measured.
+    Qt3ListView view;
+    view.addColumn(u"Version");
+    view.addColumn(u"File", 200);
+    view.setSortingEnabled(false);
+    new QTreeWidgetItem(&view, QStringList{QStringLiteral("1.4"), QStringLiteral("a")});
+    view.setSortingEnabled(true);
+    view.show();
+    EXPECT_GE(view.columnWidth(0), view.header()->sectionSizeHint(0));
+}
+
 TEST(Qt3ListView, SavedWidthsAndSorting)
 {
     Qt3ListView view;
