@@ -502,7 +502,6 @@ TEST_F(WithUpgradePage, ThePageIsSkippedWhenNoUpgradeIsNeeded)
         // The settings step runs whether the page was shown or not.
         EXPECT_EQ(upgrade->upgrades, c.next == InstallationWizard::FinalPageId ? 1 : 0);
         if (c.needed) {
-            EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
             // Back, another directory without earlier installations: skipped now.
             wizard->back();
             upgrade->needed = false;
@@ -602,6 +601,23 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
         // The box shows the same report again.
         EXPECT_EQ(information(*wizard), reason);
     }
+}
+
+TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    // An earlier installation whose CMM settings lie outside its data directory.
+    const WindowsPath cmmFile(u"C:\\Cmm\\Settings.cmm");
+    upgradetest::writeCmmSettings(cmmFile, u"E4714");
+    upgradetest::writeUserOptions(getProductDataRoot() + u"1.4" + u"1.4.0" + u"Vorn.uopt",
+                                  {upgradetest::Naming::Path, cmmFile.getText()});
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+    EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
 }
 
 TEST_F(Installation, TheWizardMakesTheUpgradePageAndTheRunTakesTheDefaultChoice)
