@@ -100,10 +100,7 @@ public:
 
     std::u16string text() const
     {
-        const std::u16string version = number(std::int64_t(version_.getVersion())) + u"." +
-                                       number(std::int64_t(version_.getRelease())) + u"." +
-                                       number(std::int64_t(version_.getModification())) +
-                                       (version_.getBuild() ? u"-" + number(std::int64_t(version_.getBuild())) : u"");
+        const std::u16string version = version_.toWString();
         return u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<data ver=\"" + version + u"\" scd=\"" + version +
                u"\" root=\"1\">\r\n" + body_ + u"</data>";
     }
