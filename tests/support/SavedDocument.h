@@ -1,12 +1,15 @@
 #pragma once
 // Documents of the XML value-array form written by hand as an older version saved them,
-// and the description of a read array, member by member, to compare with the layout
-// that the conversion must give.
+// what reading them needs of a test (a stand-in for classes that no factory makes, the
+// innermost message of a failed read), and the description of a read array, member by
+// member, to compare with the layout that the conversion must give.
 
+#include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Vrm.h"
 #include "kvr/base/array/Array.h"
 #include "kvr/base/array/Storable.h"
+#include "kvr/base/custom/Customizable.h"
 #include "kvr/base/value/ValueEnum.h"
 
 #include "support/XmlTestSupport.h"
@@ -131,6 +134,28 @@ private:
     Vrm version_;
     std::u16string body_;
 };
+
+// A settings record of the UID for a class that the test's factories do not make: the
+// read gives the stored object as plain settings of its class.
+class StandIn : public base::Customizable {
+public:
+    explicit StandIn(Uid uid) : uid_(uid) {}
+    Uid getUid() const override { return uid_; }
+    bool isOfType(Uid u) const override { return u == uid_ || Customizable::isOfType(u); }
+    std::u16string getTypeName() const override { return u"StandIn"; }
+
+private:
+    Uid uid_;
+};
+
+// The innermost message of a failed read.
+inline const MessageEntry* rootCause(const Exception& failure)
+{
+    const LogItemBase* cause = &failure;
+    while (cause->getCause())
+        cause = cause->getCause();
+    return cause->getMessageEntry();
+}
 
 inline std::string hexUid(std::int64_t uid)
 {

@@ -47,17 +47,6 @@ using kvr::xml::test::utf8;
 // granite-bar and mounting-position measurement data, whose documents here hold only the
 // members that the conversions touch: the conversion reads them as plain settings of
 // their UID, and the tests compare the converted arrays.
-class StandIn : public Customizable {
-public:
-    explicit StandIn(kvr::Uid uid) : uid_(uid) {}
-    kvr::Uid getUid() const override { return uid_; }
-    bool isOfType(kvr::Uid u) const override { return u == uid_ || Customizable::isOfType(u); }
-    std::u16string getTypeName() const override { return u"StandIn"; }
-
-private:
-    kvr::Uid uid_;
-};
-
 constexpr kvr::Uid graniteBarMeasurementDataUid = 0x1D001B;
 constexpr kvr::Uid mountingPositionMeasurementUid = 0x1D001C;
 
@@ -71,15 +60,6 @@ std::unique_ptr<kvr::Identifiable> makeCalibrationObject(kvr::Uid uid)
         if (static_cast<kvr::Uid>(row._uid) == uid)
             return std::make_unique<StandIn>(uid);
     return nullptr;
-}
-
-// The innermost message of a failed read.
-const kvr::MessageEntry* rootCause(const kvr::Exception& failure)
-{
-    const kvr::LogItemBase* cause = &failure;
-    while (cause->getCause())
-        cause = cause->getCause();
-    return cause->getMessageEntry();
 }
 
 SmartPointer<Array> readOrThrow(const SavedDocument& document, const SmartPointer<LogSequence>& log)

@@ -282,17 +282,6 @@ TEST(CmmModule, TheRegistrationRunsOnceAndTheFactoryMakesOnlyItsClasses)
 // Settings records of the classes that this program's factories do not make (yet): the
 // former classes handed to the calibration library, and those of this library that are
 // still to come. The library's own classes come from its factory.
-class StandIn : public Customizable {
-public:
-    explicit StandIn(kvr::Uid uid) : uid_(uid) {}
-    kvr::Uid getUid() const override { return uid_; }
-    bool isOfType(kvr::Uid u) const override { return u == uid_ || Customizable::isOfType(u); }
-    std::u16string getTypeName() const override { return u"StandIn"; }
-
-private:
-    kvr::Uid uid_;
-};
-
 std::unique_ptr<kvr::Identifiable> makeCmmObject(kvr::Uid uid)
 {
     if (std::unique_ptr<kvr::Identifiable> made = cmm::createObject(uid))
@@ -325,15 +314,6 @@ SmartPointer<Array> read(const SavedDocument& document, const SmartPointer<LogSe
     const std::string bytes = document.bytes();
     expectWellFormed(bytes);
     return kvr::xml::ArrayReader::readArray(kvr::xml::test::streamOf(bytes), false, {}, log, {}, &processRegistry());
-}
-
-// The innermost message of a failed read.
-const kvr::MessageEntry* rootCause(const kvr::Exception& failure)
-{
-    const kvr::LogItemBase* cause = &failure;
-    while (cause->getCause())
-        cause = cause->getCause();
-    return cause->getMessageEntry();
 }
 
 // ---------------------------------------------------------------------------------------
