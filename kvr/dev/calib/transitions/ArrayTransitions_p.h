@@ -15,9 +15,6 @@
 
 namespace kvr::dev::calib::transitions {
 
-// Classes of this library that conversions create data of.
-inline constexpr std::int32_t probeSetUid = 0x1D0009;
-
 inline constexpr std::int16_t millimetreUnit = 13;
 
 inline const Iid& silent()

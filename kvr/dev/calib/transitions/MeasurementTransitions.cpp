@@ -7,6 +7,7 @@
 #include "kvr/dev/MovementParametersCtm.h"
 #include "kvr/dev/calib/transitions/ArrayTransitions.h"
 #include "kvr/dev/calib/transitions/ArrayTransitions_p.h"
+#include "kvr/dev/calib/ProbeSet.h"
 #include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"
 
 namespace kvr::dev::calib {
@@ -81,7 +82,7 @@ void ArrayTransitions::v1_3_2_21_1_GraniteBarMeasurementData(Context& context)
 void ArrayTransitions::v1_6_1_47_2_GraniteBarMeasurementData(Context& context)
 {
     constexpr std::uint32_t probeCount = 6;
-    const SmartPointer<Array> probeSet = newArrayOf(probeSetUid);
+    const SmartPointer<Array> probeSet = newArrayOf(static_cast<std::int32_t>(ProbeSet::uid));
     probeSet->addUInt(u"Network", 0, silent());
     probeSet->addUInt(u"Number of Probes", probeCount, silent());
     for (std::uint32_t probe = 1; probe <= probeCount; ++probe)
