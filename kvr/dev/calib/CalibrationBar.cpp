@@ -7,6 +7,7 @@
 #include "kvr/base/value/ValueConverter.h"
 #include "kvr/dev/calib/KeywordText_p.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/StoredMembers_p.h"
 
 namespace kvr::dev::calib {
 
@@ -30,11 +31,7 @@ SmartPointer<BarLine> newLine()
 template <class Target>
 SmartPointer<Target> nestedAs(const SmartPointer<Array>& stored)
 {
-    const LogLocation site = KVR_SITE(cat::FNC_read, cat::CLS_CalibrationBar);
-    SmartPointer<Target> target = base::storedArrayAs<Target>(stored, site);
-    if (!target)
-        throw Exception(LogTextBase(&base::cat::MSG_IncompatibleTypes), site);
-    return target;
+    return detail::requiredArrayAs<Target>(stored, KVR_SITE(cat::FNC_read, cat::CLS_CalibrationBar));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "kvr/base/array/StoredClass.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/StoredMembers_p.h"
 #include "kvr/math/GeometrySettings.h"
 
 namespace kvr::dev::calib {
@@ -25,13 +26,6 @@ constexpr BuiltInFork builtInForks[Fork::builtInForkCount] = {
     {220.0, 118.0, {0.0, 0.0, -50.0}, {-78.0, 0.0, -54.0}},
 };
 
-SmartPointer<math::Position3DCtm> newPosition(const math::Vector3DBase& vector)
-{
-    SmartPointer<math::Position3DCtm> position(new math::Position3DCtm);
-    position->set(vector);
-    return position;
-}
-
 } // namespace
 
 void Fork::initializeDefaults()
@@ -40,8 +34,8 @@ void Fork::initializeDefaults()
     addNil(probeSetKey, silent);
     setQuantityValue(probeDistanceKey, base::QuantityPositiveLength, 0.0, silent);
     setQuantityValue(edgeMidpointDistanceKey, base::QuantityPositiveLength, 0.0, silent);
-    addArray(displacementShank1Key, newPosition({0.0, 0.0, 0.0}), silent);
-    addArray(displacementShank2Key, newPosition({0.0, 0.0, 0.0}), silent);
+    addArray(displacementShank1Key, detail::positionOf({0.0, 0.0, 0.0}), silent);
+    addArray(displacementShank2Key, detail::positionOf({0.0, 0.0, 0.0}), silent);
     markChanged();
 }
 
@@ -60,7 +54,7 @@ void Fork::storeDisplacement(const char16_t* key, const math::Vector3DBase& disp
 {
     {
         base::ReadWriteMutex::ExclusiveGuard guard(getReadWriteMutex());
-        setArray(std::u16string_view(key), newPosition(displacement), originator);
+        setArray(std::u16string_view(key), detail::positionOf(displacement), originator);
     }
     sendChange(originator, 0);
 }

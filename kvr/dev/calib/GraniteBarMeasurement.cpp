@@ -6,12 +6,15 @@
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/StoredMembers_p.h"
 #include "kvr/math/GeometrySettings.h"
 
 namespace kvr::dev::calib {
 
 using base::Array;
 using base::SmartPointer;
+using detail::positionOf;
+using detail::requiredMember;
 
 namespace {
 
@@ -51,27 +54,9 @@ constexpr std::uint32_t dataMemberRoom = 26;
 
 const base::Unit& defaultLength() { return *base::UnitManager::getDefaultUnit(base::QuantityLength); }
 
-// The nested array under the key as the class; one of another class, or none, is
-// unreadable data, not a broken program.
-template <class Target>
-SmartPointer<Target> nested(const Array& array, const char16_t* key, const LogLocation& site)
-{
-    SmartPointer<Target> record = base::storedArrayAs<Target>(array.getArray(std::u16string_view(key)), site);
-    if (!record)
-        throw Exception(LogTextBase(&base::cat::MSG_IncompatibleTypes), site);
-    return record;
-}
-
-SmartPointer<math::Position3DCtm> positionOf(const math::Vector3DBase& vector)
-{
-    SmartPointer<math::Position3DCtm> position(new math::Position3DCtm);
-    position->set(vector);
-    return position;
-}
-
 math::Vector3DBase readPosition(const Array& array, const char16_t* key, const LogLocation& site)
 {
-    return nested<math::Position3DCtm>(array, key, site)->get();
+    return requiredMember<math::Position3DCtm>(array, key, site)->get();
 }
 
 double readLength(const Array& array, const char16_t* key)
@@ -100,7 +85,8 @@ void MountingPositionMeasurement::fromArray(const Array& array, bool)
 {
     const LogLocation site = KVR_SITE(cat::FNC_read, cat::CLS_MountingPositionMeasurement);
     serialNumber_ = mch::cmm::SerialNumber(array.getWString(std::u16string_view(serialNumberKey)));
-    environment_ = nested<CalibratingEnvironmentInfoCtm>(array, environmentKey, site)->toCalibratingEnvironmentInfo();
+    environment_ =
+        requiredMember<CalibratingEnvironmentInfoCtm>(array, environmentKey, site)->toCalibratingEnvironmentInfo();
     mountingPosition_ = readPosition(array, mountingPositionKey, site);
 }
 
@@ -129,7 +115,8 @@ void GraniteBarMeasurement::fromArray(const Array& array, bool)
 {
     const LogLocation site = KVR_SITE(cat::FNC_read, cat::CLS_GraniteBarMeasurement);
     posInScs_ = readPosition(array, posInScsKey, site);
-    const SmartPointer<Array> values = nested<Array>(*nested<Array>(array, probesKey, site), valuesKey, site);
+    const SmartPointer<Array> values =
+        requiredMember<Array>(*requiredMember<Array>(array, probesKey, site), valuesKey, site);
     const std::uint32_t count = values->getSize();
     values_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -232,7 +219,8 @@ void GraniteBarMeasurementData::fromArray(const Array& array, bool)
     axialOffsetForkEdgeToBarBegin = readLength(array, axialOffsetForkEdgeKey);
     axialOffsetPosition = readLength(array, axialOffsetPositionKey);
     axis = array.getUInt(std::u16string_view(axisKey));
-    environment = nested<CalibratingEnvironmentInfoCtm>(array, environmentKey, site)->toCalibratingEnvironmentInfo();
+    environment =
+        requiredMember<CalibratingEnvironmentInfoCtm>(array, environmentKey, site)->toCalibratingEnvironmentInfo();
     numberOfRepetitions = array.getInt(std::u16string_view(repetitionsKey));
     numberOfRoundtrips = array.getInt(std::u16string_view(roundtripsKey));
     numberOfPositionsPerTrip = array.getInt(std::u16string_view(positionsPerTripKey));
@@ -247,7 +235,7 @@ void GraniteBarMeasurementData::fromArray(const Array& array, bool)
 
     // The plan's counts come from the file and may be anything; the samples to append
     // are those that "Measurements" holds.
-    const SmartPointer<Array> stored = nested<Array>(array, measurementsKey, site);
+    const SmartPointer<Array> stored = requiredMember<Array>(array, measurementsKey, site);
     measurements_.clear();
     measurements_.reserve(stored->getSize());
     for (std::uint32_t i = 0; i < stored->getSize(); ++i) {

@@ -12,6 +12,7 @@
 #include "kvr/base/value/ValueConverter.h"
 #include "kvr/dev/calib/KeywordText_p.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/StoredMembers_p.h"
 #include "kvr/dev/calib/stepgauge/StepGaugeStorage_p.h"
 #include "kvr/math/GeometrySettings.h"
 
@@ -95,11 +96,7 @@ void checkFieldText(const char16_t* keyword, const std::u16string& text)
 template <class Target>
 SmartPointer<Target> nested(const Array& array, const char16_t* key)
 {
-    const LogLocation site = KVR_SITE(cat::FNC_read, cat::CLS_StepGaugeBaseData);
-    SmartPointer<Target> record = base::storedArrayAs<Target>(array.getArray(std::u16string_view(key)), site);
-    if (!record)
-        throw Exception(LogTextBase(&base::cat::MSG_IncompatibleTypes), site);
-    return record;
+    return detail::requiredMember<Target>(array, key, KVR_SITE(cat::FNC_read, cat::CLS_StepGaugeBaseData));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/calib/KeywordText_p.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/StoredMembers_p.h"
 #include "kvr/math/GeometrySettings.h"
 
 namespace kvr::dev::calib {
@@ -109,9 +110,7 @@ void StepGaugeMeasurement::writeColumnNames(base::TextWriter& writer) const
 void StepGaugeMeasurement::addToArray(Array& array) const
 {
     StepGaugeBaseMeasurement::addToArray(array);
-    SmartPointer<math::Position3DCtm> position(new math::Position3DCtm);
-    position->set(posInScs_);
-    array.addArray(posInScsKey, position, Iid::silent());
+    array.addArray(posInScsKey, detail::positionOf(posInScs_), Iid::silent());
 }
 
 void StepGaugeMeasurement::fromArray(const Array& array, bool notify)
