@@ -4,7 +4,6 @@
 #include "kvr/base/Messages.h"
 #include "kvr/base/array/StoredClass.h"
 #include "kvr/base/stream/Writer.h"
-#include "kvr/base/value/ValueConverter.h"
 #include "kvr/dev/calib/KeywordText_p.h"
 #include "kvr/dev/calib/Messages.h"
 #include "kvr/dev/calib/StoredMembers_p.h"
@@ -69,9 +68,7 @@ void CalibrationBar::dump(base::Writer& writer) const
     writer << u"Temperature" << tabText << environment.getTemperature() << lineEnd;
     writer << u"Location" << tabText << environment.getLocation() << lineEnd;
     writer << u"Operator" << tabText << environment.getOperator() << lineEnd;
-    const AnsiTime& time = environment.getTime();
-    const std::int32_t seconds = base::ValueConverter::int64ToInt32(time.getTime(), false);
-    writer << u"MeasurementTime" << tabText << seconds << tabText << time.formatRaw(u"%Y-%m-%dT%H:%M:%S") << lineEnd;
+    detail::TimeLine(u"MeasurementTime", environment.getTime()).write(writer);
     for (const char16_t* key : lineKeys) {
         const SmartPointer<BarLine> line = nestedAs<BarLine>(getArray(std::u16string_view(key)));
         writer << key << lineEnd;

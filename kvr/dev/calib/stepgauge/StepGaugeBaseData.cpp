@@ -66,23 +66,6 @@ private:
     base::Tokenizer fields_;
 };
 
-// A time's line: its seconds, which must fit 32 bits, and the time as text.
-struct TimeLine {
-    TimeLine(const char16_t* keyword, const AnsiTime& time)
-        : keyword(keyword), seconds(base::ValueConverter::int64ToInt32(time.getTime(), false)),
-          text(time.formatRaw(u"%Y-%m-%dT%H:%M:%S"))
-    {
-    }
-    void write(base::TextWriter& writer) const
-    {
-        writer << keyword << detail::tabText << seconds << detail::tabText << text << detail::lineEnd;
-    }
-
-    const char16_t* keyword;
-    std::int32_t seconds;
-    std::u16string text;
-};
-
 // A text field ends at the next TAB or line end, so a text holding one would come back
 // split or cut short: the record is refused before anything of it is written.
 void checkFieldText(const char16_t* keyword, const std::u16string& text)
@@ -170,9 +153,9 @@ void StepGaugeBaseData::writeHeader(base::TextWriter& writer) const
     const std::u16string category = StepGaugeMeasurementCategory::toInternalWString(type.getCategory());
     const std::u16string direction = StepGaugeMeasurementDirection::toInternalWString(type.getDirection());
     const std::uint32_t offsetSteps = type.getOffsetSteps();
-    const TimeLine times[] = {{measurementTimeLine, environment_.getTime()},
-                              {staticTimeKey, calibrationTableTimes_[0]},
-                              {dynamicTimeKey, calibrationTableTimes_[1]}};
+    const detail::TimeLine times[] = {{measurementTimeLine, environment_.getTime()},
+                                      {staticTimeKey, calibrationTableTimes_[0]},
+                                      {dynamicTimeKey, calibrationTableTimes_[1]}};
 
     writer << serialNumberKey << tab << cmmSerialNumber << end;
     writer << gaugeSerialLine << tab << stepGaugeInfo_.getSerialNumber() << end;
@@ -181,7 +164,7 @@ void StepGaugeBaseData::writeHeader(base::TextWriter& writer) const
     writer << temperatureLine << tab << environment_.getTemperature() << end;
     writer << locationLine << tab << environment_.getLocation() << end;
     writer << operatorLine << tab << environment_.getOperator() << end;
-    for (const TimeLine& time : times)
+    for (const detail::TimeLine& time : times)
         time.write(writer);
     writer << alignmentKey << tab << alignmentXDirInKcs_.x << tab << alignmentXDirInKcs_.y << tab
            << alignmentXDirInKcs_.z << end;
