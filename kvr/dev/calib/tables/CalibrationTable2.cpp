@@ -8,6 +8,7 @@
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/calib/tables/CalibrationTable.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/StoredMembers_p.h"
 #include "kvr/math/GeometrySettings.h"
 
 namespace kvr::dev::calib {
@@ -65,11 +66,7 @@ SmartPointer<T> storedObject(const base::Array& array, const char16_t* key, cons
 template <class T>
 SmartPointer<T> nestedArray(const base::Array& array, const char16_t* key, const LogNameEntry& cls)
 {
-    SmartPointer<T> nested =
-        base::storedArrayAs<T>(array.getArray(std::u16string_view(key)), KVR_SITE(cat::FNC_read, cls));
-    if (!nested)
-        incompatible(cls);
-    return nested;
+    return detail::requiredMember<T>(array, key, KVR_SITE(cat::FNC_read, cls));
 }
 
 // A deep copy of the same class as the source.
