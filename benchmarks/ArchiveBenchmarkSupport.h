@@ -155,22 +155,28 @@ private:
     bool ownRoot_ = false;
 };
 
-// The peak resident memory of this process image (VmHWM): unlike ru_maxrss, which a
-// child inherits across exec, it starts again at exec, so a benchmark that runs in a
-// process of its own measures only itself. 0 when it cannot be read.
-inline long ownPeakKilobytes()
+// The "<field>: N kB" line of a /proc status file (VmHWM, VmRSS, ...), in kilobytes;
+// 0 when it cannot be read.
+inline long statusKilobytes(const std::string& statusFile, const char* field)
 {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
+    std::FILE* status = std::fopen(statusFile.c_str(), "r");
     if (!status)
         return 0;
+    const std::string format = std::string(field) + ": %ld kB";
     char line[256];
     long kilobytes = 0;
     while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+        if (std::sscanf(line, format.c_str(), &kilobytes) == 1)
             break;
     std::fclose(status);
     return kilobytes;
 }
+
+// The peak resident memory of this process image (VmHWM): unlike ru_maxrss, which a
+// child inherits across exec, it starts again at exec, so it does not count the process
+// that started this one, and a benchmark that runs in a process of its own measures
+// only itself. 0 when it cannot be read.
+inline long peakKilobytes() { return statusKilobytes("/proc/self/status", "VmHWM"); }
 
 struct Run {
     // -1 when the program failed.
@@ -244,13 +250,7 @@ inline Run runProgramOwnPeak(const std::vector<std::string>& arguments)
             break;
         int signal = 0;
         if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-            std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-            char line[256];
-            while (file && std::fgets(line, sizeof line, file))
-                if (std::sscanf(line, "VmHWM: %ld kB", &run.peakKilobytes) == 1)
-                    break;
-            if (file)
-                std::fclose(file);
+            run.peakKilobytes = statusKilobytes("/proc/" + std::to_string(pid) + "/status", "VmHWM");
         } else if (WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP) {
             signal = WSTOPSIG(status);
         }
@@ -260,22 +260,6 @@ inline Run runProgramOwnPeak(const std::vector<std::string>& arguments)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.seconds = -1;
     return run;
-}
-
-// The peak resident memory of this process image (VmHWM): unlike ru_maxrss it starts
-// again at exec, so it does not count the process that started this one.
-inline long peakKilobytes()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long kilobytes = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
-            break;
-    std::fclose(status);
-    return kilobytes;
 }
 
 inline double median(std::vector<double> values)

@@ -276,11 +276,11 @@ int run(int argc, char** argv)
     }
     if ((mode == "--read" || mode == "--parse") && argc == 3) {
         initializeModules();
-        const long startKilobytes = benchsupport::ownPeakKilobytes();
+        const long startKilobytes = benchsupport::peakKilobytes();
         const auto start = std::chrono::steady_clock::now();
         const SmartPointer<Array> root = readFile(argv[2], mode == "--parse");
         const double seconds = secondsSince(start);
-        const long peak = benchsupport::ownPeakKilobytes();
+        const long peak = benchsupport::peakKilobytes();
         std::printf("%.6f %" PRIu64 " %ld %ld\n", seconds, digestOf(*root), peak, startKilobytes);
         return 0;
     }

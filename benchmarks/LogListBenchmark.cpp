@@ -86,16 +86,7 @@ kvr::base::SmartPointer<kvr::base::LogHistory> makeHistory()
     return history;
 }
 
-long statusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(key.size()));
-    return 0;
-}
+long statusKilobytes(const char* field) { return benchsupport::statusKilobytes("/proc/self/status", field); }
 
 // Sets the peak (VmHWM) to the current resident size: from here on it is the peak of
 // what follows.

@@ -118,21 +118,21 @@ int run(const std::string& mode, const std::string& path, int rows)
         std::uint64_t checksum = 0;
         for (const auto& row : data->getMeasurements())
             checksum += rowChecksum(*row);
-        const long startKilobytes = benchsupport::ownPeakKilobytes();
+        const long startKilobytes = benchsupport::peakKilobytes();
         const auto start = std::chrono::steady_clock::now();
         writeFile(*data, path);
         const double seconds = secondsSince(start);
-        std::printf("%.6f %" PRIu64 " %ld %ld\n", seconds, checksum, benchsupport::ownPeakKilobytes(),
+        std::printf("%.6f %" PRIu64 " %ld %ld\n", seconds, checksum, benchsupport::peakKilobytes(),
                     startKilobytes);
         return 0;
     }
     if (mode == "--read") {
-        const long startKilobytes = benchsupport::ownPeakKilobytes();
+        const long startKilobytes = benchsupport::peakKilobytes();
         const auto start = std::chrono::steady_clock::now();
         const SmartPointer<StepGaugeMeasurementData> data(new StepGaugeMeasurementData);
         readFile(path, *data);
         const double seconds = secondsSince(start);
-        const long peak = benchsupport::ownPeakKilobytes();
+        const long peak = benchsupport::peakKilobytes();
         const auto& read = data->getMeasurements();
         if (read.size() != static_cast<std::size_t>(rows) || data->getNumberOfMeasurements() != rows) {
             std::fprintf(stderr, "%zu rows read, %d expected\n", read.size(), rows);
