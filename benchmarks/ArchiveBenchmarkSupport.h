@@ -38,6 +38,28 @@ inline void removeTree(const std::string& path)
         FTW_DEPTH | FTW_PHYS);
 }
 
+// True when every one of `files` (relative paths) below `target` has the bytes of the
+// same file below `source`.
+inline bool sameFiles(const std::string& source, const std::string& target, const std::vector<std::string>& files)
+{
+    std::vector<char> a(megabyte), b(megabyte);
+    for (const std::string& relative : files) {
+        std::ifstream original(source + "/" + relative, std::ios::binary);
+        std::ifstream copy(target + "/" + relative, std::ios::binary);
+        if (!copy)
+            return false;
+        for (;;) {
+            original.read(a.data(), megabyte);
+            copy.read(b.data(), megabyte);
+            if (original.gcount() != copy.gcount() || std::memcmp(a.data(), b.data(), original.gcount()) != 0)
+                return false;
+            if (original.gcount() == 0)
+                break;
+        }
+    }
+    return true;
+}
+
 // Deterministic content made piece by piece, so that building a tree never holds a
 // file whole: random bytes, or words and numbers that compress like text.
 class Content {
@@ -131,25 +153,7 @@ struct SourceTree {
     }
 
     // True when every file of the source is below `target` + "/src" with the same bytes.
-    bool sameTree(const std::string& target) const
-    {
-        std::vector<char> a(megabyte), b(megabyte);
-        for (const std::string& relative : files) {
-            std::ifstream source(root + "/src/" + relative, std::ios::binary);
-            std::ifstream copy(target + "/src/" + relative, std::ios::binary);
-            if (!copy)
-                return false;
-            for (;;) {
-                source.read(a.data(), megabyte);
-                copy.read(b.data(), megabyte);
-                if (source.gcount() != copy.gcount() || std::memcmp(a.data(), b.data(), source.gcount()) != 0)
-                    return false;
-                if (source.gcount() == 0)
-                    break;
-            }
-        }
-        return true;
-    }
+    bool sameTree(const std::string& target) const { return sameFiles(root + "/src", target + "/src", files); }
 
 private:
     bool ownRoot_ = false;

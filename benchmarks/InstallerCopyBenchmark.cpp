@@ -38,7 +38,6 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -156,27 +155,6 @@ struct Workspace : benchsupport::SourceTree {
                                    installer + "' >/dev/null 2>&1";
         built = std::system(pack.c_str()) == 0 && std::system(append.c_str()) == 0;
     }
-
-    // True when every payload file is below `target` with the library's bytes.
-    bool sameFiles(const std::string& target) const
-    {
-        std::vector<char> a(megabyte), b(megabyte);
-        for (const std::string& relative : files) {
-            std::ifstream source(libraries + "/" + relative, std::ios::binary);
-            std::ifstream copy(target + "/" + relative, std::ios::binary);
-            if (!copy)
-                return false;
-            for (;;) {
-                source.read(a.data(), megabyte);
-                copy.read(b.data(), megabyte);
-                if (source.gcount() != copy.gcount() || std::memcmp(a.data(), b.data(), source.gcount()) != 0)
-                    return false;
-                if (source.gcount() == 0)
-                    break;
-            }
-        }
-        return true;
-    }
 };
 
 Workspace& workspace()
@@ -240,7 +218,7 @@ void installRounds(benchmark::State& state, bool oneCore)
         run = runProgram(tool.command(space, target, reportFile, oneCore ? 1 : 0), cpu);
         if (run.seconds < 0)
             return std::string(tool.name) + " failed or is not installed";
-        if (!space.sameFiles(target))
+        if (!benchsupport::sameFiles(libraries, target, space.files))
             return std::string(tool.name) + " extracted other bytes than the libraries'";
         removeTree(target);
         if (std::string(tool.name) == "ours") {
