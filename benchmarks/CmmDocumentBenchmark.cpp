@@ -36,6 +36,7 @@
 #include "kvr/mch/cmm/transitions/ArrayTransitions.h"
 #include "kvr/mch/cmm/CmmModule.h"
 #include "kvr/os/FileStream.h"
+#include "kvr/os/FileSystem.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
 
@@ -56,15 +57,7 @@ using kvr::base::Array;
 using kvr::base::SmartPointer;
 using kvr::base::VersionTransition;
 using kvr::base::VersionTransitionRegistry;
-
-kvr::os::WindowsPath windowsPath(const std::string& hostPath)
-{
-    std::u16string text = u"Z:" + kvr::StringConverter::fromUtf8(hostPath);
-    for (char16_t& c : text)
-        if (c == u'/')
-            c = u'\\';
-    return kvr::os::WindowsPath(text);
-}
+using kvr::os::FileSystem;
 
 // The rows the libraries register at start-up, in their order.
 const std::vector<VersionTransition>& processTables()
@@ -194,7 +187,7 @@ std::string makeOldDocument(int count)
 SmartPointer<Array> readFile(const std::string& path, bool keepAsRead)
 {
     auto stream = kvr::base::makeSmartPointer<kvr::base::BufferedFileStream>();
-    stream->open(windowsPath(path), kvr::os::FileBase::ModeRead);
+    stream->open(FileSystem::fromHostPath(path), kvr::os::FileBase::ModeRead);
     return kvr::xml::ArrayReader::readArray(kvr::base::StreamPointer(stream.get()), keepAsRead, {}, {}, {},
                                             &registry());
 }

@@ -25,6 +25,7 @@
 #include "kvr/app/install/InstallScript.h"
 #include "kvr/app/installer/InstallationPage.h"
 #include "kvr/base/array/Array.h"
+#include "kvr/os/FileSystem.h"
 #include "kvr/ui/qt/widgets/Label.h"
 
 #include "benchmarks/ArchiveBenchmarkSupport.h"
@@ -52,6 +53,7 @@ using benchsupport::megabyte;
 using benchsupport::removeTree;
 using benchsupport::Run;
 using benchsupport::runProgram;
+using kvr::os::FileSystem;
 
 const std::string libraries = "/usr/lib/x86_64-linux-gnu";
 
@@ -161,13 +163,6 @@ Workspace& workspace()
 {
     static Workspace instance;
     return instance;
-}
-
-kvr::os::WindowsPath hostToWindows(const std::string& host)
-{
-    std::u16string text = u"Z:" + kvr::StringConverter::fromUtf8(host);
-    std::replace(text.begin(), text.end(), u'/', u'\\');
-    return kvr::os::WindowsPath(text);
 }
 
 // What an install run of ours reports through its result file.
@@ -300,9 +295,9 @@ int install(char** argv)
     const unsigned threads = static_cast<unsigned>(std::atoi(argv[4]));
     const std::string list = installer.substr(0, installer.rfind('/')) + "/payload.list";
 
-    kvr::app::installer::InstallationPage page(hostToWindows(installer), scriptOf(list), 2, nullptr, nullptr,
+    kvr::app::installer::InstallationPage page(FileSystem::fromHostPath(installer), scriptOf(list), 2, nullptr, nullptr,
                                                nullptr);
-    page.setInstallDir(hostToWindows(target));
+    page.setInstallDir(FileSystem::fromHostPath(target));
     page.setCopyThreads(threads);
 
     // A zero timer fires once in every pass of the event loop.

@@ -23,6 +23,7 @@
 #include "kvr/base/stream/Writer.h"
 #include "kvr/dev/calib/stepgauge/StepGaugeMeasurementData.h"
 #include "kvr/os/FileStream.h"
+#include "kvr/os/FileSystem.h"
 
 #include "benchmarks/ArchiveBenchmarkSupport.h"
 
@@ -39,15 +40,7 @@ namespace {
 using kvr::base::SmartPointer;
 using kvr::dev::calib::StepGaugeMeasurement;
 using kvr::dev::calib::StepGaugeMeasurementData;
-
-kvr::os::WindowsPath windowsPath(const std::string& hostPath)
-{
-    std::u16string text = u"Z:" + kvr::StringConverter::fromUtf8(hostPath);
-    for (char16_t& c : text)
-        if (c == u'/')
-            c = u'\\';
-    return kvr::os::WindowsPath(text);
-}
+using kvr::os::FileSystem;
 
 // Row i: planes cycle through a gauge of 52, positions and deviations with digits that
 // need every one of a double's 17.
@@ -93,7 +86,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 void writeFile(const StepGaugeMeasurementData& data, const std::string& path)
 {
     auto stream = kvr::base::makeSmartPointer<kvr::base::BufferedFileStream>();
-    stream->open(windowsPath(path), kvr::os::FileBase::ModeOverwrite);
+    stream->open(FileSystem::fromHostPath(path), kvr::os::FileBase::ModeOverwrite);
     {
         kvr::base::TextWriter writer(stream.get(), new kvr::base::Ascii7BitEncoder(u'?'));
         data.writeHeader(writer);
@@ -105,7 +98,7 @@ void writeFile(const StepGaugeMeasurementData& data, const std::string& path)
 void readFile(const std::string& path, StepGaugeMeasurementData& data)
 {
     auto stream = kvr::base::makeSmartPointer<kvr::base::BufferedFileStream>();
-    stream->open(windowsPath(path), kvr::os::FileBase::ModeRead);
+    stream->open(FileSystem::fromHostPath(path), kvr::os::FileBase::ModeRead);
     kvr::base::TextReader reader(stream.get(), new kvr::base::Ascii7BitDecoder(u'?'), true, u"\r\n");
     data.readHeader(reader);
     data.readMeasurements(reader);
