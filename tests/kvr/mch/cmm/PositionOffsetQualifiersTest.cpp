@@ -6,7 +6,6 @@
 #include "kvr/mch/cmm/PositionOffsetQualifiers.h"
 
 #include "kvr/Messages.h"
-#include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/unit/Quantity.h"
@@ -39,11 +38,10 @@ using namespace kvr::base;
 using namespace kvr::mch::cmm;
 using kvr::dev::qualif::PositionOffsetQualificationSphereData;
 using kvr::dev::qualif::PositionOffsetQualifierData;
+using kvr::xml::test::utf8;
 using testsupport::raises;
 
 const kvr::Iid silent = kvr::Iid::silent();
-
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
 
 std::vector<std::string> keysOf(const Array& array)
 {
