@@ -5,6 +5,7 @@
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/base/array/Array.h"
+#include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/OsFile.h"
 #include "kvr/os/ReplacementFile.h"
@@ -117,12 +118,10 @@ void copySettingsFile(const WindowsPath& source, const WindowsPath& target, bool
             return;
         FileSystem::copyFile(source, target, kvr::os::MayNotOverwrite); // raises the copy's error
     }
-    OsFile from;
+    kvr::base::FileStream from;
     from.open(source, OsFile::ModeRead);
     kvr::os::ReplacementFile to(target);
-    std::vector<char> buffer(64 * 1024);
-    for (std::uint32_t read; (read = from.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) != 0;)
-        to.write(buffer.data(), read);
+    to.copyFrom(from, 64 * 1024);
     to.commit();
     // The copy keeps the source's times, as a copy of the system does; never its
     // read-only state, which would keep a later upgrade from replacing it.
