@@ -1,10 +1,10 @@
 #include "kvr/util/archive/ParallelZipExtraction.h"
 
 #include "kvr/Exception.h"
-#include "kvr/StringConverter.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/util/Zipfile.h"
+#include "kvr/util/archive/ZipfileHandler.h"
 
 #include <algorithm>
 #include <map>
@@ -26,14 +26,6 @@ namespace {
 constexpr std::size_t windowEntriesPerWorker = 16;
 constexpr std::uint64_t windowBytesPerWorker = 16u << 20;
 constexpr std::uint32_t copyBlock = 256u << 10;
-
-std::u16string foldedText(const WindowsPath& path)
-{
-    std::u16string text = path.getText();
-    for (char16_t& c : text)
-        c = StringConverter::foldCase(c);
-    return text;
-}
 
 // A worker's own reader of the archive.
 struct Reader {
@@ -71,7 +63,8 @@ ParallelZipExtraction::ParallelZipExtraction(const WindowsPath& archive, const Z
     {
         Reader reader;
         Zipfile& zip = reader.open(archive_);
-        std::map<std::u16string, std::size_t> lastWithTarget;
+        // Targets compare as paths do: letter case ignored.
+        std::map<WindowsPath, std::size_t, EntryPathLess> lastWithTarget;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             Job& job = jobs_[i];
             job.entry = std::move(entries[i]);
@@ -81,7 +74,7 @@ ParallelZipExtraction::ParallelZipExtraction(const WindowsPath& archive, const Z
                 // Not in the archive: its worker raises that when it gets there.
             }
             bytesBefore_[i + 1] = bytesBefore_[i] + job.size;
-            auto [slot, first] = lastWithTarget.try_emplace(foldedText(job.entry.target), i);
+            auto [slot, first] = lastWithTarget.try_emplace(job.entry.target, i);
             job.after = first ? i : slot->second;
             slot->second = i;
         }
