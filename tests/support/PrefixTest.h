@@ -4,10 +4,13 @@
 
 #include "support/TempPrefix.h"
 
+#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +41,19 @@ protected:
     void makeDirectory(const std::string& relative)
     {
         ASSERT_EQ(::mkdir(prefix.host(relative).c_str(), 0755), 0) << relative;
+    }
+    // The names in a folder, so that a leftover temporary file shows; none when the
+    // folder cannot be listed.
+    std::set<std::string> namesIn(const std::string& relative)
+    {
+        std::set<std::string> names;
+        if (DIR* dir = ::opendir(prefix.host(relative).c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    names.insert(entry->d_name);
+            ::closedir(dir);
+        }
+        return names;
     }
     mode_t modeOf(const std::string& relative)
     {

@@ -12,7 +12,6 @@
 #include "kvr/os/ReplacementFile.h"
 #include "support/FullDisk.h"
 
-#include <dirent.h>
 #include <sys/acl.h>
 
 #include <memory>
@@ -28,19 +27,6 @@ using testsupport::raisedBy;
 
 class Replacement : public ostest::PrefixTest {
 protected:
-    // The names in a folder of the prefix, so that a leftover temporary file shows.
-    std::set<std::string> namesIn(const std::string& relative)
-    {
-        std::set<std::string> names;
-        if (DIR* dir = ::opendir(prefix.host(relative).c_str())) {
-            while (const dirent* entry = ::readdir(dir))
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                    names.insert(entry->d_name);
-            ::closedir(dir);
-        }
-        return names;
-    }
-
     static void put(ReplacementFile& file, const std::string& bytes)
     {
         file.write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -72,18 +70,6 @@ protected:
         return std::make_unique<ParallelZipExtraction>(WindowsPath(u"C:\\payload.zip"),
                                                        ziptest::password(thePassword), std::move(list), threads,
                                                        std::move(prepare));
-    }
-
-    std::set<std::string> namesIn(const std::string& relative)
-    {
-        std::set<std::string> names;
-        if (DIR* dir = ::opendir(prefix.host(relative).c_str())) {
-            while (const dirent* entry = ::readdir(dir))
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                    names.insert(entry->d_name);
-            ::closedir(dir);
-        }
-        return names;
     }
 
     std::vector<std::string> contents;
