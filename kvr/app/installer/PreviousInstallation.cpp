@@ -26,7 +26,6 @@ using kvr::util::EncryptedZipArchive;
 
 namespace {
 
-constexpr std::uint16_t productModuleId = 2;
 constexpr std::uint16_t productNumber = 2008;
 constexpr std::uint16_t releaseYear = 2008;
 
@@ -42,9 +41,9 @@ WindowsPath namedSettingsFile(const WindowsPath& archivePath, const WindowsPath&
     const ArchiveManifest* manifest = archive->getManifest();
     if (!manifest || isNewerData(*manifest))
         return {};
-    const auto settings = archive->readArray(WindowsPath(u"UserSettings.xml"));
+    const auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
     archive->close();
-    const auto stored = settings->getStorable(u"0008:0002");
+    const auto stored = settings->getStorable(settingsFileSettingId);
     const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
     if (!path)
         return {};

@@ -21,6 +21,13 @@ class QTreeWidgetItem;
 
 namespace kvr::app::installer {
 
+// The measuring product's software module; the user setting of its user-options
+// archive that names the CMM settings file, and the archive's entry that holds the
+// user settings.
+inline constexpr std::uint16_t productModuleId = 2;
+inline constexpr char16_t settingsFileSettingId[] = u"0008:0002";
+inline constexpr char16_t userSettingsEntryName[] = u"UserSettings.xml";
+
 // The numbers are shown in order and sorted on: they are fixed.
 enum SettingsFileState : std::int32_t {
     Usable = 1,

@@ -26,9 +26,7 @@ using kvr::os::WindowsPath;
 
 namespace {
 
-constexpr std::uint16_t productModuleId = 2;
-constexpr char16_t settingsFileId[] = u"0008:0002";
-const WindowsPath userSettingsEntry(u"UserSettings.xml");
+const WindowsPath userSettingsEntry(userSettingsEntryName);
 
 WindowsPath normalized(WindowsPath path)
 {
@@ -150,8 +148,8 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     WindowsPath oldInterfaceSettings;
     if (entry->before13) {
         settings = makeSmartPointer<Array>();
-        settings->addStorable(settingsFileId, makeSmartPointer<kvr::base::StorableWindowsPath>(entry->settingsFile),
-                              Iid::silent());
+        settings->addStorable(settingsFileSettingId,
+                              makeSmartPointer<kvr::base::StorableWindowsPath>(entry->settingsFile), Iid::silent());
     } else {
         if (entry->state != Usable)
             return;
@@ -170,7 +168,8 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
         if (sourceCalib != targetCalib && FileSystem::isFile(sourceCalib))
             copySettingsFile(sourceCalib, targetCalib, true);
     }
-    settings->setStorable(settingsFileId, makeSmartPointer<kvr::base::StorableWindowsPath>(target), Iid::silent());
+    settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
+                          Iid::silent());
     writeUserSettings(userOptions, settings);
 
     if (!oldInterfaceSettings.isEmpty()) {
