@@ -107,7 +107,7 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
     try {
         const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(
             settingsFile, kvr::util::Archive::ModeReadOnly, false);
-        archive->hasManifest();
+        // Opened for reading, the archive has read its manifest if it has one.
         const ArchiveManifest* manifest = archive->getManifest();
         if (!manifest) {
             this->state = Corrupt;
