@@ -186,12 +186,13 @@ bool isUpgradeNeeded(const std::vector<PreviousInstallation>& installations)
 {
     if (installations.empty())
         return false;
-    auto first = [&](bool (*order)(const PreviousInstallation&, const PreviousInstallation&)) {
+    auto first =
+        [&](bool (*order)(const PreviousInstallation&, const PreviousInstallation&)) -> const PreviousInstallation& {
         return *std::min_element(installations.begin(), installations.end(), order);
     };
-    const PreviousInstallation e1 = first(byVersionCurrentFirst);
-    const PreviousInstallation e2 = first(byVersionNewestFirst);
-    const PreviousInstallation e3 = first(byDateNewestFirst);
+    const PreviousInstallation& e1 = first(byVersionCurrentFirst);
+    const PreviousInstallation& e2 = first(byVersionNewestFirst);
+    const PreviousInstallation& e3 = first(byDateNewestFirst);
     if (installations.size() == 1 && e1.version == getProductVersionOrParent(productModuleId) && e1.state == Usable)
         return false;
     if (e3.isSettingsFileInOwnDirectory() && e1.version == e2.version && e1.version == e3.version &&
