@@ -1,5 +1,6 @@
 #include "kvr/ui/qt/base/LogListViews.h"
 
+#include "kvr/AnsiTime.h"
 #include "kvr/LogItem.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
@@ -75,6 +76,28 @@ std::u16string typeImageName(std::int32_t type)
 {
     const char16_t* name = kvr::base::MessageBoxData::iconName(kvr::base::MessageBoxData::iconForLogItemType(type));
     return name ? name : u"Empty";
+}
+
+// The width of the widest text the toolkit itself puts into a column, so that no such
+// text is cut: a full time stamp in a child row (the deepest rows of a list are the
+// causes), the name of every item type with its picture; 0 for other columns.
+int standardTextWidth(const LogSequenceListView& list, int column, int kind)
+{
+    int widest = 0;
+    if (kind == LogSequenceListView::TimeColumn) {
+        // Digits of the widest kinds, in every field of the date and the time.
+        for (const int digit : {0, 8}) {
+            kvr::AnsiTime time(0);
+            time.set(10 + digit, 50 + digit, 50 + digit, 2000 + 11 * digit, 10 + digit / 4, 20 + digit);
+            widest = std::max(widest, list.getCellWidth(column, kvr::tr(time.toDisplayWString()), QIcon(), 1));
+        }
+    } else if (kind == LogSequenceListView::TypeColumn) {
+        for (std::int32_t type = -1; type <= kvr::LogTypeDiagnostic; ++type) {
+            const QIcon picture(ImageProvider::getPixmap(smallImageUsage, typeImageName(type)));
+            widest = std::max(widest, list.getCellWidth(column, kvr::tr(kvr::logTypeDisplayName(type)), picture));
+        }
+    }
+    return widest;
 }
 
 // What a rebuild copies under the sequence's lock: a clone of an accepted item (with
@@ -153,7 +176,7 @@ void LogSequenceListView::createColumns()
         headerItem()->setTextAlignment(column, spec.alignment | Qt::AlignVCenter);
         setColumnWidthMode(column, spec.widthMode);
         if (spec.width >= 0)
-            setColumnWidth(column, spec.width);
+            setColumnWidth(column, std::max(spec.width, standardTextWidth(*this, column, kinds[column])));
     }
 }
 
@@ -367,7 +390,7 @@ void LogItemListViewItem::fillCells(const LogSequenceListView& list)
 void LogItemListViewItem::setText(int column, const std::u16string& text)
 {
     if (text.find(u'\n') != std::u16string::npos)
-        multiLine_ = true;
+        setMultiLinesEnabled(true);
     Qt3ListViewItem::setText(column, text);
 }
 

@@ -150,15 +150,13 @@ public:
     // A text with a line feed makes the row show several lines.
     void setText(int column, const std::u16string& text) override;
     using Qt3ListViewItem::setText;
-    bool isMultiLine() const { return multiLine_; }
     // A row of several lines is 6 pixels taller than its text needs.
-    int getExtraHeight() const override { return multiLine_ ? 6 : 0; }
+    int getExtraHeight() const override { return multiLinesEnabled() ? 6 : 0; }
 
 private:
     void fillCells(const LogSequenceListView& list);
 
     std::unique_ptr<kvr::LogItemBase> item_;
-    bool multiLine_ = false;
 };
 
 // The tabbed holder of log lists: a single list shows bare, the second turns the

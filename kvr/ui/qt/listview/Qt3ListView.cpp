@@ -19,6 +19,9 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvr::ui::qt {
 
 namespace {
@@ -38,11 +41,26 @@ bool isFrameworkItem(const QTreeWidgetItem* item)
     return item && (item->type() == Qt3ListViewItem::itemType || item->type() == Qt3CheckListItem::itemType);
 }
 
-// Paints the cells of the framework's items: texts shortened with the column's
-// ellipsis (remembered for the tool tips), the read-only colour of check-list items,
-// and the items' grid lines.
+// Where the parts of a framework item's cell go, relative to the cell's top left.
+struct CellLayout {
+    QRect indicator;         // the check box or radio button; empty without one
+    int start = 0;           // where the picture and text begin after the indicator
+    QRect pixmap;            // empty without a picture
+    int pixmapSpace = 0;     // the picture's width and a margin
+    QRect text;              // the rectangle the text is drawn in
+    Qt::Alignment alignment; // of the text
+};
+
+// Paints the cells of the framework's items as the framework's items lay them out:
+// the picture at the margin, or by the column's alignment when the cell has no text;
+// texts shortened with the column's ellipsis (remembered for the tool tips), from the
+// row's top in an item of several lines; the check box or radio button of check-list
+// items, in the read-only colour while their view is read-only; and the grid lines.
 class Qt3ListViewDelegate : public QStyledItemDelegate {
 public:
+    // The room above the texts of an item of several lines.
+    static constexpr int multiLineTop = 4;
+
     explicit Qt3ListViewDelegate(Qt3ListView* view) : QStyledItemDelegate(view), view_(view) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -56,25 +74,57 @@ public:
         const int column = index.column();
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
-        if (item->type() == Qt3CheckListItem::itemType && frameworkItem->isReadOnly())
+        cell.text = item->text(column); // with its line feeds
+        if (isCheckListItem(item) && frameworkItem->isReadOnly())
             for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
                 cell.palette.setColor(group, QPalette::Text,
                                       view_->palette().color(QPalette::Disabled, QPalette::Text));
+        const bool enabled = (cell.state & QStyle::State_Enabled) && !item->isDisabled();
+        const QPalette::ColorGroup group = !enabled                              ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active) ? QPalette::Active
+                                                                                 : QPalette::Inactive;
+        const QPalette& colours = enabled ? cell.palette : view_->palette();
+        const bool selected = cell.state & QStyle::State_Selected;
+        const QRect rect = cell.rect;
 
-        // The width the text gets, as the style lays out the cell.
-        const QStyle* style = view_->style();
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view_);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+        painter->save();
+        painter->setClipRect(rect);
+        if (cell.backgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(rect, cell.backgroundBrush);
+        if (selected)
+            painter->fillRect(rect, colours.brush(group, QPalette::Highlight));
+        const QColor textColour = colours.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+
+        const CellLayout layout = layOut(cell, *frameworkItem, column);
+        if (!layout.indicator.isEmpty())
+            drawIndicator(*painter, cell, static_cast<const Qt3CheckListItem&>(*frameworkItem),
+                          layout.indicator.translated(rect.topLeft()));
+        if (!layout.pixmap.isEmpty())
+            cell.icon.paint(painter, layout.pixmap.translated(rect.topLeft()), Qt::AlignCenter,
+                            enabled ? QIcon::Normal : QIcon::Disabled);
+
         std::u16string text = cell.text.toStdU16String();
         const FontMetrics metrics(cell.font);
-        const int width = textRect.width() - 2 * margin;
+        const int width = layout.text.width();
         const bool shortened =
             width > 0 &&
             metrics.elideText(text, width, false, FontMetrics::ElideMode(view_->getColumnElideMode(column)));
         frameworkItem->setShortenedText(column, shortened ? text : std::u16string());
-        cell.text = toQString(text);
-        cell.textElideMode = Qt::ElideNone;
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view_);
+        if (!text.empty()) {
+            painter->setFont(cell.font);
+            painter->setPen(textColour);
+            painter->drawText(layout.text.translated(rect.topLeft()), int(layout.alignment), toQString(text));
+        }
+
+        if (cell.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(cell);
+            focus.rect = rect;
+            focus.state |= QStyle::State_KeyboardFocusChange;
+            focus.backgroundColor = colours.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            view_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view_);
+        }
+        painter->restore();
 
         const int flags = frameworkItem->getBorderFlags();
         if (flags != 0)
@@ -85,12 +135,196 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        if (const QTreeWidgetItem* item = view_->itemFromIndex(index); isFrameworkItem(item))
-            size.rheight() += static_cast<const Qt3ItemBase*>(item)->getExtraHeight();
+        const QTreeWidgetItem* item = view_->itemFromIndex(index);
+        if (!isFrameworkItem(item))
+            return size;
+        const auto& frameworkItem = *static_cast<const Qt3ItemBase*>(item);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.text = item->text(index.column());
+        size.setWidth(cellWidth(cell, &frameworkItem, index.column()));
+        size.rheight() += frameworkItem.getExtraHeight();
+        if (frameworkItem.multiLinesEnabled() && !cell.text.isEmpty()) // the lines below the room above them
+            size.setHeight(std::max(
+                size.height(),
+                multiLineTop + QFontMetrics(cell.font).boundingRect(QRect(), Qt::AlignLeft, cell.text).height()));
+        if (isCheckListItem(item) && index.column() == 0) // a pixel above and below the box
+            size.setHeight(
+                std::max(size.height(), indicatorSize(static_cast<const Qt3CheckListItem&>(frameworkItem)) + 2));
         return size;
     }
 
+    // The width of a cell of the framework's items with the option's text and picture
+    // (without an item: no check indicator).
+    int cellWidth(const QStyleOptionViewItem& cell, const Qt3ItemBase* item, int column) const
+    {
+        const int margin = view_->itemMargin();
+        int start = 0;
+        if (item && column == 0 && isCheckListItem(item))
+            start = indicatorStart(*static_cast<const Qt3CheckListItem*>(item), !cell.icon.isNull());
+        const int pixmapSpace = cell.icon.isNull() ? 0 : cell.decorationSize.width() + margin;
+        // Measured as the shortening measures, in fractions of a pixel, so that a cell of
+        // this width keeps its text.
+        const QFontMetricsF metrics(cell.font);
+        qreal textWidth = 0;
+        for (const QString& line : cell.text.split(QLatin1Char('\n')))
+            textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+        return start + pixmapSpace + static_cast<int>(std::ceil(textWidth)) + 2 * margin;
+    }
+
+    // A click on the drawn check box or radio button, or the space key, toggles it.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        QTreeWidgetItem* item = view_->itemFromIndex(index);
+        if (!isFrameworkItem(item))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (!isCheckListItem(item) || index.column() != 0 || !(item->flags() & Qt::ItemIsUserCheckable) ||
+            !(item->flags() & Qt::ItemIsEnabled))
+            return false;
+        const auto& checkItem = *static_cast<const Qt3CheckListItem*>(item);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            QStyleOptionViewItem cell = option;
+            initStyleOption(&cell, index);
+            cell.text = item->text(0);
+            const QRect indicator = layOut(cell, checkItem, 0).indicator.translated(cell.rect.topLeft());
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || indicator.isEmpty() ||
+                !indicator.contains(mouse->position().toPoint()))
+                return false;
+            if (event->type() != QEvent::MouseButtonRelease)
+                return true; // the toggle comes with the release
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+        return model->setData(index, checkItem.isOn() ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
 private:
+    static bool isCheckListItem(const QTreeWidgetItem* item) { return item->type() == Qt3CheckListItem::itemType; }
+
+    // The box of a check box or radio button; the controller of radio buttons has room
+    // of its own size.
+    int indicatorSize(const Qt3CheckListItem& item) const
+    {
+        return view_->style()->pixelMetric(item.getCheckType() == Qt3CheckListItem::RadioButtonController
+                                               ? QStyle::PM_SmallIconSize
+                                               : QStyle::PM_IndicatorWidth,
+                                           nullptr, view_);
+    }
+
+    // Where the text area of column 0 begins: after the margin, the box and 4 pixels;
+    // at 0 for a radio-button controller with a picture.
+    int indicatorStart(const Qt3CheckListItem& item, bool hasPixmap) const
+    {
+        if (item.getCheckType() == Qt3CheckListItem::RadioButtonController && hasPixmap)
+            return 0;
+        return view_->itemMargin() + indicatorSize(item) + 4;
+    }
+
+    CellLayout layOut(const QStyleOptionViewItem& cell, const Qt3ItemBase& item, int column) const
+    {
+        CellLayout layout;
+        const int margin = view_->itemMargin();
+        const int width = cell.rect.width();
+        const int height = cell.rect.height();
+        const bool multiLine = item.multiLinesEnabled();
+
+        Qt::Alignment alignment = cell.displayAlignment;
+        if (multiLine && (alignment & Qt::AlignVCenter))
+            alignment = (alignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+        if (!(alignment & Qt::AlignVertical_Mask))
+            alignment |= multiLine ? Qt::AlignTop : Qt::AlignVCenter;
+        layout.alignment = alignment;
+
+        if (column == 0 && isCheckListItem(&item)) {
+            const auto& checkItem = static_cast<const Qt3CheckListItem&>(item);
+            const int box = indicatorSize(checkItem);
+            layout.start = indicatorStart(checkItem, !cell.icon.isNull());
+            if (checkItem.getCheckType() != Qt3CheckListItem::RadioButtonController) {
+                // Indented by 3 pixels, unless the item belongs to a radio-button controller.
+                const QTreeWidgetItem* parent = checkItem.parent();
+                const bool inController = parent && isCheckListItem(parent) &&
+                                          static_cast<const Qt3CheckListItem*>(parent)->getCheckType() ==
+                                              Qt3CheckListItem::RadioButtonController;
+                const int x = inController ? 0 : 3;
+                const int firstLine = QFontMetrics(cell.font).height() + 2 + margin;
+                const int y = (alignment & Qt::AlignVCenter) ? (height - box) / 2 : std::max(0, (firstLine - box) / 2);
+                layout.indicator = QRect(x, y, box, box);
+            }
+        }
+
+        const int area = width - layout.start;
+        if (!cell.icon.isNull()) {
+            const QSize size = cell.decorationSize;
+            int x = margin;
+            if (cell.text.isEmpty()) {
+                if (alignment & Qt::AlignRight)
+                    x = area - 2 * margin - size.width() - margin;
+                else if (alignment & Qt::AlignHCenter)
+                    x = (area - size.width() - margin) / 2;
+            }
+            int y = (height - size.height()) / 2;
+            if (alignment & Qt::AlignBottom)
+                y = height - size.height();
+            else if (alignment & Qt::AlignTop)
+                y = 0;
+            layout.pixmap = QRect(QPoint(layout.start + x, y), size);
+            layout.pixmapSpace = size.width() + margin;
+        }
+        const int top = multiLine ? multiLineTop : 0;
+        layout.text =
+            QRect(layout.start + layout.pixmapSpace + margin, top, area - layout.pixmapSpace - 2 * margin, height);
+        return layout;
+    }
+
+    void drawIndicator(QPainter& painter, const QStyleOptionViewItem& cell, const Qt3CheckListItem& item,
+                       const QRect& box) const
+    {
+        QStyle::State state = QStyle::State_None;
+        switch (item.checkState(0)) {
+        case Qt::Checked:
+            state |= QStyle::State_On;
+            break;
+        case Qt::PartiallyChecked:
+            state |= QStyle::State_NoChange;
+            break;
+        default:
+            state |= QStyle::State_Off;
+        }
+        if (item.isSelected())
+            state |= QStyle::State_Selected;
+        if (!item.isDisabled() && view_->isEnabled())
+            state |= QStyle::State_Enabled;
+        if (view_->window()->isActiveWindow())
+            state |= QStyle::State_Active;
+        const QStyle* style = view_->style();
+        if (item.getCheckType() == Qt3CheckListItem::RadioButton) {
+            QStyleOptionButton radio;
+            radio.initFrom(view_);
+            radio.palette = cell.palette;
+            radio.rect = box;
+            radio.state = state;
+            style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, &painter, view_);
+        } else {
+            QStyleOptionViewItem check = cell;
+            check.rect = box;
+            check.state = state;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, &painter, view_);
+        }
+    }
+
     void drawBorder(QPainter& painter, const QStyleOptionViewItem& cell, QTreeWidgetItem& item, int flags,
                     int column) const
     {
@@ -133,6 +367,7 @@ Qt3ListView::Qt3ListView(QWidget* parent, const char* name, Qt::WindowFlags flag
     setItemDelegate(new Qt3ListViewDelegate(this));
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    header()->viewport()->installEventFilter(this);
 
     connect(this, SIGNAL(currentItemChanged(QTreeWidgetItem*, QTreeWidgetItem*)), this,
             SLOT(onCurrentChanged(QTreeWidgetItem*)));
@@ -277,7 +512,64 @@ void Qt3ListView::setColumnResizeEnabled(bool enable, int section)
         header()->setSectionResizeMode(section, enable ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
-void Qt3ListView::setColumnClickEnabled(bool enable, int) { header()->setSectionsClickable(enable); }
+void Qt3ListView::setColumnClickEnabled(bool enable, int section)
+{
+    // A negative section sets every column.
+    if (section < 0) {
+        columnsClickable_ = enable;
+        columnClickExceptions_.clear();
+    } else {
+        const auto exception = std::find(columnClickExceptions_.begin(), columnClickExceptions_.end(), section);
+        const bool differs = enable != columnsClickable_;
+        if (differs && exception == columnClickExceptions_.end())
+            columnClickExceptions_.push_back(section);
+        else if (!differs && exception != columnClickExceptions_.end())
+            columnClickExceptions_.erase(exception);
+    }
+    header()->setSectionsClickable(isColumnClickEnabled(-1) || !columnClickExceptions_.empty());
+}
+
+bool Qt3ListView::isColumnClickEnabled(int section) const
+{
+    const bool exception = section >= 0 && std::find(columnClickExceptions_.begin(), columnClickExceptions_.end(),
+                                                     section) != columnClickExceptions_.end();
+    return columnsClickable_ != exception;
+}
+
+bool Qt3ListView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The header knows one click setting for all its sections: it is set for the
+    // section under the mouse before the header sees the press, and kept until the
+    // release, which is what sorts and reports the click.
+    const auto type = event->type();
+    if (watched == header()->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove)) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (type != QEvent::MouseMove || mouse->buttons() == Qt::NoButton)
+            header()->setSectionsClickable(isColumnClickEnabled(header()->logicalIndexAt(mouse->position().toPoint())));
+    }
+    return QTreeWidget::eventFilter(watched, event);
+}
+
+int Qt3ListView::itemMargin() const { return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1; }
+
+int Qt3ListView::getCellWidth(int column, const std::u16string& text, const QIcon& icon, int depth) const
+{
+    QStyleOptionViewItem cell;
+    initViewItemOption(&cell);
+    cell.text = toQString(text);
+    cell.icon = icon;
+    if (!icon.isNull())
+        cell.decorationSize = icon.actualSize(cell.decorationSize);
+    int width = 0;
+    if (const auto* delegate = dynamic_cast<const Qt3ListViewDelegate*>(itemDelegate()))
+        width = delegate->cellWidth(cell, nullptr, column);
+    else
+        width = fontMetrics().horizontalAdvance(cell.text) + 2 * itemMargin();
+    if (column == 0)
+        width += (depth + (rootIsDecorated() ? 1 : 0)) * indentation();
+    return width;
+}
 
 void Qt3ListView::setColumnMovingEnabled(bool enable) { header()->setSectionsMovable(enable); }
 
@@ -524,7 +816,19 @@ bool Qt3ListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 {
     // Editors open only for a rename that an item accepted; never by a click.
     QTreeWidgetItem* item = itemFromIndex(index);
-    if (!isFrameworkItem(item) || !static_cast<Qt3ItemBase*>(item)->isRenaming())
+    if (isFrameworkItem(item) && !static_cast<Qt3ItemBase*>(item)->isRenaming()) {
+        // Not an editor, but the click or key may be meant for a cell's check box.
+        if (!event || !index.isValid())
+            return false;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        if (!itemDelegateForIndex(index)->editorEvent(event, model(), option, index))
+            return false;
+        update(index);
+        return true;
+    }
+    if (!isFrameworkItem(item))
         return false;
     if (!QTreeWidget::edit(index, trigger, event))
         return false;
@@ -677,7 +981,7 @@ void Qt3ListView::pasteAsValue() {}
 void Qt3ListView::pasteAsReference() {}
 void Qt3ListView::create() {}
 void Qt3ListView::del() {}
-void Qt3ListView::selectAll() { QTreeWidget::selectAll(); }
+void Qt3ListView::selectAll() {}
 
 void Qt3ListView::pasteDefault()
 {

@@ -70,6 +70,15 @@ public:
     // forgotten first.
     void deleteItem(QTreeWidgetItem* item);
 
+    // The room between a cell's edge and its picture or text.
+    int itemMargin() const;
+    // The width a cell needs for the text and picture at the depth of the tree (the
+    // indentation counts in column 0), as the view measures its growing columns.
+    int getCellWidth(int column, const std::u16string& text, const QIcon& icon, int depth = 0) const;
+
+    // Whether a click on the header section sorts or is reported.
+    bool isColumnClickEnabled(int section) const;
+
     QTreeWidgetItem* getAnchorItem() const { return anchor_; }
     QTreeWidgetItem* getMenuItem() const { return menuItem_; }
     bool isInKeyPress() const { return inKeyPress_; }
@@ -150,6 +159,7 @@ private slots:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -183,6 +193,9 @@ private:
     bool menuActive_ = false;
     std::vector<int> columnElideModes_;
     std::vector<WidthMode> columnWidthModes_;
+    // Header clicks: the setting of every section, and the sections that differ from it.
+    bool columnsClickable_ = true;
+    std::vector<int> columnClickExceptions_;
     // The cell being renamed, and whether its editor's text was taken over.
     QTreeWidgetItem* renamingItem_ = nullptr;
     int renamingColumn_ = -1;

@@ -133,6 +133,15 @@ void Qt3ItemBase::startRename(int column)
         renaming_ = false; // no editor opened
 }
 
+void Qt3ItemBase::setMultiLinesEnabled(bool enabled)
+{
+    if (enabled == multiLines_)
+        return;
+    multiLines_ = enabled;
+    if (QTreeWidget* view = treeWidget())
+        view->viewport()->update();
+}
+
 void Qt3ItemBase::okRename(int) { renaming_ = false; }
 
 void Qt3ItemBase::cancelRename(int) { renaming_ = false; }

@@ -100,6 +100,10 @@ public:
     bool isRenaming() const { return renaming_; }
 
     virtual int rtti() const { return type(); }
+    // An item of several lines draws the texts of its cells from the top of the row,
+    // not centred, so that the lines of all cells start together.
+    void setMultiLinesEnabled(bool enabled);
+    bool multiLinesEnabled() const { return multiLines_; }
     // Pixels the row gets beyond the height its cells need.
     virtual int getExtraHeight() const { return 0; }
 
@@ -114,6 +118,7 @@ protected:
 private:
     std::vector<bool> renameEnabled_;
     bool renaming_ = false;
+    bool multiLines_ = false;
 };
 
 class Qt3ListViewItem : public Qt3ItemBase {

@@ -256,10 +256,55 @@ TEST_F(LogListViewsTest, AHighImportanceDescriptionIsBoldAndALineBreakMakesTheRo
     EXPECT_TRUE(important->font(4).bold());
     EXPECT_FALSE(twoLines->font(4).bold());
     EXPECT_EQ(twoLines->text(4), "Abort: first line\nsecond line");
-    EXPECT_FALSE(important->isMultiLine());
-    EXPECT_TRUE(twoLines->isMultiLine());
+    EXPECT_FALSE(important->multiLinesEnabled());
+    EXPECT_TRUE(twoLines->multiLinesEnabled());
     const int lineSpacing = QFontMetrics(list.font()).lineSpacing();
     EXPECT_GE(list.visualItemRect(twoLines).height(), 2 * lineSpacing + 6);
+}
+
+TEST_F(LogListViewsTest, TheTimeAndTypeColumnsShowTheToolkitsOwnTextsWhole)
+{
+    // At the wizard's size: a warning, an exception whose causes are open children, and
+    // a description of two lines.
+    add(logItem(kvr::cat::MSG_NumberTooSmall, kvr::LogTypeInfo));
+    add(logItem(kvr::cat::MSG_NumberTooBig, kvr::LogTypeWarning));
+    add(exceptionWithTwoCauses());
+    add(logItem(kvr::cat::MSG_StringTooLong, kvr::LogTypeFailure));
+    add(kvr::LogItem(kvr::LogText(&kvr::cat::MSG_Abort, u"first line\nsecond line"), testSite(), kvr::LogTypeWarning));
+    LogHistoryListView list;
+    list.resize(500, 450);
+    list.setLogSequence(history);
+    waitForRebuild(list);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.setCurrentItem(nullptr);
+    list.clearSelection();
+    list.viewport()->repaint();
+    EXPECT_TRUE(saveScreenshot(list, "LogHistoryListView-warning-and-causes"));
+
+    EXPECT_GE(list.columnWidth(0), 140) << "the widths of the table stay the least";
+    EXPECT_GE(list.columnWidth(1), 70);
+    ASSERT_EQ(list.topLevelItemCount(), 5);
+    EXPECT_EQ(list.topLevelItem(1)->text(1), "Warning");
+    ASSERT_EQ(list.topLevelItem(2)->childCount(), 2);
+    std::vector<LogItemListViewItem*> rows;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        rows.push_back(static_cast<LogItemListViewItem*>(list.topLevelItem(row)));
+        for (int child = 0; child < list.topLevelItem(row)->childCount(); ++child)
+            rows.push_back(static_cast<LogItemListViewItem*>(list.topLevelItem(row)->child(child)));
+    }
+    for (LogItemListViewItem* row : rows)
+        for (int column : {0, 1}) {
+            SCOPED_TRACE(row->text(column).toStdString());
+            EXPECT_EQ(row->getShortenedText(column), u"");
+        }
+
+    // Every type name fits, whatever type a later item has.
+    const int typeWidth = list.columnWidth(1);
+    for (std::int32_t type = 0; type <= kvr::LogTypeDiagnostic; ++type) {
+        const QIcon picture(kvr::ui::qt::ImageProvider::getPixmap(2, u"Exclamation"));
+        EXPECT_LE(list.getCellWidth(1, kvr::tr(kvr::logTypeDisplayName(type)), picture), typeWidth) << type;
+    }
 }
 
 TEST_F(LogListViewsTest, ADoubleClickOpensTheDataOnlyInTheDataColumn)

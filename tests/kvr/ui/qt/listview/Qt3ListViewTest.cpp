@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -572,6 +574,228 @@ TEST(Qt3ListView, AGrowingColumnWidensForLongerTextsAndAFixedOneDoesNot)
     const int wide = view.columnWidth(0);
     item->setText(0, u"x");
     EXPECT_EQ(view.columnWidth(0), wide) << "a growing column never shrinks by itself";
+}
+
+} // namespace
+
+namespace {
+
+// A shown view of two columns and three rows in which several rows may be selected.
+struct ThreeRows {
+    ThreeRows()
+    {
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.addColumn(u"Name", 100);
+        view.addColumn(u"Value", 100);
+        for (const char16_t* name : {u"c", u"b", u"a"})
+            new Qt3ListViewItem(&view, nullptr, name, u"1");
+        view.resize(260, 160);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    // The sections that report a click on their middle.
+    std::vector<int> clickedSections()
+    {
+        QHeaderView& header = *view.header();
+        QSignalSpy clicked(&header, &QHeaderView::sectionClicked);
+        for (int section = 0; section < header.count(); ++section) {
+            const QPoint middle(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+                                header.height() / 2);
+            QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+        }
+        std::vector<int> sections;
+        for (const QList<QVariant>& arguments : clicked)
+            sections.push_back(arguments.first().toInt());
+        return sections;
+    }
+
+    Qt3ListView view;
+};
+
+TEST(Qt3ListView, SelectAllOfTheBaseViewAndClicksOnSingleColumns)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Qt3ListView&)> act;
+        std::vector<int> clicked;
+    };
+    const Case cases[] = {
+        {"select-all of the base view selects nothing", [](Qt3ListView& view) { view.selectAll(); }, {0, 1}},
+        {"the keyboard's select-all goes through the same slot",
+         [](Qt3ListView& view) {
+             view.setFocus();
+             QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+         },
+         {0, 1}},
+        {"only column 1 is dead", [](Qt3ListView& view) { view.setColumnClickEnabled(false, 1); }, {0}},
+        {"a negative section switches every column",
+         [](Qt3ListView& view) { view.setColumnClickEnabled(false, -1); },
+         {}},
+        {"one column back among dead ones",
+         [](Qt3ListView& view) {
+             view.setColumnClickEnabled(false, -1);
+             view.setColumnClickEnabled(true, 1);
+         },
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeRows rows;
+        rows.view.clearSelection();
+        c.act(rows.view);
+        EXPECT_EQ(rows.view.selectedItems().size(), 0);
+        EXPECT_EQ(rows.clickedSections(), c.clicked);
+    }
+}
+
+// The rows of a grabbed view: the first image row at or below `top` and above
+// `bottom` in which a pixel between `left` and `right` is darker than the background.
+int firstDarkRow(const QImage& image, int left, int right, int top, int bottom)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+    return -1;
+}
+
+// A view in black on white without selection or focus, grabbed as the user sees it.
+void makePlain(Qt3ListView& view)
+{
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    view.setPalette(palette);
+}
+
+QImage grabRows(Qt3ListView& view)
+{
+    view.setCurrentItem(nullptr);
+    view.clearSelection();
+    view.clearFocus();
+    QApplication::processEvents();
+    return view.viewport()->grab().toImage();
+}
+
+TEST(Qt3ListViewItem, EveryCellOfARowOfSeveralLinesStartsAtTheTop)
+{
+    Qt3ListView view;
+    makePlain(view);
+    view.addColumn(u"Name", 120);
+    view.addColumn(u"Text", 200);
+    auto* twoLines = new Qt3ListViewItem(&view, nullptr, u"Hg", u"first line\nsecond line");
+    twoLines->setMultiLinesEnabled(true);
+    auto* oneLine = new Qt3ListViewItem(&view, nullptr, u"Hg", u"one line");
+    view.resize(360, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage image = grabRows(view);
+    kvr::test::saveScreenshot(view, QStringLiteral("list-view-several-lines"));
+
+    const QRect single = view.visualItemRect(oneLine);
+    const QRect several = view.visualItemRect(twoLines);
+    ASSERT_GE(several.height(), 2 * view.fontMetrics().lineSpacing());
+    const int singleTop = firstDarkRow(image, 0, 120, single.top(), single.bottom() + 1);
+    const int severalTop = firstDarkRow(image, 0, 120, several.top(), several.bottom() + 1);
+    ASSERT_GE(singleTop, 0);
+    ASSERT_GE(severalTop, 0);
+    // A centred text would stand half a line lower; a row of several lines leaves
+    // 4 pixels above its texts.
+    const int lowerBy = (severalTop - several.top()) - (singleTop - single.top());
+    EXPECT_GE(lowerBy, -1);
+    EXPECT_LE(lowerBy, 4);
+}
+
+TEST(Qt3ListViewItem, APictureWithoutTextStandsWhereTheColumnAlignsIt)
+{
+    struct Case {
+        const char* name;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {{"left", Qt::AlignLeft}, {"centred", Qt::AlignHCenter}, {"right", Qt::AlignRight}};
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qt3ListView view;
+        makePlain(view);
+        view.addColumn(u"Name", 80);
+        view.addColumn(u"Picture", 120);
+        auto* item = new Qt3ListViewItem(&view, nullptr, u"row");
+        item->setIcon(1, QIcon(red));
+        item->setTextAlignment(1, c.alignment | Qt::AlignVCenter);
+        view.resize(260, 100);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QImage image = grabRows(view);
+
+        const int left = view.header()->sectionViewportPosition(1);
+        const int right = left + view.header()->sectionSize(1); // first pixel after the column
+        const int y = view.visualItemRect(item).center().y();
+        int first = -1;
+        int last = -1;
+        for (int x = left; x < right; ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::red)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        ASSERT_GE(first, 0);
+        if (c.alignment == Qt::AlignLeft) {
+            EXPECT_LT(first - left, 8);
+        } else if (c.alignment == Qt::AlignHCenter) {
+            EXPECT_LE(std::abs((first + last) / 2 - (left + right) / 2), 4);
+        } else {
+            EXPECT_GT(last, right - 12) << "the picture ends at the column's right edge";
+            EXPECT_GT(first, (left + right) / 2);
+        }
+    }
+}
+
+TEST(Qt3CheckListItem, RadioButtonsAndCheckBoxesAtTheWizardsSize)
+{
+    QWidget window;
+    window.resize(500, 450);
+    auto* view = new Qt3ListView(&window);
+    view->setGeometry(window.rect());
+    makePlain(*view);
+    view->addColumn(u"Option", 480);
+    struct Row {
+        Qt3CheckListItem::Type type;
+        const char16_t* text;
+    };
+    const Row rows[] = {{Qt3CheckListItem::CheckBox, u"Copy the program files"},
+                        {Qt3CheckListItem::CheckBox, u"Create a desktop shortcut"},
+                        {Qt3CheckListItem::RadioButton, u"Install for all users"},
+                        {Qt3CheckListItem::RadioButton, u"Install for the current user only"}};
+    std::vector<Qt3CheckListItem*> items;
+    for (auto row = std::rbegin(rows); row != std::rend(rows); ++row) {
+        auto* item = new Qt3CheckListItem(view, row->type);
+        item->setText(0, row->text);
+        items.insert(items.begin(), item);
+    }
+    items[0]->setOn(true);
+    items[2]->setOn(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QImage image = grabRows(*view);
+    EXPECT_TRUE(kvr::test::saveScreenshot(window, QStringLiteral("check-list-check-boxes-and-radio-buttons")));
+
+    // The indicators of an unticked check box and an unticked radio button differ.
+    const auto indicatorOf = [&](QTreeWidgetItem* item) {
+        const QRect row = view->visualItemRect(item);
+        return image.copy(row.left(), row.top(), 24, row.height());
+    };
+    EXPECT_NE(indicatorOf(items[1]), indicatorOf(items[3]));
+    EXPECT_NE(indicatorOf(items[1]), indicatorOf(items[0])) << "a ticked box looks ticked";
+
+    // The whole text is shown, and a click on the drawn box ticks it.
+    for (Qt3CheckListItem* item : items)
+        EXPECT_TRUE(item->getShortenedText(0).empty());
+    const QRect row = view->visualItemRect(items[3]);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 10, row.center().y()));
+    EXPECT_TRUE(items[3]->isOn());
+    EXPECT_FALSE(items[2]->isOn());
 }
 
 } // namespace
