@@ -781,10 +781,24 @@ TEST(Qt3CheckListItem, RadioButtonsAndCheckBoxesAtTheWizardsSize)
     QImage image = grabRows(*view);
     EXPECT_TRUE(kvr::test::saveScreenshot(window, QStringLiteral("check-list-check-boxes-and-radio-buttons")));
 
-    // The indicators of an unticked check box and an unticked radio button differ.
+    // The indicators of an unticked check box and an unticked radio button differ. An
+    // indicator is the first run of image columns at the row's left that are not
+    // plain background.
     const auto indicatorOf = [&](QTreeWidgetItem* item) {
         const QRect row = view->visualItemRect(item);
-        return image.copy(row.left(), row.top(), 24, row.height());
+        const auto isBackground = [&](int x) {
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    return false;
+            return true;
+        };
+        int left = row.left();
+        while (left < row.right() && isBackground(left))
+            ++left;
+        int right = left;
+        while (right < row.right() && !isBackground(right))
+            ++right;
+        return image.copy(left, row.top(), right - left, row.height());
     };
     EXPECT_NE(indicatorOf(items[1]), indicatorOf(items[3]));
     EXPECT_NE(indicatorOf(items[1]), indicatorOf(items[0])) << "a ticked box looks ticked";
