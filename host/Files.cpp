@@ -58,6 +58,7 @@ struct Info {
     struct statx st {};
     bool isDirectory() const { return S_ISDIR(st.stx_mode); }
     bool isLink() const { return S_ISLNK(st.stx_mode); }
+    bool isRegular() const { return S_ISREG(st.stx_mode); }
     bool isReadOnly() const { return (st.stx_mode & 0222) == 0; }
     bool sameObject(const Info& other) const
     {
@@ -262,13 +263,18 @@ int copyContent(int in, int out, const Info& sourceInfo)
 
 bool openSource(const std::string& source, int& in, Info& sourceInfo)
 {
-    in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // As createFile reads: without waiting, and only a regular file.
+    in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return fail(errorFromErrno(errno));
     if (::statx(in, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sourceInfo.st) != 0) {
         const int error = errno;
         ::close(in);
         return fail(errorFromErrno(error));
+    }
+    if (!sourceInfo.isRegular()) {
+        ::close(in);
+        return fail(ErrorAccessDenied);
     }
     return true;
 }
@@ -629,7 +635,9 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
     mode_t mode = (attributes & FileAttributeTemporary) ? 0600 : 0666;
     if (attributes & FileAttributeReadOnly)
         mode &= ~mode_t(0222);
-    const int fd = ::open(resolved.path.c_str(), flags, mode);
+    // Opened without waiting: a FIFO would block the open until a writer comes, and
+    // what the path names is known only once it is open.
+    const int fd = ::open(resolved.path.c_str(), flags | O_NONBLOCK, mode);
     if (fd < 0) {
         const int error = errno;
         if (error == EEXIST)
@@ -638,10 +646,21 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
             setErrorFor(resolved, error);
         return InvalidFileHandle;
     }
+    // Reading takes regular files only: a FIFO, a device or a socket, planted under a
+    // file's name or reached through a link, may never deliver or never end. Writing
+    // to a device (the null device) still works.
     Info opened;
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &opened.st) == 0 && opened.isDirectory()) {
+    std::uint32_t error = ErrorSuccess;
+    int status = -1;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &opened.st) != 0)
+        error = errorFromErrno(errno);
+    else if (opened.isDirectory() || ((access & GenericRead) && !opened.isRegular()))
+        error = ErrorAccessDenied;
+    else if ((status = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        error = errorFromErrno(errno);
+    if (error != ErrorSuccess) {
         ::close(fd);
-        setLastError(ErrorAccessDenied);
+        setLastError(error);
         return InvalidFileHandle;
     }
     setLastError(ErrorSuccess);

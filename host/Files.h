@@ -86,7 +86,9 @@ enum MoveMethod : int {
 };
 
 // `attributes` of a new file: read-only gives no write bits, temporary makes the
-// file private to its owner (mode 0600). Directories cannot be opened.
+// file private to its owner (mode 0600). Directories cannot be opened, and reading
+// opens regular files only: anything else (a FIFO, a device, a socket, also behind a
+// link) is "access denied" at once, never waited for.
 FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
                       std::uint32_t attributes = 0);
 // Reads up to `count` bytes; fewer only at the end of the file.

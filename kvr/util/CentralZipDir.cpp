@@ -16,6 +16,9 @@ using namespace zipformat;
 namespace {
 
 constexpr std::uint32_t searchBlockSize = 4096;
+// The end record starts at most this far before the end of the stream: its 22 bytes
+// and the longest comment its 16-bit length can give.
+constexpr std::uint32_t maxEndRecordDistance = endRecordSize + 0xFFFF;
 // The fields of the ZIP64 end record after its signature and size that describe the
 // directory: entries on this disk and in all, directory size and offset.
 constexpr std::uint32_t zip64CountsAt = 24;
@@ -107,11 +110,14 @@ void CentralZipDir::init()
 
     // Blocks are searched from the end backwards, each from its end backwards; a
     // block ends three bytes into the one after it, so that a signature across the
-    // boundary is seen once.
+    // boundary is seen once. Nothing before the earliest place an end record can
+    // start is read, so a large file that is no archive costs one short search.
+    const std::uint32_t searchStart = size > maxEndRecordDistance ? size - maxEndRecordDistance : 0;
     std::vector<unsigned char> block(searchBlockSize);
     std::uint32_t blockEnd = size - endRecordSize + 4;
     for (;;) {
-        const std::uint32_t blockStart = blockEnd > searchBlockSize ? blockEnd - searchBlockSize : 0;
+        const std::uint32_t blockStart =
+            blockEnd > searchStart + searchBlockSize ? blockEnd - searchBlockSize : searchStart;
         const std::uint32_t length = blockEnd - blockStart;
         stream_->setPosition(blockStart);
         readExactly(block.data(), length);
@@ -135,7 +141,7 @@ void CentralZipDir::init()
             count_ = record.totalEntries;
             return;
         }
-        if (blockStart == 0)
+        if (blockStart == searchStart)
             throwWrongFormat(cat::FNC_init);
         blockEnd = blockStart + 3;
     }

@@ -41,6 +41,7 @@ KVR_MESSAGE(MSG_NoCommonDataFolder, 1004, u"The folder for data shared by all us
 KVR_MESSAGE(MSG_UnableToGetDefaultPersistentSettings, 12, u"Unable to get the default persistent settings.",
             NS_kvr_util);
 KVR_MESSAGE(MSG_UnableToReadPersistentSettings, 14, u"Unable to read the persistent settings.", NS_kvr_util);
+KVR_MESSAGE(MSG_UnableToWritePersistentSettings, 23, u"Unable to write the persistent settings.", NS_kvr_util);
 
 KVR_LOG_NAME(CLS_CentralZipDir, NS_kvr_util);
 KVR_LOG_NAME(CLS_ZipEntry, NS_kvr_util);
@@ -94,5 +95,6 @@ KVR_LOG_NAME(FNC_getFileProperties, NS_kvr_util);
 KVR_LOG_NAME(FNC_checkPassword, NS_kvr_util);
 KVR_LOG_NAME(FNC_restoreSettings, NS_kvr_util);
 KVR_LOG_NAME(FNC_PersistentSettings, NS_kvr_util);
+KVR_LOG_NAME(FNC_writeSettingsNow, NS_kvr_util);
 
 } // namespace kvr::util::cat

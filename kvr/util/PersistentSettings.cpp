@@ -3,6 +3,7 @@
 #include "kvr/Log.h"
 #include "kvr/util/Messages.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace kvr::util {
@@ -32,10 +33,10 @@ PersistentSettings::~PersistentSettings()
         const SmartPointer<Array> snapshot = pending_.begin()->second;
         pending_.erase(pending_.begin());
         try {
-            writeSettingsNow(key, *snapshot);
-        } catch (const Exception& e) {
-            Log::write(e);
+            writeLogged(key, *snapshot);
         } catch (...) {
+            // A fatal error has been reported where it was raised; a destructor
+            // cannot pass it on.
         }
     }
 }
@@ -91,6 +92,8 @@ void PersistentSettings::storeSettings(const ItemPath& key, const SmartPointer<A
         cached->second->compare(*settings, false, true, base::ArrayCompareMode::ByPosition) == 0)
         return;
     cache_[key] = settings;
+    // New settings deserve a new attempt even when the writer passed over the key.
+    failedThisRun_.erase(key);
     if (writeNow) {
         writeSettingsNow(key, *settings);
         return;
@@ -137,20 +140,53 @@ void PersistentSettings::flush()
 bool PersistentSettings::writePending()
 {
     MutexLocker locker(lock_);
-    if (pending_.empty()) {
+    // One attempt per key and run of the writer: a key whose write fails is passed
+    // over so that it does not hold back the keys after it, and stays pending for
+    // the next run (started by the next store) or the destructor.
+    auto next = std::find_if(pending_.begin(), pending_.end(),
+                             [&](const auto& entry) { return !failedThisRun_.contains(entry.first); });
+    if (next == pending_.end()) {
+        failedThisRun_.clear();
         saverActive_ = false;
         return false;
     }
-    const ItemPath key = pending_.begin()->first;
-    const SmartPointer<Array> snapshot = pending_.begin()->second;
+    const ItemPath key = next->first;
+    const SmartPointer<Array> snapshot = next->second;
     try {
-        writeSettingsNow(key, *snapshot);
+        if (!writeLogged(key, *snapshot))
+            failedThisRun_.insert(key);
     } catch (...) {
-        // The settings stay pending for the next store or the destructor.
+        // A fatal error ends the writer; flush must not wait for it.
+        failedThisRun_.clear();
         saverActive_ = false;
         throw;
     }
     return true;
+}
+
+bool PersistentSettings::writeLogged(const ItemPath& key, const Array& settings)
+{
+    // Nobody waits for this write to raise to: the failure goes to the log, whatever
+    // the storage threw.
+    auto fail = [&](const LogItemBase* cause) {
+        const LogLocation site = KVR_SITE(cat::FNC_writeSettingsNow, cat::CLS_PersistentSettings);
+        const MessageEntry* message = &cat::MSG_UnableToWritePersistentSettings;
+        if (cause)
+            Log::write(LogItem(*cause, LogTextBase(message), site, LogTypeDevelopment));
+        else
+            Log::write(LogItem(LogTextBase(message), site, LogTypeDevelopment));
+        return false;
+    };
+    try {
+        writeSettingsNow(key, settings);
+        return true;
+    } catch (const FatalException&) {
+        throw;
+    } catch (const Exception& e) {
+        return fail(&e);
+    } catch (...) {
+        return fail(nullptr);
+    }
 }
 
 } // namespace kvr::util

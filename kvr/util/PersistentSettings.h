@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 namespace kvr::util {
 
@@ -53,7 +54,9 @@ public:
     base::SmartPointer<base::Array> restoreSettings(const base::ItemPath& key);
     // Nothing when the array equals the cached one. Otherwise the array is cached and
     // written now or, without `writeNow`, a copy of it as it is now is written by the
-    // background writer. The storage's failures pass through when writing now.
+    // background writer. The storage's failures pass through when writing now; the
+    // background writer logs them, goes on with the other keys and leaves the
+    // settings pending for its next run or the destructor.
     void storeSettings(const base::ItemPath& key, const base::SmartPointer<base::Array>& settings, bool writeNow);
     void writeSettingsNow(const base::ItemPath& key, const base::Array& settings);
     void setMode(std::int32_t mode);
@@ -63,6 +66,9 @@ public:
 
 private:
     bool writePending();
+    // Writes the settings now; a failure of any kind but a fatal error is logged and
+    // gives false.
+    bool writeLogged(const base::ItemPath& key, const base::Array& settings);
 
     std::map<base::ItemPath, base::SmartPointer<base::Array>> cache_;
     std::map<base::ItemPath, base::SmartPointer<base::Array>> pending_;
@@ -71,6 +77,8 @@ private:
     base::Mutex lock_;
     // Whether the writer has been started and not yet found pending empty.
     bool saverActive_ = false;
+    // The keys whose write failed in the writer's current run.
+    std::set<base::ItemPath> failedThisRun_;
     base::SmartPointer<base::ThreadImp> saver_;
 };
 

@@ -2,6 +2,7 @@
 #include "host/Files.h"
 #include "host/Paths.h"
 #include "host/Text.h"
+#include "support/Deadline.h"
 #include "support/PrefixTest.h"
 
 #include <fcntl.h>
@@ -237,6 +238,55 @@ TEST_F(HostFiles, HandlesOpenByDisposition)
     ASSERT_NE(temporary, host::InvalidFileHandle);
     EXPECT_TRUE(host::closeHandle(temporary));
     EXPECT_EQ(modeOf("tmp.bin"), 0600u);
+}
+
+// A FIFO, a device or a socket may never deliver or never end: whatever a path names,
+// reading it opens a regular file or fails at once. Writing to a device still works.
+TEST_F(HostFiles, OnlyRegularFilesAreOpenedForReading)
+{
+    const testsupport::Deadline deadline(20, "opening a FIFO waited for a writer");
+    ASSERT_EQ(::mkfifo(prefix.host("pipe").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink(prefix.host("pipe").c_str(), prefix.host("to-pipe").c_str()), 0);
+    write("plain.txt", "abc");
+    const std::uint32_t rw = host::GenericRead | host::GenericWrite;
+    const struct {
+        const char16_t* path;
+        std::uint32_t access;
+        host::CreationDisposition disposition;
+    } refused[] = {
+        {u"C:\\pipe", host::GenericRead, host::OpenExisting},
+        {u"C:\\to-pipe", host::GenericRead, host::OpenExisting},
+        {u"C:\\pipe", rw, host::OpenAlways},
+        {u"Z:\\dev\\zero", host::GenericRead, host::OpenExisting},
+        {u"Z:\\dev\\null", rw, host::OpenExisting},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(host::toUtf8(c.path));
+        EXPECT_EQ(host::createFile(c.path, c.access, c.disposition), host::InvalidFileHandle);
+        EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+    }
+    // Nobody reads the FIFO: writing to it fails instead of waiting for a reader.
+    EXPECT_EQ(host::createFile(u"C:\\pipe", host::GenericWrite, host::OpenExisting), host::InvalidFileHandle);
+    // A copy reads its source the same way.
+    EXPECT_FALSE(host::copyFile(u"C:\\pipe", u"C:\\copy", true));
+    EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+    EXPECT_FALSE(exists("copy"));
+
+    const host::FileHandle null = host::createFile(u"Z:\\dev\\null", host::GenericWrite, host::OpenExisting);
+    ASSERT_NE(null, host::InvalidFileHandle);
+    std::uint32_t written = 0;
+    EXPECT_TRUE(host::writeFile(null, "abc", 3, written));
+    EXPECT_TRUE(host::closeHandle(null));
+
+    // A regular file reads as before, and its handle blocks as a file handle does.
+    const host::FileHandle plain = host::createFile(u"C:\\plain.txt", host::GenericRead, host::OpenExisting);
+    ASSERT_NE(plain, host::InvalidFileHandle);
+    EXPECT_EQ(::fcntl(plain, F_GETFL) & O_NONBLOCK, 0);
+    char buffer[4] = {};
+    std::uint32_t got = 0;
+    EXPECT_TRUE(host::readFile(plain, buffer, 4, got));
+    EXPECT_EQ(std::string(buffer, got), "abc");
+    EXPECT_TRUE(host::closeHandle(plain));
 }
 
 TEST_F(HostFiles, ReadWriteAndSixtyFourBitPositions)

@@ -3,6 +3,8 @@
 #include "kvr/util/CentralZipDir.h"
 #include "kvr/util/Messages.h"
 
+#include <algorithm>
+
 namespace {
 
 using kvr::os::WindowsPath;
@@ -105,6 +107,52 @@ TEST(CentralZipDirTest, StreamsWithoutAValidEndRecordAreWrongFormat)
         auto stream = memoryStream(bytes);
         CentralZipDir directory;
         EXPECT_RAISES(directory.open(stream.get(), false), cat::MSG_WrongFormat);
+    }
+}
+
+// A memory stream that remembers the lowest position read from.
+class ReadRecordingStream : public MemoryStream {
+public:
+    ReadRecordingStream() : MemoryStream(65536) {}
+    std::uint32_t read(void* buffer, std::uint32_t count) override
+    {
+        lowestRead = std::min(lowestRead, getPosition());
+        return MemoryStream::read(buffer, count);
+    }
+    std::uint32_t lowestRead = 0xFFFFFFFF;
+};
+
+// The end record and the longest comment fill the last 65,557 bytes. The search for
+// the record reads nothing before them: a large file that is no archive is refused
+// after one short search, and an archive further back in it is not taken for it.
+TEST(CentralZipDirTest, TheEndRecordIsLookedForOnlyWhereItCanLie)
+{
+    constexpr std::uint32_t span = 22 + 65535;
+    RawZip longest = threeEntries();
+    longest.prefix = std::string(100000, 'M');
+    longest.comment = std::string(40000, 'c') + "PK\5\6" + std::string(65535 - 40004, 'c');
+    {
+        auto stream = memoryStream(longest.build());
+        CentralZipDir directory;
+        ASSERT_NO_THROW(directory.open(stream.get(), false));
+        EXPECT_EQ(directory.getComment(), longest.comment);
+        EXPECT_EQ(pathsOf(directory), (std::vector<std::u16string>{u"A.txt", u"b.txt", u"dir\\c.txt"}));
+    }
+
+    const std::string olderArchive = threeEntries().build();
+    const std::pair<const char*, std::string> notArchives[] = {
+        {"a megabyte without a record", std::string(1 << 20, 'x')},
+        {"an archive and then more than the longest comment", olderArchive + std::string(span - 21, 'x')},
+        {"a megabyte after a record", "PK\5\6" + std::string(18, '\0') + std::string(1 << 20, 'x')},
+    };
+    for (const auto& [name, bytes] : notArchives) {
+        SCOPED_TRACE(name);
+        auto stream = kvr::base::makeSmartPointer<ReadRecordingStream>();
+        stream->write(static_cast<const void*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+        stream->setPosition(0);
+        CentralZipDir directory;
+        EXPECT_RAISES(directory.open(stream.get(), false), cat::MSG_WrongFormat);
+        EXPECT_GE(stream->lowestRead, bytes.size() - span);
     }
 }
 

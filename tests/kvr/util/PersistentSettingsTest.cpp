@@ -37,6 +37,10 @@ public:
             --failingWrites;
             fail(Failure::Exception);
         }
+        if (auto failing = failingKeys.find(key.toWString()); failing != failingKeys.end()) {
+            ++failedWrites[key.toWString()];
+            fail(failing->second);
+        }
         stored[key.toWString()] = settings.getInt(u"v");
         writes.push_back(key.toWString() + u"=" + std::u16string(1, char16_t(u'0' + settings.getInt(u"v"))));
     }
@@ -69,6 +73,8 @@ public:
     Failure readFailure = Failure::None;
     Failure defaultFailure = Failure::None;
     int failingWrites = 0;
+    std::map<std::u16string, Failure> failingKeys; // every write of these keys fails
+    std::map<std::u16string, int> failedWrites;
     int reads = 0;
     int defaultReads = 0;
     std::vector<std::u16string> writes;
@@ -181,6 +187,52 @@ TEST(PersistentSettingsTest, PendingSettingsAreWrittenAtDestruction)
     f.settings->storeSettings(ItemPath(u"c"), arrayOf({{u"v", 3}}), false);
     f.settings = nullptr;
     EXPECT_EQ(f.behavior->stored, (std::map<std::u16string, std::int32_t>{{u"a", 1}, {u"b", 2}, {u"c", 3}}));
+}
+
+// The background writer has nobody to raise to: whatever the storage throws is
+// logged, and a key that cannot be written holds back none of the others.
+TEST(PersistentSettingsTest, AKeyThatKeepsFailingHoldsBackNoOtherKey)
+{
+    using Failure = FakeBehavior::Failure;
+    for (const Failure failure : {Failure::Exception, Failure::Other}) {
+        SCOPED_TRACE(failure == Failure::Exception ? "kvr::Exception" : "foreign exception");
+        Fixture f;
+        f.behavior->failingKeys[u"a"] = failure;
+        test::LogRecorder log;
+        f.settings->storeSettings(ItemPath(u"a"), arrayOf({{u"v", 1}}), false);
+        f.settings->storeSettings(ItemPath(u"b"), arrayOf({{u"v", 2}}), false);
+        f.settings->storeSettings(ItemPath(u"c"), arrayOf({{u"v", 3}}), false);
+        f.settings->flush();
+        int attempts = 0;
+        {
+            std::lock_guard<std::mutex> locker(f.behavior->lock);
+            EXPECT_EQ(f.behavior->stored, (std::map<std::u16string, std::int32_t>{{u"b", 2}, {u"c", 3}}));
+            // Once per run of the writer, and a store starts at most one run.
+            attempts = f.behavior->failedWrites[u"a"];
+            EXPECT_GE(attempts, 1);
+            EXPECT_LE(attempts, 3);
+        }
+        ASSERT_EQ(log.items().size(), std::size_t(attempts));
+        for (const auto& item : log.items()) {
+            EXPECT_EQ(item->getMessageEntry()->id, 23);
+            EXPECT_EQ(item->getType(), LogTypeDevelopment);
+            EXPECT_EQ(item->getCause() != nullptr, failure == Failure::Exception);
+        }
+
+        // Storing the key again tries it again; the destructor tries once more.
+        f.settings->storeSettings(ItemPath(u"d"), arrayOf({{u"v", 5}}), false);
+        f.settings->storeSettings(ItemPath(u"a"), arrayOf({{u"v", 4}}), false);
+        f.settings->flush();
+        {
+            std::lock_guard<std::mutex> locker(f.behavior->lock);
+            EXPECT_GT(f.behavior->failedWrites[u"a"], attempts);
+            attempts = f.behavior->failedWrites[u"a"];
+        }
+        f.settings = nullptr;
+        EXPECT_EQ(f.behavior->stored, (std::map<std::u16string, std::int32_t>{{u"b", 2}, {u"c", 3}, {u"d", 5}}));
+        EXPECT_EQ(f.behavior->failedWrites[u"a"], attempts + 1);
+        EXPECT_EQ(log.items().size(), std::size_t(attempts + 1));
+    }
 }
 
 TEST(PersistentSettingsTest, ThreadsStoreAndRestoreConcurrently)

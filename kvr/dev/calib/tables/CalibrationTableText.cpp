@@ -186,6 +186,11 @@ void TextForm::read(base::TextReader& reader)
             }
         }
     }
+    // Lines before the first section are ignored, so a text in which no section
+    // begins (one whose line ends are not CR LF reads as a single line) would give
+    // an empty table instead of the tables it holds.
+    if (section_ == Section::none)
+        throwMessage(cat::MSG_CorruptCalibrationFile);
     finish();
 }
 

@@ -2,6 +2,7 @@
 // entry of every state, the versions from folder names, what is left out, a folder
 // that cannot be listed; the orders and whether the upgrade page is needed.
 
+#include "support/Deadline.h"
 #include "support/UpgradeFixture.h"
 
 #include "kvr/ProductVersion.h"
@@ -118,6 +119,37 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
         EXPECT_EQ(entry->fileDate.isValid(), c.state == Usable || c.state == Corrupt || c.state == NewerVersion);
         EXPECT_EQ(entry->listItem, nullptr);
     }
+}
+
+// Any local user can plant a FIFO under the data root: under each name the scan
+// opens it counts as unreadable, and the scan never waits for a writer.
+TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
+{
+    const WindowsPath install(u"C:\\Target");
+    const WindowsPath namedPipe(u"C:\\Cmm\\machine.cmm");
+    auto plantFifo = [](const WindowsPath& file) {
+        WindowsPath folder;
+        folder.setToDirectoryOf(file);
+        FileSystem::createPath(folder);
+        ASSERT_EQ(::mkfifo(FileSystem::toHostPath(file).c_str(), 0666), 0) << utf8(file.getText());
+    };
+    plantFifo(install + u"Settings.cmm");
+    plantFifo(folder(u"1.4\\1.4.0") + u"Vorn.uopt");
+    plantFifo(namedPipe);
+    writeUserOptions(folder(u"1.5\\1.5.3") + u"Vorn.uopt", {Naming::Path, namedPipe.getText()});
+
+    const testsupport::Deadline deadline(60, "the scan waited on a FIFO");
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(install);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_TRUE(list[0].before13);
+    EXPECT_EQ(list[0].state, Corrupt);
+    const PreviousInstallation* pipeOptions = find(list, folder(u"1.4\\1.4.0"));
+    ASSERT_TRUE(pipeOptions);
+    EXPECT_EQ(pipeOptions->state, LocationUnknown);
+    const PreviousInstallation* namingPipe = find(list, folder(u"1.5\\1.5.3"));
+    ASSERT_TRUE(namingPipe);
+    EXPECT_EQ(namingPipe->state, Corrupt);
+    EXPECT_EQ(namingPipe->settingsFile, namedPipe);
 }
 
 TEST_F(Scan, NothingFoundWithoutSettingsOrDataRoot)

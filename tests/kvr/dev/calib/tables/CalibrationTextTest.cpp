@@ -159,6 +159,10 @@ TEST(CalibrationText, RefusedFiles)
          cat::MSG_CorruptCalibrationFile},
         {"blank line before more content", crlf({"Main", "Version 4", "", "Table RotXY", "1 1", "2 2"}),
          cat::MSG_CorruptCalibrationFile},
+        // Without a section nothing would be read: the tables of the file would be lost.
+        {"LF line ends, read as one line", "Machine\n1 4\nTable RotXY\n10 5\n20 7\n", cat::MSG_CorruptCalibrationFile},
+        {"no section keyword", crlf({"# calibration", "1 4", "Version 4"}), cat::MSG_CorruptCalibrationFile},
+        {"empty text", "", cat::MSG_CorruptCalibrationFile},
         {"table name with a letter outside X, Y, Z", crlf({"Main", "Version 4", "Table RotXQ"}),
          cat::MSG_CorruptCalibrationFile},
         {"hysteresis key with another letter", crlf({"Main", "HystStrengthW 2"}), cat::MSG_CorruptCalibrationFile},
