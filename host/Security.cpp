@@ -7,9 +7,12 @@
 #include <acl/libacl.h>
 #include <cerrno>
 #include <charconv>
+#include <fcntl.h>
 #include <grp.h>
+#include <string>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -101,6 +104,55 @@ AclPointer defaultListFromMode(mode_t mode)
     AclPointer acl(::acl_from_mode(mode));
     return acl;
 }
+
+// The object a path names itself, held open so that its lists are read and written on
+// that very object: a symbolic link in the last component is never followed (a link
+// planted where a directory is expected would hand its target's rights away), and
+// is refused with the code of a link that cannot be resolved.
+class ObjectHandle {
+public:
+    ObjectHandle() = default;
+    ObjectHandle(const ObjectHandle&) = delete;
+    ObjectHandle& operator=(const ObjectHandle&) = delete;
+    ~ObjectHandle()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+
+    // False with the last error set.
+    bool open(std::u16string_view path)
+    {
+        HostPath resolved;
+        if (!resolvePath(path, resolved))
+            return false;
+        if (!resolved.found) {
+            setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
+            return false;
+        }
+        descriptor_ = ::open(resolved.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0) {
+            setLastErrorFromErrno(errno);
+            return false;
+        }
+        if (S_ISLNK(status_.st_mode)) {
+            setLastErrorFromErrno(ELOOP);
+            return false;
+        }
+        // The lists are reached through the descriptor's own name, which names the
+        // opened object whatever happens to the path meanwhile.
+        objectPath_ = "/proc/self/fd/" + std::to_string(descriptor_);
+        return true;
+    }
+
+    const char* path() const { return objectPath_.c_str(); }
+    const struct stat& status() const { return status_; }
+
+private:
+    int descriptor_ = -1;
+    struct stat status_ {};
+    std::string objectPath_;
+};
 
 class PosixSecurityDescriptor : public SecurityDescriptor {
 public:
@@ -220,27 +272,23 @@ unsigned posixRights(std::uint32_t accessMask, bool directory)
 
 std::unique_ptr<SecurityDescriptor> getFileSecurity(std::u16string_view path)
 {
-    HostPath resolved;
-    if (!resolvePath(path, resolved))
+    ObjectHandle object;
+    if (!object.open(path))
         return nullptr;
-    struct stat st;
-    if (!resolved.found || ::stat(resolved.path.c_str(), &st) != 0) {
-        setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
-        return nullptr;
-    }
-    AclPointer access(::acl_get_file(resolved.path.c_str(), ACL_TYPE_ACCESS));
+    AclPointer access(::acl_get_file(object.path(), ACL_TYPE_ACCESS));
     if (!access) {
         setLastErrorFromErrno(errno);
         return nullptr;
     }
-    const bool directory = S_ISDIR(st.st_mode);
-    AclPointer defaults(directory ? ::acl_get_file(resolved.path.c_str(), ACL_TYPE_DEFAULT) : ::acl_init(0));
+    const mode_t mode = object.status().st_mode;
+    const bool directory = S_ISDIR(mode);
+    AclPointer defaults(directory ? ::acl_get_file(object.path(), ACL_TYPE_DEFAULT) : ::acl_init(0));
     if (!defaults) {
         setLastErrorFromErrno(errno);
         return nullptr;
     }
     setLastError(ErrorSuccess);
-    return std::make_unique<PosixSecurityDescriptor>(std::move(access), std::move(defaults), directory, st.st_mode);
+    return std::make_unique<PosixSecurityDescriptor>(std::move(access), std::move(defaults), directory, mode);
 }
 
 bool setFileSecurity(std::u16string_view path, const SecurityDescriptor& descriptor)
@@ -250,20 +298,16 @@ bool setFileSecurity(std::u16string_view path, const SecurityDescriptor& descrip
         setLastError(ErrorInvalidParameter);
         return false;
     }
-    HostPath resolved;
-    if (!resolvePath(path, resolved))
+    ObjectHandle object;
+    if (!object.open(path))
         return false;
-    if (!resolved.found) {
-        setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
-        return false;
-    }
-    if (::acl_valid(lists->access()) != 0 || ::acl_set_file(resolved.path.c_str(), ACL_TYPE_ACCESS, lists->access()) != 0) {
+    if (::acl_valid(lists->access()) != 0 || ::acl_set_file(object.path(), ACL_TYPE_ACCESS, lists->access()) != 0) {
         setLastErrorFromErrno(errno);
         return false;
     }
     if (lists->isDirectory() && ::acl_entries(lists->defaults()) > 0 &&
         (::acl_valid(lists->defaults()) != 0 ||
-         ::acl_set_file(resolved.path.c_str(), ACL_TYPE_DEFAULT, lists->defaults()) != 0)) {
+         ::acl_set_file(object.path(), ACL_TYPE_DEFAULT, lists->defaults()) != 0)) {
         setLastErrorFromErrno(errno);
         return false;
     }

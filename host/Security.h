@@ -62,7 +62,9 @@ public:
     virtual int groupRights(const std::string& group, bool defaultList, bool effective) const = 0;
 };
 
-// Reads the lists of a file or directory; null with the last error on failure.
+// Reads the lists of a file or directory; null with the last error on failure. Only
+// the object the path names itself: a symbolic link in the last component is never
+// followed and fails with ErrorCantResolveFilename (so does it in setFileSecurity).
 std::unique_ptr<SecurityDescriptor> getFileSecurity(std::u16string_view path);
 // Writes them back to the object itself (nothing below a directory changes).
 [[nodiscard]] bool setFileSecurity(std::u16string_view path, const SecurityDescriptor& descriptor);

@@ -41,11 +41,16 @@ void AccessRights::grantFullPermissionOnContentsToAllUsers(const WindowsPath& di
     // The entry applies to the directory itself as well: ordinary users need it to
     // create the entries that inherit the rest. (Windows gives that right through
     // the entries the directory inherits from its parent; here nothing is inherited.)
-    if (!addAccessAllowedAce(directory.getText(), usersSid, objectInherit | containerInherit, fullContentsAccess,
-                             false))
-        throw Exception(LogText(&cat::MSG_SetExtendedRightsFailed, markDeveloperText(directory.getText())),
-                        KVR_SITE(cat::FNC_grantFullPermissionOnContentsToAllUsers, cat::CLS_AccessRights),
-                        std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
+    if (addAccessAllowedAce(directory.getText(), usersSid, objectInherit | containerInherit, fullContentsAccess,
+                            false))
+        return;
+    // The directory's place may be writable by others: a link there is never followed,
+    // which would open its target to every user.
+    const bool link = host::getLastError() == host::ErrorCantResolveFilename;
+    throw Exception(LogText(link ? &cat::MSG_ExtendedRightsOnLinkRefused : &cat::MSG_SetExtendedRightsFailed,
+                            markDeveloperText(directory.getText())),
+                    KVR_SITE(cat::FNC_grantFullPermissionOnContentsToAllUsers, cat::CLS_AccessRights),
+                    std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
 }
 
 } // namespace kvr::os

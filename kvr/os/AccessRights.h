@@ -23,7 +23,8 @@ public:
 
     // Lets the Users group read, write and delete everything created below the
     // directory, and create entries in it. Raises "Could not set extended rights
-    // for '...'." with the system's error text on failure.
+    // for '...'." with the system's error text on failure; a symbolic link in place
+    // of the directory is not followed but refused ("... is a symbolic link: ...").
     static void grantFullPermissionOnContentsToAllUsers(const WindowsPath& directory);
 
     // Adds one allow entry for the SID to the object's access list; an existing entry

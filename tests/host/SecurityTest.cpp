@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,6 +134,61 @@ TEST_F(HostSecurity, FailuresSetTheLastError)
     EXPECT_EQ(host::groupOfSid(u"S-1-22-2-0"), "root");
     EXPECT_EQ(host::groupOfSid(u"S-1-22-2-x"), "");
     EXPECT_FALSE(host::setFileSecurity(u"C:\\missing", *descriptor));
+}
+
+// Everything of the access lists that a grant could change.
+std::string aclText(const std::string& path)
+{
+    std::string text;
+    for (const acl_type_t type : {ACL_TYPE_ACCESS, ACL_TYPE_DEFAULT}) {
+        acl_t acl = ::acl_get_file(path.c_str(), type);
+        if (!acl) {
+            text += "(no list)|"; // a file has no default list
+            continue;
+        }
+        char* part = ::acl_to_text(acl, nullptr);
+        text += part ? part : "(none)";
+        text += "|";
+        ::acl_free(part);
+        ::acl_free(acl);
+    }
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return text + std::to_string(status.st_mode);
+}
+
+TEST_F(HostSecurity, ALinkInTheLastComponentIsNeverFollowed)
+{
+    // What a link points to, a folder or a file outside, keeps its lists; reading and
+    // writing through the link fail as a link that is not resolved.
+    ASSERT_EQ(::mkdir(prefix.host("outside").c_str(), 0755), 0);
+    ASSERT_EQ(::close(::open(prefix.host("outside.txt").c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+    const struct {
+        const char* target;
+        const char* link;
+        const char16_t* windowsLink;
+    } cases[] = {
+        {"outside", "common/folder", u"C:\\common\\folder"},
+        {"outside.txt", "common/file", u"C:\\common\\file"},
+    };
+    auto realDirectory = host::getFileSecurity(u"C:\\common");
+    ASSERT_TRUE(realDirectory);
+    ASSERT_TRUE(realDirectory->addAllowedEntry(host::builtinUsersSid, inheritable, fullContents, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_EQ(::symlink(prefix.host(c.target).c_str(), prefix.host(c.link).c_str()), 0);
+        const std::string before = aclText(prefix.host(c.target));
+
+        EXPECT_EQ(host::getFileSecurity(c.windowsLink), nullptr);
+        EXPECT_EQ(host::getLastError(), host::ErrorCantResolveFilename);
+        EXPECT_FALSE(grant(c.windowsLink, inheritable, fullContents));
+        // Lists read from a real directory are not written through a link either.
+        EXPECT_FALSE(host::setFileSecurity(c.windowsLink, *realDirectory));
+        EXPECT_EQ(host::getLastError(), host::ErrorCantResolveFilename);
+
+        EXPECT_EQ(aclText(prefix.host(c.target)), before);
+        EXPECT_EQ(usersEntry(prefix.host(c.target)).rights, -1);
+    }
 }
 
 } // namespace

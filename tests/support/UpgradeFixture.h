@@ -48,8 +48,9 @@ struct UserOptions {
     kvr::Vrm dataVersion;
 };
 
-// The other user settings travel unchanged: "0001:0001" stands for them.
-inline void writeUserOptions(const WindowsPath& file, const UserOptions& options)
+// The other user settings travel unchanged: "0001:0001" stands for them, and
+// `padding`, when given, goes under "0001:0002" (to make the archive large).
+inline void writeUserOptions(const WindowsPath& file, const UserOptions& options, const std::u16string& padding = {})
 {
     FileSystem::createPath([&] {
         WindowsPath folder;
@@ -58,6 +59,8 @@ inline void writeUserOptions(const WindowsPath& file, const UserOptions& options
     }());
     auto settings = makeSmartPointer<Array>();
     settings->addWString(u"0001:0001", u"kept as it was", silent);
+    if (!padding.empty())
+        settings->addWString(u"0001:0002", padding, silent);
     if (options.naming == Naming::Path)
         settings->addStorable(u"0008:0002",
                               makeSmartPointer<kvr::base::StorableWindowsPath>(WindowsPath(options.path)), silent);

@@ -10,6 +10,7 @@
 #include "kvr/base/version/VersionTransitionRegistry.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/ModuleFileName.h"
+#include "kvr/os/oswin32/CrashHandler.h"
 #include "kvr/ui/qt/base/LogMessageBox.h"
 
 #include <QApplication>
@@ -160,7 +161,21 @@ int runInstaller(int argc, char** argv)
         return ExitStartupFailed;
     }
 
-    QApplication application(argc, argv);
+    // A crash of the GUI thread or of any framework thread leaves its diagnostics
+    // report. Without it the installation can still go on: the reason is told.
+    std::optional<kvr::os::CrashHandlerInstallation> crashHandler;
+    try {
+        kvr::os::CrashHandler::enableForFrameworkThreads();
+        crashHandler.emplace();
+    } catch (...) {
+        writeToStandardError(*asLogItem(std::current_exception()));
+    }
+
+    // The toolkit reads its own options (-platform, -display, -style, ...) from the
+    // arguments it is given; the ignored pair of arguments must not reach it.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    QApplication application(toolkitArgc, toolkitArgv);
     std::optional<kvr::app::installer::InstallationWizard> wizard;
     try {
         wizard.emplace(getOwnPath(), line.caption);

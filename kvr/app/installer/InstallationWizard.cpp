@@ -132,8 +132,15 @@ bool InstallationWizard::isRunning() const { return installationPage_ && install
 
 void InstallationWizard::reject()
 {
-    if (!isRunning())
-        Wizard::reject();
+    if (isRunning())
+        return;
+    // The final page is reached only by a complete run, and offers nothing but
+    // Finish: closing it there ends the wizard as Finish does.
+    if (currentId() == FinalPageId) {
+        accept();
+        return;
+    }
+    Wizard::reject();
 }
 
 void InstallationWizard::closeEvent(QCloseEvent* event)

@@ -52,7 +52,8 @@ public:
     FinalPage* finalPage() const { return finalPage_; }
 
 public slots:
-    // Cancel, Escape and the window's close button do nothing while the run goes.
+    // Cancel, Escape and the window's close button do nothing while the run goes; on
+    // the final page, after a complete run, they finish the wizard.
     void reject() override;
 
 protected:

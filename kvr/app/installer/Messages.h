@@ -22,6 +22,10 @@ KVR_MESSAGE(MSG_SettingsFileInDefaultDirectory, 3, u"'[%1|settings filename]' is
             NS_kvr_app_installer);
 KVR_MESSAGE(MSG_NotAPlainFile, 1003, u"'[%1|Filename]' is not a plain file; only a plain file is taken over.",
             NS_kvr_app_installer);
+KVR_MESSAGE(MSG_SettingsFileNamedLikeOwnFile, 1004,
+            u"The CMM settings file '[%1|settings filename]' would take the place of '[%2|Filename]', which the "
+            u"upgrade writes itself; it cannot be taken over.",
+            NS_kvr_app_installer);
 
 KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_checkCanGoToNextPage, NS_kvr_app_installer);

@@ -50,6 +50,9 @@ WindowsPath namedSettingsFile(const WindowsPath& archivePath, const WindowsPath&
     return path->getPath().isRelative() ? archiveFolder / path->getPath() : path->getPath();
 }
 
+// The last component of getDataDirectory().
+WindowsPath ownDataFolderName() { return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1))); }
+
 void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
                         std::vector<PreviousInstallation>& installations)
 {
@@ -58,10 +61,17 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
     WindowsPath folderName;
     folderName.setToNameOf(relDir);
     // The version comes from the folder's name, never from the archive's.
-    const auto version = kvr::ui::qt::parseVersionText(relDir.isEmpty() ? std::u16string() : folderName.getText(),
-                                                       productModuleId, productNumber, releaseYear);
-    if (!version)
+    const auto parsed = kvr::ui::qt::parseVersionText(relDir.isEmpty() ? std::u16string() : folderName.getText(),
+                                                      productModuleId, productNumber, releaseYear);
+    if (!parsed)
         return;
+    ProductVersion version = *parsed;
+    // The name of the version being installed's own folder drops what its display
+    // drops (the even build of a released version): "1.5.0" reads back as the finished
+    // 1.5.0, above this build. Compared at the level the name carries, it is this
+    // version.
+    if (folderName == ownDataFolderName())
+        version = getProductVersionOrParent(productModuleId);
     const WindowsPath folder = root / relDir;
     SettingsFileState state = LocationUnknown;
     WindowsPath settingsFile;
@@ -72,7 +82,7 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
     } catch (const Exception&) {
         settingsFile = WindowsPath();
     }
-    installations.emplace_back(false, folder, state, settingsFile, *version);
+    installations.emplace_back(false, folder, state, settingsFile, version);
 }
 
 // Depth first in listing order. Links are listed as themselves and never entered; a

@@ -76,8 +76,10 @@ kvr::os::WindowsPath getDataDirectory();
 // one per user-options archive below the product data root in the walk's order. An
 // archive that cannot be read gives LocationUnknown; one in a folder whose name holds
 // no version, a folder that cannot be listed, and any other failure of one archive
-// are left out. Raises kvr::Exception when the properties of an existing CMM settings
-// file cannot be read in the installation directory.
+// are left out. A folder named as the version being installed names its own data
+// directory ("1.5.0" for the released 1.5.0-2) and gives that version. Raises
+// kvr::Exception when the properties of an existing CMM settings file cannot be read
+// in the installation directory.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
 
 // Orders for std::sort: true when a goes first.

@@ -13,6 +13,7 @@
 #include "kvr/os/WindowsFileProperties.h"
 #include "kvr/util/archive/ZipArchive.h"
 
+#include <optional>
 #include <vector>
 
 namespace kvr::app::installer {
@@ -76,16 +77,66 @@ SmartPointer<Array> readUserSettings(const WindowsPath& archivePath)
     return settings;
 }
 
-// The archive layer writes a new archive beside the old one and renames it over it
-// when it is closed.
-void writeUserSettings(const WindowsPath& archivePath, const SmartPointer<Array>& settings)
+// A new file of the take-over, complete beside its target; commit() renames it over the
+// target and gives it the properties it is to have.
+class StagedFile {
+public:
+    StagedFile(kvr::base::SmartPointer<kvr::os::ReplacementFile> file,
+               std::optional<kvr::os::WindowsFileProperties> properties = {})
+        : file_(std::move(file)), properties_(std::move(properties))
+    {
+    }
+
+    void commit()
+    {
+        file_->commit();
+        // The copy keeps the source's times, as a copy of the system does; never its
+        // read-only state, which would keep a later upgrade from replacing it.
+        if (properties_) {
+            properties_->setReadOnly(false);
+            (void)properties_->applyTo(file_->getTarget());
+        }
+    }
+
+private:
+    kvr::base::SmartPointer<kvr::os::ReplacementFile> file_;
+    std::optional<kvr::os::WindowsFileProperties> properties_;
+};
+
+// The user options written complete beside their file (the archive layer renames them
+// over it only when the returned file is committed).
+StagedFile writeUserSettings(const WindowsPath& archivePath, const SmartPointer<Array>& settings)
 {
     const auto archive =
         makeSmartPointer<kvr::util::EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeCreate, false);
     archive->setModuleId(productModuleId);
     archive->setSavePath(archivePath);
     archive->writeArray(userSettingsEntry, settings);
-    archive->close();
+    return StagedFile(archive->closeBesideFile());
+}
+
+// A copy of a plain file (never a link or a directory), complete beside the target;
+// none when the target may not be overwritten but already has the source's bytes,
+// which counts as copied. Without `overwrite`, an existing target fails the copy.
+std::optional<StagedFile> stageCopy(const WindowsPath& source, const WindowsPath& target, bool overwrite)
+{
+    // The source may be named by a file that users can write: following a link would
+    // hand the installer's rights to them.
+    if (!FileSystem::isPlainFile(source))
+        throw Exception(LogText(&cat::MSG_NotAPlainFile, markDeveloperText(source.getText())),
+                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
+    if (!overwrite && FileSystem::exists(target)) {
+        // A run that failed after this copy left the same file: that is no conflict.
+        if (FileSystem::isPlainFile(target) && haveSameBytes(source, target))
+            return std::nullopt;
+        FileSystem::copyFile(source, target, kvr::os::MayNotOverwrite); // raises the copy's error
+    }
+    kvr::base::FileStream from;
+    from.open(source, OsFile::ModeRead);
+    const auto to = makeSmartPointer<kvr::os::ReplacementFile>(target);
+    to->copyFrom(from, 64 * 1024);
+    to->complete();
+    return StagedFile(to, kvr::os::WindowsFileProperties(source));
 }
 
 } // namespace
@@ -103,31 +154,6 @@ bool tryDeleteFile(const WindowsPath& path)
     }
 }
 
-void copySettingsFile(const WindowsPath& source, const WindowsPath& target, bool overwrite)
-{
-    // The source may be named by a file that users can write: following a link would
-    // hand the installer's rights to them.
-    if (!FileSystem::isPlainFile(source))
-        throw Exception(LogText(&cat::MSG_NotAPlainFile, markDeveloperText(source.getText())),
-                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
-    if (!overwrite && FileSystem::exists(target)) {
-        // A run that failed after this copy left the same file: that is no conflict.
-        if (FileSystem::isPlainFile(target) && haveSameBytes(source, target))
-            return;
-        FileSystem::copyFile(source, target, kvr::os::MayNotOverwrite); // raises the copy's error
-    }
-    kvr::base::FileStream from;
-    from.open(source, OsFile::ModeRead);
-    kvr::os::ReplacementFile to(target);
-    to.copyFrom(from, 64 * 1024);
-    to.commit();
-    // The copy keeps the source's times, as a copy of the system does; never its
-    // read-only state, which would keep a later upgrade from replacing it.
-    kvr::os::WindowsFileProperties properties(source);
-    properties.setReadOnly(false);
-    (void)properties.applyTo(target);
-}
-
 void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dataDirectory)
 {
     if (!choice.haveInstallations)
@@ -136,9 +162,10 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     if (!FileSystem::isDirectory(D))
         FileSystem::createPath(D);
     const WindowsPath userOptions = D + u"Vorn.uopt";
+    const WindowsPath interfaceSettings = D + u"Vorn.uiset";
     if (choice.ignore) {
         tryDeleteFile(userOptions);
-        tryDeleteFile(D + u"Vorn.uiset");
+        tryDeleteFile(interfaceSettings);
         return;
     }
     const PreviousInstallation* entry = choice.selected;
@@ -161,23 +188,38 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     WindowsPath name;
     name.setToNameOf(entry->settingsFile);
     const WindowsPath target = choice.import ? normalized(D + name.getText()) : source;
+    // The step writes these two itself: the CMM settings file would be overwritten, and
+    // the new user options would name themselves or the interface settings.
+    for (const WindowsPath& own : {normalized(userOptions), normalized(interfaceSettings)})
+        if (target == own)
+            throw Exception(LogText(&cat::MSG_SettingsFileNamedLikeOwnFile, markDeveloperText(source.getText()),
+                                    markDeveloperText(own.getText())),
+                            KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
+
+    // Every new file is written complete beside its target before any replaces an old
+    // one, and the user options, which name the others, go last: a failure before that
+    // leaves every earlier file as it was, so the earlier settings stay usable.
+    std::vector<StagedFile> staged;
     if (target != source) {
-        copySettingsFile(source, target, false);
+        if (auto copy = stageCopy(source, target, false))
+            staged.push_back(std::move(*copy));
         const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));
         const WindowsPath targetCalib = normalized(siblingOf(target, u"Tools.calib"));
         if (sourceCalib != targetCalib && FileSystem::isFile(sourceCalib))
-            copySettingsFile(sourceCalib, targetCalib, true);
+            staged.push_back(std::move(*stageCopy(sourceCalib, targetCalib, true)));
+    }
+    if (!oldInterfaceSettings.isEmpty()) {
+        const WindowsPath from = normalized(oldInterfaceSettings);
+        const WindowsPath to = normalized(interfaceSettings);
+        if (from != to && FileSystem::isFile(from))
+            staged.push_back(std::move(*stageCopy(from, to, true)));
     }
     settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
                           Iid::silent());
-    writeUserSettings(userOptions, settings);
+    staged.push_back(writeUserSettings(userOptions, settings));
+    for (StagedFile& file : staged)
+        file.commit();
 
-    if (!oldInterfaceSettings.isEmpty()) {
-        const WindowsPath from = normalized(oldInterfaceSettings);
-        const WindowsPath to = normalized(D + u"Vorn.uiset");
-        if (from != to && FileSystem::isFile(from))
-            copySettingsFile(from, to, true);
-    }
     // Only now that the new user options name the settings file may the old program's
     // own settings go.
     if (entry->before13) {

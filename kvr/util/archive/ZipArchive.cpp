@@ -129,6 +129,15 @@ bool ZipArchive::checkIntegrity() { return zip().checkIntegrity(); }
 
 bool ZipArchive::checkPassword(bool stopAfterFirst) { return zip().checkPassword(stopAfterFirst); }
 
+kvr::base::SmartPointer<kvr::os::ReplacementFile> ZipArchive::closeBesideFile()
+{
+    kvr::base::SmartPointer<kvr::os::ReplacementFile> replacement;
+    if (auto* handler = dynamic_cast<ZipfileHandler*>(getHandler()))
+        replacement = handler->keepReplacement();
+    close();
+    return replacement;
+}
+
 // --- EncryptedZipArchive -------------------------------------------------------------------
 
 EncryptedZipArchive::EncryptedZipArchive(const WindowsPath& path, int mode, bool append)

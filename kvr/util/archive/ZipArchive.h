@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace kvr::os {
+class ReplacementFile;
+}
+
 namespace kvr::util {
 
 class ZipfileHandlerBase;
@@ -39,6 +43,14 @@ public:
     std::uint32_t getCrc(const kvr::os::WindowsPath& path);
     bool checkIntegrity();
     bool checkPassword(bool stopAfterFirst);
+
+    // A new archive (0x8) closed complete (manifest and directory written, on the
+    // disk) but still beside its file, which stays as it was: its commit() renames it
+    // over the file, so that a caller can complete several files before it replaces
+    // any; dropped uncommitted, it is removed. Raises what close() raises, and the
+    // new content is then gone. Any other archive is closed as close() closes it, and
+    // the result is empty.
+    kvr::base::SmartPointer<kvr::os::ReplacementFile> closeBesideFile();
 
     // The handler of the ZIP rule for a mode, or null; `zipInterface` receives its ZIP
     // part (null when none is made).

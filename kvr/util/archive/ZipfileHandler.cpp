@@ -68,7 +68,9 @@ ZipfileHandler::~ZipfileHandler()
     }
     try {
         zipfile_->flush();
-        if (replacement)
+        if (replacement && keepReplacement_)
+            replacement->complete();
+        else if (replacement)
             replacement->commit();
     } catch (const Exception&) {
         // Nobody is left to tell; an archive that must report this is finished first.
@@ -89,7 +91,18 @@ void ZipfileHandler::finish()
     }
     if (!readOnly_)
         zipfile_->flush();
-    stream_->close();
+    if (replacement && keepReplacement_)
+        replacement->complete();
+    else
+        stream_->close();
+}
+
+kvr::base::SmartPointer<kvr::os::ReplacementFile> ZipfileHandler::keepReplacement()
+{
+    kvr::base::SmartPointer<kvr::os::ReplacementFile> replacement(
+        dynamic_cast<kvr::os::ReplacementFile*>(stream_.get()));
+    keepReplacement_ = static_cast<bool>(replacement);
+    return replacement;
 }
 
 void ZipfileHandler::checkWritable(const LogNameEntry& function) const

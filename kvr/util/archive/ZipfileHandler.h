@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <map>
 
+namespace kvr::os {
+class ReplacementFile;
+}
+
 namespace kvr::util {
 
 // Entry paths in the order of the path comparison (letter case ignored).
@@ -86,6 +90,10 @@ public:
     bool checkIntegrity() override;
     bool checkPassword(bool stopAfterFirst) override;
 
+    // The stream that replaces a file, when the handler writes one: finishing then
+    // leaves it complete beside the file, for the caller to commit. Empty otherwise.
+    kvr::base::SmartPointer<kvr::os::ReplacementFile> keepReplacement();
+
     bool isEncrypted(const kvr::os::WindowsPath& path);
     void getFileProperties(const kvr::os::WindowsPath& path, kvr::os::WindowsFileProperties& properties);
     // A new entry with the given properties, open for writing.
@@ -100,6 +108,7 @@ private:
     ZipPassword password_;
     bool readOnly_;
     bool finished_ = false;
+    bool keepReplacement_ = false;
     int uncaughtExceptions_;
 };
 

@@ -7,7 +7,10 @@
 
 #include "support/UsersAcl.h"
 
+#include <cstdio>
 #include <grp.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +82,40 @@ TEST_F(AccessRightsGrant, FailureNamesThePathAndTheSystemError)
     EXPECT_FALSE(AccessRights::addAccessAllowedAce(u"C:\\d", u"S-1-5-99-1", 0, 0x80000000, false));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "AddAccessAllowedAce() failed. Error 1332\n");
     EXPECT_EQ(usersEntry(prefix.host("d")).effective(), -1);
+}
+
+TEST_F(AccessRightsGrant, ALinkInPlaceOfTheDirectoryIsRefusedAndItsTargetKeepsItsList)
+{
+    // Another user put a link where the common data directory is made.
+    makeDirectory("outside");
+    const std::string outside = prefix.host("outside");
+    const auto acl = [&] {
+        std::string text;
+        FILE* pipe = ::popen(("getfacl -p '" + outside + "' 2>&1").c_str(), "r");
+        char buffer[512];
+        for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        if (pipe)
+            ::pclose(pipe);
+        return text;
+    };
+    const std::string before = acl();
+    makeDirectory("ProgramData");
+    ASSERT_EQ(::symlink(outside.c_str(), prefix.host("ProgramData/Vantrel").c_str()), 0);
+
+    testing::internal::CaptureStdout();
+    const auto e = testsupport::raisedBy([] {
+        AccessRights::grantFullPermissionOnContentsToAllUsers(WindowsPath(u"C:\\ProgramData\\Vantrel"));
+    });
+    testing::internal::GetCapturedStdout();
+    ostest::expectException(e, {&cat::MSG_ExtendedRightsOnLinkRefused,
+                                u"'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real "
+                                u"directory only.",
+                                &cat::FNC_grantFullPermissionOnContentsToAllUsers, &cat::CLS_AccessRights,
+                                u"The name of the file cannot be resolved by the system.\r\n"});
+    EXPECT_EQ(acl(), before);
+    EXPECT_EQ(usersEntry(outside).rights, -1);
+    EXPECT_EQ(usersEntry(outside, ACL_TYPE_DEFAULT).rights, -1);
 }
 
 } // namespace

@@ -10,13 +10,26 @@
 #include "kvr/base/permission/PermissionSet.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
 
+#include "kvr/Translation.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/os/oswin32/CrashHandler.h"
+
+#include "support/TempPrefix.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -116,6 +129,140 @@ TEST(Startup, OneArgumentOrThreeAndMoreEndTheProgramWithOneAndNoWindow)
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
     EXPECT_TRUE(kvr::base::VersionTransitionRegistry::global().isRegistrationOpen());
     EXPECT_FALSE(kvr::getSoftwareModuleEntry(4).isActive());
+}
+
+// The installer program in the background, in this test's prefix and on the offscreen
+// platform; its standard output and error are read as they come.
+class InstallerProcess {
+public:
+    explicit InstallerProcess(const std::vector<std::string>& arguments)
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ends[1], 1);
+            ::dup2(ends[1], 2);
+            ::close(ends[0]);
+            ::close(ends[1]);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::vector<char*> argv{const_cast<char*>(KVR_INSTALLER_PROGRAM)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(KVR_INSTALLER_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        output_ = ends[0];
+    }
+    InstallerProcess(const InstallerProcess&) = delete;
+    InstallerProcess& operator=(const InstallerProcess&) = delete;
+    ~InstallerProcess()
+    {
+        if (pid_ > 0 && !ended_)
+            endBy(SIGKILL);
+        if (output_ >= 0)
+            ::close(output_);
+    }
+
+    // Reads the output until it holds `text`; false when the program ended (or two
+    // minutes passed) first.
+    bool waitForOutput(const std::string& text)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (output.find(text) == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+            pollfd ready{output_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buffer[4096];
+            const ssize_t got = ::read(output_, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            output.append(buffer, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+
+    bool running()
+    {
+        if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_)
+            ended_ = true;
+        return !ended_;
+    }
+
+    // Sends the signal and waits for the end: the signal that ended the program, 0 when
+    // it exited.
+    int endBy(int signal)
+    {
+        if (running()) {
+            ::kill(pid_, signal);
+            ::waitpid(pid_, &status_, 0);
+            ended_ = true;
+        }
+        return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+    }
+    int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+    std::string output;
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+// The program carries no payload here: its start-up fails after the GUI exists, writes
+// the report of why to the standard error and shows the "Error" box, which nobody
+// answers.
+constexpr char startupFailure[] = "\n  Reason..... ";
+
+TEST(Startup, TheToolkitsOptionsAmongTheIgnoredArgumentsNeverReachIt)
+{
+    // A platform that does not exist ends a program that hands it to the toolkit by
+    // abort(); the others would change its look.
+    const std::vector<std::vector<std::string>> cases = {
+        {"-platform", "nosuch"},
+        {"-style", "nosuch"},
+        {"-stylesheet", "/nonexistent.qss"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        InstallerProcess installer(arguments);
+        EXPECT_TRUE(installer.waitForOutput(startupFailure)) << installer.output;
+        EXPECT_TRUE(installer.running()) << "exit code " << installer.exitCode() << ", signal "
+                                         << installer.endBy(SIGKILL) << ":\n"
+                                         << installer.output;
+        EXPECT_EQ(installer.endBy(SIGTERM), SIGTERM);
+    }
+}
+
+TEST(Startup, ACrashOfTheRunningProgramWritesTheDiagnosticsReport)
+{
+    testsupport::TempPrefix prefix;
+    InstallerProcess installer({});
+    ASSERT_TRUE(installer.waitForOutput(startupFailure)) << installer.output;
+    EXPECT_EQ(installer.endBy(SIGSEGV), SIGSEGV) << installer.output;
+
+    // The user's documents folder of the prefix, named after the program's product.
+    const std::string report = kvr::os::FileSystem::toHostPath(kvr::os::CrashHandler::getReportPath());
+    EXPECT_NE(report.find(prefix.root() + "/drive_c/users/"), std::string::npos) << report;
+    EXPECT_NE(report.find("/Documents/"), std::string::npos) << report;
+    std::ifstream in(report, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty()) << report << "\n" << installer.output;
+    EXPECT_NE(text.find("vantrel-installer caused an "), std::string::npos) << text;
+    // The installer's module is active and listed.
+    EXPECT_NE(text.find(kvr::StringConverter::toUtf8(kvr::tr(kvr::getSoftwareModule(4).toWString(2))) + "\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Stack trace:\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 34), "--------------------------------\r\n");
 }
 
 TEST(Startup, TheFrameworkIsPreparedBeforeTheWindowOpens)

@@ -29,6 +29,7 @@
 #include "support/Raises.h"
 #include "support/ZipTestSupport.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,37 @@ TEST_F(Installation, ThroughEveryPage)
         const std::string report = read("tool.log");
         EXPECT_NE(report.find("C:\\Target\\bin\\Vorn.exe"), std::string::npos) << report;
         EXPECT_NE(report.find("Starts Vantrel"), std::string::npos) << report;
+    }
+}
+
+TEST_F(Installation, ClosingTheFinalPageFinishesAsFinishDoesAndClosingEarlierCancels)
+{
+    buildInstaller(plainScript(), payload());
+    makeDirectory("Target");
+    const struct {
+        const char* name;
+        std::function<void(InstallationWizard&)> close;
+    } ways[] = {
+        {"Escape", [](InstallationWizard& wizard) { QTest::keyClick(&wizard, Qt::Key_Escape); }},
+        {"the window's close button", [](InstallationWizard& wizard) { wizard.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::vector<int> finished;
+        auto wizard = makeWizard();
+        QObject::connect(wizard.get(), &QDialog::finished, [&](int result) { finished.push_back(result); });
+        way.close(*wizard);
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_EQ(finished, std::vector<int>{QDialog::Rejected});
+
+        finished.clear();
+        wizard = makeWizard();
+        QObject::connect(wizard.get(), &QDialog::finished, [&](int result) { finished.push_back(result); });
+        leaveDirectoryPage(*wizard, u"C:\\Target");
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId);
+        way.close(*wizard);
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_EQ(finished, std::vector<int>{QDialog::Accepted});
     }
 }
 
@@ -552,6 +584,16 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
              write("ProgramData/Vantrel", "a file where the folder belongs");
          },
          u"Could not configure common data directory.", "", false, 0},
+        {"common data directory, a link to a folder outside",
+         [&] {
+             makeDirectory("ProgramData");
+             makeDirectory("outside");
+             ASSERT_EQ(run("getfacl -p '" + prefix.host("outside") + "' >'" + prefix.host("before.acl") + "'"), 0);
+             ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel").c_str()), 0);
+         },
+         u"Could not configure common data directory.",
+         "'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real directory only.", false,
+         0},
         {"settings, framework error",
          [&] {
              configure = [](FakeUpgradePage& page) {
@@ -600,6 +642,13 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
         }
         // The box shows the same report again.
         EXPECT_EQ(information(*wizard), reason);
+        if (exists("outside")) {
+            // The folder the link pointed to keeps its access list.
+            ASSERT_EQ(run("getfacl -p '" + prefix.host("outside") + "' >'" + prefix.host("after.acl") + "'"), 0);
+            EXPECT_EQ(read("after.acl"), read("before.acl"));
+            EXPECT_EQ(filesBelow("outside"), std::vector<std::string>{});
+            run("rm -rf '" + prefix.host("outside") + "'");
+        }
     }
 }
 
@@ -618,6 +667,31 @@ TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
     leaveDirectoryPage(*wizard, u"C:\\Target");
     EXPECT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
     EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
+}
+
+TEST_F(Installation, InstallingTheSameVersionAgainSkipsTheUpgradePage)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    // What an earlier run of this version left: its user options name the CMM settings
+    // file it activated where it was.
+    const WindowsPath cmmFile(u"C:\\Cmm\\Settings.cmm");
+    upgradetest::writeCmmSettings(cmmFile, u"E4714");
+    const WindowsPath data = getDataDirectory();
+    upgradetest::writeUserOptions(data + u"Vorn.uopt", {upgradetest::Naming::Path, cmmFile.getText()});
+    const std::string cmmBytes = upgradetest::hostBytes(cmmFile);
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::FinalPageId);
+    // The run took the page's default choice, an import of that file.
+    const auto settings = upgradetest::readUserOptions(data + u"Vorn.uopt");
+    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->getPath(), data + u"Settings.cmm");
+    EXPECT_EQ(upgradetest::hostBytes(data + u"Settings.cmm"), cmmBytes);
+    EXPECT_EQ(upgradetest::hostBytes(cmmFile), cmmBytes);
 }
 
 TEST_F(Installation, TheWizardMakesTheUpgradePageAndTheRunTakesTheDefaultChoice)

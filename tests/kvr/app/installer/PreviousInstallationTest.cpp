@@ -152,6 +152,41 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
 }
 
+TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)
+{
+    // This build is the released 1.5.0-2, whose folder "1.5.0" drops the even build;
+    // read back alone, the name would be the finished 1.5.0, a newer version.
+    const ProductVersion& current = kvr::getProductVersionOrParent(2);
+    WindowsPath own;
+    own.setToNameOf(getDataDirectory());
+    ASSERT_EQ(own.getText(), u"1.5.0");
+    ASSERT_TRUE(current < *kvr::ui::qt::parseVersionText(own.getText(), 2, 2008, 2008));
+
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
+    writeUserOptions(getDataDirectory() + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    auto list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].directory, getDataDirectory());
+    EXPECT_TRUE(list[0].version == current);
+    // Installing this version again asks nothing: its own settings are in order.
+    EXPECT_FALSE(isUpgradeNeeded(list));
+
+    // Beside an older installation, it is still the newest one not newer than this.
+    writeUserOptions(folder(u"1.4\\1.4.0") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), 2u);
+    const PreviousInstallation* ownEntry = find(list, getDataDirectory());
+    ASSERT_TRUE(ownEntry);
+    EXPECT_TRUE(ownEntry->version == current);
+    EXPECT_EQ(std::min_element(list.begin(), list.end(), byVersionCurrentFirst)->directory, getDataDirectory());
+    // A finished 1.5.0 in another folder's name is still newer than this build.
+    writeUserOptions(folder(u"1.5\\1.5.0 Final") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    const PreviousInstallation* finished = find(list, folder(u"1.5\\1.5.0 Final"));
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(current < finished->version);
+}
+
 TEST_F(Scan, NothingFoundWithoutSettingsOrDataRoot)
 {
     makeDirectory("Target");

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -231,6 +235,129 @@ TEST_F(SettingsUpgrade, ADataDirectoryThatCannotTakeTheFilesLeavesEveryOldFile)
         }
     }));
     unchanged();
+}
+
+// Text that deflate cannot shrink much: letters from a fixed pseudo-random sequence.
+std::u16string incompressibleText(std::size_t length)
+{
+    std::u16string text;
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        text.push_back(static_cast<char16_t>(u'A' + (state >> 16) % 52 + ((state >> 16) % 52 >= 26 ? 6 : 0)));
+    }
+    return text;
+}
+
+TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFileOfTheTakeOver)
+{
+    // The import of a later installation touches four files of the data directory: the
+    // copy of the CMM settings file, "Tools.calib", "Vorn.uiset" and "Vorn.uopt".
+    // Earlier user options far larger than the rest let a file size limit between them
+    // fail the new user options alone.
+    writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, cmmFile.getText()}, incompressibleText(300000));
+    const std::string dataFolder = FileSystem::toHostPath(D);
+    const struct {
+        const char* name;
+        std::function<void()> breakIt;
+        // The upgrade, as it meets the broken data directory; true when it raised.
+        std::function<bool()> upgradeFails;
+    } cases[] = {
+        {"the new user options beyond the file size limit", [] {},
+         [&] {
+             testsupport::FullDisk disk(dataFolder, 64 * 1024, false);
+             try {
+                 upgrade(false, true, &later());
+                 return false;
+             } catch (const kvr::Exception&) {
+                 return true;
+             }
+         }},
+        {"the user options read-only", [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uopt").c_str(), 0444), 0); },
+         [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
+        {"the interface settings read-only",
+         [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uiset").c_str(), 0444), 0); },
+         [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
+        {"a data directory that the installing user may not write", [] {},
+         [&] {
+             return holdsForUnprivilegedUser([&] {
+                 try {
+                     upgrade(false, true, &later());
+                     return false;
+                 } catch (const kvr::Exception&) {
+                     return true;
+                 }
+             });
+         }},
+    };
+    const WindowsPath takeOver[] = {D + u"Vorn.uopt", D + u"Vorn.uiset", D + u"Tools.calib", D + u"Settings.cmm",
+                                    earlier + u"Vorn.uopt", earlier + u"Vorn.uiset", cmmFile,
+                                    WindowsPath(u"C:\\Cmm\\Tools.calib")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        fillDataDirectory();
+        std::vector<std::string> before;
+        for (const WindowsPath& file : takeOver)
+            before.push_back(FileSystem::exists(file) ? hostBytes(file) : "(none)");
+        const std::set<std::string> names = namesIn("ProgramData/Vantrel/1.5/1.5.0");
+        c.breakIt();
+
+        EXPECT_TRUE(c.upgradeFails());
+        for (std::size_t i = 0; i < std::size(takeOver); ++i)
+            EXPECT_EQ(FileSystem::exists(takeOver[i]) ? hostBytes(takeOver[i]) : "(none)", before[i])
+                << utf8(takeOver[i].getText());
+        // Nothing of the new files is left beside the old ones.
+        EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), names);
+        EXPECT_EQ(utf8(namedFile()), "C:\\Before\\Settings.cmm");
+    }
+    // The same take-over without the failure replaces them all.
+    run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+    fillDataDirectory();
+    upgrade(false, true, &later());
+    EXPECT_EQ(utf8(namedFile()), utf8((D + u"Settings.cmm").getText()));
+    EXPECT_EQ(hostBytes(D + u"Tools.calib"), calibBytes);
+    EXPECT_EQ(hostBytes(D + u"Vorn.uiset"), uisetBytes);
+    EXPECT_EQ(readUserOptions(D + u"Vorn.uopt")->getWString(u"0001:0002").size(), 300000u);
+}
+
+TEST_F(SettingsUpgrade, ASettingsFileNamedLikeTheStepsOwnFilesIsRefused)
+{
+    const struct {
+        const char* name;
+        std::u16string settingsFile;
+        bool import;
+        const char16_t* own;
+    } cases[] = {
+        {"imported as the user options", u"C:\\Cmm\\Vorn.uopt", true, u"Vorn.uopt"},
+        {"imported as the interface settings, in other case", u"C:\\Cmm\\VORN.UISET", true, u"Vorn.uiset"},
+        {"activated where the user options go", D.getText() + u"\\vorn.uopt", false, u"Vorn.uopt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        // A CMM settings file that reads as one, under the name of the step's own file.
+        writeCmmSettings(WindowsPath(c.settingsFile), u"E4799");
+        writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, c.settingsFile});
+        const auto found = findPreviousInstallations(install);
+        const auto entry =
+            std::find_if(found.begin(), found.end(), [&](const auto& e) { return e.directory == earlier; });
+        ASSERT_NE(entry, found.end());
+        ASSERT_EQ(entry->state, Usable);
+        const std::string settingsBytes = hostBytes(entry->settingsFile);
+
+        const auto raised = testsupport::raisedBy([&] { upgrade(false, c.import, &*entry); });
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->getMessageEntry(), &cat::MSG_SettingsFileNamedLikeOwnFile);
+        EXPECT_NE(utf8(raised->getReason()).find(utf8((D + c.own).getText())), std::string::npos)
+            << utf8(raised->getReason());
+        EXPECT_EQ(hostBytes(entry->settingsFile), settingsBytes);
+        if (c.import) {
+            EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
+            EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uiset"));
+        }
+        run("rm -f '" + FileSystem::toHostPath(WindowsPath(c.settingsFile)) + "'");
+    }
 }
 
 } // namespace

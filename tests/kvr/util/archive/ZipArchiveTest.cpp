@@ -7,6 +7,7 @@
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
+#include "kvr/os/ReplacementFile.h"
 #include "kvr/os/Messages.h"
 #include "kvr/util/ArchiveGlobals.h"
 #include "kvr/util/Messages.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 
@@ -318,6 +321,43 @@ TEST_F(ZipArchiveTest, ANewArchiveReplacesTheOldFileOnlyWhenFinished)
     }
     EXPECT_EQ(read("a.zip"), second);
     EXPECT_EQ(run("ls -A " + quoted("") + " | grep 'tmp$'"), 1) << "left behind: " << read("tool.log");
+}
+
+TEST_F(ZipArchiveTest, ANewArchiveClosedBesideItsFileReplacesItOnlyWhenCommitted)
+{
+    const std::string old = ziptest::zipBytes({{u"old.txt", "old", ""}});
+    write("a.zip", old);
+    const std::set<std::string> names = namesIn("");
+    {
+        auto archive = makeSmartPointer<ZipArchive>(win("a.zip"), create, false);
+        archive->open(WindowsPath(u"new.txt"), FileBase::ModeOverwrite)->write("new", 3);
+        const auto beside = archive->closeBesideFile();
+        ASSERT_TRUE(beside);
+        EXPECT_FALSE(archive->isOpen());
+        // Complete beside the file, which still holds the old archive.
+        EXPECT_EQ(read("a.zip"), old);
+        std::ifstream temporary(kvr::os::FileSystem::toHostPath(beside->getTemporaryPath()), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(temporary), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(ziptest::readEntry(bytes, u"new.txt"), "new");
+        beside->commit();
+    }
+    EXPECT_EQ(ziptest::readEntry(read("a.zip"), u"new.txt"), "new");
+    EXPECT_EQ(namesIn(""), names);
+
+    // Dropped uncommitted, it leaves the file and nothing beside it.
+    const std::string second = read("a.zip");
+    {
+        auto archive = makeSmartPointer<ZipArchive>(win("a.zip"), create, false);
+        archive->open(WindowsPath(u"dropped.txt"), FileBase::ModeOverwrite)->write("x", 1);
+        EXPECT_TRUE(archive->closeBesideFile());
+    }
+    EXPECT_EQ(read("a.zip"), second);
+    EXPECT_EQ(namesIn(""), names);
+
+    // An archive that replaces no file is closed as usual.
+    auto reading = makeSmartPointer<ZipArchive>(win("a.zip"), readOnly, false);
+    EXPECT_FALSE(reading->closeBesideFile());
+    EXPECT_FALSE(reading->isOpen());
 }
 
 } // namespace
