@@ -8,7 +8,6 @@
 #include "kvr/dev/LinkMoveSettings.h"
 #include "kvr/dev/MeasurementDeviceType.h"
 #include "kvr/dev/MovementParametersCtm.h"
-#include "kvr/dev/PropertiesCtm.h"
 
 #include "kvr/FactoryTable.h"
 
@@ -21,7 +20,6 @@ using namespace kvr::base;
 namespace {
 
 constexpr FactoryRow factoryRows[] = {
-    {PropertiesCtm::uid, makeDefault<PropertiesCtm>},
     {LinkMoveSettingsCtm::uid, makeDefault<LinkMoveSettingsCtm>},
     {MovementParametersCtm::uid, makeDefault<MovementParametersCtm>},
     {MachineTypeIdCtm::uid, makeDefault<MachineTypeIdCtm>},

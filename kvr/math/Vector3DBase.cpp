@@ -62,6 +62,10 @@ double Vector3DBase::setLength(double length)
 {
     if (length < 0.0)
         throw Exception(LogTextBase(&cat::MSG_LengthTooSmall), KVR_SITE(cat::FNC_setLength, cat::CLS_Vector3DBase));
+    // Any scaled candidate of a vector with an infinite or NaN component holds a NaN,
+    // and such a vector has no largest component to rescale by: refuse it at once.
+    if (!isFinite(x) || !isFinite(y) || !isFinite(z))
+        cannotSetLength();
     const double target = length * length;
     double present = squaredLength(x, y, z);
     const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});

@@ -32,6 +32,10 @@ KVR_MESSAGE(MSG_NoHandlerForMode, 1010,
             u"The archive '[%1|Filename]' can not be opened with the open mode [%2|open mode].", NS_kvr_util);
 KVR_MESSAGE(MSG_ArchiveNotClosed, 1005, u"The archive '[%1|Path]' could not be finished; its last changes may be lost.",
             NS_kvr_util);
+KVR_MESSAGE(MSG_ArchiveChangesNotWritten, 1041,
+            u"An archive was released without writing its directory; the entries added since it was last written are "
+            u"lost.",
+            NS_kvr_util);
 
 // --- data folders -------------------------------------------------------------------
 KVR_MESSAGE(MSG_NoDocumentsFolder, 1003, u"The documents folder of the user is not known.", NS_kvr_util);
@@ -66,6 +70,7 @@ KVR_LOG_NAME(FNC_getCommonDataDirectory, NS_kvr_util);
 
 KVR_LOG_NAME(FNC_checkHandler, NS_kvr_util);
 KVR_LOG_NAME(FNC_close, NS_kvr_util);
+KVR_LOG_NAME(FNC_release, NS_kvr_util);
 KVR_LOG_NAME(FNC_readArray, NS_kvr_util);
 KVR_LOG_NAME(FNC_writeArray, NS_kvr_util);
 KVR_LOG_NAME(FNC_openForReading, NS_kvr_util);

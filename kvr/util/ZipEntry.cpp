@@ -188,6 +188,47 @@ std::optional<std::string_view> unicodePathField(std::string_view extra, std::st
     return std::nullopt;
 }
 
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) with at
+// least one byte above 0x7F. Info-ZIP's zip on Linux stores the names of a UTF-8 locale
+// so without setting the flag; Latin-1 text of more than one character above 0x7F is
+// rarely well-formed UTF-8 by chance.
+bool isUtf8BeyondAscii(std::string_view bytes)
+{
+    bool beyondAscii = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        beyondAscii = true;
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (bytes.size() - at < length)
+            return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+                return false;
+        }
+        at += length;
+    }
+    return beyondAscii;
+}
+
 } // namespace
 
 void ZipEntry::setPathFromStoredName(std::string name)
@@ -195,7 +236,7 @@ void ZipEntry::setPathFromStoredName(std::string name)
     storedName = std::move(name);
     const bool utf8 = header.flags & zipformat::flagUtf8Name;
     const auto field = utf8 ? std::nullopt : unicodePathField(extra, storedName);
-    std::u16string text = utf8    ? StringConverter::fromUtf8(storedName)
+    std::u16string text = utf8 || (!field && isUtf8BeyondAscii(storedName)) ? StringConverter::fromUtf8(storedName)
                           : field ? StringConverter::fromUtf8(field->substr(9))
                                   : StringConverter::toWString(storedName);
     // Only the field that gives the name is kept: a rewritten directory names the

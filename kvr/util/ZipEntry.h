@@ -150,7 +150,9 @@ public:
     // fail, so no name makes an archive unreadable. Without the UTF-8 flag, a
     // Unicode path extra field (already in `extra`) whose CRC-32 matches the stored
     // name gives the path instead, as Info-ZIP's unzip reads it; `extra` is left
-    // holding that field only.
+    // holding that field only. Without flag and field, a name that is well-formed
+    // UTF-8 beyond ASCII is read as UTF-8, as Info-ZIP's zip on Linux writes the names
+    // of a UTF-8 locale and as unzip shows them there.
     void setPathFromStoredName(std::string name);
 };
 

@@ -1,6 +1,7 @@
 #include "kvr/util/Zipfile.h"
 
 #include "kvr/Exception.h"
+#include "kvr/Log.h"
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileBase.h"
@@ -99,11 +100,14 @@ Zipfile::Zipfile(kvr::base::StreamBase* archive, bool append) : archive_(archive
 Zipfile::~Zipfile()
 {
     try {
-        // Finishing its deflate data now would write past the directory.
-        if (state_ & EntryWriting)
+        const bool entryLost = state_ & EntryWriting;
+        if (entryLost)
             discardEntry();
-        directory_.write();
+        if (entryLost || (directory_.isChanged() && !failureReported_))
+            Log::write(LogItem(LogTextBase(&cat::MSG_ArchiveChangesNotWritten),
+                               KVR_SITE(cat::FNC_release, cat::CLS_Zipfile), LogTypeError));
     } catch (...) {
+        // Out of memory while logging: nothing more can be done here.
     }
 }
 
@@ -180,6 +184,7 @@ void Zipfile::openWriteStream(const kvr::os::WindowsPath& path, const kvr::os::W
                               const ZipPassword& password)
 {
     closeEntry();
+    failureReported_ = false;
     if (directory_.find(path))
         raiseForPath(cat::MSG_FileAlreadyExists, path, cat::FNC_openWriteStream);
     if (directory_.getCount() >= maximumEntries)
@@ -299,8 +304,15 @@ void Zipfile::finishWriting()
 
 void Zipfile::flush()
 {
-    closeEntry();
-    directory_.write();
+    try {
+        closeEntry();
+        directory_.write();
+    } catch (...) {
+        // The caller hears of it: the loss is not logged again when the file goes.
+        failureReported_ = true;
+        throw;
+    }
+    failureReported_ = false;
 }
 
 bool Zipfile::isEncrypted(const kvr::os::WindowsPath& path)

@@ -39,8 +39,9 @@ public:
     // Reads the archive's directory unless the stream is empty or `append` is set;
     // with `append`, new entries go after the stream's present bytes.
     Zipfile(kvr::base::StreamBase* archive, bool append);
-    // Writes the directory if it changed (errors are swallowed); an entry still open
-    // for writing is given up, not finished.
+    // Writes nothing, as it could not report a failure: an entry still open for
+    // writing is given up, and a directory with changes not yet written (no flush
+    // since, or a failed one) is lost, which goes to the log as an error.
     ~Zipfile() override;
 
     // `mode` must be ModeRead of kvr::os::FileBase.
@@ -112,6 +113,8 @@ private:
     std::unique_ptr<ZipEntry> pending_;
     std::uint32_t position_ = 0;
     std::uint64_t generation_ = 0;
+    // The last flush failed and raised; a new entry clears it.
+    bool failureReported_ = false;
 };
 
 // The open entry of a zip file as a stream. It belongs to the entry that was open

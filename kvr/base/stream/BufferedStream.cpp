@@ -1,6 +1,8 @@
 #include "kvr/base/stream/BufferedStream.h"
 
 #include "kvr/Exception.h"
+#include "kvr/Log.h"
+#include "kvr/base/Messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,10 +20,13 @@ BufferedStream::BufferedStream(StreamBase* inner, std::uint32_t bufferSize, bool
 
 BufferedStream::~BufferedStream()
 {
+    if (reading_ || fill_ == 0)
+        return;
     try {
-        if (inner_ && flushBuffer())
-            inner_->flush();
-    } catch (const kvr::Exception&) {
+        Log::write(LogItem(LogTextBase(&cat::MSG_ErrorWritingStream), KVR_SITE(cat::FNC_write, cat::CLS_StreamBase),
+                           LogTypeError));
+    } catch (...) {
+        // Out of memory while logging: nothing more can be done here.
     }
 }
 

@@ -17,8 +17,8 @@ public:
     BufferedStream(StreamBase* inner, std::uint32_t bufferSize, bool reading);
     BufferedStream(const BufferedStream&) = delete;
     BufferedStream& operator=(const BufferedStream&) = delete;
-    // Passes pending bytes on and flushes the inner stream; errors are swallowed and
-    // those bytes lost: callers that must know flush or close first.
+    // Writes nothing, as it could not report a failure: pending bytes are dropped,
+    // which goes to the log as an error. Writers close or flush first and see errors.
     ~BufferedStream() override;
 
     std::uint32_t getSize() const override;

@@ -31,6 +31,17 @@ KVR_LOG_NAME(CLS_CmmDefaults, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_PoqProduct, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_ArrayTransitions, NS_kvr_mch_cmm);
 
+// The library's three numbered source locations: a number with the library's namespace
+// record. The sites of this program name their file and line (KVR_SITE) and read none
+// of them; they belong to the library's catalogue all the same.
+struct NumberedSourceLocation {
+    std::int32_t number;
+    const ::kvr::MessageNamespaceEntry* ns;
+};
+inline constexpr NumberedSourceLocation SRC_1{1, &NS_kvr_mch_cmm};
+inline constexpr NumberedSourceLocation SRC_2{2, &NS_kvr_mch_cmm};
+inline constexpr NumberedSourceLocation SRC_3{3, &NS_kvr_mch_cmm};
+
 KVR_LOG_NAME(FNC_SerialNumber, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_checkAcceleration, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_addToArray, NS_kvr_mch_cmm);

@@ -196,7 +196,10 @@ bool containsStackTrace(const std::u16string& text) { return text.find(u"Stack t
 
 std::int32_t getStackTraceBuildKind(const std::u16string& text)
 {
-    const std::u16string firstLine = text.substr(0, text.find(u'\n'));
+    std::u16string firstLine = text.substr(0, text.find(u'\n'));
+    // A report as written to disk ends its lines with CR LF (text mode).
+    if (!firstLine.empty() && firstLine.back() == u'\r')
+        firstLine.pop_back();
     if (firstLine.empty())
         return StackTraceUnknown;
     switch (firstLine.back()) {

@@ -14,6 +14,8 @@
 #include "kvr/util/ZipEntry.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace kvr::util {
 
@@ -47,6 +49,30 @@ void applyFileProperties(const WindowsFileProperties& properties, const WindowsP
     [[maybe_unused]] const bool applied = properties.applyTo(target);
 }
 
+// The entry as the shadow's listing names it at commit: components joined with "\",
+// without empty or "." components, so that "sub/a.xml", ".\sub\a.xml" and
+// "sub\\a.xml" are one entry (letter case is left to the map's comparison). ".." never
+// gets this far: the directory handler refuses it before the file is touched.
+WindowsPath entryKey(const WindowsPath& path)
+{
+    const std::u16string& text = path.getText();
+    std::u16string key;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(u"\\/", start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        const std::u16string_view component(text.data() + start, end - start);
+        if (!component.empty() && component != u".") {
+            if (!key.empty())
+                key += u'\\';
+            key += component;
+        }
+        start = end + 1;
+    }
+    return WindowsPath(std::move(key));
+}
+
 } // namespace
 
 // --- ZipfileHandler ----------------------------------------------------------------------
@@ -61,20 +87,11 @@ ZipfileHandler::~ZipfileHandler()
 {
     if (finished_)
         return;
-    auto* replacement = dynamic_cast<kvr::os::ReplacementFile*>(stream_.get());
-    if (replacement && exceptionPassingSince(uncaughtExceptions_)) {
+    // Nothing is written here, as nobody is left to hear of a failure: a replacement
+    // is given up, so the file it was to replace keeps its old content, and the zip
+    // file logs the changes it did not write. Whoever writes finishes the handler.
+    if (auto* replacement = dynamic_cast<kvr::os::ReplacementFile*>(stream_.get()))
         replacement->discard();
-        return;
-    }
-    try {
-        zipfile_->flush();
-        if (replacement && keepReplacement_)
-            replacement->complete();
-        else if (replacement)
-            replacement->commit();
-    } catch (const Exception&) {
-        // Nobody is left to tell; an archive that must report this is finished first.
-    }
 }
 
 void ZipfileHandler::finish()
@@ -289,7 +306,7 @@ void ShadowZipHandler::extractArchive()
         }
         applyFileProperties(properties, target);
         if (!singlePassword_ && reader.isEncrypted(entry))
-            passwords_[entry] = password_;
+            passwords_[entryKey(entry)] = password_;
     }
     file->close();
 }
@@ -312,29 +329,29 @@ void ShadowZipHandler::recordPassword(const WindowsPath& path)
     if (singlePassword_)
         return;
     if (password_.empty())
-        passwords_.erase(path);
+        passwords_.erase(entryKey(path));
     else
-        passwords_[path] = password_;
+        passwords_[entryKey(path)] = password_;
 }
 
 void ShadowZipHandler::forgetPassword(const WindowsPath& path)
 {
     if (!singlePassword_)
-        passwords_.erase(path);
+        passwords_.erase(entryKey(path));
 }
 
 ZipPassword ShadowZipHandler::getEntryPassword(const WindowsPath& path) const
 {
     if (singlePassword_)
         return password_;
-    const auto found = passwords_.find(path);
+    const auto found = passwords_.find(entryKey(path));
     return found == passwords_.end() ? ZipPassword() : found->second;
 }
 
 StreamPointer ShadowZipHandler::open(const WindowsPath& path, std::int32_t mode)
 {
     if (mode != FileBase::ModeRead)
-        reserveFile(getFullPath(path));
+        reserveFile(getFullPath(entryKey(path)));
     StreamPointer stream = DirectoryHandler::open(path, mode);
     if (mode != FileBase::ModeRead)
         recordPassword(path);
@@ -343,7 +360,7 @@ StreamPointer ShadowZipHandler::open(const WindowsPath& path, std::int32_t mode)
 
 StreamPointer ShadowZipHandler::create(const WindowsPath& path)
 {
-    reserveFile(getFullPath(path));
+    reserveFile(getFullPath(entryKey(path)));
     StreamPointer stream = DirectoryHandler::create(path);
     recordPassword(path);
     return stream;
@@ -352,7 +369,7 @@ StreamPointer ShadowZipHandler::create(const WindowsPath& path)
 void ShadowZipHandler::importEntry(ArchiveHandler& source, const WindowsPath& sourcePath, const WindowsPath& path,
                                    std::int32_t overwriteMode)
 {
-    reserveFile(getFullPath(path));
+    reserveFile(getFullPath(entryKey(path)));
     DirectoryHandler::importEntry(source, sourcePath, path, overwriteMode);
     recordPassword(path);
 }
@@ -360,7 +377,7 @@ void ShadowZipHandler::importEntry(ArchiveHandler& source, const WindowsPath& so
 void ShadowZipHandler::writeStream(StreamBase& source, const WindowsFileProperties& properties, const WindowsPath& path,
                                    std::int32_t overwriteMode)
 {
-    reserveFile(getFullPath(path));
+    reserveFile(getFullPath(entryKey(path)));
     DirectoryHandler::writeStream(source, properties, path, overwriteMode);
     recordPassword(path);
 }
@@ -385,15 +402,28 @@ void ShadowZipHandler::rename(const WindowsPath& path, const WindowsPath& newPat
     DirectoryHandler::rename(path, newPath);
     if (singlePassword_)
         return;
-    // The entry moves with its password: renaming never writes an entry in the clear.
-    const auto found = passwords_.find(path);
-    if (found == passwords_.end()) {
-        passwords_.erase(newPath);
-        return;
+    // The entry moves with its password, and a folder with the passwords of the
+    // entries below it: renaming never writes an entry in the clear.
+    const WindowsPath from = entryKey(path);
+    const WindowsPath to = entryKey(newPath);
+    const std::u16string folderPrefix = from.getText() + u'\\';
+    std::vector<std::pair<WindowsPath, ZipPassword>> moved;
+    for (auto it = passwords_.begin(); it != passwords_.end();) {
+        const std::u16string& key = it->first.getText();
+        const bool same = from.compareTexts(key, from.getText()) == 0;
+        const bool below = key.size() > folderPrefix.size() &&
+                           from.compareTexts(key.substr(0, folderPrefix.size()), folderPrefix) == 0;
+        if (!same && !below) {
+            ++it;
+            continue;
+        }
+        moved.emplace_back(WindowsPath(to.getText() + key.substr(from.getText().size())), std::move(it->second));
+        it = passwords_.erase(it);
     }
-    ZipPassword password = std::move(found->second);
-    passwords_.erase(found);
-    passwords_[newPath] = std::move(password);
+    if (moved.empty())
+        passwords_.erase(to);
+    for (auto& [key, password] : moved)
+        passwords_[key] = std::move(password);
 }
 
 void ShadowZipHandler::deleteFile(const WindowsPath& path)

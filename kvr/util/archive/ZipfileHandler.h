@@ -46,9 +46,9 @@ public:
 //
 // finish() writes the central directory and closes the stream, raising what fails;
 // a stream that replaces a file (kvr::os::ReplacementFile) is renamed over the file
-// only then. A handler destroyed unfinished still writes the directory (errors
-// swallowed), but leaves a replaced file as it was when an exception is passing, so
-// that a failed save never stands in for the old file.
+// only then, and never while an exception is passing. A handler destroyed unfinished
+// writes nothing: a replaced file keeps its old content, and the directory's changes
+// are lost and logged (see Zipfile), so that no failure goes unreported.
 class ZipfileHandler : public ArchiveHandler, public ZipfileHandlerBase {
 public:
     ZipfileHandler(kvr::base::StreamBase* stream, const ZipPassword& password, bool readOnly, bool append);

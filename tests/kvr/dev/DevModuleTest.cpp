@@ -37,7 +37,6 @@ std::vector<std::string> idsOf(const Array& array)
 TEST(DevModule, TheFactoryMakesExactlyItsRecords)
 {
     const std::map<kvr::Uid, std::string> expected = {
-        {0x120001, "PropertiesCtm"},
         {0x120005, "LinkMoveSettingsCtm"},
         {0x120006, "MovementParametersCtm"},
         {0x120008, "MachineTypeIdCtm"},

@@ -80,6 +80,32 @@ TEST(GeometrySettings, RecordsAreFilledOnceSilently)
     }
 }
 
+// Records read from a damaged document may hold an infinite or NaN component: reading
+// the direction fails with the length message as its cause, and a displacement made
+// from such a vector keeps the default direction.
+TEST(GeometrySettings, NonFiniteDirectionsFailToRead)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        for (const char16_t* key : {u"x", u"y", u"z"}) {
+            SCOPED_TRACE(testing::Message() << bad << " in " << kvr::StringConverter::toUtf8(key));
+            auto displacement = makeSmartPointer<Displacement3DCtm>();
+            displacement->set(Vector3DBase(1, 2, 3));
+            displacement->getDirection()->setDouble(std::u16string_view(key), bad, silent);
+            EXPECT_TRUE(testsupport::raises([&] { displacement->getDirection()->get(); },
+                                            kvr::math::cat::MSG_CanNotBeNormalized, kvr::math::cat::MSG_CanNotSetLength));
+            EXPECT_TRUE(testsupport::raises([&] { displacement->get(); }, kvr::math::cat::MSG_CanNotBeNormalized,
+                                            kvr::math::cat::MSG_CanNotSetLength));
+
+            Vector3DBase vector(1, 2, 3);
+            (key[0] == u'x' ? vector.x : key[0] == u'y' ? vector.y : vector.z) = bad;
+            auto made = makeSmartPointer<Displacement3DCtm>();
+            testsupport::raisedBy([&] { made->set(vector); });
+            EXPECT_EQ(Vector3DBase(made->getDirection()->get()), Vector3DBase(1, 0, 0));
+        }
+    }
+}
+
 // A pose of the position and the three axes.
 SmartPointer<Pose3DCtm> makePose()
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -95,6 +96,44 @@ TEST(Vector3DBase, FailuresLeaveTheVectorUnchanged)
     EXPECT_TRUE(
         testsupport::raises([&] { zero.normalize(); }, mathcat::MSG_CanNotBeNormalized, mathcat::MSG_CanNotSetLength));
     expectVector(zero, 0, 0, 0);
+}
+
+// A vector read from a damaged document may hold an infinite or NaN component (the
+// stored text "1.#QNAN"): every way of scaling it fails with the length message and
+// leaves it as it was, in whichever component the value stands.
+TEST(Vector3DBase, NonFiniteComponentsAreRefusedByEveryEntryPoint)
+{
+    const auto sameBits = [](const Vector3DBase& a, const Vector3DBase& b) {
+        return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0 &&
+               std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {nan, inf, -inf}) {
+        for (int component = 0; component < 3; ++component) {
+            Vector3DBase stored(1.0, 0.5, -2.0);
+            (component == 0 ? stored.x : component == 1 ? stored.y : stored.z) = bad;
+            SCOPED_TRACE(testing::Message() << bad << " in component " << component);
+
+            for (const double length : {0.0, 1.0, 2.5, 1e300, 1e-300}) {
+                Vector3DBase v = stored;
+                EXPECT_TRUE(testsupport::raises([&] { v.setLength(length); }, mathcat::MSG_CanNotSetLength));
+                EXPECT_TRUE(sameBits(v, stored));
+            }
+            Vector3DBase v = stored;
+            EXPECT_TRUE(testsupport::raises([&] { v.normalize(); }, mathcat::MSG_CanNotBeNormalized,
+                                            mathcat::MSG_CanNotSetLength));
+            EXPECT_TRUE(sameBits(v, stored));
+            EXPECT_TRUE(testsupport::raises([&] { Vector3DBase(2.0, stored); }, mathcat::MSG_CanNotSetLength));
+            EXPECT_TRUE(testsupport::raises([&] { Direction3D(stored.x, stored.y, stored.z); },
+                                            mathcat::MSG_CanNotBeNormalized, mathcat::MSG_CanNotSetLength));
+            Direction3D direction(0, 1, 0);
+            EXPECT_TRUE(testsupport::raises([&] { direction.set(stored.x, stored.y, stored.z); },
+                                            mathcat::MSG_CanNotBeNormalized, mathcat::MSG_CanNotSetLength));
+            expectVector(direction, 0, 1, 0);
+            const DirectedLength3D directed{stored};
+            expectVector(directed.direction, 1, 0, 0);
+        }
+    }
 }
 
 TEST(Vector3DBase, ArithmeticComparisonAndConstruction)

@@ -146,7 +146,8 @@ TEST_F(FileStreams, BufferedFileStreamWritesBehindAndSwitchesModesOnARealFile)
         const std::string all = readBytes(stream, 20000);
         EXPECT_EQ(all.size(), 10005u);
         EXPECT_EQ(all.substr(150, 10), "XXXXXXXXXX");
-        put(stream, "tail"); // at the end; left pending for the destructor
+        put(stream, "tail"); // at the end; pending until the close
+        stream.close();
     }
     std::string expected = first;
     expected.replace(150, 10, "XXXXXXXXXX");

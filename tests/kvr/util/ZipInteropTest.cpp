@@ -7,6 +7,11 @@
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/util/Messages.h"
+#include "kvr/os/ReplacementFile.h"
+#include "kvr/os/WindowsFileProperties.h"
+#include "kvr/util/archive/ZipArchive.h"
+#include "kvr/util/archive/ZipfileHandler.h"
+#include "support/LogRecorder.h"
 #include "support/FullDisk.h"
 #include "support/PrefixTest.h"
 #include "support/Raises.h"
@@ -335,6 +340,80 @@ TEST_F(ZipInterop, EntryGivenUpOnAFullDiskLeavesTheCommittedEntriesReadable)
     expectOursReads("full/archive.zip", committed, "");
 }
 
+// A file size limit that the entry's data stays within and the directory crosses: the
+// caller who flushes (or finishes the handler, or closes the archive) hears of it; a
+// zip file or handler released without that writes nothing, keeps a replaced file as it
+// was and logs what is lost, and Python still reads the old archive.
+TEST_F(ZipInterop, AWriteFailureAtTheEndIsReportedToWhoeverFinishes)
+{
+    REQUIRE_TOOLS("python3");
+    write("test.py", pythonTest);
+    makeDirectory("limited");
+    const std::string content = randomBytes(20000, 4);
+    const auto writeEntry = [&](Zipfile& zip) {
+        zip.openWriteStream(WindowsPath(u"a.bin"), kvr::os::WindowsFileProperties(), {});
+        kvr::util::ZipfileStream out(&zip);
+        out.write(content.data(), static_cast<std::uint32_t>(content.size()));
+        out.close();
+    };
+    // The sizes without a limit: the directory of one entry "a.bin" is its central
+    // header (46 bytes and the name) and the end record (22 bytes).
+    {
+        auto stream = file("limited/sized.zip", FileBase::ModeOverwrite);
+        auto zip = makeSmartPointer<Zipfile>(stream.get(), false);
+        writeEntry(*zip);
+        zip->flush();
+        stream->close();
+    }
+    const std::size_t whole = read("limited/sized.zip").size();
+    const std::size_t limit = whole - 40;
+    const std::string old = ziptest::zipBytes({{u"old.txt", "the old archive", ""}});
+
+    struct Case {
+        const char* name;
+        bool explicitEnd;
+        bool handler;
+    };
+    for (const Case& c : {Case{"zip file flushed", true, false}, Case{"zip file released", false, false},
+                          Case{"handler finished", true, true}, Case{"handler released", false, true}}) {
+        SCOPED_TRACE(c.name);
+        write("limited/target.zip", old);
+        kvr::test::LogRecorder log;
+        std::optional<kvr::Exception> failure;
+        {
+            testsupport::FullDisk disk(prefix.host("limited"), limit, false);
+            if (c.handler) {
+                auto replacement = makeSmartPointer<kvr::os::ReplacementFile>(WindowsPath(u"C:\\limited\\target.zip"));
+                kvr::util::ZipfileHandler handler(replacement.get(), {}, false, false);
+                kvr::base::MemoryStream data(64);
+                data.write(content.data(), static_cast<std::uint32_t>(content.size()));
+                data.setPosition(0);
+                handler.writeStream(data, kvr::os::WindowsFileProperties(), WindowsPath(u"a.bin"), kvr::os::MayOverwrite);
+                if (c.explicitEnd)
+                    failure = testsupport::raisedBy([&] { handler.finish(); });
+            } else {
+                auto stream = file("limited/target.zip", FileBase::ModeOverwrite);
+                auto zip = makeSmartPointer<Zipfile>(stream.get(), false);
+                writeEntry(*zip);
+                if (c.explicitEnd)
+                    failure = testsupport::raisedBy([&] {
+                        zip->flush();
+                        stream->close();
+                    });
+            }
+        }
+        EXPECT_EQ(failure.has_value(), c.explicitEnd);
+        // Released unfinished, the directory goes unwritten and the loss is logged; a
+        // failure the caller heard of is not logged again.
+        EXPECT_EQ(log.messageIds(), c.explicitEnd ? std::vector<int>{}
+                                                  : std::vector<int>{kvr::util::cat::MSG_ArchiveChangesNotWritten.id});
+        if (c.handler) {
+            EXPECT_TRUE(read("limited/target.zip") == old) << "the replaced archive changed";
+            EXPECT_EQ(run("python3 " + host("test.py") + " " + host("limited/target.zip") + " ''"), 0) << lastOutput();
+        }
+    }
+}
+
 // More entries than the end record counts: read whole or refused, never shorter.
 TEST_F(ZipInterop, ArchiveOfPythonWithMoreThan65535EntriesIsRefused)
 {
@@ -380,6 +459,58 @@ TEST_F(ZipInterop, ArchivesOfPythonAreReadByteForByte)
         EXPECT_EQ(zip->getComment(), "python comment");
         EXPECT_EQ(zip->getEntryPath(3).getText(), u"\u00FCber\\\u65E5\u672C.txt");
     }
+}
+
+// Names as other writers store them, found through the archive front end by the names
+// an install script gives (UTF-16, "\\" between components): Info-ZIP's zip in a UTF-8
+// locale stores UTF-8 bytes without the UTF-8 flag or a Unicode path field, 7-Zip
+// marks them, and a name of Latin-1 bytes (not UTF-8) is stored as it is on disk.
+TEST_F(ZipInterop, NamesOfOtherWritersAreFoundByTheScriptsNames)
+{
+    REQUIRE_TOOLS("zip", "7z");
+    const std::string umlautFolder = "Gr\xC3\xBC\xC3\x9F" "e";
+    const std::string umlautFile = "\xC3\xA4nderung.txt";
+    makeDirectory("utf8");
+    makeDirectory("utf8/" + umlautFolder);
+    write("utf8/" + umlautFolder + "/" + umlautFile, "umlaut content");
+    write("utf8/plain.txt", "plain content");
+    makeDirectory("latin1");
+    write("latin1/Gr\xFC\xDF" "e.txt", "latin-1 content");
+
+    struct Case {
+        const char* archive;
+        std::string command;
+        std::vector<std::pair<std::u16string, std::string>> entries;
+    };
+    const std::vector<std::pair<std::u16string, std::string>> utf8Entries = {
+        {u"Gr\u00FC\u00DF" "e\\\u00E4nderung.txt", "umlaut content"}, {u"plain.txt", "plain content"}};
+    const Case cases[] = {
+        {"info-zip.zip", "cd " + host("utf8") + " && LC_ALL=C.UTF-8 zip -q -r ../info-zip.zip .", utf8Entries},
+        {"info-zip-encrypted.zip", "cd " + host("utf8") + " && LC_ALL=C.UTF-8 zip -q -r -P pw ../info-zip-encrypted.zip .",
+         utf8Entries},
+        {"seven.zip", "cd " + host("utf8") + " && LC_ALL=C.UTF-8 7z a -tzip ../seven.zip .", utf8Entries},
+        {"latin1.zip", "cd " + host("latin1") + " && LC_ALL=C zip -q -r ../latin1.zip .",
+         {{u"Gr\u00FC\u00DF" "e.txt", "latin-1 content"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ASSERT_EQ(run(c.command), 0) << lastOutput();
+        const std::string pass = std::string(c.archive).find("encrypted") != std::string::npos ? "pw" : "";
+        auto archive = makeSmartPointer<kvr::util::ZipArchive>(WindowsPath(u"C:\\" + wide(c.archive)),
+                                                               kvr::util::Archive::ModeReadOnly, password(pass), false);
+        for (const auto& [name, content] : c.entries) {
+            SCOPED_TRACE(kvr::StringConverter::toUtf8(name));
+            EXPECT_TRUE(archive->isFile(WindowsPath(name)));
+            kvr::base::MemoryStream out(64);
+            EXPECT_FALSE(testsupport::raisedBy([&] { archive->extract(WindowsPath(name), out); }));
+            EXPECT_EQ(std::string(static_cast<const char*>(out.getData()), out.getSize()), content);
+        }
+        archive->close();
+    }
+    // What zip stored: UTF-8 bytes without the flag and without a Unicode path field.
+    const std::string raw = read("info-zip.zip");
+    EXPECT_NE(raw.find(umlautFolder + "/" + umlautFile), std::string::npos);
+    EXPECT_EQ(raw.find("up"), std::string::npos) << "a Unicode path field";
 }
 
 TEST_F(ZipInterop, ArchiveAppendedWithZipAOffsetsIsRead)

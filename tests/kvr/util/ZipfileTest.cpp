@@ -1,4 +1,5 @@
 #include "support/ZipTestSupport.h"
+#include "support/LogRecorder.h"
 #include "support/Raises.h"
 
 #include "kvr/base/Messages.h"
@@ -349,22 +350,37 @@ TEST(ZipfileTest, EntryStreamDroppedByAPassingExceptionIsGivenUp)
     EXPECT_EQ(readEntry(*reread, u"kept.txt"), "kept");
 }
 
-TEST(ZipfileTest, ZipfileDroppedWhileAnEntryIsWrittenKeepsTheFinishedOnes)
+// Dropping a zip file writes nothing, as it could not report a failure: an entry being
+// written is given up, a directory not flushed since is lost, and the loss is logged.
+TEST(ZipfileTest, ZipfileDroppedWhileAnEntryIsWrittenKeepsTheFlushedOnes)
 {
     auto stream = memoryStream();
+    std::string beforeDrop;
+    kvr::test::LogRecorder log;
     {
         auto zip = openZip(stream.get());
         zip->openWriteStream(WindowsPath(u"done.txt"), WindowsFileProperties(), password("pw"));
         ZipfileStream(zip.get()).write("done", 4);
+        zip->flush();
         zip->openWriteStream(WindowsPath(u"open.txt"), WindowsFileProperties(), password("pw"));
         zip->writeEntry(textBytes(50000).data(), 50000);
+        beforeDrop = contentOf(*stream);
     }
+    EXPECT_EQ(log.messageIds(), std::vector<int>{kvr::util::cat::MSG_ArchiveChangesNotWritten.id});
     const std::string bytes = contentOf(*stream);
-    // The end record is the last thing in the stream: nothing was written after it.
-    const std::size_t end = bytes.size() - 22;
-    EXPECT_EQ(get32(bytes, end), 0x06054B50u);
-    EXPECT_EQ(get16(bytes, end + 10), 1);
-    auto reread = openZip(stream.get());
+    EXPECT_TRUE(bytes == beforeDrop) << "written when dropped";
+
+    // Flushed and dropped: nothing to lose, nothing logged.
+    log.clear();
+    auto flushed = memoryStream();
+    {
+        auto zip = openZip(flushed.get());
+        zip->openWriteStream(WindowsPath(u"done.txt"), WindowsFileProperties(), password("pw"));
+        ZipfileStream(zip.get()).write("done", 4);
+        zip->flush();
+    }
+    EXPECT_TRUE(log.items().empty());
+    auto reread = openZip(flushed.get());
     EXPECT_EQ(readEntry(*reread, u"done.txt", "pw"), "done");
 }
 
@@ -438,7 +454,7 @@ TEST(ZipfileTest, ExistingArchiveTakesNewEntriesAndKeepsItsOwn)
         auto zip = openZip(stream.get());
         zip->openWriteStream(WindowsPath(u"new.txt"), WindowsFileProperties(), password("pw"));
         ZipfileStream(zip.get()).write("new", 3);
-        // The directory is written when the zip file goes.
+        zip->flush();
     }
     auto zip = openZip(stream.get());
     EXPECT_EQ(zip->getCount(), 3u);

@@ -71,35 +71,21 @@ SmartPointer<Array> allValuesList()
 
 } // namespace
 
-// Function-local statics: the first caller builds the list while any other waits for it.
-SmartPointer<Array> directionValueList()
-{
-    static const SmartPointer<Array> list = allValuesList<StepGaugeMeasurementDirection>();
-    return list;
-}
+SmartPointer<Array> directionValueList() { return allValuesList<StepGaugeMeasurementDirection>(); }
 
-SmartPointer<Array> categoryValueList()
-{
-    static const SmartPointer<Array> list = allValuesList<StepGaugeMeasurementCategory>();
-    return list;
-}
+SmartPointer<Array> categoryValueList() { return allValuesList<StepGaugeMeasurementCategory>(); }
 
 SmartPointer<Array> verificationStepsValueList()
 {
-    static const SmartPointer<Array> list = [] {
-        auto steps = base::makeSmartPointer<Array>();
-        for (std::uint32_t step = 0; step <= 4; ++step)
-            steps->addUInt(markDeveloperText(StringConverter::uintToWString(step)), step, Iid::silent());
-        return steps;
-    }();
-    return list;
+    auto steps = base::makeSmartPointer<Array>();
+    for (std::uint32_t step = 0; step <= 4; ++step)
+        steps->addUInt(markDeveloperText(StringConverter::uintToWString(step)), step, Iid::silent());
+    return steps;
 }
 
 SmartPointer<Array> deviceValueList()
 {
-    static const SmartPointer<Array> list =
-        textValueList<MeasurementDeviceType>({MeasurementDeviceType::Video, MeasurementDeviceType::Touch});
-    return list;
+    return textValueList<MeasurementDeviceType>({MeasurementDeviceType::Video, MeasurementDeviceType::Touch});
 }
 
 void StepGaugeBrandCtm::cloneDerived(SmartPointer<Array>& copy, base::CloneContext& context) const

@@ -57,9 +57,9 @@ struct StepGaugeMeasurementCategory {
 };
 void registerEnumTypeInfo(EnumTypeInfo<StepGaugeMeasurementCategory::Enum>& info);
 
-// The process-wide value lists of the parameters: element identifier the text shown,
-// element value the stored value. Each is built once, on its first use from whichever
-// thread, and shared.
+// The value lists of the parameters: element identifier the text shown, element value
+// the stored value. Each call builds a list of the caller's own, so that a parameter
+// that changes its list changes no other, on whichever thread.
 // The thirteen directions in value order, internal texts as values.
 base::SmartPointer<base::Array> directionValueList();
 // The five categories in value order, internal texts as values.

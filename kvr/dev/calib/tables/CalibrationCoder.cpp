@@ -7,11 +7,17 @@ namespace kvr::dev::calib {
 
 std::uint32_t CalibrationEncoder::write(double value, base::StreamBase& stream)
 {
-    // Beyond the float range the nearest float is the infinity of that sign.
-    constexpr double largest = std::numeric_limits<float>::max();
+    // The nearest float, as the hardware rounds: up to half a float step (2^103)
+    // beyond the largest float that is the largest float, from there on (the tie
+    // included, as it goes to the even neighbour 2^128) the infinity of that sign. A
+    // value beyond the float range must not reach the cast, whose result is undefined.
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr double roundsToInfinity = double(largest) + 0x1p103;
     float narrow = 0.0F;
     if (std::isnan(value) || std::fabs(value) <= largest)
         narrow = static_cast<float>(value);
+    else if (std::fabs(value) < roundsToInfinity)
+        narrow = value > 0.0 ? largest : -largest;
     else
         narrow = value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return base::NativeBinaryEncoder::write(narrow, stream);

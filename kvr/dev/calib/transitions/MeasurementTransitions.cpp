@@ -97,7 +97,10 @@ void ArrayTransitions::v1_3_0_89_1_MountingPositionMeasurement(Context& context)
 
 void ArrayTransitions::v1_3_5_7_1_MountingPositionMeasurement(Context& context)
 {
-    context.getArray()->addWString(u"SerialNumber", u"", silent());
+    // The serial number refuses an empty text, so the whole measurement would be
+    // unreadable: older data gets the placeholder serial of the calibration table's
+    // conversion instead.
+    context.getArray()->addWString(u"SerialNumber", defaultMachineSerialNumber(), silent());
 }
 
 void ArrayTransitions::v1_3_0_143_1_Fork(Context& context)

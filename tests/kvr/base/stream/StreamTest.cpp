@@ -5,12 +5,14 @@
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/stream/SliceStream.h"
+#include "support/LogRecorder.h"
 #include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -330,16 +332,62 @@ TEST(BufferedStream, SwitchingBetweenReadingAndWritingLosesAndRepeatsNothing)
     EXPECT_EQ(inner->content(), "01ab456c89");
 }
 
-TEST(BufferedStream, DestructionWritesPendingBytesAndFlushesTheInnerStream)
-{
-    auto inner = kvr::base::makeSmartPointer<RecordingStream>();
+// An inner stream whose writes fail, as a full disk makes them fail.
+class FullStream : public RecordingStream {
+public:
+    using RecordingStream::write;
+    void write(const void*, std::uint32_t size) override
     {
-        BufferedStream stream(inner.get(), 16, false);
-        put(stream, "abc");
+        calls.push_back("write " + std::to_string(size));
+        throw kvr::Exception(kvr::LogTextBase(&cat::MSG_ErrorWritingStream),
+                             KVR_SITE(cat::FNC_write, cat::CLS_StreamBase));
     }
-    EXPECT_EQ(inner->takeCalls(), (std::vector<std::string>{"write 3", "flush"}));
-    EXPECT_EQ(inner->content(), "abc");
-    EXPECT_EQ(inner->getReferenceCount(), 1u);
+};
+
+// A write that fails reaches the caller that flushes or closes; destruction writes
+// nothing, as it could not report a failure, and logs the bytes it drops.
+TEST(BufferedStream, WriteFailuresReachTheCallerAndDestructionOnlyDropsAndLogs)
+{
+    struct Case {
+        const char* name;
+        bool failing;
+        std::function<void(BufferedStream&)> finish;
+        bool raises;
+        std::vector<int> logged;
+    };
+    const std::vector<Case> cases = {
+        {"closed", true, [](BufferedStream& s) { s.close(); }, true, {}},
+        {"flushed", true, [](BufferedStream& s) { s.flush(); }, true, {}},
+        {"released", true, [](BufferedStream&) {}, false, {cat::MSG_ErrorWritingStream.id}},
+        {"released sound", false, [](BufferedStream&) {}, false, {cat::MSG_ErrorWritingStream.id}},
+        {"closed sound", false, [](BufferedStream& s) { s.close(); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmartPointer<RecordingStream> inner = c.failing ? SmartPointer<RecordingStream>(new FullStream)
+                                                              : kvr::base::makeSmartPointer<RecordingStream>();
+        kvr::test::LogRecorder log;
+        {
+            BufferedStream stream(inner.get(), 16, false);
+            put(stream, "abc");
+            EXPECT_EQ(testsupport::raisedMessageId([&] { c.finish(stream); }) != 0, c.raises);
+            inner->takeCalls();
+        }
+        EXPECT_TRUE(inner->takeCalls().empty()) << "written at destruction";
+        EXPECT_EQ(log.messageIds(), c.logged);
+        if (!c.failing) {
+            EXPECT_EQ(inner->content(), c.logged.empty() ? "abc" : "");
+        }
+        EXPECT_EQ(inner->getReferenceCount(), 1u);
+    }
+    // Reading leaves nothing to lose.
+    kvr::test::LogRecorder log;
+    {
+        auto inner = kvr::base::makeSmartPointer<RecordingStream>("0123456789");
+        BufferedStream stream(inner.get(), 4, true);
+        EXPECT_EQ(readAll(stream, 2), "01");
+    }
+    EXPECT_TRUE(log.items().empty());
 }
 
 // The same random operations on a buffered stream and on a plain memory stream give

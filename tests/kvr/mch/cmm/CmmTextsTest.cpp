@@ -3,6 +3,7 @@
 
 #include "kvr/mch/cmm/CmmPermissions.h"
 #include "kvr/mch/cmm/CmmTexts.h"
+#include "kvr/mch/cmm/Messages.h"
 #include "kvr/mch/cmm/SerialNumber.h"
 
 #include "kvr/StringConverter.h"
@@ -40,6 +41,17 @@ TEST(CmmTexts, PropertiesAndSerialNumber)
     EXPECT_EQ(std::u16string(videoDevicePermissions), u"Video device permissions");
     EXPECT_EQ(std::u16string(SerialNumber::placeholderSuffix), u"XXXX");
     EXPECT_EQ(std::u16string(dataKey), u"Data");
+}
+
+TEST(CmmTexts, NumberedSourceLocationsNameTheLibrarysNamespace)
+{
+    const cat::NumberedSourceLocation locations[] = {cat::SRC_1, cat::SRC_2, cat::SRC_3};
+    for (std::int32_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(locations[index].number, index + 1);
+        EXPECT_EQ(locations[index].ns, &kvr::ns::NS_kvr_mch_cmm);
+        EXPECT_EQ(locations[index].ns->moduleNumber, 8);
+        EXPECT_STREQ(locations[index].ns->name, "NS_kvr_mch_cmm");
+    }
 }
 
 TEST(CmmTexts, MoveSettings)

@@ -131,6 +131,19 @@ TEST_F(CrashHandlerTest, RealFaultsWriteTheReportAndEndTheProcessByTheirSignal)
     }
 }
 
+// The report as a reader of the file gets it, CR LF line ends included, is known as a
+// stack trace of a release build.
+TEST_F(CrashHandlerTest, AReportReadBackIsAStackTraceOfAReleaseBuild)
+{
+    ::unlink(reportFile().c_str());
+    const ChildRun run = runChild("null-write");
+    EXPECT_EQ(run.signal, SIGSEGV) << run.output;
+    const std::u16string report = StringConverter::fromUtf8(readFile(reportFile()));
+    ASSERT_NE(report.find(u"\r\n"), std::u16string::npos);
+    EXPECT_TRUE(containsStackTrace(report));
+    EXPECT_EQ(getStackTraceBuildKind(report), StackTraceRelease);
+}
+
 TEST(CrashHandlerNames, ExceptionCodesAreNamedAsTheSystemNamesThem)
 {
     EXPECT_EQ(CrashHandler::getExceptionName(0xC0000005), u"EXCEPTION_ACCESS_VIOLATION");

@@ -65,6 +65,12 @@ TEST(StackTraceTest, TextsAreRecognisedAsStackTracesWithTheirBuildKind)
         {u"2026-01-01T10:00:00\nStack trace:", true, StackTraceUnknown},
         {u"R", false, StackTraceRelease},
         {u"\nD", false, StackTraceUnknown},
+        // Line ends as the report file holds them.
+        {u"2026-01-01T10:00:00R\r\nStack trace:\r\n0x1", true, StackTraceRelease},
+        {u"2026-01-01T10:00:00D\r\n", false, StackTraceDebug},
+        {u"R\r", false, StackTraceRelease},
+        {u"\r\nR", false, StackTraceUnknown},
+        {u"2026-01-01T10:00:00R\r\r\n", false, StackTraceUnknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8(c.text));

@@ -4,7 +4,9 @@
 
 #include "host/Paths.h"
 #include "kvr/os/FileBase.h"
+#include "kvr/base/stream/MemoryStream.h"
 #include "kvr/os/FileSystem.h"
+#include "kvr/os/WindowsFileProperties.h"
 #include "kvr/os/Messages.h"
 #include "kvr/util/Messages.h"
 #include "kvr/util/archive/ZipfileHandler.h"
@@ -15,6 +17,8 @@
 #include "support/ZipTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -133,6 +137,76 @@ TEST_F(ShadowZip, AMissingArchiveStartsEmptyAndCommitCreatesIt)
     }
     EXPECT_FALSE(kvr::os::FileSystem::exists(root)) << "the shadow goes with the handler";
     EXPECT_EQ(ziptest::readEntry(read("new.zip"), u"a\\b.txt", secret), "b");
+}
+
+// However an entry is spelt when it is written (either separator, "." components,
+// doubled separators, another letter case), the archive is written with it encrypted:
+// Python's zipfile reads each entry with the password and none without it.
+TEST_F(ShadowZip, EveryEntryOfAnEncryptedArchiveIsEncryptedWhateverItsSpelling)
+{
+    if (!haveTool("python3"))
+        GTEST_SKIP() << "python3 comes with scripts/setup";
+    makeArchive("spelt.zip");
+    write("source.txt", "added file");
+    struct Case {
+        const char* listed;
+        std::function<void(ShadowZipHandler&)> write;
+    };
+    const auto created = [](const char16_t* path, const char* content) {
+        return [=](ShadowZipHandler& handler) { writeEntry(handler, path, content); };
+    };
+    const std::vector<Case> cases = {
+        {"sub/Slash.xml", created(u"sub/Slash.xml", "slash")},
+        {"x.xml", created(u".\\x.xml", "dot")},
+        {"deep/er/y.xml", created(u"deep\\\\er/./y.xml", "doubled")},
+        {"old-clear.txt", created(u"./OLD-CLEAR.TXT", "rewritten in another case")},
+        {"streamed/z.xml",
+         [](ShadowZipHandler& handler) {
+             kvr::base::MemoryStream data(16);
+             data.write("streamed", 8);
+             data.setPosition(0);
+             handler.writeStream(data, kvr::os::WindowsFileProperties(), WindowsPath(u"streamed/z.xml"),
+                                 kvr::os::MayOverwrite);
+         }},
+        {"opened/w.xml",
+         [](ShadowZipHandler& handler) {
+             StreamPointer out = handler.open(WindowsPath(u"opened/./w.xml"), FileBase::ModeOverwrite);
+             out->write("opened", 6);
+             out->close();
+         }},
+        {"dir/added.txt",
+         [this](ShadowZipHandler& handler) {
+             handler.addFile(win("source.txt"), WindowsPath(u"DIR/added.txt"), kvr::os::MayOverwrite);
+         }},
+        {"renamed/v.xml",
+         [](ShadowZipHandler& handler) {
+             writeEntry(handler, u"folder/v.xml", "renamed with its folder");
+             handler.rename(WindowsPath(u"folder/"), WindowsPath(u"renamed"));
+         }},
+        {"moved.txt",
+         [](ShadowZipHandler& handler) { handler.rename(WindowsPath(u"DIR/moved.txt"), WindowsPath(u".\\moved.txt")); }},
+    };
+    {
+        ShadowZipHandler handler(win("spelt.zip"), password(), false, true, false);
+        for (const Case& c : cases) {
+            const auto failure = testsupport::raisedBy([&] { c.write(handler); });
+            EXPECT_FALSE(failure) << c.listed << ": " << testsupport::describeMessage(failure->getMessageEntry());
+        }
+        handler.commit();
+    }
+
+    const auto withPassword = listWithPython("spelt.zip", password());
+    const auto without = listWithPython("spelt.zip");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        ASSERT_TRUE(withPassword.count(c.listed)) << "not in the archive";
+        EXPECT_TRUE(withPassword.at(c.listed).encrypted);
+        EXPECT_TRUE(withPassword.at(c.listed).readable);
+        EXPECT_FALSE(without.at(c.listed).readable) << "read without the password";
+    }
+    EXPECT_EQ(withPassword.at("dir/added.txt").content, "added file");
+    EXPECT_EQ(withPassword.at("old-clear.txt").content, "rewritten in another case");
+    EXPECT_FALSE(withPassword.at("__manifest__.xml").encrypted);
 }
 
 struct UnreadableArchive {

@@ -242,7 +242,7 @@ TEST_F(ZipArchiveTest, AnEncryptedArchiveWithoutManifestOpensAndAModeWithoutHand
 
 // --- the direct handler and the open modes -------------------------------------------------
 
-TEST(ZipfileHandler, AWritableHandlerAddsNewEntriesOnlyAndFinishesTheDirectoryWhenDestroyed)
+TEST(ZipfileHandler, AWritableHandlerAddsNewEntriesOnlyAndWritesTheDirectoryWhenFinished)
 {
     auto stream = ziptest::memoryStream();
     {
@@ -263,8 +263,8 @@ TEST(ZipfileHandler, AWritableHandlerAddsNewEntriesOnlyAndFinishesTheDirectoryWh
         EXPECT_FALSE(handler.isEncrypted(WindowsPath(u"__manifest__.xml")));
         for (const char16_t* path : {u"a.txt", u"nothing", u""})
             EXPECT_TRUE(handler.isDirectory(WindowsPath(path)));
+        handler.finish();
     }
-    // No commit: the destruction wrote the directory.
     EXPECT_EQ(ziptest::readEntry(ziptest::contentOf(*stream), u"a.txt", "secret"), "alpha");
 }
 

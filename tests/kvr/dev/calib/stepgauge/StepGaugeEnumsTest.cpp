@@ -110,38 +110,44 @@ TEST(StepGaugeEnums, ValueListsOfferTheDisplayTextsAndStoreTheInternalOnes)
         EXPECT_EQ(steps->getUInt(i), i);
     }
 
-    EXPECT_EQ(directionValueList().get(), directionValueList().get());
-    EXPECT_EQ(verificationStepsValueList().get(), verificationStepsValueList().get());
 }
 
-// Run in a process of its own, so that the two threads are the lists' first users.
-TEST(StepGaugeEnumsDeathTest, ValueListsAreBuiltOnceWhenTwoThreadsAskFirst)
+// Two threads take every list, change their own and take the lists again: neither
+// sees the other's changes nor its own in a later list.
+TEST(StepGaugeEnums, EveryCallerHasAListOfItsOwnOnAnyThread)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            std::atomic<bool> go{false};
-            const Array* seen[2][4] = {};
-            std::vector<std::thread> threads;
-            for (int t = 0; t < 2; ++t)
-                threads.emplace_back([&, t] {
-                    while (!go)
-                        std::this_thread::yield();
-                    seen[t][0] = directionValueList().get();
-                    seen[t][1] = categoryValueList().get();
-                    seen[t][2] = verificationStepsValueList().get();
-                    seen[t][3] = deviceValueList().get();
-                });
-            go = true;
-            for (std::thread& thread : threads)
-                thread.join();
-            bool same = true;
-            for (int i = 0; i < 4; ++i)
-                same = same && seen[0][i] == seen[1][i] && seen[0][i] != nullptr;
-            same = same && directionValueList()->getSize() == 13;
-            std::exit(same ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    using Make = SmartPointer<Array> (*)();
+    const Make makers[] = {directionValueList, categoryValueList, verificationStepsValueList, deviceValueList};
+    const std::uint32_t sizes[] = {13, 5, 5, 2};
+    std::atomic<bool> go{false};
+    std::vector<SmartPointer<Array>> taken[2];
+    bool untouched[2] = {true, true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            while (!go)
+                std::this_thread::yield();
+            for (int round = 0; round < 200; ++round) {
+                for (std::size_t i = 0; i < std::size(makers); ++i) {
+                    const SmartPointer<Array> list = makers[i]();
+                    untouched[t] = untouched[t] && list->getSize() == sizes[i];
+                    list->addWString(u"mine", u"changed", Iid::silent());
+                    list->remove(0u, Iid::silent());
+                    if (round == 0)
+                        taken[t].push_back(list);
+                }
+            }
+        });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(untouched[0]);
+    EXPECT_TRUE(untouched[1]);
+    for (std::size_t i = 0; i < std::size(makers); ++i) {
+        EXPECT_NE(taken[0][i].get(), taken[1][i].get());
+        EXPECT_EQ(makers[i]()->getSize(), sizes[i]);
+        EXPECT_FALSE(makers[i]()->contains(u"mine"));
+    }
 }
 
 TEST(StepGaugeBrandCtm, KeepsTheElementsItWasStoredWith)

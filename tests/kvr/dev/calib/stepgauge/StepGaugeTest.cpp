@@ -234,7 +234,7 @@ TEST(StepGaugeMeasurementType, InitializeStoresTheInternalTextsInMemberOrder)
     EXPECT_TRUE(raises([&] { type->getDirection(); }, kvr::cat::MSG_NoEnumForInternalString));
 }
 
-TEST(StepGaugeMeasurementType, ParametersAreDeveloperParametersWithTheSharedChoices)
+TEST(StepGaugeMeasurementType, ParametersAreDeveloperParametersWithChoicesOfTheirOwn)
 {
     SmartPointer<StepGaugeMeasurementType> type(new StepGaugeMeasurementType);
     type->initialize(MeasurementDeviceType::Video, StepGaugeMeasurementCategory::BaseLine,
@@ -251,12 +251,16 @@ TEST(StepGaugeMeasurementType, ParametersAreDeveloperParametersWithTheSharedChoi
     EXPECT_EQ(ids, (std::vector<std::u16string>{u"Device", u"Direction", u"Offset steps", u"Category"}));
 
     const auto device = base::smartPointerDowncast<base::WStringParameter>(parameters.getParameter(0));
-    EXPECT_EQ(device->getValueList().get(), deviceValueList().get());
+    // Each parameter holds a list of its own, equal to the library's.
+    EXPECT_NE(device->getValueList().get(), deviceValueList().get());
+    EXPECT_EQ(device->getValueList()->getSize(), deviceValueList()->getSize());
+    EXPECT_EQ(device->getValueList()->getWString(1u), u"Touch");
     EXPECT_EQ(device->getDefaultWString(), u"Video");
     const auto direction = base::smartPointerDowncast<base::WStringParameter>(parameters.getParameter(1));
     EXPECT_EQ(direction->getDefaultWString(), u"XYZ3");
     const auto steps = base::smartPointerDowncast<base::UIntParameter>(parameters.getParameter(2));
-    EXPECT_EQ(steps->getValueList().get(), verificationStepsValueList().get());
+    EXPECT_NE(steps->getValueList().get(), verificationStepsValueList().get());
+    EXPECT_EQ(steps->getValueList()->getSize(), 5u);
     EXPECT_EQ(steps->getMaximum(), 4294967295u);
     EXPECT_EQ(steps->getDescription(), devText(u"The offset of step gauge."));
 

@@ -46,6 +46,54 @@ std::string writeBytes(const CalibrationTable& table)
     return {stream->getData(), stream->getSize()};
 }
 
+// Each double is written as the nearest float, as a rounding cast would give it: up to
+// half a float step beyond the largest float that is the largest float, from the tie
+// on the infinity of that sign.
+TEST(CalibrationEncoder, WritesTheNearestFloatNearTheFloatLimit)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    constexpr double halfStep = 0x1p103;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        double value;
+        float written;
+    };
+    const Case cases[] = {
+        {largest, std::numeric_limits<float>::max()},
+        {std::nextafter(largest, 0.0), std::numeric_limits<float>::max()},
+        {std::nextafter(largest, HUGE_VAL), std::numeric_limits<float>::max()},
+        {largest + halfStep / 2, std::numeric_limits<float>::max()},
+        {std::nextafter(largest + halfStep, 0.0), std::numeric_limits<float>::max()},
+        {largest + halfStep, inf},
+        {std::nextafter(largest + halfStep, HUGE_VAL), inf},
+        {0x1p128, inf},
+        {std::numeric_limits<double>::max(), inf},
+        {HUGE_VAL, inf},
+        {1.0 + 0x1p-30, 1.0F},
+        {std::numeric_limits<float>::denorm_min() / 4, 0.0F},
+    };
+    for (const Case& c : cases) {
+        for (const double sign : {1.0, -1.0}) {
+            const double value = sign * c.value;
+            SCOPED_TRACE(testing::Message() << std::hexfloat << value);
+            auto stream = makeSmartPointer<base::MemoryStream>(16);
+            base::BinaryWriter writer(stream.get(), new CalibrationEncoder);
+            writer << value;
+            ASSERT_EQ(stream->getSize(), 4u);
+            float stored = 0.0F;
+            std::memcpy(&stored, stream->getData(), 4);
+            EXPECT_EQ(stored, static_cast<float>(sign) * c.written);
+            EXPECT_EQ(std::signbit(stored), sign < 0);
+        }
+    }
+    auto stream = makeSmartPointer<base::MemoryStream>(16);
+    base::BinaryWriter writer(stream.get(), new CalibrationEncoder);
+    writer << std::numeric_limits<double>::quiet_NaN();
+    float stored = 0.0F;
+    std::memcpy(&stored, stream->getData(), 4);
+    EXPECT_TRUE(std::isnan(stored));
+}
+
 // Every field of the canonical table as the file holds it, `hysteresisFactors` applied
 // to the hysteresis part of each axis record.
 void expectCanonical(const CalibrationTable& table, const double (&hysteresisFactors)[3] = {1.0, 1.0, 1.0})

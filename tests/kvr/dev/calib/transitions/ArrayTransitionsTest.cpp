@@ -634,7 +634,9 @@ TEST(MeasurementConversion, AMountingPositionMeasurementOfItsBirthComesOutCurren
             "root 0x1D001C",
             "MeasuringDeviceMountingPosition array 0x50003",
             "MeasuringDeviceMountingPosition.x double 1 1",
-            "SerialNumber wstring 0 \"\"",
+            // The serial number refuses an empty text: the placeholder serial of the
+            // calibration table's conversion keeps the measurement readable.
+            "SerialNumber wstring 0 \"" + utf8(calib::defaultMachineSerialNumber()) + "\"",
             "Calibrating Environment Info array 0x1D0033",
             "Calibrating Environment Info.Temperature double 5 295",
             "Calibrating Environment Info.Operator wstring 0 \"Bo\"",
