@@ -24,7 +24,7 @@ auto discardingOnFailure(ReplacementFile& file, Action action)
     }
 }
 
-void checkOpen(const OsFile& file, const LogNameEntry& function)
+void checkOpen(const ReplacementFile& file, const LogNameEntry& function)
 {
     if (!file.isOpen())
         throw Exception(LogTextBase(&cat::MSG_FileNotOpen), KVR_SITE(function, cat::CLS_ReplacementFile));
@@ -34,30 +34,40 @@ void checkOpen(const OsFile& file, const LogNameEntry& function)
 
 ReplacementFile::ReplacementFile(const WindowsPath& target) : target_(target)
 {
-    file_.openReplacement(target_, temporary_);
+    file_.openReplacement(target_, temporary_, &replacing_);
 }
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
 void ReplacementFile::complete()
 {
-    checkOpen(file_, cat::FNC_commit);
+    checkOpen(*this, cat::FNC_commit);
     discardingOnFailure(*this, [&] {
-        file_.flush();
-        file_.close();
+        if (replacing_)
+            file_.startWriteback();
+        else
+            file_.close();
     });
+    completed_ = true;
+}
+
+void ReplacementFile::makeDurable()
+{
+    if (!replacing_ || durable_ || !file_.isOpen())
+        return;
+    discardingOnFailure(*this, [&] { file_.flushData(); });
+    durable_ = true;
 }
 
 void ReplacementFile::commit()
 {
-    // A completed file is closed but still has its temporary name.
+    // A completed file may be closed already but still has its temporary name.
     if (temporary_.isEmpty())
-        checkOpen(file_, cat::FNC_commit);
+        checkOpen(*this, cat::FNC_commit);
+    makeDurable();
     discardingOnFailure(*this, [&] {
-        if (file_.isOpen()) {
-            file_.flush();
+        if (file_.isOpen())
             file_.close();
-        }
         if (!host::replaceFile(target_.getText(), temporary_.getText()))
             throw Exception(LogText(&cat::MSG_RenameFailed, markDeveloperText(temporary_.getText()),
                                     markDeveloperText(target_.getText())),
@@ -65,6 +75,11 @@ void ReplacementFile::commit()
                             std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
     });
     temporary_ = WindowsPath();
+}
+
+void ReplacementFile::removeLeftovers(const WindowsPath& folder)
+{
+    [[maybe_unused]] const std::size_t removed = host::removeLeftReplacementFiles(folder.getText());
 }
 
 void ReplacementFile::discard()
@@ -94,7 +109,10 @@ std::uint32_t ReplacementFile::read(void* buffer, std::uint32_t count) { return 
 
 void ReplacementFile::write(const void* data, std::uint32_t size)
 {
+    // After completion the content is final: refused, and kept.
+    checkOpen(*this, cat::FNC_write);
     discardingOnFailure(*this, [&] { file_.write(data, size); });
+    durable_ = false;
 }
 
 void ReplacementFile::truncate()

@@ -84,7 +84,8 @@ void prepareTarget(const WindowsPath& destination, PreparedTarget& prepared)
         FileSystem::createPath(folder);
         prepared.folderFailed = false;
     }
-    if (FileSystem::isFile(destination)) {
+    // A link at the destination is replaced, and what it points to is left alone.
+    if (FileSystem::isPlainFile(destination)) {
         WindowsFileProperties older(destination);
         if (older.isReadOnly()) {
             WindowsFileProperties writable = older;
