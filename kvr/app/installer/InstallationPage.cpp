@@ -21,6 +21,7 @@
 #include "kvr/util/ArchiveGlobals.h"
 #include "kvr/util/archive/ParallelZipExtraction.h"
 #include "kvr/util/archive/ZipArchive.h"
+#include "kvr/util/archive/ZipfileHandler.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 
 #include <exception>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -281,12 +283,18 @@ void InstallationPage::copyFiles()
     }
 
     std::vector<PreparedTarget> prepared(entries.size());
+    // The folders cleared of what killed installations left, each once.
+    std::set<WindowsPath, kvr::util::EntryPathLess> cleared;
     std::size_t current = 0;
     bool committed = false;
     try {
         ParallelZipExtraction extraction(ownPath_, password, entries, copyThreads_, [&](std::size_t index) {
             try {
                 prepareTarget(entries[index].target, prepared[index]);
+                WindowsPath folder;
+                folder.setToDirectoryOf(entries[index].target);
+                if (cleared.insert(folder).second)
+                    kvr::os::ReplacementFile::removeLeftovers(folder);
                 return true;
             } catch (...) {
                 prepared[index].failure = std::current_exception();
