@@ -24,6 +24,25 @@ auto discardingOnFailure(ReplacementFile& file, Action action)
     }
 }
 
+// Runs `action` on the new content's file; when it raises, the new content is
+// discarded and the failure raised again naming the target (the item's data) with
+// the host's failure as its cause, so that it tells which file could not be written
+// as well as why.
+template <typename Action>
+void writingTarget(ReplacementFile& file, const LogNameEntry& function, Action action)
+{
+    try {
+        action();
+    } catch (const Exception& failure) {
+        file.discard();
+        throw Exception(failure, LogTextBase(failure.getMessageEntry()), KVR_SITE(function, cat::CLS_ReplacementFile),
+                        std::make_unique<LogDataWString>(markDeveloperText(file.getTarget().getText())));
+    } catch (...) {
+        file.discard();
+        throw;
+    }
+}
+
 void checkOpen(const ReplacementFile& file, const LogNameEntry& function)
 {
     if (!file.isOpen())
@@ -42,7 +61,7 @@ ReplacementFile::~ReplacementFile() { discard(); }
 void ReplacementFile::complete()
 {
     checkOpen(*this, cat::FNC_commit);
-    discardingOnFailure(*this, [&] {
+    writingTarget(*this, cat::FNC_commit, [&] {
         if (replacing_)
             file_.startWriteback();
         else
@@ -55,7 +74,7 @@ void ReplacementFile::makeDurable()
 {
     if (!replacing_ || durable_ || !file_.isOpen())
         return;
-    discardingOnFailure(*this, [&] { file_.flushData(); });
+    writingTarget(*this, cat::FNC_flush, [&] { file_.flushData(); });
     durable_ = true;
 }
 
@@ -65,9 +84,9 @@ void ReplacementFile::commit()
     if (temporary_.isEmpty())
         checkOpen(*this, cat::FNC_commit);
     makeDurable();
+    if (file_.isOpen())
+        writingTarget(*this, cat::FNC_commit, [&] { file_.close(); });
     discardingOnFailure(*this, [&] {
-        if (file_.isOpen())
-            file_.close();
         if (!host::replaceFile(target_.getText(), temporary_.getText()))
             throw Exception(LogText(&cat::MSG_RenameFailed, markDeveloperText(temporary_.getText()),
                                     markDeveloperText(target_.getText())),
@@ -111,13 +130,13 @@ void ReplacementFile::write(const void* data, std::uint32_t size)
 {
     // After completion the content is final: refused, and kept.
     checkOpen(*this, cat::FNC_write);
-    discardingOnFailure(*this, [&] { file_.write(data, size); });
+    writingTarget(*this, cat::FNC_write, [&] { file_.write(data, size); });
     durable_ = false;
 }
 
 void ReplacementFile::truncate()
 {
-    discardingOnFailure(*this, [&] { file_.setEndOfFile(); });
+    writingTarget(*this, cat::FNC_write, [&] { file_.setEndOfFile(); });
 }
 
 } // namespace kvr::os

@@ -20,7 +20,9 @@ namespace kvr::os {
 // flushed before it appears.
 //
 // A failure of any write, of the flush or of the rename removes the temporary file
-// and raises; the target keeps its old bytes. Destroying the stream without a commit
+// and raises; the target keeps its old bytes. A failure to write raises the host
+// layer's message again with the target as its data and the host's failure (with the
+// system's reason) as its cause. Destroying the stream without a commit
 // (an exception passing, or a writer giving up) discards the new content likewise.
 // close() commits, so that code that writes a stream and closes it replaces the file
 // only when it got that far. The temporary files of a process killed while it wrote

@@ -147,6 +147,32 @@ Exception unexpectedFailure(std::exception_ptr error)
     }
 }
 
+// The lines under an item's reason: its text data (a file name, the system's reason),
+// then down its causes each reason that says something new and each one's text data.
+std::u16string detailsOf(const LogItemBase& item)
+{
+    std::u16string lines;
+    std::u16string previous = kvr::tr(item.getMarkedReason());
+    for (const LogItemBase* level = &item; level; level = level->getCause()) {
+        if (level != &item) {
+            const std::u16string reason = kvr::tr(level->getMarkedReason());
+            if (reason != previous)
+                lines += u"\n" + reason;
+            previous = reason;
+        }
+        const LogDataBase* data = level->getData();
+        if (data && data->isOfType(LogDataWString::uid)) {
+            std::u16string text = kvr::tr(data->toWString());
+            // System texts end with a line break of their own.
+            while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
+                text.pop_back();
+            if (!text.empty())
+                lines += u"\n" + text;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 InstallationPage::InstallationPage(const WindowsPath& ownPath,
@@ -346,7 +372,13 @@ void InstallationPage::copyFiles()
 
 void InstallationPage::showError(const Exception& exception, const std::u16string& message)
 {
-    information_ = kvr::ui::qt::base::LogMessageBox::createMessageBoxData(u"Information", exception, 1, 0, 1);
+    const kvr::base::SmartPointer<kvr::base::MessageBoxData> box =
+        kvr::ui::qt::base::LogMessageBox::createMessageBoxData(u"Information", exception, 1, 0, 1);
+    // What the log keeps behind the reason goes into the box's first view too, so that a
+    // failure says which file could not be written and why without a look at the log.
+    information_ = kvr::base::SmartPointer<kvr::base::MessageBoxData>(new kvr::base::MessageBoxData(
+        box->getTitle(), box->getText() + detailsOf(exception), exception, box->getIcon(), box->getButton1(),
+        box->getButton2(), box->getButton3(), box->getDefaultButton()));
     statusLabel_->setText(kvr::tr(message));
     informationButton_->show();
 }
