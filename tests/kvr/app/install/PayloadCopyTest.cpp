@@ -1,22 +1,29 @@
 // Copying the payload files through the engine, without a page: the files land in
-// archive order with one call per file.
+// archive order with one call per file, and an installation killed at any point (its
+// own process, SIGKILL) leaves every destination with its earlier bytes or the
+// complete new bytes; the next run removes what the killed one left and completes.
 
 #include "kvr/app/install/InstallLibrary.h"
 #include "kvr/app/install/InstallScript.h"
 #include "kvr/app/install/PayloadCopy.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
+#include "kvr/StringConverter.h"
 #include "kvr/base/array/Array.h"
 
 #include "support/ArrayTestSupport.h"
+#include "support/Deadline.h"
 #include "support/PrefixTest.h"
 #include "support/ZipTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +75,56 @@ SmartPointer<InstallScript> scriptFor(const Payload& payload)
     auto script = makeSmartPointer<InstallScript>();
     script->fromArray(*array, false);
     return script;
+}
+
+// Many small files in a few folders, one large one early in archive order (it starts
+// ahead of its turn) and one at the end.
+Payload killPayload()
+{
+    Payload payload;
+    payload["a/large.bin"] = ziptest::textBytes(12u << 20);
+    for (int folder = 0; folder < 4; ++folder)
+        for (int file = 0; file < 15; ++file)
+            payload["d" + std::to_string(folder) + "/f" + std::to_string(file) + ".dll"] =
+                ziptest::randomBytes(1000 + 700 * file, folder * 100 + file);
+    payload["z/last.bin"] = ziptest::randomBytes(3u << 20, 99);
+    return payload;
+}
+
+// What the child runs: the engine over the installer and target the parent names,
+// reporting each file before it is put in place and waiting for the parent there when
+// asked to.
+void runChild()
+{
+    const int report = std::atoi(std::getenv("KVR_COPY_REPORT_FD"));
+    const int go = std::atoi(std::getenv("KVR_COPY_GO_FD"));
+    const int holdAt = std::atoi(std::getenv("KVR_COPY_HOLD_AT"));
+    // The parent's prefix, not the one this test program made for itself, which goes
+    // now: nobody is left to remove it after the kill.
+    if (const char* own = std::getenv("WINEPREFIX"); own && std::string(own).rfind("/tmp/kvr-prefix-", 0) == 0)
+        std::filesystem::remove_all(own);
+    ::setenv("WINEPREFIX", std::getenv("KVR_COPY_PREFIX"), 1);
+    const SmartPointer<InstallScript> script = scriptFor(killPayload());
+    PayloadCopy copy(WindowsPath(u"C:\\installer.exe"), script);
+    copy.setThreads(3);
+    const WindowsDirectoriesTemplate directories(WindowsPath(u"C:\\Target"));
+    int index = 0;
+    try {
+        copy.run(&directories, [&](const WindowsPath&) {
+            const std::int32_t value = index;
+            if (::write(report, &value, sizeof value) != sizeof value)
+                std::_Exit(3);
+            if (index++ == holdAt) {
+                char byte = 0;
+                // Held until killed.
+                [[maybe_unused]] const ssize_t got = ::read(go, &byte, 1);
+            }
+        });
+    } catch (const kvr::Exception& e) {
+        std::fprintf(stderr, "%s\n", kvr::StringConverter::toUtf8(e.getReason()).c_str());
+        std::_Exit(4);
+    }
+    std::_Exit(0);
 }
 
 class PayloadCopying : public testsupport::PrefixTest {
@@ -156,7 +213,46 @@ protected:
         return found;
     }
 
+    // Starts this test program as the child that installs, held at the file of index
+    // `holdAt`; returns its process id. `report` and `go` are the parent's pipe ends.
+    pid_t startChild(int holdAt, int& report, int& go)
+    {
+        int reports[2];
+        int gos[2];
+        EXPECT_EQ(::pipe(reports), 0);
+        EXPECT_EQ(::pipe(gos), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(reports[0]);
+            ::close(gos[1]);
+            ::setenv("KVR_COPY_CHILD", "1", 1);
+            ::setenv("KVR_COPY_REPORT_FD", std::to_string(reports[1]).c_str(), 1);
+            ::setenv("KVR_COPY_GO_FD", std::to_string(gos[0]).c_str(), 1);
+            ::setenv("KVR_COPY_HOLD_AT", std::to_string(holdAt).c_str(), 1);
+            ::setenv("KVR_COPY_PREFIX", prefix.root().c_str(), 1);
+            char self[4096];
+            const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+            if (length <= 0)
+                ::_exit(2);
+            self[length] = '\0';
+            const char* argv[] = {self, "--gtest_filter=PayloadCopyChild.Installs", nullptr};
+            ::execv(self, const_cast<char* const*>(argv));
+            ::_exit(2);
+        }
+        ::close(reports[1]);
+        ::close(gos[0]);
+        report = reports[0];
+        go = gos[1];
+        return child;
+    }
 };
+
+TEST(PayloadCopyChild, Installs)
+{
+    if (!std::getenv("KVR_COPY_CHILD"))
+        GTEST_SKIP() << "the child of the kill test; runs only when started by it";
+    runChild();
+}
 
 TEST_F(PayloadCopying, FilesLandInArchiveOrderWithOneCallEach)
 {
@@ -178,6 +274,69 @@ TEST_F(PayloadCopying, FilesLandInArchiveOrderWithOneCallEach)
                                                       u"C:\\Target\\lib\\deep\\a.dll"}));
         EXPECT_EQ(expectEarlierOrNew(payload, {}), payload.size());
         EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+// SIGKILL early (before the first file is put in place), in the middle (files before
+// put in place, files after read ahead), and while the large file is being written:
+// no destination is ever shorter, mixed or missing its earlier file. The next run
+// removes the killed one's temporary files and installs everything.
+TEST_F(PayloadCopying, AKilledInstallationLeavesEveryFileEarlierOrNew)
+{
+    if (run("command -v zip") != 0)
+        GTEST_SKIP() << "zip is not installed (scripts/setup installs it)";
+    const Payload payload = killPayload();
+    buildInstaller(payload);
+    const Payload earlier = earlierInstallation(payload);
+    struct Case {
+        const char* name;
+        int holdAt;
+        bool whileLargeIsWritten;
+    };
+    const int count = static_cast<int>(payload.size());
+    const Case cases[] = {{"early", 0, false}, {"middle", count / 2, false}, {"during the large file", 0, true},
+                          {"before the last file", count - 1, false}};
+    testsupport::Deadline deadline(600, "the kill test");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install(earlier);
+        int report = -1;
+        int go = -1;
+        const pid_t child = startChild(c.holdAt, report, go);
+        ASSERT_GT(child, 0);
+        std::int32_t index = -1;
+        while (index != c.holdAt) {
+            ASSERT_EQ(::read(report, &index, sizeof index), static_cast<ssize_t>(sizeof index))
+                << "the child ended before the file " << c.holdAt;
+        }
+        if (c.whileLargeIsWritten) {
+            // Its temporary file beside it has some bytes but not all.
+            for (bool writing = false; !writing;) {
+                for (const std::string& name : namesIn("Target/a"))
+                    if (name.rfind(".large.bin.", 0) == 0) {
+                        struct stat info {};
+                        writing = ::stat(prefix.host("Target/a/" + name).c_str(), &info) == 0 && info.st_size > 0;
+                    }
+                std::this_thread::yield();
+            }
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ::close(report);
+        ::close(go);
+
+        const std::size_t installed = expectEarlierOrNew(payload, earlier);
+        // The files before the one held at were put in place; none after it.
+        EXPECT_EQ(installed, static_cast<std::size_t>(c.holdAt));
+        EXPECT_FALSE(leftovers().empty());
+
+        PayloadCopy copy(WindowsPath(u"C:\\installer.exe"), scriptFor(payload));
+        const WindowsDirectoriesTemplate directories(WindowsPath(u"C:\\Target"));
+        copy.run(&directories, [](const WindowsPath&) {});
+        EXPECT_EQ(expectEarlierOrNew(payload, earlier), payload.size());
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
     }
 }
 

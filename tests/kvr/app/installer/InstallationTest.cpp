@@ -386,8 +386,10 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
          [&] { buildInstaller(plainScript(), payload()); }, "Corrupt zip file.", {}},
     };
     bool first = true;
+    for (unsigned threads : {1u, 4u})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(threads);
         run("chmod -R u+w '" + prefix.host("Target") + "'; rm -rf '" + prefix.host("Target") + "'");
         makeDirectory("Target");
         makeDirectory("Target/bin");
@@ -399,6 +401,7 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
         if (!exists("Target/bin/Vorn.exe"))
             write("Target/bin/Vorn.exe", olderBytes, 0444);
         auto wizard = makeWizard();
+        wizard->installationPage()->setCopyThreads(threads);
         leaveDirectoryPage(*wizard, u"C:\\Target");
 
         ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
