@@ -277,6 +277,30 @@ TEST_F(PayloadCopying, FilesLandInArchiveOrderWithOneCallEach)
     }
 }
 
+// A symbolic link at a destination is replaced by the new file; what it points to
+// (here a read-only file of someone else's) keeps its bytes and its read-only state.
+TEST_F(PayloadCopying, ALinkAtADestinationIsReplacedAndWhatItPointsToIsKept)
+{
+    if (run("command -v zip") != 0)
+        GTEST_SKIP() << "zip is not installed (scripts/setup installs it)";
+    const Payload payload = {{"bin/Vorn.exe", ziptest::randomBytes(30000, 7)}};
+    buildInstaller(payload);
+    install({});
+    makeDirectory("Target/bin");
+    makeDirectory("Elsewhere");
+    write("Elsewhere/passwd", "not the installer's", 0444);
+    ASSERT_EQ(::symlink(prefix.host("Elsewhere/passwd").c_str(), prefix.host("Target/bin/Vorn.exe").c_str()), 0);
+    PayloadCopy copy(WindowsPath(u"C:\\installer.exe"), scriptFor(payload));
+    const WindowsDirectoriesTemplate directories(WindowsPath(u"C:\\Target"));
+    copy.run(&directories, [](const WindowsPath&) {});
+    struct stat entry {};
+    ASSERT_EQ(::lstat(prefix.host("Target/bin/Vorn.exe").c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISREG(entry.st_mode));
+    EXPECT_EQ(read("Target/bin/Vorn.exe"), payload.at("bin/Vorn.exe"));
+    EXPECT_EQ(read("Elsewhere/passwd"), "not the installer's");
+    EXPECT_EQ(modeOf("Elsewhere/passwd"), 0444u);
+}
+
 // SIGKILL early (before the first file is put in place), in the middle (files before
 // put in place, files after read ahead), and while the large file is being written:
 // no destination is ever shorter, mixed or missing its earlier file. The next run
