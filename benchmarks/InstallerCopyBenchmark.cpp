@@ -1,26 +1,35 @@
-// The installer's copy step on a payload of real binaries: the machine's own libraries
-// (regular files below /usr/lib/x86_64-linux-gnu in name order, up to
-// $KVR_BENCH_PAYLOAD_MB, 1024 by default), packed by Info-ZIP "zip -P" with the payload
-// password and appended to a copy of a program as the build makes an installer. Each
-// round installs it with the installation page's copyFiles (this program started
-// again with --install, offscreen, so that its time and memory are its own), and
-// extracts the plain archive with Info-ZIP unzip -P and with 7-Zip 7z x -p, into the
-// same file system, in an order that turns from round to round. Every result is
-// compared byte for byte with the libraries.
+// The installer's copy step on two payloads: the machine's own libraries (regular files
+// below /usr/lib/x86_64-linux-gnu in name order, up to $KVR_BENCH_PAYLOAD_MB, 1024 by
+// default), and many small files (2,000 of 1-20 KB in 40 folders, text-like and
+// random, plus 4 large ones of about 45 MB). Each is packed by Info-ZIP "zip -P" with
+// the payload password and appended to a copy of a program as the build makes an
+// installer. Each round installs it with the installation page's copyFiles (this
+// program started again with --install, offscreen, so that its time and memory are its
+// own), and extracts the plain archive with Info-ZIP unzip -P and with 7-Zip 7z x -p,
+// into the same file system, in an order that turns from round to round. Every result
+// is compared byte for byte with the payload's files.
 //
-// Two rows: all cores (ours with one worker per hardware thread, the tools as they
-// are) and one core (every program held on one processor, ours with one worker).
+// Two rows per payload: all cores (ours with one worker per hardware thread, the
+// tools as they are) and one core (every program held on processor 0, as
+// `taskset -c 0` holds it, ours with one worker).
 // Counters per tool (ours, 7z, unzip): <tool>_min_s, <tool>_median_s, <tool>_max_s,
 // <tool>_peak_MB (ru_maxrss); ratio is our median over 7-Zip's (targets: <= 0.5 on
 // all cores, <= 1.0 on one core). Ours also: ours_vmhwm_MB, the peak memory of the
 // installing process itself (VmHWM, target < 64), ours_gap_ms, the longest time the
 // event loop went without a pass during the copy, start and end included (target <
 // 100), and ours_passes, the event passes of one copy (one per file).
+//
+// BM_SmallFileSteps: what each step of installing one small file (10 KB) costs, as
+// the copy does them, in microseconds per file over many files: open (a new file
+// beside the destination), write, start of the writeback, flush (fdatasync), close,
+// rename into place (a new destination, and over an earlier file), the status label
+// and one event pass.
 // The archive and the extracted trees live in $KVR_BENCH_DIR, or in a temporary folder
 // that is removed afterwards.
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
+#include "kvr/Translation.h"
 #include "kvr/app/install/InstallLibrary.h"
 #include "kvr/app/install/InstallScript.h"
 #include "kvr/app/installer/InstallationPage.h"
@@ -42,6 +51,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <string>
@@ -93,20 +105,69 @@ std::uint64_t fileSize(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
+enum class Payload { Libraries, SmallFiles };
+
 struct Workspace : benchsupport::SourceTree {
+    std::string source;    // the folder the payload's files are below
     std::string archive;   // the plain ZIP file, for unzip and 7z
     std::string installer; // a program with the ZIP file appended, for ours
-    std::string list;      // the payload's files, one a line, relative to the libraries
+    std::string list;      // the payload's files, one a line, relative to the source
     std::vector<std::string> files;
     std::uint64_t bytes = 0;
     std::uint64_t largest = 0;
     bool built = false;
 
-    Workspace() : SourceTree("installer-copy")
+    explicit Workspace(Payload payload)
+        : SourceTree(payload == Payload::Libraries ? "installer-copy" : "installer-copy-small")
     {
         archive = root + "/payload.zip";
         installer = root + "/installer.exe";
         list = root + "/payload.list";
+        if (payload == Payload::Libraries)
+            chooseLibraries();
+        else
+            makeSmallFiles();
+        // The password reaches zip on its command line only; nothing is printed.
+        const std::string pack = "cd '" + source + "' && rm -f '" + archive + "' && zip -q -P '" + payloadPassword() +
+                                 "' '" + archive + "' -@ < '" + list + "' >/dev/null 2>&1";
+        const std::string append = "cat /bin/true '" + archive + "' > '" + installer + "' && zip -q -A '" +
+                                   installer + "' >/dev/null 2>&1";
+        built = std::system(pack.c_str()) == 0 && std::system(append.c_str()) == 0;
+    }
+
+    // 2,000 files of 1-20 KB in 40 folders, half text-like and half random, and 4 large
+    // ones between them in archive order.
+    void makeSmallFiles()
+    {
+        source = root + "/src";
+        std::ofstream names(list);
+        std::uint64_t seed = 1;
+        for (int folder = 0; folder < 40; ++folder) {
+            char folderName[32];
+            std::snprintf(folderName, sizeof folderName, "module%02d", folder);
+            for (int file = 0; file < 50; ++file, ++seed) {
+                char fileName[64];
+                std::snprintf(fileName, sizeof fileName, "%s/part%03d.%s", folderName, file, file % 2 ? "dat" : "txt");
+                const std::uint32_t size = 1024 + static_cast<std::uint32_t>((seed * 2654435761u) % (19 * 1024));
+                addFile(fileName, size, file % 2 == 1, seed);
+                names << fileName << '\n';
+                bytes += size;
+            }
+            if (folder % 10 == 9) {
+                const std::string large = std::string(folderName) + "/large.bin";
+                const std::uint32_t size = 45u * megabyte;
+                addFile(large, size, folder % 20 == 9, seed++);
+                names << large << '\n';
+                bytes += size;
+            }
+        }
+        files = SourceTree::files;
+        largest = largestEntry;
+    }
+
+    void chooseLibraries()
+    {
+        source = libraries;
         const char* limit = std::getenv("KVR_BENCH_PAYLOAD_MB");
         const std::uint64_t budget = std::uint64_t(limit && *limit ? std::atoi(limit) : 1024) * megabyte;
         std::vector<std::string> all;
@@ -149,20 +210,16 @@ struct Workspace : benchsupport::SourceTree {
             bytes += size;
             largest = std::max(largest, size);
         }
-        names.close();
-        // The password reaches zip on its command line only; nothing is printed.
-        const std::string pack = "cd '" + libraries + "' && rm -f '" + archive + "' && zip -q -P '" +
-                                 payloadPassword() + "' '" + archive + "' -@ < '" + list + "' >/dev/null 2>&1";
-        const std::string append = "cat /bin/true '" + archive + "' > '" + installer + "' && zip -q -A '" +
-                                   installer + "' >/dev/null 2>&1";
-        built = std::system(pack.c_str()) == 0 && std::system(append.c_str()) == 0;
     }
 };
 
-Workspace& workspace()
+Workspace& workspace(Payload payload)
 {
-    static Workspace instance;
-    return instance;
+    static std::map<Payload, std::unique_ptr<Workspace>> made;
+    std::unique_ptr<Workspace>& instance = made[payload];
+    if (!instance)
+        instance = std::make_unique<Workspace>(payload);
+    return *instance;
 }
 
 // What an install run of ours reports through its result file.
@@ -178,9 +235,9 @@ struct Tool {
                                         unsigned threads);
 };
 
-void installRounds(benchmark::State& state, bool oneCore)
+void installRounds(benchmark::State& state, Payload payload, bool oneCore)
 {
-    Workspace& space = workspace();
+    Workspace& space = workspace(payload);
     if (!space.built) {
         state.SkipWithError("zip (Info-ZIP) failed or is not installed");
         return;
@@ -202,8 +259,8 @@ void installRounds(benchmark::State& state, bool oneCore)
                                                  target};
              }},
     };
-    // Held on the processor this benchmark started on, when one core is asked for.
-    const int cpu = oneCore ? ::sched_getcpu() : -1;
+    // Held on processor 0, as taskset -c 0 holds a program, when one core is asked for.
+    const int cpu = oneCore ? 0 : -1;
     InstallReport worst;
     benchsupport::runRounds<Tool>(state, tools, [&](Tool& tool, Run& run) -> std::string {
         const std::string target = space.root + "/" + tool.name;
@@ -213,8 +270,8 @@ void installRounds(benchmark::State& state, bool oneCore)
         run = runProgram(tool.command(space, target, reportFile, oneCore ? 1 : 0), cpu);
         if (run.seconds < 0)
             return std::string(tool.name) + " failed or is not installed";
-        if (!benchsupport::sameFiles(libraries, target, space.files))
-            return std::string(tool.name) + " extracted other bytes than the libraries'";
+        if (!benchsupport::sameFiles(space.source, target, space.files))
+            return std::string(tool.name) + " extracted other bytes than the payload's";
         removeTree(target);
         if (std::string(tool.name) == "ours") {
             InstallReport report;
@@ -240,8 +297,77 @@ void installRounds(benchmark::State& state, bool oneCore)
         state.counters["load_1min"] = load[0];
 }
 
-void BM_InstallLibrariesAllCores(benchmark::State& state) { installRounds(state, false); }
-void BM_InstallLibrariesOneCore(benchmark::State& state) { installRounds(state, true); }
+void BM_InstallLibrariesAllCores(benchmark::State& state) { installRounds(state, Payload::Libraries, false); }
+void BM_InstallLibrariesOneCore(benchmark::State& state) { installRounds(state, Payload::Libraries, true); }
+void BM_InstallSmallFilesAllCores(benchmark::State& state) { installRounds(state, Payload::SmallFiles, false); }
+void BM_InstallSmallFilesOneCore(benchmark::State& state) { installRounds(state, Payload::SmallFiles, true); }
+
+// --- the steps of one small file ---------------------------------------------------------
+
+// Each step over `count` files of 10 KB, timed apart, in microseconds per file; the
+// files go to the benchmark's folder, on the same file system as the installs.
+void BM_SmallFileSteps(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const benchsupport::SourceTree tree("installer-steps");
+    const std::string folder = tree.root + "/steps";
+    constexpr int count = 500;
+    const std::string bytes(10 * 1024, 'x');
+    enum Step { Open, Write, Writeback, Flush, Close, RenameNew, RenameOver, Status, Steps };
+    static const char* const names[Steps] = {"open_us",  "write_us",       "writeback_us",   "fdatasync_us",
+                                             "close_us", "rename_new_us", "rename_over_us", "status_and_events_us"};
+    double total[Steps] = {};
+    int argc = 1;
+    char name[] = "steps";
+    char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    kvr::ui::qt::Label label(nullptr);
+    label.show();
+    for (auto _ : state) {
+        removeTree(folder);
+        ::mkdir(folder.c_str(), 0755);
+        double round[Steps] = {};
+        auto timed = [&](Step step, auto action) {
+            const Clock::time_point start = Clock::now();
+            action();
+            round[step] += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        };
+        for (int i = 0; i < count; ++i) {
+            const std::string target = folder + "/file" + std::to_string(i) + ".dll";
+            const std::string temporary = folder + "/.file" + std::to_string(i) + ".dll.tmp";
+            // Every other file replaces an earlier one.
+            const bool replacing = i % 2 == 1;
+            if (replacing)
+                std::ofstream(target) << "earlier";
+            int fd = -1;
+            timed(Open, [&] { fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
+            timed(Write, [&] { [[maybe_unused]] ssize_t n = ::write(fd, bytes.data(), bytes.size()); });
+            timed(Writeback, [&] { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
+            timed(Flush, [&] { ::fdatasync(fd); });
+            timed(Close, [&] { ::close(fd); });
+            timed(replacing ? RenameOver : RenameNew, [&] { ::rename(temporary.c_str(), target.c_str()); });
+            timed(Status, [&] {
+                label.setText(kvr::StringConverter::formatString(kvr::tr(u"Installing...\n%1"),
+                                                                 kvr::StringConverter::fromUtf8(target)));
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            });
+        }
+        double sum = 0;
+        for (int step = 0; step < Steps; ++step) {
+            const double perFile = round[step] / (step == RenameNew || step == RenameOver ? count / 2 : count);
+            total[step] += perFile;
+            sum += round[step];
+        }
+        state.SetIterationTime(sum / 1e6);
+    }
+    for (int step = 0; step < Steps; ++step)
+        state.counters[names[step]] = total[step] / static_cast<double>(state.iterations());
+    double load[3] = {};
+    if (::getloadavg(load, 3) == 3)
+        state.counters["load_1min"] = load[0];
+    removeTree(folder);
+}
 
 int rounds()
 {
@@ -336,14 +462,15 @@ int main(int argc, char** argv)
             return 99;
         }
     }
-    benchmark::RegisterBenchmark("BM_InstallLibrariesAllCores", BM_InstallLibrariesAllCores)
-        ->UseManualTime()
-        ->Iterations(rounds())
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_InstallLibrariesOneCore", BM_InstallLibrariesOneCore)
-        ->UseManualTime()
-        ->Iterations(rounds())
-        ->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
+        {"BM_InstallLibrariesAllCores", BM_InstallLibrariesAllCores},
+        {"BM_InstallLibrariesOneCore", BM_InstallLibrariesOneCore},
+        {"BM_InstallSmallFilesAllCores", BM_InstallSmallFilesAllCores},
+        {"BM_InstallSmallFilesOneCore", BM_InstallSmallFilesOneCore},
+        {"BM_SmallFileSteps", BM_SmallFileSteps},
+    };
+    for (const auto& [name, function] : rows)
+        benchmark::RegisterBenchmark(name, function)->UseManualTime()->Iterations(rounds())->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -742,7 +743,7 @@ bool setFilePointer(FileHandle handle, std::int64_t distance, int moveMethod, st
     return succeed();
 }
 
-FileHandle createReplacementFile(std::u16string_view target, std::u16string& temporaryPath)
+FileHandle createReplacementFile(std::u16string_view target, std::u16string& temporaryPath, bool* replacing)
 {
     HostPath to;
     if (!resolvePath(target, to))
@@ -751,8 +752,14 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
         setLastError(ErrorPathNotFound);
         return InvalidFileHandle;
     }
-    Info existing;
-    const bool exists = to.found && statPath(to.path, true, existing);
+    // The entry itself: a link there is replaced like any file, and what it points to
+    // lends the new file nothing.
+    Info entry;
+    const bool present = to.found && statPath(to.path, false, entry);
+    if (replacing)
+        *replacing = present;
+    Info existing = entry;
+    const bool exists = present && !entry.isLink();
     if (exists && (existing.isDirectory() || existing.isReadOnly())) {
         setLastError(ErrorAccessDenied);
         return InvalidFileHandle;
@@ -785,7 +792,7 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
             error = errno;
         }
         char attributes[32];
-        const ssize_t length = ::getxattr(to.path.c_str(), dosAttributeName, attributes, sizeof attributes);
+        const ssize_t length = ::lgetxattr(to.path.c_str(), dosAttributeName, attributes, sizeof attributes);
         if (!error && length > 0 &&
             ::fsetxattr(fd, dosAttributeName, attributes, static_cast<std::size_t>(length), 0) != 0 && errno != ENOTSUP)
             error = errno;
@@ -798,6 +805,74 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
     }
     setLastError(ErrorSuccess);
     return fd;
+}
+
+bool startWriteback(FileHandle handle)
+{
+    if (::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != EINVAL && errno != ESPIPE &&
+        errno != ENOSYS)
+        return fail(errorFromErrno(errno));
+    return succeed();
+}
+
+bool flushFileData(FileHandle handle)
+{
+    if (::fdatasync(handle) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
+}
+
+std::size_t removeLeftReplacementFiles(std::u16string_view folder)
+{
+    HostPath resolved;
+    if (!resolvePath(folder, resolved) || !resolved.found)
+        return 0;
+    const int directory = ::open(resolved.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory < 0)
+        return 0;
+    DIR* listing = ::fdopendir(directory);
+    if (!listing) {
+        ::close(directory);
+        return 0;
+    }
+    const pid_t own = ::getpid();
+    std::vector<std::string> gone;
+    while (const dirent* item = ::readdir(listing)) {
+        // ".<name>.<pid>-<counter>.tmp", as createReplacementFile names them.
+        const std::string_view name = item->d_name;
+        constexpr std::string_view suffix = ".tmp";
+        if (name.size() < 9 || name[0] != '.' || !name.ends_with(suffix))
+            continue;
+        const std::string_view stem = name.substr(0, name.size() - suffix.size());
+        const auto dash = stem.rfind('-');
+        const auto dot = stem.rfind('.', dash);
+        if (dash == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dash == dot + 1 ||
+            dash + 1 == stem.size())
+            continue;
+        const std::string_view pidText = stem.substr(dot + 1, dash - dot - 1);
+        const std::string_view counterText = stem.substr(dash + 1);
+        long pid = 0;
+        unsigned long counter = 0;
+        const auto pidEnd = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+        const auto counterEnd = std::from_chars(counterText.data(), counterText.data() + counterText.size(), counter);
+        if (pidEnd.ec != std::errc() || pidEnd.ptr != pidText.data() + pidText.size() || counterEnd.ec != std::errc() ||
+            counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0 || pid == own)
+            continue;
+        // A process that still runs (or that we may not signal) may still be writing.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        Info info;
+        if (!statAt(directory, item->d_name, false, info) || !info.isRegular())
+            continue;
+        gone.emplace_back(name);
+    }
+    std::size_t removed = 0;
+    for (const std::string& name : gone)
+        if (::unlinkat(directory, name.c_str(), 0) == 0)
+            ++removed;
+    ::closedir(listing);
+    setLastError(ErrorSuccess);
+    return removed;
 }
 
 bool replaceFile(std::u16string_view replaced, std::u16string_view replacement)

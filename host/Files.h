@@ -111,11 +111,25 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
 
 // A new, empty file beside `target` (in its folder, under a hidden name of its own)
 // for writing the target's new content, open for reading and writing; its Windows
-// path is set in `temporaryPath`. It takes the access list (or mode) and the DOS
-// attributes of an existing target; a new one gets 0666 less the umask. "Access
-// denied" when the target is a directory or read-only, "path not found" when its
-// folder is missing.
-[[nodiscard]] FileHandle createReplacementFile(std::u16string_view target, std::u16string& temporaryPath);
+// path is set in `temporaryPath`, and `replacing` (when given) tells whether anything
+// stands at the target now. It takes the access list (or mode) and the DOS
+// attributes of an existing target file; a new one, and one that replaces a symbolic
+// link, gets 0666 less the umask: a link at the target is replaced, never followed.
+// "Access denied" when the target is a directory or a read-only file, "path not
+// found" when its folder is missing.
+[[nodiscard]] FileHandle createReplacementFile(std::u16string_view target, std::u16string& temporaryPath,
+                                               bool* replacing = nullptr);
+// Starts writing the file's dirty pages to the disk without waiting for them, so
+// that a later flush finds the work done. Only a hint: a file system that cannot
+// start it early succeeds.
+[[nodiscard]] bool startWriteback(FileHandle handle);
+// Waits until the file's data, and what is needed to read it back, is on the disk.
+[[nodiscard]] bool flushFileData(FileHandle handle);
+// Removes the replacement files (see createReplacementFile) that processes which are
+// gone left in `folder`: a process killed while it wrote. Only regular files under
+// the hidden names this layer gives are removed; those of running processes stay.
+// Returns how many were removed; a folder that cannot be read has none.
+std::size_t removeLeftReplacementFiles(std::u16string_view folder);
 // Renames `replacement` over `replaced` in one step: a reader sees the old file or
 // the new one, never neither. Both lie in one folder; `replaced` need not exist.
 [[nodiscard]] bool replaceFile(std::u16string_view replaced, std::u16string_view replacement);

@@ -95,14 +95,14 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
     }
 }
 
-void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary)
+void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary, bool* replacing)
 {
     const std::u16string pathArgument = markDeveloperText(target.getText());
     if (isOpen())
         throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
                         systemErrorData());
     std::u16string temporaryPath;
-    const host::FileHandle handle = host::createReplacementFile(target.getText(), temporaryPath);
+    const host::FileHandle handle = host::createReplacementFile(target.getText(), temporaryPath, replacing);
     if (handle == host::InvalidFileHandle)
         throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
                         systemErrorData(), LogImportanceHigh);
@@ -155,6 +155,22 @@ void OsFile::flush()
 {
     checkOpen(cat::FNC_flush);
     if (!host::flushFileBuffers(handle_))
+        throw Exception(LogTextBase(&cat::MSG_FlushFailed), KVR_SITE(cat::FNC_flush, cat::CLS_OsFile),
+                        systemErrorData());
+}
+
+void OsFile::startWriteback()
+{
+    checkOpen(cat::FNC_flush);
+    if (!host::startWriteback(handle_))
+        throw Exception(LogTextBase(&cat::MSG_FlushFailed), KVR_SITE(cat::FNC_flush, cat::CLS_OsFile),
+                        systemErrorData());
+}
+
+void OsFile::flushData()
+{
+    checkOpen(cat::FNC_flush);
+    if (!host::flushFileData(handle_))
         throw Exception(LogTextBase(&cat::MSG_FlushFailed), KVR_SITE(cat::FNC_flush, cat::CLS_OsFile),
                         systemErrorData());
 }

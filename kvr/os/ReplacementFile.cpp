@@ -24,7 +24,26 @@ auto discardingOnFailure(ReplacementFile& file, Action action)
     }
 }
 
-void checkOpen(const OsFile& file, const LogNameEntry& function)
+// Runs `action` on the new content's file; when it raises, the new content is
+// discarded and the failure raised again naming the target (the item's data) with
+// the host's failure as its cause, so that it tells which file could not be written
+// as well as why.
+template <typename Action>
+void writingTarget(ReplacementFile& file, const LogNameEntry& function, Action action)
+{
+    try {
+        action();
+    } catch (const Exception& failure) {
+        file.discard();
+        throw Exception(failure, LogTextBase(failure.getMessageEntry()), KVR_SITE(function, cat::CLS_ReplacementFile),
+                        std::make_unique<LogDataWString>(markDeveloperText(file.getTarget().getText())));
+    } catch (...) {
+        file.discard();
+        throw;
+    }
+}
+
+void checkOpen(const ReplacementFile& file, const LogNameEntry& function)
 {
     if (!file.isOpen())
         throw Exception(LogTextBase(&cat::MSG_FileNotOpen), KVR_SITE(function, cat::CLS_ReplacementFile));
@@ -34,30 +53,40 @@ void checkOpen(const OsFile& file, const LogNameEntry& function)
 
 ReplacementFile::ReplacementFile(const WindowsPath& target) : target_(target)
 {
-    file_.openReplacement(target_, temporary_);
+    file_.openReplacement(target_, temporary_, &replacing_);
 }
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
 void ReplacementFile::complete()
 {
-    checkOpen(file_, cat::FNC_commit);
-    discardingOnFailure(*this, [&] {
-        file_.flush();
-        file_.close();
+    checkOpen(*this, cat::FNC_commit);
+    writingTarget(*this, cat::FNC_commit, [&] {
+        if (replacing_)
+            file_.startWriteback();
+        else
+            file_.close();
     });
+    completed_ = true;
+}
+
+void ReplacementFile::makeDurable()
+{
+    if (!replacing_ || durable_ || !file_.isOpen())
+        return;
+    writingTarget(*this, cat::FNC_flush, [&] { file_.flushData(); });
+    durable_ = true;
 }
 
 void ReplacementFile::commit()
 {
-    // A completed file is closed but still has its temporary name.
+    // A completed file may be closed already but still has its temporary name.
     if (temporary_.isEmpty())
-        checkOpen(file_, cat::FNC_commit);
+        checkOpen(*this, cat::FNC_commit);
+    makeDurable();
+    if (file_.isOpen())
+        writingTarget(*this, cat::FNC_commit, [&] { file_.close(); });
     discardingOnFailure(*this, [&] {
-        if (file_.isOpen()) {
-            file_.flush();
-            file_.close();
-        }
         if (!host::replaceFile(target_.getText(), temporary_.getText()))
             throw Exception(LogText(&cat::MSG_RenameFailed, markDeveloperText(temporary_.getText()),
                                     markDeveloperText(target_.getText())),
@@ -65,6 +94,11 @@ void ReplacementFile::commit()
                             std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
     });
     temporary_ = WindowsPath();
+}
+
+void ReplacementFile::removeLeftovers(const WindowsPath& folder)
+{
+    [[maybe_unused]] const std::size_t removed = host::removeLeftReplacementFiles(folder.getText());
 }
 
 void ReplacementFile::discard()
@@ -94,12 +128,15 @@ std::uint32_t ReplacementFile::read(void* buffer, std::uint32_t count) { return 
 
 void ReplacementFile::write(const void* data, std::uint32_t size)
 {
-    discardingOnFailure(*this, [&] { file_.write(data, size); });
+    // After completion the content is final: refused, and kept.
+    checkOpen(*this, cat::FNC_write);
+    writingTarget(*this, cat::FNC_write, [&] { file_.write(data, size); });
+    durable_ = false;
 }
 
 void ReplacementFile::truncate()
 {
-    discardingOnFailure(*this, [&] { file_.setEndOfFile(); });
+    writingTarget(*this, cat::FNC_write, [&] { file_.setEndOfFile(); });
 }
 
 } // namespace kvr::os

@@ -1,8 +1,7 @@
 #pragma once
 // Replacing a file the user already has without ever losing it: the new content is
-// written beside the file under a temporary name, made durable, and renamed over the
-// file only when complete.
-
+// written beside the file under a temporary name and renamed over the file only when
+// complete, with its data on the disk first when it replaces something.
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/os/OsFile.h"
 #include "kvr/os/WindowsPath.h"
@@ -10,15 +9,24 @@
 namespace kvr::os {
 
 // A stream over the new content of `target`. Until commit, the target is untouched;
-// commit flushes the content to the disk and renames it over the target (or creates
-// the target when it did not exist), in one step for readers. The replacement takes
-// the target's access list and DOS attributes.
+// commit renames the content over the target (or creates the target when it did not
+// exist), in one step for readers. The replacement takes the target's access list and
+// DOS attributes. A symbolic link at the target is replaced by the new file, never
+// followed.
+//
+// What stood at the target is only ever replaced by the complete new content, even
+// when the process is killed or the machine stops: the data of a replacement is on
+// the disk before the rename. A new target has nothing to protect, so its file is not
+// flushed before it appears.
 //
 // A failure of any write, of the flush or of the rename removes the temporary file
-// and raises; the target keeps its old bytes. Destroying the stream without a commit
+// and raises; the target keeps its old bytes. A failure to write raises the host
+// layer's message again with the target as its data and the host's failure (with the
+// system's reason) as its cause. Destroying the stream without a commit
 // (an exception passing, or a writer giving up) discards the new content likewise.
 // close() commits, so that code that writes a stream and closes it replaces the file
-// only when it got that far.
+// only when it got that far. The temporary files of a process killed while it wrote
+// are removed by removeLeftovers.
 class ReplacementFile : public kvr::base::StreamBase {
 public:
     // Creates the temporary file; raises "Unable to open file" with the host error
@@ -27,9 +35,16 @@ public:
     ~ReplacementFile() override;
 
     void commit();
-    // Flushes the new content to the disk and closes it without touching the target,
-    // so that a commit later (on any thread) only renames. A failure discards it.
+    // Ends the writing without touching the target, so that a commit later (on any
+    // thread) has least to do: a new file is closed; a replacement starts writing its
+    // data to the disk and stays open for the flush. A failure discards it.
     void complete();
+    // Puts the data of a replacement on the disk now rather than at its commit, so
+    // that the files of a batch wait for the disk together. Nothing for a new target
+    // or a second time. A failure discards the new content.
+    void makeDurable();
+    // Whether something stood at the target when the file was made.
+    bool isReplacing() const { return replacing_; }
     // Removes the temporary file; the target stays as it was.
     void discard();
 
@@ -48,12 +63,20 @@ public:
     void close() override { commit(); }
     // The bytes reach the disk at commit.
     void flush() override {}
-    bool isOpen() const override { return file_.isOpen(); }
+    // False once completed: no more content can be written.
+    bool isOpen() const override { return file_.isOpen() && !completed_; }
+
+    // Removes the temporary files that processes killed while they replaced files in
+    // `folder` left there; those of running processes stay. Never raises.
+    static void removeLeftovers(const WindowsPath& folder);
 
 private:
     WindowsPath target_;
     WindowsPath temporary_;
     mutable OsFile file_;
+    bool replacing_ = false;
+    bool completed_ = false;
+    bool durable_ = false;
 };
 
 } // namespace kvr::os

@@ -52,11 +52,9 @@ public:
     bool isComplete() const override { return false; }
 
     void configureCommonDataDirectory();
-    // Installs every archive entry that a file record names, in archive order. The
-    // entries are read on several threads at once, each into a temporary file beside
-    // its destination, but installed (renamed over the destination, the status shown
-    // and the events processed once) one after another in archive order; a failure
-    // leaves nothing of the entries after the failing one.
+    // Installs every archive entry that a file record names, in archive order, through
+    // kvr::app::install::PayloadCopy: before each file is put in place, the status
+    // shows its destination and the events are processed once.
     void copyFiles();
     // The threads that read the payload; 0 (the default) means one per hardware thread.
     void setCopyThreads(unsigned threads) { copyThreads_ = threads; }

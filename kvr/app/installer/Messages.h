@@ -2,6 +2,7 @@
 // The message catalogue of namespace kvr::app::installer (module 95).
 
 #include "kvr/Namespaces.h"
+#include "kvr/app/install/Messages.h"
 
 namespace kvr::app::installer::cat {
 
@@ -9,8 +10,9 @@ using ::kvr::ns::NS_kvr_app_installer;
 
 KVR_MESSAGE(MSG_UnexpectedStepFailure, 1001, u"The step ended with an unexpected error: [%1|error]",
             NS_kvr_app_installer);
-KVR_MESSAGE(MSG_SetAttributesFailed, 1002, u"Could not change the attributes of '[%1|Filename]'.",
-            NS_kvr_app_installer);
+// Raised by the copy of the payload files (kvr::app::install::PayloadCopy) in this
+// namespace, as the installation page raised it.
+using ::kvr::app::install::cat::MSG_SetAttributesFailed;
 
 KVR_MESSAGE(MSG_SettingsFileMayBecomeUnusable, 1,
             u"It might be possible that the CMM settings file '[%1|settings filename]'\nwill become unusable for "
@@ -30,8 +32,8 @@ KVR_MESSAGE(MSG_SettingsFileNamedLikeOwnFile, 1004,
 KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_checkCanGoToNextPage, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_upgradeSettings, NS_kvr_app_installer);
-KVR_LOG_NAME(CLS_InstallationPage, NS_kvr_app_installer);
+using ::kvr::app::install::cat::CLS_InstallationPage;
 KVR_LOG_NAME(FNC_run, NS_kvr_app_installer);
-KVR_LOG_NAME(FNC_copyFiles, NS_kvr_app_installer);
+using ::kvr::app::install::cat::FNC_copyFiles;
 
 } // namespace kvr::app::installer::cat

@@ -161,6 +161,8 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     const WindowsPath& D = dataDirectory; // as the upgrade page names it
     if (!FileSystem::isDirectory(D))
         FileSystem::createPath(D);
+    // What an upgrade killed while it wrote left beside its files.
+    kvr::os::ReplacementFile::removeLeftovers(D);
     const WindowsPath userOptions = D + u"Vorn.uopt";
     const WindowsPath interfaceSettings = D + u"Vorn.uiset";
     if (choice.ignore) {
@@ -201,6 +203,10 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     // leaves every earlier file as it was, so the earlier settings stay usable.
     std::vector<StagedFile> staged;
     if (target != source) {
+        WindowsPath targetFolder;
+        targetFolder.setToDirectoryOf(target);
+        if (targetFolder != normalized(D))
+            kvr::os::ReplacementFile::removeLeftovers(targetFolder);
         if (auto copy = stageCopy(source, target, false))
             staged.push_back(std::move(*copy));
         const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));

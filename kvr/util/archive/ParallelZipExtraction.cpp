@@ -52,6 +52,20 @@ struct Reader {
 
 ParallelZipExtraction::ParallelZipExtraction(const WindowsPath& archive, const ZipPassword& password,
                                              std::vector<Entry> entries, unsigned threads, Prepare prepare)
+    : ParallelZipExtraction(nullptr, archive, password, std::move(entries), threads, std::move(prepare))
+{
+}
+
+ParallelZipExtraction::ParallelZipExtraction(Zipfile& directory, const WindowsPath& archive,
+                                             const ZipPassword& password, std::vector<Entry> entries,
+                                             unsigned threads, Prepare prepare)
+    : ParallelZipExtraction(&directory, archive, password, std::move(entries), threads, std::move(prepare))
+{
+}
+
+ParallelZipExtraction::ParallelZipExtraction(Zipfile* directory, const WindowsPath& archive,
+                                             const ZipPassword& password, std::vector<Entry> entries,
+                                             unsigned threads, Prepare prepare)
     : archive_(archive), password_(password), prepare_(std::move(prepare))
 {
     if (threads == 0)
@@ -62,7 +76,7 @@ ParallelZipExtraction::ParallelZipExtraction(const WindowsPath& archive, const Z
     bytesBefore_.resize(entries.size() + 1);
     {
         Reader reader;
-        Zipfile& zip = reader.open(archive_);
+        Zipfile& zip = directory ? *directory : reader.open(archive_);
         // Targets compare as paths do: letter case ignored.
         std::map<WindowsPath, std::size_t, EntryPathLess> lastWithTarget;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -178,7 +192,34 @@ std::unique_ptr<ReplacementFile> ParallelZipExtraction::take()
         std::rethrow_exception(failure);
     if (state == State::LeftOut || !file)
         throw std::logic_error("the entry was left out of the extraction");
+    if (file->isReplacing())
+        flushReadyAfter(*file);
     return file;
+}
+
+void ParallelZipExtraction::flushReadyAfter(ReplacementFile& file)
+{
+    // A finished job's file is the caller's alone: its worker is done with it.
+    std::vector<std::size_t> ready;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t index = next_; index < jobs_.size() && jobs_[index].state == State::Done; ++index)
+            if (jobs_[index].file && jobs_[index].file->isReplacing())
+                ready.push_back(index);
+    }
+    file.makeDurable();
+    for (const std::size_t index : ready) {
+        Job& job = jobs_[index];
+        try {
+            job.file->makeDurable();
+        } catch (...) {
+            // Raised in its own turn; the file is discarded already.
+            std::lock_guard lock(mutex_);
+            job.file.reset();
+            job.state = State::Failed;
+            job.failure = std::current_exception();
+        }
+    }
 }
 
 void ParallelZipExtraction::work(std::stop_token stop)

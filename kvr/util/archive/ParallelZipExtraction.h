@@ -20,6 +20,8 @@
 
 namespace kvr::util {
 
+class Zipfile;
+
 // Each worker reads the archive through a file handle and a Zipfile of its own and
 // writes an entry into a kvr::os::ReplacementFile beside its target, so the workers
 // share nothing mutable but the job slots under one lock. Entry data is never held in
@@ -52,6 +54,10 @@ public:
     // learn the entries' sizes; its errors are raised.
     ParallelZipExtraction(const kvr::os::WindowsPath& archive, const ZipPassword& password,
                           std::vector<Entry> entries, unsigned threads, Prepare prepare);
+    // The same with the sizes from `directory`, a zip file the caller has open over
+    // the archive, so that the archive is not opened again for them.
+    ParallelZipExtraction(Zipfile& directory, const kvr::os::WindowsPath& archive, const ZipPassword& password,
+                          std::vector<Entry> entries, unsigned threads, Prepare prepare);
     ~ParallelZipExtraction();
     ParallelZipExtraction(const ParallelZipExtraction&) = delete;
     ParallelZipExtraction& operator=(const ParallelZipExtraction&) = delete;
@@ -59,12 +65,17 @@ public:
     std::size_t getCount() const { return jobs_.size(); }
     unsigned getThreadCount() const { return static_cast<unsigned>(workers_.size()); }
 
-    // Waits for the next entry in order: read whole with its CRC-32 and size checked,
-    // flushed to the disk and closed, so that committing it only renames. Raises what
-    // its extraction raised; the entries after it go on in the background.
+    // Waits for the next entry in order: read whole with its CRC-32 and size checked
+    // and completed, with its data on the disk when it replaces a file, so that
+    // committing it only renames. The replacements after it that are ready too are
+    // flushed in the same go, so that their files wait for the disk together. Raises
+    // what its extraction raised; the entries after it go on in the background.
     std::unique_ptr<kvr::os::ReplacementFile> take();
 
 private:
+    ParallelZipExtraction(Zipfile* directory, const kvr::os::WindowsPath& archive, const ZipPassword& password,
+                          std::vector<Entry> entries, unsigned threads, Prepare prepare);
+
     enum class State { Waiting, Queued, Running, Done, Failed, LeftOut };
     struct Job {
         Entry entry;
@@ -83,6 +94,7 @@ private:
     bool startsNow(std::size_t index) const;
     void hand(std::size_t index);
     void work(std::stop_token stop);
+    void flushReadyAfter(kvr::os::ReplacementFile& file);
 
     kvr::os::WindowsPath archive_;
     ZipPassword password_;

@@ -13,6 +13,9 @@
 #include "support/FullDisk.h"
 
 #include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <set>
@@ -156,6 +159,111 @@ TEST_F(Replacement, FullDiskLeavesTheOldFileByteForByte)
     EXPECT_TRUE(copyFailure.has_value());
     EXPECT_TRUE(read("small/data.bin") == old);
     EXPECT_EQ(namesIn("small"), std::set<std::string>{"data.bin"});
+}
+
+// A symbolic link at the target is replaced by the new file; what it points to keeps
+// its bytes and its mode, and lends the new file nothing (a read-only file behind the
+// link does not refuse the replacement).
+TEST_F(Replacement, ALinkAtTheTargetIsReplacedNeverFollowed)
+{
+    makeDirectory("outside");
+    makeDirectory("dir");
+    write("outside/keep.txt", "not ours", 0444);
+    struct Case {
+        const char* name;
+        const char* pointsTo;
+    };
+    const Case cases[] = {{"to a read-only file", "../outside/keep.txt"},
+                          {"to a folder", "../outside"},
+                          {"dangling", "../outside/nothing.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(prefix.host("dir/app.dll").c_str());
+        ASSERT_EQ(::symlink(c.pointsTo, prefix.host("dir/app.dll").c_str()), 0);
+        ReplacementFile file(WindowsPath(u"C:\\dir\\app.dll"));
+        EXPECT_TRUE(file.isReplacing());
+        put(file, "new library");
+        file.complete();
+        file.commit();
+        struct stat entry {};
+        ASSERT_EQ(::lstat(prefix.host("dir/app.dll").c_str(), &entry), 0);
+        EXPECT_TRUE(S_ISREG(entry.st_mode));
+        EXPECT_NE(entry.st_mode & 0200, 0u);
+        EXPECT_EQ(read("dir/app.dll"), "new library");
+        EXPECT_EQ(read("outside/keep.txt"), "not ours");
+        EXPECT_EQ(modeOf("outside/keep.txt"), 0444u);
+        EXPECT_EQ(namesIn("outside"), std::set<std::string>{"keep.txt"});
+        EXPECT_EQ(namesIn("dir"), std::set<std::string>{"app.dll"});
+    }
+}
+
+// Only what stood at the target needs its data on the disk before the rename; either
+// way, completing ends the writing and the commit puts the whole content in place.
+TEST_F(Replacement, OnlyWhatStoodAtTheTargetIsReplacing)
+{
+    write("old.txt", "old");
+    for (const char16_t* target : {u"C:\\old.txt", u"C:\\new.txt"}) {
+        const bool existed = std::u16string_view(target) == u"C:\\old.txt";
+        SCOPED_TRACE(existed);
+        ReplacementFile file{WindowsPath(target)};
+        EXPECT_EQ(file.isReplacing(), existed);
+        put(file, "complete content");
+        file.complete();
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_TRUE(raisedBy([&] { put(file, "more"); }).has_value());
+        file.makeDurable();
+        file.commit();
+    }
+    EXPECT_EQ(read("old.txt"), "complete content");
+    EXPECT_EQ(read("new.txt"), "complete content");
+    EXPECT_EQ(namesIn(""), (std::set<std::string>{"new.txt", "old.txt"}));
+}
+
+// A process killed while it replaced a file leaves its temporary file; a later run
+// removes it, and only it: not those of running processes, not other files, folders
+// or links of similar names.
+TEST_F(Replacement, TheLeftoversOfAKilledWriterAreRemovedLater)
+{
+    makeDirectory("dir");
+    write("dir/Settings.cmm", "the user's settings");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed while writing: no destructor runs.
+        auto* file = new ReplacementFile(WindowsPath(u"C:\\dir\\Settings.cmm"));
+        file->write("partial", 7);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string gone = std::to_string(child);
+    const std::string own = std::to_string(::getpid());
+    const std::set<std::string> kept = {"Settings.cmm",
+                                        ".Settings.cmm." + own + "-7.tmp",
+                                        ".Vorn.uopt.1-0.tmp",
+                                        ".folder." + gone + "-2.tmp",
+                                        ".link." + gone + "-3.tmp",
+                                        "." + gone + "-4.tmp",
+                                        ".x." + gone + "-.tmp",
+                                        ".x." + gone + "-5.tmp.bak",
+                                        "x." + gone + "-6.tmp"};
+    for (const std::string& name : kept)
+        if (name.find("folder") != std::string::npos)
+            makeDirectory("dir/" + name);
+        else if (name.find("link") != std::string::npos)
+            ASSERT_EQ(::symlink("Settings.cmm", prefix.host("dir/" + name).c_str()), 0);
+        else if (name != "Settings.cmm")
+            write("dir/" + name, "x");
+    write("dir/.a-b.c.txt." + gone + "-11.tmp", "left by the same writer");
+    EXPECT_EQ(namesIn("dir").size(), kept.size() + 2);
+
+    ReplacementFile::removeLeftovers(WindowsPath(u"C:\\dir"));
+    EXPECT_EQ(namesIn("dir"), kept);
+    EXPECT_EQ(read("dir/Settings.cmm"), "the user's settings");
+    // A missing folder has none.
+    ReplacementFile::removeLeftovers(WindowsPath(u"C:\\missing"));
 }
 
 } // namespace

@@ -137,6 +137,19 @@ protected:
     // The reason the "Information" box shows for the failed step, with a screenshot.
     static QString information(InstallationWizard& wizard, const QString& screenshot = {})
     {
+        return informationLines(wizard, screenshot).value(0);
+    }
+
+    // The lines under the type and number in the "Information" box's first view: the
+    // reason, then what the log keeps behind it.
+    static QStringList informationLines(InstallationWizard& wizard, const QString& screenshot = {})
+    {
+        const QString text = informationText(wizard, screenshot);
+        return text.split('\n');
+    }
+
+    static QString informationText(InstallationWizard& wizard, const QString& screenshot)
+    {
         ModalAnswers answers;
         QString text;
         answers.then(acceptLogBox(&text, screenshot));
@@ -338,6 +351,7 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
         std::function<void()> mendIt;
         QString reason;
         QString otherReason; // also accepted
+        QStringList details = {}; // the lines under the reason, when given
     };
     std::unique_ptr<testsupport::FullDisk> disk;
     const Case cases[] = {
@@ -346,7 +360,9 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
              disk = std::make_unique<testsupport::FullDisk>(prefix.host("Target/bin"), 64 * 1024);
              return true;
          },
-         [&] { disk.reset(); }, {}, {}},
+         [&] { disk.reset(); }, "Error writing data to a file.", {},
+         // The destination that could not be written, and why.
+         {"C:\\Target\\bin\\Vorn.exe", "There is not enough space on the disk."}},
         {"read-only target",
          [&] {
              if (!mountTmpfs(prefix.host("Target/bin")))
@@ -370,8 +386,10 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
          [&] { buildInstaller(plainScript(), payload()); }, "Corrupt zip file.", {}},
     };
     bool first = true;
+    for (unsigned threads : {1u, 4u})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(threads);
         run("chmod -R u+w '" + prefix.host("Target") + "'; rm -rf '" + prefix.host("Target") + "'");
         makeDirectory("Target");
         makeDirectory("Target/bin");
@@ -383,6 +401,7 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
         if (!exists("Target/bin/Vorn.exe"))
             write("Target/bin/Vorn.exe", olderBytes, 0444);
         auto wizard = makeWizard();
+        wizard->installationPage()->setCopyThreads(threads);
         leaveDirectoryPage(*wizard, u"C:\\Target");
 
         ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
@@ -399,10 +418,15 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
         if (first) {
             EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-6-failed"));
         }
-        const QString reason = information(*wizard, first ? "installer-wizard-information-box" : QString());
+        const QStringList lines =
+            informationLines(*wizard, first ? "installer-wizard-information-box" : QString());
+        const QString reason = lines.value(0);
         if (!c.reason.isEmpty()) {
             EXPECT_TRUE(reason == c.reason || (!c.otherReason.isEmpty() && reason == c.otherReason))
                 << reason.toStdString();
+        }
+        if (!c.details.isEmpty()) {
+            EXPECT_EQ(lines.mid(1), c.details) << lines.join('|').toStdString();
         }
         first = false;
 

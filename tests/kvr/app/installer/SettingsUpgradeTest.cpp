@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +170,36 @@ TEST_F(SettingsUpgrade, ARerunAfterALaterFailureTakesTheSameCopyButNotAnother)
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), "another machine");
     EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), options);
     EXPECT_FALSE(first.empty());
+}
+
+// An upgrade killed while it wrote left a partial copy beside the settings file; the
+// next upgrade removes it with the other leftovers of processes that are gone, and
+// leaves those of running processes and every other file.
+TEST_F(SettingsUpgrade, ALaterRunRemovesWhatAKilledUpgradeLeft)
+{
+    fillDataDirectory();
+    // A process that is gone, named as the replacement files name their writer.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string folder = FileSystem::toHostPath(D);
+    std::ofstream(folder + "/.Settings.cmm." + std::to_string(child) + "-0.tmp") << "partial copy";
+    const std::string running = ".Vorn.uiset." + std::to_string(::getpid()) + "-99.tmp";
+    std::ofstream(folder + "/" + running) << "being written";
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    ASSERT_EQ(names().size(), 5u);
+
+    upgrade(false, true, &later());
+    EXPECT_EQ(names(), (std::set<std::string>{"Settings.cmm", "Tools.calib", "Vorn.uiset", "Vorn.uopt", running}));
+    EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
 }
 
 TEST_F(SettingsUpgrade, OnlyAPlainFileIsImported)
