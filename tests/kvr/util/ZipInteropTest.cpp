@@ -510,7 +510,18 @@ TEST_F(ZipInterop, NamesOfOtherWritersAreFoundByTheScriptsNames)
     // What zip stored: UTF-8 bytes without the flag and without a Unicode path field.
     const std::string raw = read("info-zip.zip");
     EXPECT_NE(raw.find(umlautFolder + "/" + umlautFile), std::string::npos);
-    EXPECT_EQ(raw.find("up"), std::string::npos) << "a Unicode path field";
+    // The extra fields of the central directory, walked by their lengths: the bytes "up"
+    // (0x7075) can also stand in a time stamp or a CRC by chance.
+    write("extra-ids.py", "import struct, sys, zipfile\n"
+                          "def ids(extra):\n"
+                          "    at = 0\n"
+                          "    while at + 4 <= len(extra):\n"
+                          "        tag, size = struct.unpack('<HH', extra[at:at + 4])\n"
+                          "        yield tag\n"
+                          "        at += 4 + size\n"
+                          "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                          "    sys.exit(any(0x7075 in ids(i.extra) for i in z.infolist()))\n");
+    EXPECT_EQ(run("cd " + host("") + " && python3 extra-ids.py info-zip.zip"), 0) << "a Unicode path field";
 }
 
 TEST_F(ZipInterop, ArchiveAppendedWithZipAOffsetsIsRead)
