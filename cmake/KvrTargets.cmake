@@ -32,29 +32,50 @@ set(KVR_LIBRARY_PRECOMPILED
   <algorithm> <array> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional>
   <string> <string_view> <utility> <vector>)
 
-# kvr_library(<target> [SUBFOLDERS folders...] [PUBLIC deps...] [PRIVATE deps...]
-#             [PRECOMPILE headers...])
+# kvr_library(<target> [SOURCES files...] [SUBFOLDERS folders...]
+#             [USES libraries...] [USES_PRIVATE libraries...]
+#             [PUBLIC deps...] [PRIVATE deps...] [PRECOMPILE headers...])
 # A static library of the .cpp files of the calling folder and of the named
-# subfolders (not of any other subfolder: those are libraries of their own), with
-# the repository root as include root and an alias kvr::<name without "kvr_">.
+# subfolders (not of any other subfolder: those are libraries of their own), or of
+# the files named by SOURCES, with the repository root as include root and an alias
+# kvr::<name without "kvr_">.
+# USES and USES_PRIVATE are the one list of the framework libraries this library may
+# use, by their short names (core, base, os_oswin32, ...): USES for those its headers
+# show, USES_PRIVATE for those only its sources need. The library links exactly these,
+# and scripts/check-layers reads the same lists to hold every include of the tree
+# against them. PUBLIC and PRIVATE name the other dependencies (Qt, zlib, system
+# libraries), never a framework library.
 # A library of several sources parses the common standard headers, and the headers
 # named by PRECOMPILE, once instead of in every source.
 function(kvr_library target)
-  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;PUBLIC;PRIVATE;PRECOMPILE" ${ARGN})
-  set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(sub IN LISTS ARG_SUBFOLDERS)
-    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
-      message(FATAL_ERROR "${target}: subfolder ${sub} does not exist")
+  cmake_parse_arguments(ARG "" "" "SOURCES;SUBFOLDERS;USES;USES_PRIVATE;PUBLIC;PRIVATE;PRECOMPILE" ${ARGN})
+  foreach(dep IN LISTS ARG_PUBLIC ARG_PRIVATE)
+    if(dep MATCHES "^kvr(::|_)")
+      message(FATAL_ERROR "${target}: name the framework library ${dep} in USES or USES_PRIVATE")
     endif()
-    list(APPEND source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-    list(APPEND header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
-  file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+    set(headers "")
+  else()
+    set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(sub IN LISTS ARG_SUBFOLDERS)
+      if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+        message(FATAL_ERROR "${target}: subfolder ${sub} does not exist")
+      endif()
+      list(APPEND source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+      list(APPEND header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
+    file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
+  endif()
+  list(TRANSFORM ARG_USES PREPEND kvr:: OUTPUT_VARIABLE uses)
+  list(TRANSFORM ARG_USES_PRIVATE PREPEND kvr:: OUTPUT_VARIABLE uses_private)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE kvr_build_flags ${ARG_PRIVATE})
+  target_link_libraries(${target} PUBLIC ${uses} ${ARG_PUBLIC} PRIVATE kvr_build_flags ${uses_private} ${ARG_PRIVATE})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
   if(source_count GREATER_EQUAL 4)
     target_precompile_headers(${target} PRIVATE ${KVR_LIBRARY_PRECOMPILED} ${ARG_PRECOMPILE})
