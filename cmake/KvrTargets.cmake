@@ -27,6 +27,22 @@ if(KVR_TSAN)
   target_link_options(kvr_build_flags INTERFACE -fsanitize=thread)
 endif()
 
+# Whether the build carries debug information (a -g option other than -g0 in the flags of
+# its build type): 1 or 0, for the tests of what only that information can give, such as
+# the source lines of a stack trace.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" kvr_build_type)
+set(kvr_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${kvr_build_type}} ")
+string(REGEX MATCHALL " -g[^ ]*" kvr_debug_options "${kvr_flags}")
+set(KVR_DEBUG_INFO 0)
+foreach(option IN LISTS kvr_debug_options)
+  # The last -g option wins, as for the compiler.
+  if(option MATCHES "^ -g0$")
+    set(KVR_DEBUG_INFO 0)
+  elseif(option MATCHES "^ -g([1-3]|gdb[0-3]?|dwarf(-[2-5])?)?$")
+    set(KVR_DEBUG_INFO 1)
+  endif()
+endforeach()
+
 # The standard headers nearly every source file of the libraries parses.
 set(KVR_LIBRARY_PRECOMPILED
   <algorithm> <array> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional>
