@@ -8,6 +8,9 @@ endif()
 
 add_library(kvr_build_flags INTERFACE)
 target_compile_options(kvr_build_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# A class may hide its base's overloads on purpose (a checked clone(CheckedCopy) beside the
+# shared body's clone()): clang's -Wall warns of that, g++'s does not.
+target_compile_options(kvr_build_flags INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 # The test presets turn every warning into an error: the tree has none, and keeps none.
 option(KVR_WERROR "Treat compiler warnings as errors" OFF)
 if(KVR_WERROR)
@@ -91,6 +94,10 @@ function(kvr_library target)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${uses} ${ARG_PUBLIC} PRIVATE kvr_build_flags ${uses_private} ${ARG_PRIVATE})
+  # The production code states every override and builds nothing before main (test code
+  # is made of static registrations, and keeps to the common warnings).
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:Clang>:-Wsuggest-override -Wglobal-constructors>)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
   if(source_count GREATER_EQUAL 4)
