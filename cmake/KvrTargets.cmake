@@ -136,8 +136,17 @@ function(kvr_test target)
     <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string> <vector>)
   # One test entry per executable: starting a sanitized executable once per test case
   # would cost more than the tests themselves. Run a single case with --gtest_filter.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  # The slow cases of the executable (KVR_SLOW_CASES_<target>, tests/SlowCases.cmake) run
+  # as an entry of their own labelled "slow", so that `ctest -LE slow` leaves them out.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(DEFINED KVR_SLOW_CASES_${target})
+    list(JOIN KVR_SLOW_CASES_${target} ":" slow)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${slow})
+    add_test(NAME ${target}_slow COMMAND ${target} --gtest_brief=1 --gtest_filter=${slow})
+    set_tests_properties(${target}_slow PROPERTIES LABELS "${folder};slow")
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  endif()
   set_tests_properties(${target} PROPERTIES LABELS "${folder}")
 endfunction()
 
