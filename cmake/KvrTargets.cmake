@@ -8,6 +8,9 @@ endif()
 
 add_library(kvr_build_flags INTERFACE)
 target_compile_options(kvr_build_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# A class may hide its base's overloads on purpose (a checked clone(CheckedCopy) beside the
+# shared body's clone()): clang's -Wall warns of that, g++'s does not.
+target_compile_options(kvr_build_flags INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 # The test presets turn every warning into an error: the tree has none, and keeps none.
 option(KVR_WERROR "Treat compiler warnings as errors" OFF)
 if(KVR_WERROR)
@@ -27,34 +30,75 @@ if(KVR_TSAN)
   target_link_options(kvr_build_flags INTERFACE -fsanitize=thread)
 endif()
 
+# Whether the build carries debug information (a -g option other than -g0 in the flags of
+# its build type): 1 or 0, for the tests of what only that information can give, such as
+# the source lines of a stack trace.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" kvr_build_type)
+set(kvr_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${kvr_build_type}} ")
+string(REGEX MATCHALL " -g[^ ]*" kvr_debug_options "${kvr_flags}")
+set(KVR_DEBUG_INFO 0)
+foreach(option IN LISTS kvr_debug_options)
+  # The last -g option wins, as for the compiler.
+  if(option MATCHES "^ -g0$")
+    set(KVR_DEBUG_INFO 0)
+  elseif(option MATCHES "^ -g([1-3]|gdb[0-3]?|dwarf(-[2-5])?)?$")
+    set(KVR_DEBUG_INFO 1)
+  endif()
+endforeach()
+
 # The standard headers nearly every source file of the libraries parses.
 set(KVR_LIBRARY_PRECOMPILED
   <algorithm> <array> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional>
   <string> <string_view> <utility> <vector>)
 
-# kvr_library(<target> [SUBFOLDERS folders...] [PUBLIC deps...] [PRIVATE deps...]
-#             [PRECOMPILE headers...])
+# kvr_library(<target> [SOURCES files...] [SUBFOLDERS folders...]
+#             [USES libraries...] [USES_PRIVATE libraries...]
+#             [PUBLIC deps...] [PRIVATE deps...] [PRECOMPILE headers...])
 # A static library of the .cpp files of the calling folder and of the named
-# subfolders (not of any other subfolder: those are libraries of their own), with
-# the repository root as include root and an alias kvr::<name without "kvr_">.
+# subfolders (not of any other subfolder: those are libraries of their own), or of
+# the files named by SOURCES, with the repository root as include root and an alias
+# kvr::<name without "kvr_">.
+# USES and USES_PRIVATE are the one list of the framework libraries this library may
+# use, by their short names (core, base, os_oswin32, ...): USES for those its headers
+# show, USES_PRIVATE for those only its sources need. The library links exactly these,
+# and scripts/check-layers reads the same lists to hold every include of the tree
+# against them. PUBLIC and PRIVATE name the other dependencies (Qt, zlib, system
+# libraries), never a framework library.
 # A library of several sources parses the common standard headers, and the headers
 # named by PRECOMPILE, once instead of in every source.
 function(kvr_library target)
-  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;PUBLIC;PRIVATE;PRECOMPILE" ${ARGN})
-  set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  foreach(sub IN LISTS ARG_SUBFOLDERS)
-    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
-      message(FATAL_ERROR "${target}: subfolder ${sub} does not exist")
+  cmake_parse_arguments(ARG "" "" "SOURCES;SUBFOLDERS;USES;USES_PRIVATE;PUBLIC;PRIVATE;PRECOMPILE" ${ARGN})
+  foreach(dep IN LISTS ARG_PUBLIC ARG_PRIVATE)
+    if(dep MATCHES "^kvr(::|_)")
+      message(FATAL_ERROR "${target}: name the framework library ${dep} in USES or USES_PRIVATE")
     endif()
-    list(APPEND source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-    list(APPEND header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
-  file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+    set(headers "")
+  else()
+    set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(sub IN LISTS ARG_SUBFOLDERS)
+      if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+        message(FATAL_ERROR "${target}: subfolder ${sub} does not exist")
+      endif()
+      list(APPEND source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+      list(APPEND header_patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${source_patterns})
+    file(GLOB headers CONFIGURE_DEPENDS ${header_patterns})
+  endif()
+  list(TRANSFORM ARG_USES PREPEND kvr:: OUTPUT_VARIABLE uses)
+  list(TRANSFORM ARG_USES_PRIVATE PREPEND kvr:: OUTPUT_VARIABLE uses_private)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE kvr_build_flags ${ARG_PRIVATE})
+  target_link_libraries(${target} PUBLIC ${uses} ${ARG_PUBLIC} PRIVATE kvr_build_flags ${uses_private} ${ARG_PRIVATE})
+  # The production code states every override and builds nothing before main (test code
+  # is made of static registrations, and keeps to the common warnings).
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:Clang>:-Wsuggest-override -Wglobal-constructors>)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
   if(source_count GREATER_EQUAL 4)
     target_precompile_headers(${target} PRIVATE ${KVR_LIBRARY_PRECOMPILED} ${ARG_PRECOMPILE})
@@ -92,8 +136,17 @@ function(kvr_test target)
     <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string> <vector>)
   # One test entry per executable: starting a sanitized executable once per test case
   # would cost more than the tests themselves. Run a single case with --gtest_filter.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  # The slow cases of the executable (KVR_SLOW_CASES_<target>, tests/SlowCases.cmake) run
+  # as an entry of their own labelled "slow", so that `ctest -LE slow` leaves them out.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(DEFINED KVR_SLOW_CASES_${target})
+    list(JOIN KVR_SLOW_CASES_${target} ":" slow)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${slow})
+    add_test(NAME ${target}_slow COMMAND ${target} --gtest_brief=1 --gtest_filter=${slow})
+    set_tests_properties(${target}_slow PROPERTIES LABELS "${folder};slow")
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  endif()
   set_tests_properties(${target} PROPERTIES LABELS "${folder}")
 endfunction()
 

@@ -405,7 +405,13 @@ struct ThreadCrashStack {
         memory = nullptr;
     }
 };
-thread_local ThreadCrashStack threadCrashStack;
+// Inside a function, so that nothing is built or torn down with the program: each
+// thread's stack is released when that thread ends.
+ThreadCrashStack& threadCrashStack()
+{
+    thread_local ThreadCrashStack stack;
+    return stack;
+}
 
 } // namespace
 
@@ -521,7 +527,7 @@ bool installThreadCrashStack()
     stack_t current {};
     if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_size >= crashStackSize)
         return true;
-    threadCrashStack.release();
+    threadCrashStack().release();
     void* memory = ::mmap(nullptr, crashStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (memory == MAP_FAILED) {
         setLastErrorFromErrno(errno);
@@ -535,10 +541,10 @@ bool installThreadCrashStack()
         ::munmap(memory, crashStackSize);
         return false;
     }
-    threadCrashStack.memory = memory;
+    threadCrashStack().memory = memory;
     return true;
 }
 
-void removeThreadCrashStack() { threadCrashStack.release(); }
+void removeThreadCrashStack() { threadCrashStack().release(); }
 
 } // namespace host

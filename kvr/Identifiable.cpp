@@ -16,8 +16,11 @@ std::u16string Identifiable::getTypeName() const
 std::unique_ptr<Cloneable> Cloneable::clone() const
 {
     std::unique_ptr<Cloneable> copy(doClone());
-    if (copy && copy->getUid() == getUid() && typeid(*copy) == typeid(*this))
-        return copy;
+    if (copy && copy->getUid() == getUid()) {
+        const Cloneable& copied = *copy;
+        if (typeid(copied) == typeid(*this))
+            return copy;
+    }
     copy.reset();
     throw Exception(LogTextBase(&cat::MSG_CloneNotImplemented),
                     LogLocation({&cat::FNC_clone, &cat::CLS_Cloneable}, SourceLocation("cloneable.cpp", 32)));

@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Messages.h"
+#include "kvr/Utf8.h"
 
 #include <QChar>
 #include <QString>
@@ -755,15 +756,9 @@ std::u16string StringConverter::toWString(const char* text) { return text ? mbsT
 std::u16string StringConverter::toWString(const std::string& text) { return latin1ToWide(text); }
 std::u16string StringConverter::qStringToWString(const QString& text) { return text.toStdU16String(); }
 
-std::string StringConverter::toUtf8(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
-}
+std::string StringConverter::toUtf8(std::u16string_view text) { return utf8::encode(text); }
 
-std::u16string StringConverter::fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
-}
+std::u16string StringConverter::fromUtf8(std::string_view text) { return utf8::decodeReplacing(text); }
 
 // --- comparison and case -------------------------------------------------------------
 

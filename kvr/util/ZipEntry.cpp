@@ -3,6 +3,7 @@
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
+#include "kvr/Utf8.h"
 #include "kvr/util/Messages.h"
 #include "kvr/util/ZipBytes_p.h"
 
@@ -194,39 +195,8 @@ std::optional<std::string_view> unicodePathField(std::string_view extra, std::st
 // rarely well-formed UTF-8 by chance.
 bool isUtf8BeyondAscii(std::string_view bytes)
 {
-    bool beyondAscii = false;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        beyondAscii = true;
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (bytes.size() - at < length)
-            return false;
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<unsigned char>(bytes[at + i]);
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-                return false;
-        }
-        at += length;
-    }
-    return beyondAscii;
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+           utf8::decodeStrict(bytes).has_value();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "kvr/SoftwareModule.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
+#include "kvr/Utf8.h"
 #include "kvr/app/entry/Messages.h"
 #include "kvr/app/installer/InstallationWizard.h"
 #include "kvr/app/installer/LibraryRegistrations.h"
@@ -29,39 +30,6 @@ namespace {
 constexpr std::uint16_t installerModuleId = 4;
 constexpr char captionOption[] = "/Caption";
 
-// The length of the valid UTF-8 sequence at the start of `bytes`, 0 when it is not one
-// (overlong forms, surrogates and values above U+10FFFF are not); its value in `value`.
-std::size_t decodeUtf8(std::string_view bytes, char32_t& value)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        value = lead;
-        return 1;
-    }
-    std::size_t length;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        value = value << 6 | (byte(i) & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
-}
-
 void writeToStandardError(const kvr::LogItemBase& failure)
 {
     const std::string text = StringConverter::toUtf8(failure.toWString());
@@ -79,7 +47,7 @@ std::unique_ptr<kvr::LogItemBase> asLogItem(std::exception_ptr failure)
         return std::make_unique<kvr::LogItem>(item);
     } catch (const std::exception& standard) {
         return std::make_unique<Exception>(
-            LogText(&cat::MSG_StartupFailed, markDeveloperText(widenArgument(standard.what()))), site);
+            LogText(&cat::MSG_StartupFailed, markDeveloperText(StringConverter::fromUtf8(standard.what()))), site);
     } catch (...) {
         return std::make_unique<Exception>(LogText(&cat::MSG_StartupFailed, markDeveloperText(u"unknown")), site);
     }
@@ -96,37 +64,19 @@ kvr::os::WindowsPath getOwnPath()
 
 } // namespace
 
-std::u16string widenArgument(std::string_view bytes)
-{
-    std::u16string wide;
-    wide.reserve(bytes.size());
-    while (!bytes.empty()) {
-        char32_t value = 0;
-        std::size_t length = decodeUtf8(bytes, value);
-        if (length == 0) {
-            value = static_cast<unsigned char>(bytes[0]);
-            length = 1;
-        }
-        if (value >= 0x10000) {
-            value -= 0x10000;
-            wide.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
-            wide.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<char16_t>(value));
-        }
-        bytes.remove_prefix(length);
-    }
-    return wide;
-}
-
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine line;
     if (argc == 2 || argc > 3)
         return line;
+    if (argc == 3 && std::strcmp(argv[1], captionOption) == 0) {
+        // A caption whose bytes are not UTF-8 is refused rather than guessed at.
+        std::optional<std::u16string> caption = utf8::decodeStrict(argv[2]);
+        if (!caption)
+            return line;
+        line.caption = std::move(*caption);
+    }
     line.accepted = true;
-    if (argc == 3 && std::strcmp(argv[1], captionOption) == 0)
-        line.caption = widenArgument(argv[2]);
     return line;
 }
 

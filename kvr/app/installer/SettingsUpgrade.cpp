@@ -27,7 +27,7 @@ using kvr::os::WindowsPath;
 
 namespace {
 
-const WindowsPath userSettingsEntry(userSettingsEntryName);
+WindowsPath userSettingsEntry() { return WindowsPath(userSettingsEntryName); }
 
 WindowsPath normalized(WindowsPath path)
 {
@@ -72,7 +72,7 @@ SmartPointer<Array> readUserSettings(const WindowsPath& archivePath)
 {
     const auto archive =
         makeSmartPointer<kvr::util::EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeReadOnly, false);
-    auto settings = archive->readArray(userSettingsEntry);
+    auto settings = archive->readArray(userSettingsEntry());
     archive->close();
     return settings;
 }
@@ -111,7 +111,7 @@ StagedFile writeUserSettings(const WindowsPath& archivePath, const SmartPointer<
         makeSmartPointer<kvr::util::EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeCreate, false);
     archive->setModuleId(productModuleId);
     archive->setSavePath(archivePath);
-    archive->writeArray(userSettingsEntry, settings);
+    archive->writeArray(userSettingsEntry(), settings);
     return StagedFile(archive->closeBesideFile());
 }
 

@@ -37,7 +37,7 @@ public:
     void setRelayed(bool relayed) { relayed_ = relayed; }
 
     // Writes toWString.
-    void describe(Writer& writer) const;
+    void describe(Writer& writer) const override;
     // The text that describe writes.
     virtual std::u16string toWString() const;
 

@@ -8,8 +8,8 @@ namespace kvr::base {
 
 namespace {
 
-const std::u16string sequencesKey = u"Sequences";
-const std::u16string handlerKey = u"LogHandler";
+constexpr char16_t sequencesKey[] = u"Sequences";
+constexpr char16_t handlerKey[] = u"LogHandler";
 
 // A stored object that must be of class T: another class is the fatal downcast error,
 // a missing object the fatal invalid-body error.

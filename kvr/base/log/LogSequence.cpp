@@ -49,8 +49,8 @@ void addTypePattern(LogItemFilter& filter, std::int32_t company, std::int32_t ty
     filter.add(LogItem(noMessage, nowhere, company, type, nullptr, LogImportanceNormal, {}));
 }
 
-const std::u16string nameKey = u"Name";
-const std::u16string itemsKey = u"LogItems";
+constexpr char16_t nameKey[] = u"Name";
+constexpr char16_t itemsKey[] = u"LogItems";
 
 } // namespace
 

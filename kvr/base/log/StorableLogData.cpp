@@ -7,7 +7,7 @@
 namespace kvr::base {
 
 namespace {
-const std::u16string arrayKey = u"Array";
+constexpr char16_t arrayKey[] = u"Array";
 }
 
 std::u16string StorableLogData::toWString() const

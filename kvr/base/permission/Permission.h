@@ -96,8 +96,14 @@ private:
 } // namespace kvr::base
 
 // Declares the fixed permission `name` (switched on) and its descriptor
-// `name##Descriptor`; both are constant data, built before any code runs.
-#define KVR_PERMISSION(name, moduleId, groupId, number, description)                                          \
-    inline constexpr ::kvr::base::PermissionDescriptor name##Descriptor{#name, moduleId, groupId, number,     \
-                                                                        description};                          \
-    inline constexpr ::kvr::base::MetaPermission name{&name##Descriptor, true}
+// `name##Descriptor`; both are constant data, built before any code runs. The
+// permission's destructor does nothing, and none runs when the program ends.
+#if defined(__clang__)
+#define KVR_PERMISSION_NO_DESTROY [[clang::no_destroy]]
+#else
+#define KVR_PERMISSION_NO_DESTROY
+#endif
+#define KVR_PERMISSION(name, moduleId, groupId, number, description)                                                   \
+    inline constexpr ::kvr::base::PermissionDescriptor name##Descriptor{#name, moduleId, groupId, number,              \
+                                                                        description};                                  \
+    KVR_PERMISSION_NO_DESTROY inline constexpr ::kvr::base::MetaPermission name { &name##Descriptor, true }

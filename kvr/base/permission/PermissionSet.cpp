@@ -11,7 +11,12 @@ namespace kvr::base {
 
 namespace {
 
-const std::u16string lineBreak = u"\r\n";
+// Built on first use: nothing is built before main.
+const std::u16string& lineBreak()
+{
+    static const std::u16string text = u"\r\n";
+    return text;
+}
 
 std::recursive_mutex& permissionMutex()
 {
@@ -156,10 +161,10 @@ void PermissionGroup::dump(Writer& writer) const
         writer.write("  [**Empty**]");
         return;
     }
-    writer.write(lineBreak);
+    writer.write(lineBreak());
     writer.write("  Permissions:");
     for (const auto& [key, permission] : permissions_) {
-        writer.write(lineBreak);
+        writer.write(lineBreak());
         writer.write("  - ");
         writer.write(permission->toWString());
     }
@@ -354,7 +359,7 @@ void PermissionSet::dumpSet(Writer& writer) const
     writer.write(", hasOwner = ");
     writer.write(owner_ != nullptr);
     for (const auto& [groupId, entry] : groups_) {
-        writer.write(lineBreak);
+        writer.write(lineBreak());
         writer.write("- isActive = ");
         writer.write(entry.active);
         writer.write(", ");
@@ -597,24 +602,24 @@ void CompositePermissionSet::dump(Writer& writer) const
     writer.write("CompositePermissionSet");
     writer.write(", logOp = ");
     writer.write(getLogOpText());
-    writer.write(lineBreak);
+    writer.write(lineBreak());
     dumpSet(writer);
-    writer.write(lineBreak);
+    writer.write(lineBreak());
     if (exclusions_) {
         writer.write("* Exclusions:");
-        writer.write(lineBreak);
+        writer.write(lineBreak());
         exclusions_->dump(writer);
     } else {
         writer.write("* No Exclusions");
     }
-    writer.write(lineBreak);
+    writer.write(lineBreak());
     if (children_.empty()) {
         writer.write("* No Permission Sets");
         return;
     }
     writer.write("* Permission Sets:");
     for (const auto& child : children_) {
-        writer.write(lineBreak);
+        writer.write(lineBreak());
         child->dump(writer);
     }
 }

@@ -13,17 +13,21 @@ std::atomic<void (*)()> crashHandlerInstall = nullptr;
 std::atomic<void (*)()> crashHandlerRemove = nullptr;
 std::atomic<ThreadFatalErrorHook> fatalErrorHook = nullptr;
 
-// Recorded by the program's static initialisation, which runs on the main thread.
+// Recorded before main, on the main thread, by a start-up function rather than a global
+// object: nothing else depends on its order.
 std::atomic<bool> mainThreadRecorded = false;
-std::thread::id mainThreadId;
 
-struct MainThreadRecorder {
-    MainThreadRecorder()
-    {
-        mainThreadId = std::this_thread::get_id();
-        mainThreadRecorded.store(true, std::memory_order_release);
-    }
-} const mainThreadRecorder;
+std::thread::id& mainThreadId()
+{
+    static std::thread::id id;
+    return id;
+}
+
+__attribute__((constructor)) void recordMainThread()
+{
+    mainThreadId() = std::this_thread::get_id();
+    mainThreadRecorded.store(true, std::memory_order_release);
+}
 
 // The thread's crash handler, from the first statement of its body to every return.
 class CrashHandlerScope {
@@ -216,7 +220,7 @@ bool Thread::isMainThread()
 {
     if (!mainThreadRecorded.load(std::memory_order_acquire))
         throw Exception(LogTextBase(&cat::MSG_InternalErrorMainThread), KVR_SITE(cat::FNC_isMainThread, cat::CLS_Thread));
-    return std::this_thread::get_id() == mainThreadId;
+    return std::this_thread::get_id() == mainThreadId();
 }
 
 } // namespace kvr::base

@@ -2,6 +2,7 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
+#include "kvr/Utf8.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/xml/InputSource.h"
 #include "kvr/xml/Messages.h"
@@ -298,48 +299,15 @@ void QtInputSource::decodeUtf8(bool atEnd)
             ++i;
             continue;
         }
-        std::size_t length = 0;
-        std::uint32_t codePoint = 0;
-        std::uint32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            throw Exception(LogText(&cat::MSG_InvalidUtf8, offsetText(chunkOffset_ + i)), site(__LINE__));
-        }
-        if (i + length > n) {
-            // The rest of the sequence comes with the next block.
-            bool valid = true;
-            for (std::size_t k = i + 1; k < n; ++k)
-                valid = valid && (b[k] & 0xC0) == 0x80;
-            if (atEnd || !valid)
-                throw Exception(LogText(&cat::MSG_InvalidUtf8, offsetText(chunkOffset_ + i)), site(__LINE__));
+        const utf8::Sequence sequence =
+            utf8::decodeSequence(std::string_view(reinterpret_cast<const char*>(b + i), n - i));
+        // The rest of a sequence cut short comes with the next block.
+        if (sequence.status == utf8::Status::Truncated && !atEnd)
             break;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((b[i + k] & 0xC0) != 0x80)
-                throw Exception(LogText(&cat::MSG_InvalidUtf8, offsetText(chunkOffset_ + i)), site(__LINE__));
-            codePoint = (codePoint << 6) | (b[i + k] & 0x3F);
-        }
-        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        if (sequence.status != utf8::Status::Valid)
             throw Exception(LogText(&cat::MSG_InvalidUtf8, offsetText(chunkOffset_ + i)), site(__LINE__));
-        if (codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            characters_.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-            characters_.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
-        } else {
-            characters_.push_back(static_cast<char16_t>(codePoint));
-        }
-        i += length;
+        utf8::appendUtf16(characters_, sequence.value);
+        i += sequence.length;
     }
     bytePosition_ = i;
 }

@@ -25,12 +25,24 @@ struct ContributorProtocol {
     const char* normalizedSlot; // the slot's signature in the meta-object
 };
 
-const ContributorProtocol contextMenuProtocol{SIGNAL(invokePopulateContextMenu(ContextMenu &)),
+// Made on first use: SIGNAL() and SLOT() record where they are written, which is no
+// constant, and nothing is built before main. The signatures stay as written.
+// clang-format off
+const ContributorProtocol& contextMenuProtocol()
+{
+    static const ContributorProtocol protocol{SIGNAL(invokePopulateContextMenu(ContextMenu &)),
                                               SLOT(populateContextMenu(ContextMenu &)),
                                               "populateContextMenu(ContextMenu&)"};
-const ContributorProtocol qt3ContextMenuProtocol{SIGNAL(invokeExtendContextMenu(Qt3ContextMenuOwner &)),
-                                                 SLOT(extendContextMenu(Qt3ContextMenuOwner &)),
-                                                 "extendContextMenu(Qt3ContextMenuOwner&)"};
+    return protocol;
+}
+const ContributorProtocol& qt3ContextMenuProtocol()
+{
+    static const ContributorProtocol protocol{SIGNAL(invokeExtendContextMenu(Qt3ContextMenuOwner &)),
+                                              SLOT(extendContextMenu(Qt3ContextMenuOwner &)),
+                                              "extendContextMenu(Qt3ContextMenuOwner&)"};
+    return protocol;
+}
+// clang-format on
 
 // Lets the widget add its entries when its class has the protocol's slot. The slot
 // is matched through the string connection; it is then called through the widget's
@@ -160,7 +172,7 @@ void ContextMenu::populate()
         dotMenu.reset(new Menu(kvr::tr(devText(u"Dump to Dot")), this));
     }
     ContextMenu* self = this;
-    collectEntries(*this, parent(), contextMenuProtocol, self, dotMenu.isNull() ? nullptr : dotMenu.get(),
+    collectEntries(*this, parent(), contextMenuProtocol(), self, dotMenu.isNull() ? nullptr : dotMenu.get(),
                    *signalMapper_, dotWidgets_);
     if (granted && !dotWidgets_.empty())
         addMenu(dotMenu.release());
@@ -251,7 +263,7 @@ void Qt3ContextMenuOwner::populate(QWidget* start)
         dotMenu.reset(new Qt3PopupMenu(this, nullptr));
     }
     Qt3ContextMenuOwner* self = this;
-    collectEntries(*this, start, qt3ContextMenuProtocol, self, dotMenu.isNull() ? nullptr : dotMenu.get(),
+    collectEntries(*this, start, qt3ContextMenuProtocol(), self, dotMenu.isNull() ? nullptr : dotMenu.get(),
                    *signalMapper_, dotWidgets_);
     if (granted && !dotWidgets_.empty())
         popupMenu_->insertItem(kvr::tr(devText(u"Dump to Dot (Qt3)")), dotMenu.release(), -1, -1);

@@ -10,8 +10,8 @@
 namespace kvr::ui::qt::base {
 
 namespace {
-const std::u16string acceptText = u"I &accept the terms in this license agreement";
-const std::u16string declineText = u"I &do not accept the terms in this license agreement";
+constexpr char16_t acceptText[] = u"I &accept the terms in this license agreement";
+constexpr char16_t declineText[] = u"I &do not accept the terms in this license agreement";
 } // namespace
 
 LicenseAgreementWidget::LicenseAgreementWidget(const std::u16string& text, QWidget* parent, Qt::WindowFlags flags)

@@ -39,8 +39,14 @@ public:
     }
 };
 
-QtFileChooser qtChooser;
-FileChooser* currentChooser = &qtChooser;
+// Made on first use, so that nothing is built before main or torn down after it.
+FileChooser& qtChooser()
+{
+    static QtFileChooser chooser;
+    return chooser;
+}
+// Null for Qt's own dialogs.
+FileChooser* currentChooser = nullptr;
 
 // The wanted extension of the filter entry whose text the dialog gave back; empty
 // when no entry has that text.
@@ -171,11 +177,11 @@ kvr::os::WindowsPath FileDialog::fromDialogText(const QString& text)
 
 FileChooser* FileDialog::setChooser(FileChooser* chooser)
 {
-    FileChooser* previous = currentChooser == &qtChooser ? nullptr : currentChooser;
-    currentChooser = chooser ? chooser : &qtChooser;
+    FileChooser* previous = currentChooser;
+    currentChooser = chooser;
     return previous;
 }
 
-FileChooser& FileDialog::chooser() { return *currentChooser; }
+FileChooser& FileDialog::chooser() { return currentChooser ? *currentChooser : qtChooser(); }
 
 } // namespace kvr::ui::qt

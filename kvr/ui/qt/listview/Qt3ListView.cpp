@@ -924,18 +924,24 @@ struct EditOperationRow {
     StandardActionId action; // its menu entry; the create entry is the view's own
 };
 
-const EditOperationRow editOperations[] = {
-    {&Qt3ListView::cutState, &Qt3ListView::cutAvailable, SLOT(cut()), EditCutAction},
-    {&Qt3ListView::copyState, &Qt3ListView::copyAvailable, SLOT(copy()), EditCopyAction},
-    {&Qt3ListView::pasteDefaultState, &Qt3ListView::pasteDefaultAvailable, SLOT(pasteDefault()),
-     EditPasteDefaultAction},
-    {&Qt3ListView::pasteAsValueState, &Qt3ListView::pasteAsValueAvailable, SLOT(pasteAsValue()),
-     EditPasteAsValueAction},
-    {&Qt3ListView::pasteAsReferenceState, &Qt3ListView::pasteAsReferenceAvailable, SLOT(pasteAsReference()),
-     EditPasteAsReferenceAction},
-    {&Qt3ListView::createState, &Qt3ListView::createAvailable, SLOT(create()), NewAction},
-    {&Qt3ListView::deleteState, &Qt3ListView::deleteAvailable, SLOT(del()), EditDeleteAction},
-};
+// Made on first use: SLOT() records where it is written, which is no constant, and
+// nothing is built before main.
+const EditOperationRow* editOperations()
+{
+    static const EditOperationRow rows[] = {
+        {&Qt3ListView::cutState, &Qt3ListView::cutAvailable, SLOT(cut()), EditCutAction},
+        {&Qt3ListView::copyState, &Qt3ListView::copyAvailable, SLOT(copy()), EditCopyAction},
+        {&Qt3ListView::pasteDefaultState, &Qt3ListView::pasteDefaultAvailable, SLOT(pasteDefault()),
+         EditPasteDefaultAction},
+        {&Qt3ListView::pasteAsValueState, &Qt3ListView::pasteAsValueAvailable, SLOT(pasteAsValue()),
+         EditPasteAsValueAction},
+        {&Qt3ListView::pasteAsReferenceState, &Qt3ListView::pasteAsReferenceAvailable, SLOT(pasteAsReference()),
+         EditPasteAsReferenceAction},
+        {&Qt3ListView::createState, &Qt3ListView::createAvailable, SLOT(create()), NewAction},
+        {&Qt3ListView::deleteState, &Qt3ListView::deleteAvailable, SLOT(del()), EditDeleteAction},
+    };
+    return rows;
+}
 
 } // namespace
 
@@ -944,7 +950,7 @@ void Qt3ListView::checkAlterableEditActions(bool forceEmit)
     guardQtEntry("Qt3ListView::checkAlterableEditActions", [&] {
         QTreeWidgetItem* item = currentItem();
         for (int op = CutOp; op <= DeleteOp; ++op) {
-            const EditOperationRow& row = editOperations[op];
+            const EditOperationRow& row = editOperations()[op];
             const int state = (this->*row.state)(item);
             const bool changed = state != editStates_[op];
             editStates_[op] = state;
@@ -963,7 +969,7 @@ void Qt3ListView::clipboardDataChanged()
     guardQtEntry("Qt3ListView::clipboardDataChanged", [&] {
         QTreeWidgetItem* item = currentItem();
         for (int op = PasteDefaultOp; op <= PasteAsReferenceOp; ++op) {
-            const EditOperationRow& row = editOperations[op];
+            const EditOperationRow& row = editOperations()[op];
             const int state = (this->*row.state)(item);
             if (state == editStates_[op])
                 continue;
@@ -994,7 +1000,7 @@ void Qt3ListView::addEditActions(Qt3ContextMenuOwner& owner, QTreeWidgetItem* it
 {
     Qt3PopupMenu& menu = owner.getPopupMenu();
     for (int op = CutOp; op <= DeleteOp; ++op) {
-        const EditOperationRow& row = editOperations[op];
+        const EditOperationRow& row = editOperations()[op];
         const int state = (this->*row.state)(item);
         if (state == 2)
             continue;

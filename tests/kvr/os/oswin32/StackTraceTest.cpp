@@ -15,6 +15,10 @@ __attribute__((noinline)) std::u16string traceFromHere(std::uintptr_t crashAddre
 
 std::string utf8(const std::u16string& text) { return StringConverter::toUtf8(text); }
 
+// Source files and line numbers come from the debug information, which an optimised build
+// without -g does not carry; functions come from the symbol table, which every build has.
+constexpr bool hasDebugInformation = KVR_DEBUG_INFO;
+
 TEST(StackTraceTest, TheTraceListsTheCallersFramesAndEndsWithTheOsLine)
 {
     const std::string plain = utf8(traceFromHere(0));
@@ -29,14 +33,17 @@ TEST(StackTraceTest, TheTraceListsTheCallersFramesAndEndsWithTheOsLine)
     const std::string described =
         utf8(describeAddress(static_cast<std::uintptr_t>(std::stoull(firstFrame, nullptr, 16))));
     EXPECT_NE(described.find("traceFromHere"), std::string::npos) << described;
-    EXPECT_NE(described.find("StackTraceTest.cpp("), std::string::npos) << described;
+    if (hasDebugInformation) {
+        EXPECT_NE(described.find("StackTraceTest.cpp("), std::string::npos) << described;
+    }
 }
 
 TEST(StackTraceTest, AddressesAreDescribedByFunctionFileAndLine)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(&traceFromHere);
     const std::string described = utf8(describeAddress(address));
-    EXPECT_TRUE(std::regex_match(described, std::regex(R"(.*StackTraceTest\.cpp\(1[0-9]\) : 0x[0-9a-f]{16} .*traceFromHere.*)")))
+    const std::string location = hasDebugInformation ? R"(.*StackTraceTest\.cpp\(1[0-9]\))" : R"(.*\([0-9]+\))";
+    EXPECT_TRUE(std::regex_match(described, std::regex(location + R"( : 0x[0-9a-f]{16} .*traceFromHere.*)")))
         << described;
     EXPECT_EQ(describeAddress(0x10), u"");
 }
