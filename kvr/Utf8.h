@@ -6,8 +6,11 @@
 // rule, one per use:
 //   - texts that are shown (messages, descriptions): each maximal invalid part becomes
 //     U+FFFD (decodeReplacing, which StringConverter::fromUtf8 uses);
-//   - names and arguments, where a changed text would name something else: refused
-//     (decodeStrict, or the caller's own error with the offset, as the XML reader's).
+//   - names, where a changed text would name something else: refused (decodeStrict, or
+//     the caller's own error with the offset, as the XML reader's);
+//   - the installer's caption argument: each byte of an invalid sequence is the Latin-1
+//     character of its value, as a caption in the system's single-byte code page arrives
+//     (kvr::app::entry::widenArgument).
 // The host layer keeps its own conversion of host file names, which must survive a
 // round trip byte for byte (host/Text.h); it lies below the framework's core.
 
@@ -48,8 +51,8 @@ std::string encode(std::u16string_view text);
 
 // For texts that are shown: each invalid part becomes U+FFFD (StringConverter::fromUtf8).
 std::u16string decodeReplacing(std::string_view bytes);
-// For names and arguments, which a replaced byte would change: nothing when the bytes
-// are not valid UTF-8.
+// For names, which a replaced byte would change: nothing when the bytes are not valid
+// UTF-8.
 std::optional<std::u16string> decodeStrict(std::string_view bytes);
 
 } // namespace kvr::utf8

@@ -64,17 +64,30 @@ kvr::os::WindowsPath getOwnPath()
 
 } // namespace
 
+std::u16string widenArgument(std::string_view bytes)
+{
+    std::u16string wide;
+    wide.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const utf8::Sequence sequence = utf8::decodeSequence(bytes);
+        if (sequence.status == utf8::Status::Valid) {
+            utf8::appendUtf16(wide, sequence.value);
+            bytes.remove_prefix(sequence.length);
+        } else {
+            wide.push_back(static_cast<unsigned char>(bytes.front()));
+            bytes.remove_prefix(1);
+        }
+    }
+    return wide;
+}
+
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
     CommandLine line;
     if (argc == 2 || argc > 3)
         return line;
     if (argc == 3 && std::strcmp(argv[1], captionOption) == 0) {
-        // A caption whose bytes are not UTF-8 is refused rather than guessed at.
-        std::optional<std::u16string> caption = utf8::decodeStrict(argv[2]);
-        if (!caption)
-            return line;
-        line.caption = std::move(*caption);
+        line.caption = widenArgument(argv[2]);
     }
     line.accepted = true;
     return line;

@@ -18,13 +18,17 @@ enum ExitCode : int {
     ExitNotInstalled = 3,   // the wizard was cancelled or closed before it finished
 };
 
+// An argument's bytes as wide text: UTF-8 where the bytes are valid UTF-8, each byte
+// of an invalid sequence as the Latin-1 character of its value, as a caption written in
+// the system's single-byte code page arrives.
+std::u16string widenArgument(std::string_view bytes);
+
 struct CommandLine {
     bool accepted = false;
     // The text after "/Caption" (compared exactly); empty without the option.
     std::u16string caption;
 };
-// No argument, or two: "/Caption" and its text (valid UTF-8), or two others, which are
-// ignored.
+// No argument, or two: "/Caption" and its text, or two others, which are ignored.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // Steps that run once per process, before the GUI application exists; raises what the

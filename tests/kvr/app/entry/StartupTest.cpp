@@ -36,6 +36,33 @@ namespace {
 
 using namespace kvr::app::entry;
 
+TEST(Startup, ArgumentBytesAreUtf8AndEveryInvalidByteIsLatin1)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string wide;
+    };
+    const Case cases[] = {
+        {"ascii", "Vantrel 1.6", u"Vantrel 1.6"},
+        {"two-byte sequence", "Caf\xC3\xA9", u"Caf\u00E9"},
+        {"three-byte sequence", "\xE2\x82\xAC 5", u"\u20AC 5"},
+        {"four-byte sequence", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a Latin-1 byte alone", "Caf\xE9", u"Caf\u00E9"},
+        {"a sequence cut short at the end", "a\xE2\x82", u"a\u00E2\u0082"},
+        {"a lead byte before ascii", "\xC3(", u"\u00C3("},
+        {"an overlong slash", "\xC0\xAF", u"\u00C0\u00AF"},
+        {"a surrogate", "\xED\xA0\x80", u"\u00ED\u00A0\u0080"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\u00F4\u0090\u0080\u0080"},
+        {"a continuation byte alone", "\x80x", u"\u0080x"},
+        {"empty", "", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(widenArgument(c.bytes), c.wide);
+    }
+}
+
 TEST(Startup, CommandLineRules)
 {
     struct Case {
@@ -49,13 +76,8 @@ TEST(Startup, CommandLineRules)
         {"the option without its text", {"/Caption"}, false, u""},
         {"one other argument", {"Demo"}, false, u""},
         {"the option and its text", {"/Caption", "Vantrel Demo"}, true, u"Vantrel Demo"},
-        // A caption is UTF-8 (kvr/Utf8.h); bytes that are not are refused, not guessed at.
+        {"a caption in Latin-1", {"/Caption", "Caf\xE9"}, true, u"Caf\u00E9"},
         {"a caption in UTF-8", {"/Caption", "Caf\xC3\xA9"}, true, u"Caf\u00E9"},
-        {"a caption of four-byte sequences", {"/Caption", "\xF0\x9F\x98\x80"}, true, u"\U0001F600"},
-        {"a caption in Latin-1", {"/Caption", "Caf\xE9"}, false, u""},
-        {"a caption cut short", {"/Caption", "a\xE2\x82"}, false, u""},
-        {"a caption with an overlong slash", {"/Caption", "\xC0\xAF"}, false, u""},
-        {"a caption with a surrogate", {"/Caption", "\xED\xA0\x80"}, false, u""},
         {"an empty caption", {"/Caption", ""}, true, u""},
         {"the option in other case", {"/caption", "Vantrel Demo"}, true, u""},
         {"two other arguments", {"/Title", "Vantrel Demo"}, true, u""},
