@@ -101,6 +101,11 @@ void ArrayDependencyList::constructData(const SmartPointer<ConversionHandler>& h
                                         const SmartPointer<SmartBody>& passThrough)
 {
     try {
+        // A document whose root address names no array of it has nothing to produce;
+        // every caller takes the result as the data read.
+        if (!rootArray_)
+            throw Exception(LogText(&cat::MSG_ArrayAddressNotDefined, dataInfo_.rootAddress),
+                            KVR_SITE(cat::FNC_constructData, cat::CLS_ArrayDependencyList));
         const SmartPointer<LogSequence> log =
             givenLog ? givenLog : SmartPointer<LogSequence>(new LogHistory(LogHistory::defaultCapacity));
         resolveStaticItems(log);

@@ -112,7 +112,9 @@ public:
     SmartPointer<Array> produce(const SmartPointer<ConversionHandler>& handler, const SmartPointer<LogSequence>& log,
                                 const SmartPointer<SmartBody>& passThrough);
     // Places the nested arrays, restores owners and references, converts older data and
-    // makes the objects. "Conversion aborted." passes unchanged; any other failure
+    // makes the objects. Without a root array (the root address names none of the
+    // document's arrays) it fails with "The array of address ... is not defined.", wrapped
+    // like every failure here. "Conversion aborted." passes unchanged; any other failure
     // becomes "Unable to construct data." with the failure as its cause.
     void constructData(const SmartPointer<ConversionHandler>& handler, const SmartPointer<LogSequence>& log,
                        const SmartPointer<SmartBody>& passThrough);

@@ -4,6 +4,7 @@
 
 #include "support/Deadline.h"
 #include "support/UpgradeFixture.h"
+#include "support/ZipTestSupport.h"
 
 #include "kvr/ProductVersion.h"
 #include "kvr/SoftwareModule.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -150,6 +152,43 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     ASSERT_TRUE(namingPipe);
     EXPECT_EQ(namingPipe->state, Corrupt);
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
+}
+
+// Any local user can plant a user-options archive under the data root. One whose
+// content the readers refuse counts as unreadable; the scan goes on with the others.
+TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
+{
+    const WindowsPath install(u"C:\\Target");
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
+    writeUserOptions(folder(u"1.5\\1.5.3") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    const struct {
+        const char* name;
+        const char16_t* folder;
+        std::function<void(const WindowsPath&)> plant;
+    } planted[] = {
+        // The manifest's root address names no array of the document.
+        {"manifest without its root array", u"1.4\\1.4.0",
+         [](const WindowsPath& file) {
+             ziptest::RawZip zip;
+             zip.entries.emplace_back("__manifest__.xml", "<data ver=\"0.81.0\" root=\"1\"/>", true);
+             writeHostBytes(file, zip.build());
+         }},
+    };
+    for (const auto& p : planted)
+        p.plant(folder(p.folder) + u"Vorn.uopt");
+
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(install);
+    ASSERT_EQ(list.size(), std::size(planted) + 1);
+    const PreviousInstallation* kept = find(list, folder(u"1.5\\1.5.3"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->state, Usable);
+    for (const auto& p : planted) {
+        SCOPED_TRACE(p.name);
+        const PreviousInstallation* entry = find(list, folder(p.folder));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->state, LocationUnknown);
+        EXPECT_TRUE(entry->settingsFile.isEmpty());
+    }
 }
 
 TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)
