@@ -526,12 +526,21 @@ KVR_MESSAGE(MSG_CanNotRenameNameExists, 202,
 
 KVR_LOG_NAME(CLS_CollectionInterface, NS_kvr_base);
 KVR_LOG_NAME(CLS_CollectionBase, NS_kvr_base);
+KVR_LOG_NAME(CLS_Collection, NS_kvr_base);
+KVR_LOG_NAME(FNC_markChanged, NS_kvr_base);
+KVR_LOG_NAME(FNC_findDefault, NS_kvr_base);
 KVR_LOG_NAME(FNC_removeElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_swapElements, NS_kvr_base);
 KVR_LOG_NAME(FNC_getDefaultElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_setDefaultElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_removeDefault, NS_kvr_base);
 KVR_LOG_NAME(FNC_correctNameIfNecessary, NS_kvr_base);
+
+// --- members of settings and log data read from stored data ----------------------------
+KVR_LOG_NAME(CLS_ImageMetaData, NS_kvr_base);
+KVR_LOG_NAME(CLS_DimensionSettingsElement, NS_kvr_base);
+KVR_LOG_NAME(CLS_LogFileData, NS_kvr_base);
+KVR_LOG_NAME(FNC_getDisplaySettings, NS_kvr_base);
 
 // --- most-recently-used caches --------------------------------------------------------
 KVR_LOG_NAME(CLS_Cache, NS_kvr_base);
