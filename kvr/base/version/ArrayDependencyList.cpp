@@ -17,6 +17,9 @@
 #include "kvr/base/version/VersionTransitionController.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace kvr::base {
 
 ArrayDependencyList::ArrayDependencyList() = default;
@@ -157,8 +160,24 @@ void handleInnermostFirst(Items& items, const LogNameEntry& function, Handle han
 
 void ArrayDependencyList::resolveStaticItems(const SmartPointer<LogSequence>& log)
 {
-    handleInnermostFirst(staticItems_, cat::FNC_resolveStaticItems,
-                         [&](StaticDependencyItem& item) { item.addToContainers(*this, log); });
+    // The number of arrays nested in each other down from the item, itself included, as
+    // far as its nested items are placed; an item not listed is one level.
+    std::unordered_map<std::uint32_t, std::uint32_t> levels;
+    handleInnermostFirst(staticItems_, cat::FNC_resolveStaticItems, [&](StaticDependencyItem& item) {
+        std::uint32_t level = 1;
+        if (const auto found = levels.find(item.getKey()); found != levels.end()) {
+            level = found->second;
+            levels.erase(found);
+        }
+        for (const auto& entry : item.getContainers()) {
+            std::uint32_t& containerLevel = levels[entry.first];
+            containerLevel = std::max(containerLevel, level + 1);
+            if (containerLevel > nestingLimit_)
+                throw Exception(LogText(&cat::MSG_ArraysNestedTooDeep, nestingLimit_),
+                                KVR_SITE(cat::FNC_resolveStaticItems, cat::CLS_ArrayDependencyList));
+        }
+        item.addToContainers(*this, log);
+    });
 }
 
 namespace {

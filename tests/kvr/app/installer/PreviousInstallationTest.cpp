@@ -232,6 +232,14 @@ TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
                                                     {nested(kvr::base::ImageMetaData::creationTimeKey, 3)})
                                          .add(3, 0, {}));
          }},
+        // Arrays nested through their addresses deeper than the stack reaches.
+        {"user settings nested twenty thousand levels deep", u"1.4\\1.4.3",
+         [&](const WindowsPath& file) {
+             SavedDocument document(current);
+             for (int address = 1; address < 20000; ++address)
+                 document.add(address, 0, {nested(u"n", address + 1)});
+             plantUserSettings(file, document.add(20000, 0, {}));
+         }},
         // Whatever reader misses a check, its fatal error ends the reading of this one
         // archive only.
         {"a stored object whose reading raises a fatal error", u"1.4\\1.4.2",
