@@ -1,7 +1,12 @@
 // Filling a large array by identifier, looking every element up once, and changing
-// every element once, with no listener attached.
+// every element once, with no listener attached; putting together a read chain of
+// nested arrays, containers at lower addresses than their contents as our writer
+// numbers them.
 
 #include "kvr/base/array/Array.h"
+#include "kvr/base/log/LogSequence.h"
+#include "kvr/base/version/ArrayDependencyList.h"
+#include "kvr/base/version/ConversionHandler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +109,38 @@ void changeByIdentifier(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * elementCount);
 }
 
+// The chain as the reader leaves it, array k waiting for array k + 1; then produced.
+void resolveNestedChain(benchmark::State& state)
+{
+    const auto levels = static_cast<std::uint32_t>(state.range(0));
+    const kvr::Iid silent = kvr::Iid::silent();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SmartPointer<kvr::base::ArrayDependencyList> list(new kvr::base::ArrayDependencyList);
+        list->setNestingLimit(levels);
+        list->setKeepAsRead(true);
+        std::vector<SmartPointer<Array>> arrays;
+        arrays.reserve(levels);
+        for (std::uint32_t key = 1; key <= levels; ++key) {
+            arrays.emplace_back(new Array);
+            list->addArray(key, kvr::base::ArrayDependencyItemType::Array, arrays.back(), 0, 0);
+        }
+        for (std::uint32_t key = 1; key < levels; ++key) {
+            arrays[key - 1]->addNil(u"n", silent);
+            list->addDependency(key, 0, key + 1);
+        }
+        list->setRootArray(arrays.front());
+        list->setDataInfo(1, kvr::Vrm(0, 81, 0, 0), kvr::Vrm(0, 81, 0, 0));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list->produce({}, {}, {}).get());
+        state.PauseTiming();
+        list.release();
+        arrays.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(fillByIdentifier)->Unit(benchmark::kMillisecond);
 BENCHMARK(lookUpByIdentifier)->Unit(benchmark::kMillisecond);
 BENCHMARK(lookUpMissing);
@@ -111,3 +148,4 @@ BENCHMARK(fillAndLookUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(changeByIdentifier)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK(resolveNestedChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -526,12 +526,21 @@ KVR_MESSAGE(MSG_CanNotRenameNameExists, 202,
 
 KVR_LOG_NAME(CLS_CollectionInterface, NS_kvr_base);
 KVR_LOG_NAME(CLS_CollectionBase, NS_kvr_base);
+KVR_LOG_NAME(CLS_Collection, NS_kvr_base);
+KVR_LOG_NAME(FNC_markChanged, NS_kvr_base);
+KVR_LOG_NAME(FNC_findDefault, NS_kvr_base);
 KVR_LOG_NAME(FNC_removeElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_swapElements, NS_kvr_base);
 KVR_LOG_NAME(FNC_getDefaultElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_setDefaultElement, NS_kvr_base);
 KVR_LOG_NAME(FNC_removeDefault, NS_kvr_base);
 KVR_LOG_NAME(FNC_correctNameIfNecessary, NS_kvr_base);
+
+// --- members of settings and log data read from stored data ----------------------------
+KVR_LOG_NAME(CLS_ImageMetaData, NS_kvr_base);
+KVR_LOG_NAME(CLS_DimensionSettingsElement, NS_kvr_base);
+KVR_LOG_NAME(CLS_LogFileData, NS_kvr_base);
+KVR_LOG_NAME(FNC_getDisplaySettings, NS_kvr_base);
 
 // --- most-recently-used caches --------------------------------------------------------
 KVR_LOG_NAME(CLS_Cache, NS_kvr_base);
@@ -654,6 +663,8 @@ KVR_MESSAGE(MSG_ArrayAddressNotDefined, 636, u"\uE000The array of address [%1|Ad
 KVR_MESSAGE(MSG_ObjectOfWrongClass, 637, u"\uE000The object made for UID=[%1|UID] is of another class.",
             NS_kvr_base);
 KVR_MESSAGE(MSG_ArrayHasNoDependencyItem, 638, u"\uE000The array has no dependency item.", NS_kvr_base);
+KVR_MESSAGE(MSG_ArraysNestedTooDeep, 639,
+            u"\uE000The arrays of the data are nested deeper than [%1|Limit] levels.", NS_kvr_base);
 
 KVR_LOG_NAME(CLS_ArrayProducer, NS_kvr_base);
 KVR_LOG_NAME(CLS_DynamicDependencyItem, NS_kvr_base);

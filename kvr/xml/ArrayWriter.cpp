@@ -122,38 +122,55 @@ void ArrayWriter::write(const base::StreamPointer& stream, std::uint16_t moduleI
 
 void ArrayWriter::collectArrays(Walk& walk, std::int32_t kind, const SmartPointer<Array>& array, const void* identity)
 {
-    ArrayInfo& info = addresses_[identity];
-    info.kind = kind;
-    info.address = nextAddress_++;
-    info.array = array;
-    byAddress_.push_back(&info);
+    // Depth first in element order, with the path down kept here rather than on the call
+    // stack: a tree may nest deeper than the stack reaches.
+    struct Level {
+        SmartPointer<Array> array;
+        std::uint32_t size;
+        std::uint32_t next;
+    };
+    std::vector<Level> path;
+    const auto enter = [&](std::int32_t enteredKind, const SmartPointer<Array>& entered, const void* enteredIdentity) {
+        ArrayInfo& info = addresses_[enteredIdentity];
+        info.kind = enteredKind;
+        info.address = nextAddress_++;
+        info.array = entered;
+        byAddress_.push_back(&info);
 
-    if (kind == ArrayDependencyItemType::Customizable && array->beginModification())
-        walk.transactions.push(std::make_unique<base::InformOccasionTransaction<Array>>(array.get()));
+        if (enteredKind == ArrayDependencyItemType::Customizable && entered->beginModification())
+            walk.transactions.push(std::make_unique<base::InformOccasionTransaction<Array>>(entered.get()));
 
-    const std::uint32_t uid = array->getTypeUid();
-    if (uid != 0 && walk.uids.find(uid) == walk.uids.end()) {
-        const base::VersionTransitionRegistry& registry =
-            registry_ ? *registry_ : base::VersionTransitionRegistry::global();
-        registry.getMaximumVrm(static_cast<std::int32_t>(uid), true, walk.referenceVersion, walk.latestVersion);
-        walk.uids.insert(uid);
-    }
+        const std::uint32_t uid = entered->getTypeUid();
+        if (uid != 0 && walk.uids.find(uid) == walk.uids.end()) {
+            const base::VersionTransitionRegistry& registry =
+                registry_ ? *registry_ : base::VersionTransitionRegistry::global();
+            registry.getMaximumVrm(static_cast<std::int32_t>(uid), true, walk.referenceVersion, walk.latestVersion);
+            walk.uids.insert(uid);
+        }
+        path.push_back({entered, entered->getSize(), 0});
+    };
 
-    const std::uint32_t size = array->getSize();
-    for (std::uint32_t index = 0; index < size; ++index) {
-        if (!array->isElementPersistent(index))
+    enter(kind, array, identity);
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.size) {
+            path.pop_back();
             continue;
-        const base::ValueType& value = *array->getValue(index);
+        }
+        const std::uint32_t index = level.next++;
+        // `level` is not used past this point: entering an array may move the path.
+        const SmartPointer<Array> current = level.array;
+        if (!current->isElementPersistent(index))
+            continue;
+        const base::ValueType& value = *current->getValue(index);
         if (value.getType() == ValueTypeIds::Array) {
             const SmartPointer<Array> nested = value.toArray(false);
             if (!nested)
                 continue;
             const void* nestedIdentity = dynamic_cast<const void*>(nested.get());
             if (addresses_.find(nestedIdentity) == addresses_.end())
-                collectArrays(walk,
-                              isCustomizable(*nested) ? ArrayDependencyItemType::Customizable
-                                                      : ArrayDependencyItemType::Array,
-                              nested, nestedIdentity);
+                enter(isCustomizable(*nested) ? ArrayDependencyItemType::Customizable : ArrayDependencyItemType::Array,
+                      nested, nestedIdentity);
         } else if (value.getType() == ValueTypeIds::Storable) {
             const SmartPointer<base::Storable> storable = value.getStorable();
             if (!storable)
@@ -170,7 +187,7 @@ void ArrayWriter::collectArrays(Walk& walk, std::int32_t kind, const SmartPointe
                 if (node && node->getArray() == made.get())
                     member->setBackwardPointer(nullptr);
             }
-            collectArrays(walk, ArrayDependencyItemType::Storable, made, storableIdentity);
+            enter(ArrayDependencyItemType::Storable, made, storableIdentity);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "kvr/app/installer/PreviousInstallation.h"
 
 #include "kvr/Exception.h"
+#include "kvr/Log.h"
 #include "kvr/SoftwareModule.h"
 #include "kvr/Translation.h"
 #include "kvr/base/array/Array.h"
@@ -50,6 +51,24 @@ WindowsPath namedSettingsFile(const WindowsPath& archivePath, const WindowsPath&
     return path->getPath().isRelative() ? archiveFolder / path->getPath() : path->getPath();
 }
 
+// Runs `read` over one earlier installation's files, which any local user can plant:
+// false when it fails. A fatal error raised there means a reader missed a check on
+// what it read; everything made from the file is discarded as the error unwinds, so it
+// is logged as what it is and ends only the reading of this installation, not the
+// installer.
+template <class Read>
+bool readOutsideInput(Read read)
+{
+    try {
+        read();
+        return true;
+    } catch (const Exception&) {
+    } catch (const FatalException& failure) {
+        Log::write(failure);
+    }
+    return false;
+}
+
 // The last component of getDataDirectory().
 WindowsPath ownDataFolderName() { return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1))); }
 
@@ -75,13 +94,10 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
     const WindowsPath folder = root / relDir;
     SettingsFileState state = LocationUnknown;
     WindowsPath settingsFile;
-    try {
-        settingsFile = namedSettingsFile(root / relative, folder);
-        if (!settingsFile.isEmpty())
-            state = FileSystem::isFile(settingsFile) ? Usable : NotFound;
-    } catch (const Exception&) {
+    if (!readOutsideInput([&] { settingsFile = namedSettingsFile(root / relative, folder); }))
         settingsFile = WindowsPath();
-    }
+    else if (!settingsFile.isEmpty())
+        state = FileSystem::isFile(settingsFile) ? Usable : NotFound;
     installations.emplace_back(false, folder, state, settingsFile, version);
 }
 
@@ -114,7 +130,7 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
     if (state != Usable)
         return;
     kvr::os::WindowsFileProperties(settingsFile).getLastWriteTime(fileDate);
-    try {
+    const bool read = readOutsideInput([&] {
         const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(
             settingsFile, kvr::util::Archive::ModeReadOnly, false);
         // Opened for reading, the archive has read its manifest if it has one.
@@ -132,10 +148,9 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
         kvr::mch::cmm::CmmProperties properties;
         properties.fromArray(*holder->getArray(u"Data"), false);
         serialNumber = properties.getSerialNumber().toWString();
-    } catch (const Exception&) {
-        if (this->state != NewerVersion)
-            this->state = Corrupt;
-    }
+    });
+    if (!read && this->state != NewerVersion)
+        this->state = Corrupt;
 }
 
 bool PreviousInstallation::isSettingsFileInOwnDirectory() const

@@ -104,6 +104,16 @@ ValueTypeId referenceTargetType(const ValueType& value)
 
 Array::Array() : identifierIndex_(std::make_unique<detail::ArrayIdentifierIndex>()) {}
 
+namespace {
+
+// Destroying an array destroys the arrays that only it holds, and theirs in turn. The
+// outermost destruction on a thread collects the nested arrays here and releases them
+// one after the other, so that a deep tree costs a loop instead of a recursion as deep
+// as the tree.
+thread_local std::vector<SmartPointer<Array>>* nestedToRelease = nullptr;
+
+} // namespace
+
 Array::~Array()
 {
     destroying_ = true;
@@ -113,11 +123,33 @@ Array::~Array()
     }
     current_ = nullptr;
     identifierIndex_->clear();
-    std::vector<ArrayElement*> elements = std::exchange(elements_, {});
-    for (ArrayElement* element : elements)
+
+    std::vector<SmartPointer<Array>> own;
+    const bool outermost = nestedToRelease == nullptr;
+    if (outermost)
+        nestedToRelease = &own;
+    std::vector<SmartPointer<Array>>& nested = *nestedToRelease;
+    // The element goes first (its node lets go of the nested array's backward pointer);
+    // the nested array waits in the list.
+    const auto destroy = [&nested](ArrayElement* element) {
+        const ValueType* value = element->getValue();
+        if (value && value->getType() == valueType)
+            if (SmartPointer<Array> array = value->toArray(false))
+                nested.push_back(std::move(array));
         delete element;
+    };
+    for (ArrayElement* element : std::exchange(elements_, {}))
+        destroy(element);
     for (const auto& retired : std::exchange(retired_, {}))
-        delete retired.first;
+        destroy(retired.first);
+    if (!outermost)
+        return;
+    while (!own.empty()) {
+        // Released at the end of the step; its own nested arrays join the list.
+        const SmartPointer<Array> next = std::move(own.back());
+        own.pop_back();
+    }
+    nestedToRelease = nullptr;
 }
 
 void Array::reserve(std::uint32_t count)

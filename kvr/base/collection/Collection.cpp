@@ -1,5 +1,6 @@
 #include "kvr/base/collection/Collection.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/value/ValueType.h"
 
 namespace kvr::base {
@@ -30,7 +31,8 @@ void Collection::markChanged()
     {
         ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
         const SmartPointer<SimpleNameGenerator> generator =
-            smartPointerDowncast<SimpleNameGenerator>(getStorable(std::u16string_view(nameGeneratorKey)));
+            requiredStoredAs<SimpleNameGenerator>(getStorable(std::u16string_view(nameGeneratorKey)),
+                                                  KVR_SITE(cat::FNC_markChanged, cat::CLS_Collection));
         generator->addWatchedArray(*getElements());
         nameGenerator_ = generator;
         remove(std::u16string_view(nameGeneratorKey), Iid::silent());
@@ -63,7 +65,7 @@ SmartPointer<Element> Collection::findDefault() const
 {
     if (!Array::contains(defaultKey))
         return {};
-    return smartPointerDowncast<Element>(getArray(std::u16string_view(defaultKey)));
+    return storedAs<Element>(getArray(std::u16string_view(defaultKey)), KVR_SITE(cat::FNC_findDefault, cat::CLS_Collection));
 }
 
 SmartPointer<Element> Collection::findDefaultOrFirst() const
@@ -73,7 +75,7 @@ SmartPointer<Element> Collection::findDefaultOrFirst() const
     const SmartPointer<Array> elements = getElements();
     if (elements->getSize() == 0)
         return {};
-    return smartPointerDowncast<Element>(elements->getArray(std::uint32_t{0}));
+    return storedAs<Element>(elements->getArray(std::uint32_t{0}), KVR_SITE(cat::FNC_findDefault, cat::CLS_Collection));
 }
 
 std::u16string Collection::getDefaultName() const

@@ -4,6 +4,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/base/array/ArrayChange.h"
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/link/ArrayElementNode.h"
 #include "kvr/base/custom/CustomizableChange.h"
 #include "kvr/base/link/DisplayName.h"
@@ -41,22 +42,22 @@ std::uint32_t CollectionBase::getIndex(std::u16string_view name) const { return 
 
 SmartPointer<Element> CollectionBase::getElement(std::uint32_t index)
 {
-    return smartPointerDowncast<Element>(getElements()->getArray(index));
+    return storedAs<Element>(getElements()->getArray(index), KVR_SITE(cat::FNC_getElement, cat::CLS_CollectionBase));
 }
 
 SmartPointer<const Element> CollectionBase::getElement(std::uint32_t index) const
 {
-    return smartPointerDowncast<Element>(getElements()->getArray(index));
+    return storedAs<Element>(getElements()->getArray(index), KVR_SITE(cat::FNC_getElement, cat::CLS_CollectionBase));
 }
 
 SmartPointer<Element> CollectionBase::getElement(std::u16string_view name)
 {
-    return smartPointerDowncast<Element>(getElements()->getArray(name));
+    return storedAs<Element>(getElements()->getArray(name), KVR_SITE(cat::FNC_getElement, cat::CLS_CollectionBase));
 }
 
 SmartPointer<const Element> CollectionBase::getElement(std::u16string_view name) const
 {
-    return smartPointerDowncast<Element>(getElements()->getArray(name));
+    return storedAs<Element>(getElements()->getArray(name), KVR_SITE(cat::FNC_getElement, cat::CLS_CollectionBase));
 }
 
 void CollectionBase::correctNameIfNecessary(const Element& element, std::u16string& name)

@@ -2,6 +2,7 @@
 
 #include "kvr/base/array/Array.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include <typeinfo>
 
 namespace kvr::base {
@@ -11,13 +12,11 @@ namespace {
 constexpr char16_t sequencesKey[] = u"Sequences";
 constexpr char16_t handlerKey[] = u"LogHandler";
 
-// A stored object that must be of class T: another class is the fatal downcast error,
-// a missing object the fatal invalid-body error.
+// A stored object that must be there and of class T.
 template <class T>
-SmartPointer<T> storedAs(const SmartPointer<Storable>& storable)
+SmartPointer<T> requiredMember(const SmartPointer<Storable>& storable)
 {
-    storable.getValidBody();
-    return smartPointerDowncast<T>(storable);
+    return requiredStoredAs<T>(storable, KVR_SITE(cat::FNC_fromArray, cat::CLS_LogFileData));
 }
 
 } // namespace
@@ -77,12 +76,12 @@ void LogFileData::fromArray(const Array& array, bool)
     sequences->reserve(stored->getSize());
     sequences->allowDuplicateIds();
     for (std::uint32_t index = 0; index < stored->getSize(); ++index) {
-        const SmartPointer<LogSequence> sequence = storedAs<LogSequence>(stored->getStorable(index));
+        const SmartPointer<LogSequence> sequence = requiredMember<LogSequence>(stored->getStorable(index));
         sequences->addStorable(sequence->getName(), sequence, Iid::null());
     }
     SmartPointer<DefaultLogHandler> handler;
     if (array.contains(handlerKey))
-        handler = storedAs<DefaultLogHandler>(array.getStorable(handlerKey));
+        handler = requiredMember<DefaultLogHandler>(array.getStorable(handlerKey));
     sequences_ = sequences;
     handler_ = handler;
 }

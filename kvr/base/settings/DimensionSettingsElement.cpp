@@ -1,5 +1,6 @@
 #include "kvr/base/settings/DimensionSettingsElement.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Quantity.h"
@@ -41,8 +42,8 @@ SmartPointer<DimensionDisplayCtm> DimensionSettingsElement::getDisplaySettings(s
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
     if (!hasSettings(quantityId))
         return {};
-    return smartPointerDowncast<DimensionDisplayCtm>(
-        getArray(std::u16string_view(Quantity::getName(quantityId))));
+    return storedAs<DimensionDisplayCtm>(getArray(std::u16string_view(Quantity::getName(quantityId))),
+                                         KVR_SITE(cat::FNC_getDisplaySettings, cat::CLS_DimensionSettingsElement));
 }
 
 void DimensionSettingsElement::createParameterSet(const ParameterCreationOptions& options,

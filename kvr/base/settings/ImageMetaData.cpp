@@ -1,5 +1,6 @@
 #include "kvr/base/settings/ImageMetaData.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
 
 namespace kvr::base {
@@ -16,7 +17,8 @@ void ImageMetaData::fromArray(const Array& array, bool)
         creationTime_.setInvalid();
         return;
     }
-    creationTime_ = smartPointerDowncast<AnsiTimeCustomizable>(stored)->getTime();
+    creationTime_ =
+        storedAs<AnsiTimeCustomizable>(stored, KVR_SITE(cat::FNC_fromArray, cat::CLS_ImageMetaData))->getTime();
 }
 
 } // namespace kvr::base

@@ -17,6 +17,12 @@
 #include "kvr/base/version/VersionTransitionController.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
 namespace kvr::base {
 
 ArrayDependencyList::ArrayDependencyList() = default;
@@ -101,6 +107,11 @@ void ArrayDependencyList::constructData(const SmartPointer<ConversionHandler>& h
                                         const SmartPointer<SmartBody>& passThrough)
 {
     try {
+        // A document whose root address names no array of it has nothing to produce;
+        // every caller takes the result as the data read.
+        if (!rootArray_)
+            throw Exception(LogText(&cat::MSG_ArrayAddressNotDefined, dataInfo_.rootAddress),
+                            KVR_SITE(cat::FNC_constructData, cat::CLS_ArrayDependencyList));
         const SmartPointer<LogSequence> log =
             givenLog ? givenLog : SmartPointer<LogSequence>(new LogHistory(LogHistory::defaultCapacity));
         resolveStaticItems(log);
@@ -124,27 +135,50 @@ void ArrayDependencyList::constructData(const SmartPointer<ConversionHandler>& h
 
 namespace {
 
-// Handles, walk after walk in key order, every item that waits for nothing more, and
-// removes it before looking at the next one, so that an item whose last nested array was
-// just handled is handled in the same walk. A walk that handles nothing while items remain
-// means arrays that contain each other.
+// Where the item's array is held: by container key.
+const StaticDependencyItem::Containers& containersOf(const StaticDependencyItem& item) { return item.getContainers(); }
+const DynamicDependencyItem::ContainerLinks& containersOf(const DynamicDependencyItem& item)
+{
+    return item.getContainerLinks();
+}
+
+// Handles every item once nothing nested in it is pending, and removes it, in the order
+// of walks repeated in key order until the table is empty: an item whose last nested
+// item is handled during a walk is handled in the same walk when its key comes later,
+// else in the next. Only the items that are ready are kept in order, and only the
+// containers of the item just handled can become ready, so that the work grows with the
+// number of items and containers instead of with the number of items times the depth.
+// Items left when none is ready are arrays that contain each other.
 template <class Items, class Handle>
 void handleInnermostFirst(Items& items, const LogNameEntry& function, Handle handle)
 {
+    std::set<std::uint32_t> ready;
+    for (const auto& [key, item] : items)
+        if (item->getPendingCount() == 0)
+            ready.insert(ready.end(), key);
+    std::optional<std::uint32_t> last;
+    std::vector<std::uint32_t> containerKeys;
     while (!items.empty()) {
-        bool handled = false;
-        for (auto entry = items.begin(); entry != items.end();) {
-            if (entry->second->getPendingCount() != 0) {
-                ++entry;
-                continue;
-            }
-            handle(*entry->second);
-            entry = items.erase(entry);
-            handled = true;
-        }
-        if (!handled)
+        auto next = last ? ready.upper_bound(*last) : ready.begin();
+        if (next == ready.end())
+            next = ready.begin();
+        if (next == ready.end())
             throw Exception(LogTextBase(&cat::MSG_ArraysContainEachOther),
                             KVR_SITE(function, cat::CLS_ArrayDependencyList));
+        const std::uint32_t key = *next;
+        ready.erase(next);
+        last = key;
+        const auto entry = items.find(key);
+        auto& item = *entry->second;
+        handle(item);
+        containerKeys.clear();
+        for (const auto& container : containersOf(item))
+            containerKeys.push_back(container.first);
+        items.erase(entry);
+        for (const std::uint32_t containerKey : containerKeys)
+            if (const auto container = items.find(containerKey);
+                container != items.end() && container->second->getPendingCount() == 0)
+                ready.insert(containerKey);
     }
 }
 
@@ -152,8 +186,24 @@ void handleInnermostFirst(Items& items, const LogNameEntry& function, Handle han
 
 void ArrayDependencyList::resolveStaticItems(const SmartPointer<LogSequence>& log)
 {
-    handleInnermostFirst(staticItems_, cat::FNC_resolveStaticItems,
-                         [&](StaticDependencyItem& item) { item.addToContainers(*this, log); });
+    // The number of arrays nested in each other down from the item, itself included, as
+    // far as its nested items are placed; an item not listed is one level.
+    std::unordered_map<std::uint32_t, std::uint32_t> levels;
+    handleInnermostFirst(staticItems_, cat::FNC_resolveStaticItems, [&](StaticDependencyItem& item) {
+        std::uint32_t level = 1;
+        if (const auto found = levels.find(item.getKey()); found != levels.end()) {
+            level = found->second;
+            levels.erase(found);
+        }
+        for (const auto& entry : item.getContainers()) {
+            std::uint32_t& containerLevel = levels[entry.first];
+            containerLevel = std::max(containerLevel, level + 1);
+            if (containerLevel > nestingLimit_)
+                throw Exception(LogText(&cat::MSG_ArraysNestedTooDeep, nestingLimit_),
+                                KVR_SITE(cat::FNC_resolveStaticItems, cat::CLS_ArrayDependencyList));
+        }
+        item.addToContainers(*this, log);
+    });
 }
 
 namespace {

@@ -78,6 +78,14 @@ public:
     void setDataInfo(std::uint32_t rootAddress, const Vrm& dataVersion, const Vrm& savedCurrentDataVersion);
     // Before parsing: keep the data as read (no conversion, no objects made).
     void setKeepAsRead(bool keepAsRead) { keepAsRead_ = keepAsRead; }
+    // How many arrays a document may nest in each other through its addresses, the
+    // outermost and the innermost counted. The element depth of the document stays flat
+    // however deep its arrays nest, and everything that walks a finished tree descends
+    // once per level; deeper data fails to construct with "The arrays of the data are
+    // nested deeper than ... levels.".
+    static constexpr std::uint32_t defaultNestingLimit = 256;
+    void setNestingLimit(std::uint32_t limit) { nestingLimit_ = limit; }
+    std::uint32_t getNestingLimit() const { return nestingLimit_; }
     bool isKeptAsRead() const { return keepAsRead_; }
 
     // --- lookups -----------------------------------------------------------------------
@@ -112,7 +120,9 @@ public:
     SmartPointer<Array> produce(const SmartPointer<ConversionHandler>& handler, const SmartPointer<LogSequence>& log,
                                 const SmartPointer<SmartBody>& passThrough);
     // Places the nested arrays, restores owners and references, converts older data and
-    // makes the objects. "Conversion aborted." passes unchanged; any other failure
+    // makes the objects. Without a root array (the root address names none of the
+    // document's arrays) it fails with "The array of address ... is not defined.", wrapped
+    // like every failure here. "Conversion aborted." passes unchanged; any other failure
     // becomes "Unable to construct data." with the failure as its cause.
     void constructData(const SmartPointer<ConversionHandler>& handler, const SmartPointer<LogSequence>& log,
                        const SmartPointer<SmartBody>& passThrough);
@@ -206,6 +216,7 @@ private:
     Storables storables_;
     References references_;
     bool keepAsRead_ = false;
+    std::uint32_t nestingLimit_ = defaultNestingLimit;
     std::uint32_t keyCounter_ = 0xFFFFFFFF;
     SmartPointer<VersionTransitionController> controller_;
     const VersionTransitionRegistry* registry_ = nullptr;

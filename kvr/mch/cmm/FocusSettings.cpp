@@ -1,5 +1,6 @@
 #include "kvr/mch/cmm/FocusSettings.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
@@ -9,6 +10,7 @@
 #include "kvr/dev/MovementParametersCtm.h"
 #include "kvr/geom/TargetStyles.h"
 #include "kvr/mch/cmm/CmmTexts.h"
+#include "kvr/mch/cmm/Messages.h"
 #include "kvr/mch/cmm/MoveSettings.h"
 
 namespace kvr::mch::cmm {
@@ -41,9 +43,10 @@ void FocusMoveSettingsElm::createParameterSet(const ParameterCreationOptions& op
                                   Texts::rangeDescription, u"", u"", UnitManager::getDisplayUnit(QuantityPositiveLength),
                                   1.0, 0.25, 25.0, SmartPointer<Array>(), u'.'),
                               originator);
-    const auto movement = smartPointerDowncast<dev::MovementParametersCtm>(
-        getArray(std::u16string_view(Texts::movementSettingsKey)));
-    const auto style = smartPointerDowncast<geom::trg::FocusStyle>(getArray(std::u16string_view(Texts::styleKey)));
+    const LogLocation site = KVR_SITE(cat::FNC_createParameterSet, cat::CLS_FocusMoveSettingsElement);
+    const auto movement =
+        requiredStoredAs<dev::MovementParametersCtm>(getArray(std::u16string_view(Texts::movementSettingsKey)), site);
+    const auto style = requiredStoredAs<geom::trg::FocusStyle>(getArray(std::u16string_view(Texts::styleKey)), site);
     SmartPointer<Parameter> nested;
     addCustomizableParameter(nested, *movement, Texts::movementSettingsKey,
                              u"Movement Parameters", options, Texts::emptyDescription, parameterSet, originator);

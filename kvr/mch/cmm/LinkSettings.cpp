@@ -1,8 +1,10 @@
 #include "kvr/mch/cmm/LinkSettings.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/dev/LinkMoveSettings.h"
 #include "kvr/dev/MovementParametersCtm.h"
 #include "kvr/mch/cmm/CmmTexts.h"
+#include "kvr/mch/cmm/Messages.h"
 
 namespace kvr::mch::cmm {
 
@@ -27,7 +29,8 @@ void LinkMoveSettingsElement::setDefaults()
 SmartPointer<MovementParametersCtm> LinkMoveSettingsElement::getMovementParameters() const
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return smartPointerDowncast<MovementParametersCtm>(getArray(std::u16string_view(Texts::movementSettingsKey)));
+    return storedAs<MovementParametersCtm>(getArray(std::u16string_view(Texts::movementSettingsKey)),
+                                           KVR_SITE(cat::FNC_getMovementParameters, cat::CLS_LinkMoveSettingsElement));
 }
 
 void LinkMoveSettingsElement::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,

@@ -30,6 +30,10 @@ KVR_LOG_NAME(CLS_TouchSettingsElement, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_CmmDefaults, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_PoqProduct, NS_kvr_mch_cmm);
 KVR_LOG_NAME(CLS_ArrayTransitions, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_VideoMoveSettingsElement, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_FocusMoveSettingsElement, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_LinkMoveSettingsElement, NS_kvr_mch_cmm);
+KVR_LOG_NAME(CLS_PatternOfDistribution, NS_kvr_mch_cmm);
 
 // The library's three numbered source locations: a number with the library's namespace
 // record. The sites of this program name their file and line (KVR_SITE) and read none
@@ -47,6 +51,9 @@ KVR_LOG_NAME(FNC_checkAcceleration, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_addToArray, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_fromArray, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_fromStored, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_createParameterSet, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_getMovementParameters, NS_kvr_mch_cmm);
+KVR_LOG_NAME(FNC_getArray, NS_kvr_mch_cmm);
 KVR_LOG_NAME(FNC_v1_3_2_23_1_Transition, NS_kvr_mch_cmm);
 
 } // namespace kvr::mch::cmm::cat

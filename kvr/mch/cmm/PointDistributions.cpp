@@ -1,5 +1,6 @@
 #include "kvr/mch/cmm/PointDistributions.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/custom/Customizable.h"
 #include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/numberparam/UIntParameter.h"
@@ -7,6 +8,7 @@
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/mch/cmm/CmmTexts.h"
+#include "kvr/mch/cmm/Messages.h"
 
 namespace kvr::mch::cmm {
 
@@ -255,7 +257,8 @@ void addDefaultDistribution(PatternOfDistribution& pattern, const char16_t* key)
 template <class Kind>
 SmartPointer<Kind> nestedDistribution(const PatternOfDistribution& pattern, const char16_t* key)
 {
-    return smartPointerDowncast<Kind>(pattern.getArray(std::u16string_view(key)));
+    return storedAs<Kind>(pattern.getArray(std::u16string_view(key)),
+                          KVR_SITE(cat::FNC_getArray, cat::CLS_PatternOfDistribution));
 }
 
 } // namespace

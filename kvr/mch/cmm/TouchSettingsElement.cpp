@@ -1,6 +1,7 @@
 #include "kvr/mch/cmm/TouchSettingsElement.h"
 
 #include "kvr/Log.h"
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/numberparam/BoolParameter.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/numberparam/UIntParameter.h"
@@ -33,7 +34,8 @@ SmartPointer<MovementParametersCtm> movementRecord(const dev::MovementParameters
 template <class Nested>
 SmartPointer<Nested> nestedRecord(const Array& element, const char16_t* key)
 {
-    return smartPointerDowncast<Nested>(element.getArray(std::u16string_view(key)));
+    return storedAs<Nested>(element.getArray(std::u16string_view(key)),
+                            KVR_SITE(cat::FNC_getArray, cat::CLS_TouchSettingsElement));
 }
 
 // `available` is the distance within which the move must reach or leave `velocity` at

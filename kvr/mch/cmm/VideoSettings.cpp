@@ -1,5 +1,6 @@
 #include "kvr/mch/cmm/VideoSettings.h"
 
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/numberparam/BoolParameter.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/Parameter.h"
@@ -10,6 +11,7 @@
 #include "kvr/geom/TargetStyles.h"
 #include "kvr/math/GeometrySettings.h"
 #include "kvr/mch/cmm/CmmTexts.h"
+#include "kvr/mch/cmm/Messages.h"
 #include "kvr/mch/cmm/MoveSettings.h"
 
 namespace kvr::mch::cmm {
@@ -51,11 +53,12 @@ void VideoMoveSettingsElm::createParameterSet(const ParameterCreationOptions& op
                                                               u"false", u"true", false),
                               originator);
 
-    const auto direction = smartPointerDowncast<math::Direction3DCtm>(
-        getArray(std::u16string_view(Texts::preferredDirectionKey)));
-    const auto style = smartPointerDowncast<geom::trg::NominalStyle>(getArray(std::u16string_view(Texts::styleKey)));
-    const auto movement = smartPointerDowncast<dev::MovementParametersCtm>(
-        getArray(std::u16string_view(Texts::movementSettingsKey)));
+    const LogLocation site = KVR_SITE(cat::FNC_createParameterSet, cat::CLS_VideoMoveSettingsElement);
+    const auto direction =
+        requiredStoredAs<math::Direction3DCtm>(getArray(std::u16string_view(Texts::preferredDirectionKey)), site);
+    const auto style = requiredStoredAs<geom::trg::NominalStyle>(getArray(std::u16string_view(Texts::styleKey)), site);
+    const auto movement =
+        requiredStoredAs<dev::MovementParametersCtm>(getArray(std::u16string_view(Texts::movementSettingsKey)), site);
     SmartPointer<Parameter> nested;
     addCustomizableParameter(nested, *direction, Texts::preferredDirectionKey, Texts::names[2], options,
                              Texts::descriptions[2], parameterSet, originator);

@@ -194,5 +194,28 @@ TEST(ArrayWriter, HoldsSettingsObjectsInModificationUntilTheDocumentEnds)
     }
 }
 
+// A tree may nest deeper than the stack reaches: the walk that gives the addresses keeps
+// its path in the writer, and the arrays are written once each, outermost first.
+TEST(ArrayWriter, WritesATreeNestedAHundredThousandLevelsDeep)
+{
+    constexpr int levels = 100000;
+    SmartPointer<Array> root(new Array);
+    Array* last = root.get();
+    for (int level = 1; level < levels; ++level) {
+        SmartPointer<Array> next(new Array);
+        last->addArray(u"n", next, silent);
+        last = next.get();
+    }
+    SmartPointer<base::MemoryStream> stream(new base::MemoryStream(4096));
+    ArrayWriter::writeArray(base::StreamPointer(stream.get()), moduleId, root, &dependencytest::testRegistry());
+    const std::u16string text = utf16Text(bytesOf(*stream));
+    std::size_t arrays = 0;
+    for (std::size_t at = text.find(u"<arr "); at != std::u16string::npos; at = text.find(u"<arr ", at + 1))
+        ++arrays;
+    EXPECT_EQ(arrays, std::size_t(levels));
+    EXPECT_NE(text.find(u"<arr addr=\"2\" size=\"1\" bwp=\"1\">"), std::u16string::npos);
+    EXPECT_NE(text.find(u"<arr addr=\"100000\" size=\"0\" bwp=\"99999\"/>"), std::u16string::npos);
+}
+
 } // namespace
 } // namespace kvr::xml::test

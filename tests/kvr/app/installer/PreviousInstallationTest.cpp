@@ -3,16 +3,24 @@
 // that cannot be listed; the orders and whether the upgrade page is needed.
 
 #include "support/Deadline.h"
+#include "support/SavedDocument.h"
 #include "support/UpgradeFixture.h"
+#include "support/ZipTestSupport.h"
 
 #include "kvr/ProductVersion.h"
 #include "kvr/SoftwareModule.h"
+#include "kvr/GlobalObjectFactory.h"
 #include "kvr/Translation.h"
+#include "kvr/base/settings/ImageMetaData.h"
+#include "kvr/base/stream/MemoryStream.h"
+#include "kvr/os/FileBase.h"
 #include "kvr/ui/qt/VersionText.h"
+#include "kvr/xml/ArrayWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -150,6 +158,112 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     ASSERT_TRUE(namingPipe);
     EXPECT_EQ(namingPipe->state, Corrupt);
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
+}
+
+// A user-options archive whose user settings are the document as given.
+void plantUserSettings(const WindowsPath& file, const kvr::test::document::SavedDocument& document)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(file);
+    FileSystem::createPath(folder);
+    auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
+    archive->setModuleId(2);
+    const std::string bytes = document.bytes();
+    const auto entry = archive->open(WindowsPath(userSettingsEntryName), kvr::os::FileBase::ModeOverwrite);
+    entry->write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    entry->close();
+    archive->close();
+}
+
+// A stored class of a test module whose reading trips over a broken invariant (it takes
+// a member the file lacks for present): it stands for a reader that misses a check.
+class CarelessReader : public kvr::base::Storable {
+public:
+    static constexpr kvr::Uid uid = (kvr::Uid(149) << 16) | 1;
+
+    kvr::Uid getUid() const override { return uid; }
+    bool isOfType(kvr::Uid u) const override { return u == uid || Storable::isOfType(u); }
+    std::u16string getTypeName() const override { return u"CarelessReader"; }
+    SmartPointer<Storable> duplicate() const override { return makeSmartPointer<CarelessReader>(*this); }
+    void addToArray(Array&) const override {}
+    void fromArray(const Array& array, bool) override { array.getArray(u"member", SmartPointer<Array>()).getValidBody(); }
+};
+
+std::unique_ptr<kvr::Identifiable> makeCarelessReader(kvr::Uid uid)
+{
+    return uid == CarelessReader::uid ? std::make_unique<CarelessReader>() : nullptr;
+}
+
+// Any local user can plant a user-options archive under the data root. One whose
+// content the readers refuse counts as unreadable; the scan goes on with the others.
+TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
+{
+    const WindowsPath install(u"C:\\Target");
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
+    writeUserOptions(folder(u"1.5\\1.5.3") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+    using kvr::test::document::SavedDocument;
+    using kvr::test::document::nested;
+    using kvr::test::document::stored;
+    // The version our writer gives an image description: reading converts nothing.
+    const kvr::Vrm current = [] {
+        auto sample = makeSmartPointer<Array>();
+        sample->addStorable(u"Image", makeSmartPointer<kvr::base::ImageMetaData>(), silent);
+        SmartPointer<kvr::base::MemoryStream> stream(new kvr::base::MemoryStream(4096));
+        return kvr::xml::ArrayWriter::writeArray(kvr::base::StreamPointer(stream.get()), 2, sample);
+    }();
+    kvr::GlobalObjectFactory::registerPredefinedFactory(makeCarelessReader, 149);
+    const struct {
+        const char* name;
+        const char16_t* folder;
+        std::function<void(const WindowsPath&)> plant;
+    } planted[] = {
+        // The manifest's root address names no array of the document.
+        {"manifest without its root array", u"1.4\\1.4.0",
+         [](const WindowsPath& file) {
+             ziptest::RawZip zip;
+             zip.entries.emplace_back("__manifest__.xml", "<data ver=\"0.81.0\" root=\"1\"/>", true);
+             writeHostBytes(file, zip.build());
+         }},
+        {"an image description whose creation time is of another class", u"1.4\\1.4.1",
+         [&](const WindowsPath& file) {
+             plantUserSettings(file, SavedDocument(current)
+                                         .add(1, 0, {stored(u"0001:0003", 2)})
+                                         .addStored(2, kvr::base::ImageMetaData::uid,
+                                                    {nested(kvr::base::ImageMetaData::creationTimeKey, 3)})
+                                         .add(3, 0, {}));
+         }},
+        // Arrays nested through their addresses deeper than the stack reaches.
+        {"user settings nested twenty thousand levels deep", u"1.4\\1.4.3",
+         [&](const WindowsPath& file) {
+             SavedDocument document(current);
+             for (int address = 1; address < 20000; ++address)
+                 document.add(address, 0, {nested(u"n", address + 1)});
+             plantUserSettings(file, document.add(20000, 0, {}));
+         }},
+        // Whatever reader misses a check, its fatal error ends the reading of this one
+        // archive only.
+        {"a stored object whose reading raises a fatal error", u"1.4\\1.4.2",
+         [&](const WindowsPath& file) {
+             plantUserSettings(file, SavedDocument(current)
+                                         .add(1, 0, {stored(u"0001:0003", 2)})
+                                         .addStored(2, CarelessReader::uid, {}));
+         }},
+    };
+    for (const auto& p : planted)
+        p.plant(folder(p.folder) + u"Vorn.uopt");
+
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(install);
+    ASSERT_EQ(list.size(), std::size(planted) + 1);
+    const PreviousInstallation* kept = find(list, folder(u"1.5\\1.5.3"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->state, Usable);
+    for (const auto& p : planted) {
+        SCOPED_TRACE(p.name);
+        const PreviousInstallation* entry = find(list, folder(p.folder));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->state, LocationUnknown);
+        EXPECT_TRUE(entry->settingsFile.isEmpty());
+    }
 }
 
 TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)

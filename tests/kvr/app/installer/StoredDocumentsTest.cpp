@@ -3,8 +3,11 @@
 // program's start-up (GuiTestMain.cpp, as the installer's entry does), the stored
 // objects made by the libraries' own factories and read by their own classes.
 
+#include "kvr/base/Messages.h"
 #include "kvr/base/array/Array.h"
+#include "kvr/base/collection/Collection.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
+#include "kvr/base/settings/ImageMetaData.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
@@ -756,6 +759,46 @@ TEST(StoredDocuments, ANanInAStoredDirectionFailsTheReadWithTheLengthMessage)
         ASSERT_TRUE(failure);
         EXPECT_TRUE(causedBy(*failure, kvr::math::cat::MSG_CanNotSetLength))
             << testsupport::describeMessage(rootCause(*failure));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Members of another class
+
+// A member that the file holds as an object of another class than its holder reads it
+// as: the data is unreadable, not the program broken.
+TEST(StoredDocuments, AMemberOfAnotherClassIsIncompatibleTypes)
+{
+    // The version our writer gives the classes involved: reading converts nothing.
+    auto sample = makeSmartPointer<Array>();
+    sample->addStorable(u"Image", makeSmartPointer<ImageMetaData>(), kvr::Iid::silent());
+    auto collection = makeSmartPointer<Array>();
+    collection->setTypeUid(Collection::uid);
+    sample->addArray(u"Names", collection, kvr::Iid::silent());
+    SmartPointer<MemoryStream> stream(new MemoryStream(4096));
+    const kvr::Vrm current =
+        kvr::xml::ArrayWriter::writeArray(StreamPointer(stream.get()), kvr::xml::test::moduleId, sample, &registry());
+    const struct {
+        const char* name;
+        SavedDocument document;
+    } cases[] = {
+        {"an image's creation time as a plain array",
+         SavedDocument(current)
+             .add(1, 0, {stored(u"Image", 2)})
+             .addStored(2, ImageMetaData::uid, {nested(ImageMetaData::creationTimeKey, 3)})
+             .add(3, 0, {})},
+        {"a collection's name generator as an image description",
+         SavedDocument(current)
+             .add(1, 0, {object(u"Names", 2)})
+             .add(2, Collection::uid, {nested(CollectionBase::elementsKey, 3), stored(Collection::nameGeneratorKey, 4)})
+             .add(3, 0, {})
+             .addStored(4, ImageMetaData::uid, {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<kvr::Exception> failure = testsupport::raisedBy([&] { readDocument(c.document.bytes()); });
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(causedBy(*failure, kvr::base::cat::MSG_IncompatibleTypes)) << testsupport::describeMessage(rootCause(*failure));
     }
 }
 

@@ -325,4 +325,36 @@ TEST(ArrayTree, UpdatesReachStoredObjectsAndNestedArrays)
     }
 }
 
+// A chain of a hundred thousand arrays, each holding the next; only the root is kept.
+SmartPointer<Array> deepChain()
+{
+    SmartPointer<Array> root(new Array);
+    Array* last = root.get();
+    for (int level = 1; level < 100000; ++level) {
+        SmartPointer<Array> next(new Array);
+        last->addArray(u"n", next, silent);
+        last = next.get();
+    }
+    last->addInt(u"bottom", 1, silent);
+    return root;
+}
+
+// Data read from a file may nest deeper than the stack reaches: releasing the tree, or
+// emptying its root, takes no recursion as deep as the tree.
+TEST(ArrayTree, ADeepTreeIsDestroyedWithoutDescendingLevelByLevel)
+{
+    SmartPointer<Array> released = deepChain();
+    SmartPointer<Array> kept = released->getArray(u"n")->getArray(u"n");
+    released.release();
+    // A nested array held elsewhere outlives its holder and no longer names it.
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->getBackwardPointer(), nullptr);
+    EXPECT_EQ(kept->getArray(u"n")->getSize(), 1u);
+    kept.release();
+
+    SmartPointer<Array> emptied = deepChain();
+    emptied->clear(silent);
+    EXPECT_EQ(emptied->getSize(), 0u);
+}
+
 } // namespace

@@ -433,11 +433,11 @@ TEST_F(LogSequenceTest, ALogFileRefusesStoredObjectsOfOtherClasses)
     sequences->addStorable(u"x", makeSmartPointer<LogFileData>(), kvr::Iid::silent());
     stored->addArray(u"Sequences", sequences, kvr::Iid::silent());
     auto file = makeSmartPointer<LogFileData>();
-    EXPECT_THROW(file->fromArray(*stored, false), kvr::FatalException);
+    EXPECT_TRUE(testsupport::raises([&] { file->fromArray(*stored, false); }, cat::MSG_IncompatibleTypes));
 
     sequences->clear(kvr::Iid::silent());
     stored->addStorable(u"LogHandler", makeSmartPointer<LogHistory>(1), kvr::Iid::silent());
-    EXPECT_THROW(file->fromArray(*stored, false), kvr::FatalException);
+    EXPECT_TRUE(testsupport::raises([&] { file->fromArray(*stored, false); }, cat::MSG_IncompatibleTypes));
 }
 
 } // namespace

@@ -211,4 +211,45 @@ TEST(ArrayProducer, SharedDataIsReportedWithTheDebugOption)
         << kvr::StringConverter::toUtf8(reasons[0]);
 }
 
+// Our writer gives containers lower addresses than their contents. A chain of a hundred
+// thousand arrays in that order, each holding the next, is put together with work that
+// grows with its length (a walk over all remaining items per level took minutes), and
+// placed innermost first: the bottom is in place before its holder is.
+TEST(ArrayProducer, PutsTogetherAChainAHundredThousandArraysDeep)
+{
+    constexpr std::uint32_t levels = 100000;
+    Document doc;
+    doc.list->setNestingLimit(levels);
+    for (std::uint32_t key = 1; key <= levels; ++key)
+        doc.define(key, Kind::Array);
+    for (std::uint32_t key = 1; key < levels; ++key)
+        doc.nest(key, u"n", key + 1);
+    doc.arrays.at(levels)->addInt(u"bottom", 7, silent);
+    doc.finish(1);
+    const SmartPointer<Array> root = doc.produce();
+    ASSERT_EQ(root, doc.arrays.at(1));
+    std::uint32_t depth = 1;
+    SmartPointer<Array> bottom = root;
+    while (bottom->contains(u"n")) {
+        bottom = bottom->getArray(u"n");
+        ++depth;
+    }
+    EXPECT_EQ(depth, levels);
+    EXPECT_EQ(bottom->getInt(u"bottom"), 7);
+
+    // One level more than the list allows is refused.
+    Document deeper;
+    deeper.list->setNestingLimit(3);
+    for (std::uint32_t key = 1; key <= 4; ++key)
+        deeper.define(key, Kind::Array);
+    for (std::uint32_t key = 1; key < 4; ++key)
+        deeper.nest(key, u"n", key + 1);
+    deeper.finish(1);
+    const auto failure = raisedBy([&] { deeper.produce(); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->getMessageEntry(), &cat::MSG_UnableToConstructData);
+    ASSERT_NE(failure->getCause(), nullptr);
+    EXPECT_EQ(failure->getCause()->getMessageEntry(), &cat::MSG_ArraysNestedTooDeep);
+}
+
 } // namespace

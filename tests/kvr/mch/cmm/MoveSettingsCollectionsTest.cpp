@@ -20,7 +20,6 @@
 #include "kvr/geom/TargetStyles.h"
 #include "kvr/math/GeometrySettings.h"
 
-#include "support/FatalErrors.h"
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
 
@@ -213,8 +212,7 @@ TEST(LinkMoveSettingsElement, ParametersAndMovement)
     EXPECT_TRUE(raises([&] { stored->createParameterSet(ParameterCreationOptions(true, true), none, silent); },
                        cat::MSG_ItemNotFound));
     stored->addArray(u"Movement settings", makeSmartPointer<Structured>(), silent);
-    EXPECT_TRUE(kvr::test::raisesFatalDowncast([&] { stored->getMovementParameters(); },
-                                                         u"SmartPointer downcast fails."));
+    EXPECT_TRUE(testsupport::raises([&] { stored->getMovementParameters(); }, kvr::base::cat::MSG_IncompatibleTypes));
 }
 
 TEST(MoveSettingsCollections, StylesAreCopiesOfTheRunTimeOnes)
@@ -268,13 +266,12 @@ TEST(MoveSettingsCollections, ParameterRanges)
     for (double outside : {0.2, 30.0})
         EXPECT_TRUE(outside < range->getMinimum() || outside > range->getMaximum()) << outside;
 
-    // Nested records of another class are a broken invariant of the stored data.
+    // Nested records of another class make the stored data unreadable.
     auto odd = makeSmartPointer<FocusMoveSettingsElm>();
     odd->setDefaults();
     odd->setArray(u"Style", makeSmartPointer<kvr::geom::trg::NominalStyle>(), silent);
     ParameterSet none;
-    EXPECT_TRUE(kvr::test::raisesFatalDowncast([&] { odd->createParameterSet(options, none, silent); },
-                                               u"SmartPointer downcast fails."));
+    EXPECT_TRUE(testsupport::raises([&] { odd->createParameterSet(options, none, silent); }, kvr::base::cat::MSG_IncompatibleTypes));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Quantity.h"
 
-#include "support/FatalErrors.h"
 #include "support/Raises.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +239,7 @@ TEST(PatternOfDistribution, HoldsOneOfEachKind)
     auto odd = makeSmartPointer<PatternOfDistribution>();
     EXPECT_TRUE(raises([&] { odd->getLineDistribution(); }, cat::MSG_ItemNotFound));
     odd->addArray(u"Line", made<CircleDistribution>(), silent);
-    EXPECT_TRUE(kvr::test::raisesFatalDowncast([&] { odd->getLineDistribution(); }, u"SmartPointer downcast fails."));
+    EXPECT_TRUE(raises([&] { odd->getLineDistribution(); }, kvr::base::cat::MSG_IncompatibleTypes));
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "kvr/mch/cmm/Messages.h"
 #include "kvr/mch/cmm/PointDistributions.h"
 
-#include "support/FatalErrors.h"
 #include "support/LogRecorder.h"
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
@@ -198,7 +197,7 @@ TEST(TouchSettingsElement, GettersAndParameters)
 
     auto odd = makeSmartPointer<TouchSettingsElement>();
     odd->addArray(u"TouchMovement", makeSmartPointer<ClearanceSettings>(), silent);
-    EXPECT_TRUE(kvr::test::raisesFatalDowncast([&] { odd->getTouchMovement(); }, u"SmartPointer downcast fails."));
+    EXPECT_TRUE(raises([&] { odd->getTouchMovement(); }, kvr::base::cat::MSG_IncompatibleTypes));
 }
 
 } // namespace

@@ -90,6 +90,18 @@ std::u16string one(const std::u16string& value)
     return u"<arr addr=\"1\" size=\"1\"><elem idx=\"0\">" + value + u"</elem></arr>";
 }
 
+// Arrays nested in each other through their addresses, array k holding array k + 1: the
+// document's elements stay four deep however deep the arrays nest.
+std::string chainOf(std::uint32_t levels)
+{
+    std::u16string arrays;
+    for (std::uint32_t address = 1; address < levels; ++address)
+        arrays += u"<arr addr=\"" + StringConverter::intToWString(std::int32_t(address)) +
+                  u"\" size=\"1\"><elem idx=\"0\"><array>" + StringConverter::intToWString(std::int32_t(address + 1)) +
+                  u"</array></elem></arr>";
+    return document(arrays + u"<arr addr=\"" + StringConverter::intToWString(std::int32_t(levels)) + u"\" size=\"0\"/>");
+}
+
 TEST(ArrayReader, RefusesDocumentsItCannotRead)
 {
     const int notFound = cat::MSG_AttributeNotFound.id;
@@ -123,6 +135,14 @@ TEST(ArrayReader, RefusesDocumentsItCannotRead)
         {"index out of sequence", document(u"<arr addr=\"1\" size=\"2\"><elem idx=\"1\"><int>1</int></elem></arr>"), {14, 1010}},
         {"address defined twice", document(u"<arr addr=\"1\" size=\"0\"/><arr addr=\"1\" size=\"0\"/>"), {11, 1013}},
         {"undefined address", document(one(u"<array>5</array>")), {base::cat::MSG_UnableToConstructData.id, 636}},
+        {"root naming no array", document(u""), {base::cat::MSG_UnableToConstructData.id, 636}},
+        {"arrays nested as deep as allowed", chainOf(base::ArrayDependencyList::defaultNestingLimit), {}},
+        {"arrays nested one level deeper", chainOf(base::ArrayDependencyList::defaultNestingLimit + 1),
+         {base::cat::MSG_UnableToConstructData.id, base::cat::MSG_ArraysNestedTooDeep.id}},
+        {"arrays nested twenty thousand levels deep", chainOf(20000),
+         {base::cat::MSG_UnableToConstructData.id, base::cat::MSG_ArraysNestedTooDeep.id}},
+        {"root naming an address not given", document(u"<arr addr=\"2\" size=\"0\"/>"),
+         {base::cat::MSG_UnableToConstructData.id, 636}},
         {"arrays holding each other",
          document(one(u"<array>2</array>") + u"<arr addr=\"2\" size=\"1\"><elem idx=\"0\"><array>1</array></elem></arr>"),
          {base::cat::MSG_UnableToConstructData.id, 635}},
