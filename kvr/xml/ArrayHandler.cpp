@@ -9,6 +9,7 @@
 #include "kvr/base/value/ValueTypeFactory.h"
 #include "kvr/base/value/WString.h"
 #include "kvr/base/version/TemporaryValue.h"
+#include "kvr/xml/Limits.h"
 #include "kvr/xml/Messages.h"
 
 #include <algorithm>
@@ -182,7 +183,15 @@ void ArrayHandler::endElement(const std::u16string& uri, const std::u16string& l
         places_.pop_back();
 }
 
-void ArrayHandler::characters(const std::u16string& text) { buffer_ += text; }
+void ArrayHandler::characters(const std::u16string& text)
+{
+    // The parser hands one text over in pieces (around comments, processing
+    // instructions, CDATA sections and references): the bound is on what is gathered.
+    if (text.size() > maximumTokenLength - buffer_.size())
+        throw Exception(LogText(&cat::MSG_TextTooLong, static_cast<std::uint32_t>(maximumTokenLength)),
+                        KVR_SITE(cat::FNC_characters, cat::CLS_ArrayHandler));
+    buffer_ += text;
+}
 
 void ArrayHandler::endDocument()
 {

@@ -49,6 +49,8 @@ KVR_MESSAGE(MSG_IndexOutOfSequence, 1010,
 KVR_MESSAGE(MSG_ParseFailed, 1011, u"\uE000The XML parser stopped without a report.", NS_kvr_xml);
 KVR_MESSAGE(MSG_AddressDefinedTwice, 1013, u"\uE000The array address [%1|Address] is defined twice.", NS_kvr_xml);
 KVR_MESSAGE(MSG_ElementWithoutValue, 1014, u"\uE000The array element [%1|Index] holds no value.", NS_kvr_xml);
+KVR_MESSAGE(MSG_TextTooLong, 1015,
+            u"\uE000A text or attribute value of the document is longer than [%1|Limit] characters.", NS_kvr_xml);
 KVR_MESSAGE(MSG_ReadError, 1012, u"\uE000The document could not be read (byte [%1|Offset]).", NS_kvr_xml);
 
 KVR_LOG_NAME(CLS_Attributes, NS_kvr_xml);
@@ -69,6 +71,7 @@ KVR_LOG_NAME(FNC_fatalError, NS_kvr_xml);
 KVR_LOG_NAME(FNC_parse, NS_kvr_xml);
 KVR_LOG_NAME(FNC_next, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startElement, NS_kvr_xml);
+KVR_LOG_NAME(FNC_characters, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startDTD, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startData, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startArray, NS_kvr_xml);

@@ -1,5 +1,6 @@
 #include "kvr/xml/qt/QtAdapters.h"
 
+#include "kvr/xml/Limits.h"
 #include "kvr/xml/Messages.h"
 #include "kvr/xml/qt/QtInputSource.h"
 
@@ -137,6 +138,10 @@ bool QtContentHandler::startElement(const QString& uri, const QString& localName
         if (++depth_ > depthLimit_)
             throw Exception(LogText(&cat::MSG_NestingTooDeep, depthLimit_),
                             KVR_SITE(cat::FNC_startElement, cat::CLS_QtContentHandler));
+        for (qsizetype i = 0; i < attributes.length(); ++i)
+            if (static_cast<std::size_t>(attributes.value(i).size()) > maximumTokenLength)
+                throw Exception(LogText(&cat::MSG_TextTooLong, static_cast<std::uint32_t>(maximumTokenLength)),
+                                KVR_SITE(cat::FNC_startElement, cat::CLS_QtContentHandler));
         const Attributes wrapped(attributes);
         handler_.startElement(wide(uri), wide(localName), wide(qName), wrapped);
     });

@@ -117,6 +117,19 @@ std::string nested(std::size_t depth)
     return doc;
 }
 
+// `count` pieces of 1,023 characters, each followed by `separator`: over the limit of
+// one text or tag in all, under it between two separators.
+std::string split(const std::string& separator, std::size_t count = 4200)
+{
+    std::string text;
+    text.reserve(count * (1023 + separator.size()));
+    for (std::size_t i = 0; i < count; ++i)
+        text += std::string(1023, 'x') + separator;
+    return text;
+}
+
+const std::string dataTag = "<data ver=\"0.81.0\" root=\"1\">";
+
 struct Hostile {
     const char* name;
     std::function<void()> run;
@@ -141,6 +154,25 @@ TEST(HostileDocument, EndsInAClearFailure)
          [] { readArray("<data ver=\"" + std::string(100u << 20, '1') + "\" root=\"1\"></data>"); },
          cat::MSG_TokenTooLong.id},
         {"100 MB text", [] { readGeneric("<a>" + std::string(100u << 20, 'x') + "</a>"); }, cat::MSG_TokenTooLong.id},
+        // A ">" ends no text, attribute value, comment or processing instruction: the
+        // parser gathers each whole, so each is bounded whole.
+        {"text split by '>'", [] { readGeneric("<a>" + split(">") + "</a>"); }, cat::MSG_TokenTooLong.id},
+        {"attribute split by '>'", [] { readGeneric("<a b=\"" + split(">") + "\"/>"); }, cat::MSG_TokenTooLong.id},
+        {"attribute split by '>' in apostrophes", [] { readGeneric("<a b='\"" + split(">") + "'/>"); },
+         cat::MSG_TokenTooLong.id},
+        {"comment split by '>'", [] { readGeneric("<a><!--" + split(">") + "--></a>"); }, cat::MSG_TokenTooLong.id},
+        {"comment split by '->'", [] { readGeneric("<a><!--" + split("->") + "--></a>"); }, cat::MSG_TokenTooLong.id},
+        {"instruction split by '>'", [] { readGeneric("<a><?pi " + split(">") + "?></a>"); },
+         cat::MSG_TokenTooLong.id},
+        {"CDATA split by ']>' and '<'", [] { readGeneric("<a><![CDATA[" + split("]><") + "]]></a>"); },
+         cat::MSG_TokenTooLong.id},
+        // The pieces of one text between comments, instructions, CDATA sections and
+        // references are gathered into one value: bounded where they are gathered.
+        {"text split by comments", [] { readArray(dataTag + split("<!---->") + "</data>"); }, cat::MSG_TextTooLong.id},
+        {"text split by instructions", [] { readArray(dataTag + split("<?pi?>") + "</data>"); },
+         cat::MSG_TextTooLong.id},
+        {"text split by CDATA", [] { readArray(dataTag + split("<![CDATA[y]]>") + "</data>"); },
+         cat::MSG_TextTooLong.id},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
