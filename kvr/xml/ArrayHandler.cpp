@@ -2,12 +2,9 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/Messages.h"
 #include "kvr/base/array/Array.h"
-#include "kvr/base/value/String.h"
 #include "kvr/base/value/ValueEnum.h"
 #include "kvr/base/value/ValueTypeFactory.h"
-#include "kvr/base/value/WString.h"
 #include "kvr/base/version/TemporaryValue.h"
 #include "kvr/xml/Limits.h"
 #include "kvr/xml/Messages.h"
@@ -343,24 +340,10 @@ void ArrayHandler::startValue(const StartElementInfo& info)
 
 void ArrayHandler::endValue()
 {
-    std::unique_ptr<base::ValueType> value;
-    const std::u16string& text = element_.text;
-    const bool hasNul = text.find(u'\0') != std::u16string::npos;
-    if (hasNul && element_.type == base::ValueTypeIds::WString) {
-        value = std::make_unique<base::WString>(text);
-    } else if (hasNul && element_.type == base::ValueTypeIds::String &&
-               std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; })) {
-        value = std::make_unique<base::String>(std::string(text.begin(), text.end()));
-    } else {
-        value = base::ValueTypeFactory::make(element_.type);
-        if (element_.type != base::ValueTypeIds::Nil) {
-            // A number's text never holds a NUL: cutting it there would read a prefix.
-            if (hasNul)
-                throw Exception(LogTextBase(&base::cat::MSG_CanNotConvert),
-                                KVR_SITE(cat::FNC_startValue, cat::CLS_ArrayHandler));
-            value->fromWString(text.c_str(), false);
-        }
-    }
+    std::unique_ptr<base::ValueType> value = base::ValueTypeFactory::make(element_.type);
+    // The input holds no NUL (XML does not allow it), so the text is whole.
+    if (element_.type != base::ValueTypeIds::Nil)
+        value->fromWString(element_.text.c_str(), false);
     addValue(std::move(value));
 }
 

@@ -5,6 +5,7 @@
 #include "kvr/os/FileStream.h"
 #include "kvr/xml/InputSource.h"
 #include "kvr/xml/Messages.h"
+#include "kvr/xml/XmlCharacters.h"
 
 #include <algorithm>
 
@@ -112,9 +113,22 @@ std::unique_ptr<QtInputSource> QtInputSource::create(const InputSource& source, 
 
 QChar QtInputSource::next()
 {
-    if (characterPosition_ >= characters_.size() && !refill())
+    if (characterPosition_ >= characters_.size() && !refill()) {
+        if (highSurrogate_) {
+            highSurrogate_ = false;
+            fail(Exception(LogText(&cat::MSG_ForbiddenCharacterAt, characterName(0xD800),
+                                   offsetText(chunkOffset_ + bytePosition_)),
+                           site(__LINE__)));
+        }
         return QChar(EndOfDocument);
+    }
     const char16_t c = characters_[characterPosition_++];
+    if (!isAllowed(c)) {
+        fail(Exception(LogText(&cat::MSG_ForbiddenCharacterAt, characterName(c),
+                               offsetText(chunkOffset_ + bytePosition_)),
+                       site(__LINE__)));
+        return QChar(EndOfDocument);
+    }
     if (!countToken(c)) {
         fail(Exception(LogText(&cat::MSG_TokenTooLong, static_cast<std::uint32_t>(tokenLimit_),
                                offsetText(chunkOffset_ + bytePosition_)),
@@ -122,6 +136,15 @@ QChar QtInputSource::next()
         return QChar(EndOfDocument);
     }
     return QChar(c);
+}
+
+bool QtInputSource::isAllowed(char16_t c)
+{
+    const bool pairs = highSurrogate_;
+    highSurrogate_ = isHighSurrogate(c);
+    if (pairs)
+        return isLowSurrogate(c);
+    return !isLowSurrogate(c) && !isForbiddenUnit(c);
 }
 
 bool QtInputSource::countToken(char16_t c)
@@ -206,6 +229,7 @@ void QtInputSource::reset()
     lexer_ = Lexer::Text;
     quote_ = 0;
     closing_ = 0;
+    highSurrogate_ = false;
     ended_ = false;
 }
 

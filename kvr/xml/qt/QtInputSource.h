@@ -7,7 +7,9 @@
 // its declaration names ISO-8859-1 or US-ASCII (a mark-less "<?" in UTF-16 is taken as
 // UTF-16 of that byte order). UTF-32 marks, invalid UTF-8, bytes above 127 in a
 // US-ASCII document and unknown encoding names stop the input with an exception that
-// names the byte offset. So does a tag, a run of text, a comment, a processing
+// names the byte offset. So does a character that XML does not allow (a control other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF, a surrogate without its
+// partner), and a tag, a run of text, a comment, a processing
 // instruction or a CDATA section longer than the limit, so that a hostile document
 // cannot make the parser gather gigabytes into one string (a quoted attribute value is
 // part of its tag, whatever it holds). A failure of the stream itself stops the input
@@ -65,6 +67,8 @@ private:
     void fail(const Exception& failure);
     // Follows the token the character belongs to; false when the token grew too long.
     bool countToken(char16_t c);
+    // False when XML does not allow the character here.
+    bool isAllowed(char16_t c);
 
     // Where the parser stands between tokens, as far as the bound needs to know: a
     // token ends only where the parser's own string for it ends.
@@ -87,6 +91,8 @@ private:
     // Of the characters that end a comment ("-->"), a processing instruction ("?>") or
     // a CDATA section ("]]>"): how many of those before the ">" were just seen.
     std::uint8_t closing_ = 0;
+    // The character before was a high surrogate: a low one must follow.
+    bool highSurrogate_ = false;
     bool ended_ = false;
 };
 

@@ -42,7 +42,7 @@ TEST(ArrayReader, ReadsIdentifiersFlagsQuantitiesAndVersions)
         streamOf(document(u"<arr addr=\"1\" size=\"4294967295\">"
                           u"<elem idx=\"0\"><id></id><int flags=\"1\">7</int></elem>"
                           u"<elem idx=\"1\"><id>d</id><double qty=\"1\" flags=\"4\">2.5</double></elem>"
-                          u"<elem idx=\"2\"><id>t</id><wstring>a&#0;b&#128512;&#xD83D;&#xDE00;</wstring></elem>"
+                          u"<elem idx=\"2\"><id>t</id><wstring>ab&#128512;&#xD83D;&#xDE00;</wstring></elem>"
                           u"<elem idx=\"3\"><nil/></elem>"
                           u"</arr>")),
         false, &dependencytest::testRegistry());
@@ -53,7 +53,7 @@ TEST(ArrayReader, ReadsIdentifiersFlagsQuantitiesAndVersions)
     EXPECT_EQ(root->getInt(0u), 7);
     EXPECT_EQ(root->getQuantityId(1), 1);
     EXPECT_EQ(root->getFlags(1), base::ValueType::defaultFlags);
-    EXPECT_EQ(root->getWString(u"t"), std::u16string(u"a\0b\U0001F600\U0001F600", 7));
+    EXPECT_EQ(root->getWString(u"t"), u"ab\U0001F600\U0001F600");
     EXPECT_EQ(root->getType(3u), base::ValueTypeIds::Nil);
 }
 

@@ -180,6 +180,52 @@ TEST(HostileDocument, EndsInAClearFailure)
     }
 }
 
+std::u16string unit(char16_t c) { return std::u16string(1, c); }
+
+// XML allows no character reference to a control, a surrogate or U+FFFE/U+FFFF, nor
+// such characters in the input, whatever its encoding; a pair of surrogates is one
+// character, from references as from the input.
+TEST(HostileDocument, RefusesCharactersXmlDoesNotAllow)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int message; // 0: read
+    };
+    const int reference = cat::MSG_ForbiddenCharacter.id;
+    const int input = cat::MSG_ForbiddenCharacterAt.id;
+    const Case cases[] = {
+        {"reference to a high surrogate", "<a>&#xD800;</a>", reference},
+        {"reference to a low surrogate", "<a>x&#xDC00;</a>", reference},
+        {"references to a reversed pair", "<a>&#xDE00;&#xD83D;</a>", reference},
+        {"reference to U+0001", "<a>&#x1;</a>", reference},
+        {"reference to NUL", "<a>a&#0;b</a>", reference},
+        {"reference to U+FFFE", "<a>&#xFFFE;</a>", reference},
+        {"reference in an attribute", "<a b=\"&#x1F;\"/>", reference},
+        {"surrogate reference in an attribute", "<a b=\"&#55296;\"/>", reference},
+        {"UTF-16 high surrogate before a letter", utf16Bytes(u"<a>" + unit(0xD83D) + u"x</a>"), input},
+        {"UTF-16 lone low surrogate", utf16Bytes(u"<a>" + unit(0xDE00) + u"</a>"), input},
+        {"UTF-16 high surrogate at the end", utf16Bytes(u"<a>x" + unit(0xD83D)), input},
+        {"UTF-16 U+FFFF", utf16Bytes(u"<a>" + unit(0xFFFF) + u"</a>"), input},
+        {"UTF-16 U+FFFE in a name", utf16Bytes(u"<a" + unit(0xFFFE) + u"/>"), input},
+        {"UTF-16 control in a comment", utf16Bytes(u"<a><!-- " + unit(0x7) + u" --></a>"), input},
+        {"UTF-8 control", "<a>\x01</a>", input},
+        {"Latin-1 control", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\x1B</a>", input},
+        {"references to a pair", "<a>&#xD83D;&#xDE00;&#128512;&#9;&#10;&#13;&#xFFFD;</a>", 0},
+        {"UTF-16 pair", utf16Bytes(u"<a b=\"\U0001F600\">\U0001F600\uFFFD</a>"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto raised = testsupport::raisedBy([&] { readGeneric(c.bytes); });
+        if (c.message == 0) {
+            EXPECT_FALSE(raised) << utf8(raised->toWString());
+        } else {
+            ASSERT_TRUE(raised);
+            EXPECT_EQ(messageChain(*raised).front(), c.message) << utf8(raised->toWString());
+        }
+    }
+}
+
 TEST(HostileDocument, RefusesEveryTruncationOfAValidDocument)
 {
     const std::string whole = utf16Bytes(
