@@ -112,7 +112,7 @@ ArrayHandler::Place ArrayHandler::checkPlace(const std::u16string& qName)
     case Place::Element:
         if (qName == u"id") {
             place = Place::Id;
-            allowed = elementValues_ == 0;
+            allowed = elementValues_ == 0 && elementIds_ == 0;
         } else {
             place = qName == u"reference" ? Place::Reference : Place::Value;
             allowed = elementValues_ == 0 && isValueTag(qName);
@@ -142,6 +142,8 @@ void ArrayHandler::startElement(const std::u16string& uri, const std::u16string&
     places_.push_back(place);
     if (place == Place::Value || place == Place::Reference)
         ++elementValues_;
+    else if (place == Place::Id)
+        ++elementIds_;
     buffer_.clear();
 
     const StartElementInfo info{uri, localName, qName, attributes};
@@ -192,6 +194,15 @@ void ArrayHandler::characters(const std::u16string& text)
 
 void ArrayHandler::endDocument()
 {
+    static const std::u16string valueTags[] = {u"", u"array", u"storable", u"cust"};
+    static const std::u16string arrayTags[] = {u"", u"arr", u"sto", u"cus"};
+    for (const auto& [address, kind] : namedKinds_) {
+        const auto defined = definedKinds_.find(address);
+        if (defined != definedKinds_.end() && defined->second != kind)
+            throw Exception(LogText(&cat::MSG_ValueNamesOtherKind, markDeveloperText(valueTags[kind]), address,
+                                    markDeveloperText(arrayTags[defined->second])),
+                            KVR_SITE(cat::FNC_endDocument, cat::CLS_ArrayHandler));
+    }
     currentArray_ = base::SmartPointer<base::Array>();
     list_->setRootArray(rootArray_);
     list_->setDataInfo(rootAddress_, dataVersion_, savedCurrentDataVersion_);
@@ -239,7 +250,7 @@ void ArrayHandler::readArrayTag(const StartElementInfo& info, Kind kind)
 
     // Two arrays under one address would leave the elements that wait for it pointing
     // into the array read first.
-    if (!definedAddresses_.insert(address).second)
+    if (!definedKinds_.emplace(address, kind).second)
         throw Exception(LogText(&cat::MSG_AddressDefinedTwice, address),
                         KVR_SITE(cat::FNC_startArray, cat::CLS_ArrayHandler));
 
@@ -281,6 +292,7 @@ bool ArrayHandler::startArrayElement(const StartElementInfo& info)
     wrapped(cat::MSG_InvalidArrayElementTag, cat::FNC_startArrayElement, [&] {
         element_ = ElementRecord();
         elementValues_ = 0;
+        elementIds_ = 0;
         element_.index = StringConverter::wstringToUInt(info.attributes.getValue(u"idx"));
         const std::uint32_t expected = currentArray_->getSize();
         if (element_.index != expected)
@@ -437,6 +449,7 @@ void ArrayHandler::addPlaceholder(Kind kind)
 {
     const std::uint32_t address = StringConverter::wstringToUInt(buffer_);
     addValue(std::make_unique<base::TemporaryValue>(address, kind));
+    namedKinds_.emplace_back(address, kind);
     list_->addDependency(currentAddress_, static_cast<std::int32_t>(element_.index), address);
 }
 

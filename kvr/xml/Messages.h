@@ -61,6 +61,12 @@ KVR_MESSAGE(MSG_ForbiddenCharacter, 1017,
 KVR_MESSAGE(MSG_CharacterNotWritable, 1018,
             u"\uE000The text holds the character [%1|Character] at [%2|Index], which an XML document can not hold.",
             NS_kvr_xml);
+KVR_MESSAGE(MSG_DuplicateAttribute, 1019, u"\uE000The element '[%1|Tag]' has the attribute '[%2|Name]' twice.",
+            NS_kvr_xml);
+KVR_MESSAGE(MSG_ValueNamesOtherKind, 1020,
+            u"\uE000A '[%1|Tag]' value names the array [%2|Address], which is written as '[%3|Tag]'.", NS_kvr_xml);
+KVR_MESSAGE(MSG_UndefinedEntity, 1021, u"\uE000The document refers to the entity '[%1|Name]', which is not defined.",
+            NS_kvr_xml);
 KVR_MESSAGE(MSG_ReadError, 1012, u"\uE000The document could not be read (byte [%1|Offset]).", NS_kvr_xml);
 
 KVR_LOG_NAME(CLS_Attributes, NS_kvr_xml);
@@ -84,6 +90,8 @@ KVR_LOG_NAME(FNC_next, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startElement, NS_kvr_xml);
 KVR_LOG_NAME(FNC_characters, NS_kvr_xml);
 KVR_LOG_NAME(FNC_writeText, NS_kvr_xml);
+KVR_LOG_NAME(FNC_skippedEntity, NS_kvr_xml);
+KVR_LOG_NAME(FNC_endDocument, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startDTD, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startData, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startArray, NS_kvr_xml);

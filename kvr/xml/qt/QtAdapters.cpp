@@ -7,6 +7,9 @@
 
 #include <QtCore5Compat/QXmlParseException>
 
+#include <algorithm>
+#include <vector>
+
 namespace kvr::xml {
 
 namespace {
@@ -156,6 +159,17 @@ bool QtContentHandler::startElement(const QString& uri, const QString& localName
                                 KVR_SITE(cat::FNC_startElement, cat::CLS_QtContentHandler));
             checkCharacters(attributes.value(i), cat::FNC_startElement);
         }
+        // A well-formed document names each attribute of an element once.
+        std::vector<QString> names;
+        names.reserve(static_cast<std::size_t>(attributes.length()));
+        for (qsizetype i = 0; i < attributes.length(); ++i)
+            names.push_back(attributes.qName(i));
+        std::sort(names.begin(), names.end());
+        const auto twice = std::adjacent_find(names.begin(), names.end());
+        if (twice != names.end())
+            throw Exception(LogText(&cat::MSG_DuplicateAttribute, markDeveloperText(wide(qName)),
+                                    markDeveloperText(wide(*twice))),
+                            KVR_SITE(cat::FNC_startElement, cat::CLS_QtContentHandler));
         const Attributes wrapped(attributes);
         handler_.startElement(wide(uri), wide(localName), wide(qName), wrapped);
     });
