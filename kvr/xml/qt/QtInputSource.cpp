@@ -237,6 +237,8 @@ void QtInputSource::fail(const Exception& failure)
 {
     storeException(failure);
     ended_ = true;
+    // The input ends here; a surrogate before it is not reported again.
+    highSurrogate_ = false;
     characters_.clear();
     characterPosition_ = 0;
 }
