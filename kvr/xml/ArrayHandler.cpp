@@ -198,7 +198,10 @@ void ArrayHandler::endDocument()
     static const std::u16string arrayTags[] = {u"", u"arr", u"sto", u"cus"};
     for (const auto& [address, kind] : namedKinds_) {
         const auto defined = definedKinds_.find(address);
-        if (defined != definedKinds_.end() && defined->second != kind)
+        // Plain arrays and settings objects stand in for each other in older data; a
+        // stored object's array and any other never do.
+        const bool stored = kind == ArrayDependencyItemType::Storable;
+        if (defined != definedKinds_.end() && stored != (defined->second == ArrayDependencyItemType::Storable))
             throw Exception(LogText(&cat::MSG_ValueNamesOtherKind, markDeveloperText(valueTags[kind]), address,
                                     markDeveloperText(arrayTags[defined->second])),
                             KVR_SITE(cat::FNC_endDocument, cat::CLS_ArrayHandler));

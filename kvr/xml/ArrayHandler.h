@@ -7,8 +7,9 @@
 //
 // Elements out of place (an element outside an array, a value outside an element, two
 // values or two identifiers in one element, an index out of sequence) are refused, and
-// so is a value that names an array of another kind than its own (a stored object's
-// value naming a plain array): the format never writes them, and letting them through
+// so is a stored object's value that names anything but a stored object's array, and
+// an array or settings value that names a stored object's array: the format never
+// writes them, and letting them through
 // would put values where no reader expects them.
 
 #include "kvr/Vrm.h"
