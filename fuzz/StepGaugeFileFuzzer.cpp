@@ -22,12 +22,12 @@ using namespace kvr;
 
 void readFile(dev::calib::StepGaugeBaseData& data, const char* bytes, std::uint32_t size)
 {
-    const bool wide = size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                      static_cast<unsigned char>(bytes[1]) == 0xFE;
+    const bool wide =
+        size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE;
     auto stream = base::makeSmartPointer<base::ConstMemoryStream>(bytes, size);
     stream->setPosition(wide ? 2 : 0);
-    base::CharacterDecoderBase* decoder = wide ? static_cast<base::CharacterDecoderBase*>(new base::Utf16Decoder)
-                                               : new base::Ascii7BitDecoder(0);
+    base::CharacterDecoderBase* decoder =
+        wide ? static_cast<base::CharacterDecoderBase*>(new base::Utf16Decoder) : new base::Ascii7BitDecoder(0);
     auto reader = base::makeSmartPointer<base::TextReader>(stream.get(), decoder, true, u"\r\n");
     data.readHeader(*reader);
     data.readMeasurements(*reader);

@@ -66,7 +66,10 @@ class StoredStandIn : public base::Storable {
 public:
     explicit StoredStandIn(SmartPointer<Array> members) : members_(std::move(members)) {}
     Uid getUid() const override { return members_->getTypeUid(); }
-    SmartPointer<base::Storable> duplicate() const override { return SmartPointer<base::Storable>(new StoredStandIn(members_)); }
+    SmartPointer<base::Storable> duplicate() const override
+    {
+        return SmartPointer<base::Storable>(new StoredStandIn(members_));
+    }
     void addToArray(Array&) const override {}
     void fromArray(const Array&, bool) override {}
     SmartPointer<Array> toArray() const override { return members_; }
@@ -206,7 +209,8 @@ std::string readFailure(const std::u16string& text)
     std::string bytes("\xFF\xFE");
     for (char16_t c : text)
         bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    auto stream = base::makeSmartPointer<base::ConstMemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    auto stream =
+        base::makeSmartPointer<base::ConstMemoryStream>(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     try {
         xml::ArrayReader::readArray(base::StreamPointer(stream.get()), false, {}, {}, {});
     } catch (const Exception&) {
@@ -245,7 +249,8 @@ TEST(StoredClassFuzz, EveryReadOfASpoiltObjectEndsInAnObjectOrAKvrException)
             continue;
         const std::string className =
             "class 0x" + utf8(StringConverter::uintToHexWString(static_cast<std::uint32_t>(uid))) + " " +
-            utf8(made.storable ? made.storable->getTypeName() : dynamic_cast<const Identifiable&>(*made.settings).getTypeName());
+            utf8(made.storable ? made.storable->getTypeName()
+                               : dynamic_cast<const Identifiable&>(*made.settings).getTypeName());
         const std::int32_t otherStorable = storables[0] != uid ? storables[0] : storables.back();
         const std::int32_t otherSettings = settingsClasses[0] != uid ? settingsClasses[0] : settingsClasses.back();
         std::vector<Variant> variants{{-1, 0, {}, "as written"}};
@@ -257,10 +262,14 @@ TEST(StoredClassFuzz, EveryReadOfASpoiltObjectEndsInAnObjectOrAKvrException)
             variants.push_back({2, i,
                                 [k = i % 4]() -> std::unique_ptr<base::ValueType> {
                                     switch (k) {
-                                    case 0: return std::make_unique<base::Nil>();
-                                    case 1: return std::make_unique<base::Int>(1);
-                                    case 2: return std::make_unique<base::WString>(u"x");
-                                    default: return std::make_unique<base::Double>(0.5);
+                                    case 0:
+                                        return std::make_unique<base::Nil>();
+                                    case 1:
+                                        return std::make_unique<base::Int>(1);
+                                    case 2:
+                                        return std::make_unique<base::WString>(u"x");
+                                    default:
+                                        return std::make_unique<base::Double>(0.5);
                                     }
                                 },
                                 "plain value for" + member});
@@ -276,8 +285,10 @@ TEST(StoredClassFuzz, EveryReadOfASpoiltObjectEndsInAnObjectOrAKvrException)
                                     return std::unique_ptr<base::ValueType>(new base::ArrayValue(other.settings));
                                 },
                                 "settings object of another class for" + member});
-            variants.push_back({2, i, [] { return std::unique_ptr<base::ValueType>(new base::ArrayValue(SmartPointer<Array>(new Array))); },
-                                "plain array for" + member});
+            variants.push_back(
+                {2, i,
+                 [] { return std::unique_ptr<base::ValueType>(new base::ArrayValue(SmartPointer<Array>(new Array))); },
+                 "plain array for" + member});
         }
         const std::vector<Vrm> older(versions.begin(), versions.end());
         for (const Variant& variant : variants) {
