@@ -2,13 +2,11 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/Messages.h"
 #include "kvr/base/array/Array.h"
-#include "kvr/base/value/String.h"
 #include "kvr/base/value/ValueEnum.h"
 #include "kvr/base/value/ValueTypeFactory.h"
-#include "kvr/base/value/WString.h"
 #include "kvr/base/version/TemporaryValue.h"
+#include "kvr/xml/Limits.h"
 #include "kvr/xml/Messages.h"
 
 #include <algorithm>
@@ -114,7 +112,7 @@ ArrayHandler::Place ArrayHandler::checkPlace(const std::u16string& qName)
     case Place::Element:
         if (qName == u"id") {
             place = Place::Id;
-            allowed = elementValues_ == 0;
+            allowed = elementValues_ == 0 && elementIds_ == 0;
         } else {
             place = qName == u"reference" ? Place::Reference : Place::Value;
             allowed = elementValues_ == 0 && isValueTag(qName);
@@ -144,6 +142,8 @@ void ArrayHandler::startElement(const std::u16string& uri, const std::u16string&
     places_.push_back(place);
     if (place == Place::Value || place == Place::Reference)
         ++elementValues_;
+    else if (place == Place::Id)
+        ++elementIds_;
     buffer_.clear();
 
     const StartElementInfo info{uri, localName, qName, attributes};
@@ -182,10 +182,30 @@ void ArrayHandler::endElement(const std::u16string& uri, const std::u16string& l
         places_.pop_back();
 }
 
-void ArrayHandler::characters(const std::u16string& text) { buffer_ += text; }
+void ArrayHandler::characters(const std::u16string& text)
+{
+    // The parser hands one text over in pieces (around comments, processing
+    // instructions, CDATA sections and references): the bound is on what is gathered.
+    if (text.size() > maximumTokenLength - buffer_.size())
+        throw Exception(LogText(&cat::MSG_TextTooLong, static_cast<std::uint32_t>(maximumTokenLength)),
+                        KVR_SITE(cat::FNC_characters, cat::CLS_ArrayHandler));
+    buffer_ += text;
+}
 
 void ArrayHandler::endDocument()
 {
+    static const std::u16string valueTags[] = {u"", u"array", u"storable", u"cust"};
+    static const std::u16string arrayTags[] = {u"", u"arr", u"sto", u"cus"};
+    for (const auto& [address, kind] : namedKinds_) {
+        const auto defined = definedKinds_.find(address);
+        // Plain arrays and settings objects stand in for each other in older data; a
+        // stored object's array and any other never do.
+        const bool stored = kind == ArrayDependencyItemType::Storable;
+        if (defined != definedKinds_.end() && stored != (defined->second == ArrayDependencyItemType::Storable))
+            throw Exception(LogText(&cat::MSG_ValueNamesOtherKind, markDeveloperText(valueTags[kind]), address,
+                                    markDeveloperText(arrayTags[defined->second])),
+                            KVR_SITE(cat::FNC_endDocument, cat::CLS_ArrayHandler));
+    }
     currentArray_ = base::SmartPointer<base::Array>();
     list_->setRootArray(rootArray_);
     list_->setDataInfo(rootAddress_, dataVersion_, savedCurrentDataVersion_);
@@ -233,7 +253,7 @@ void ArrayHandler::readArrayTag(const StartElementInfo& info, Kind kind)
 
     // Two arrays under one address would leave the elements that wait for it pointing
     // into the array read first.
-    if (!definedAddresses_.insert(address).second)
+    if (!definedKinds_.emplace(address, kind).second)
         throw Exception(LogText(&cat::MSG_AddressDefinedTwice, address),
                         KVR_SITE(cat::FNC_startArray, cat::CLS_ArrayHandler));
 
@@ -275,6 +295,7 @@ bool ArrayHandler::startArrayElement(const StartElementInfo& info)
     wrapped(cat::MSG_InvalidArrayElementTag, cat::FNC_startArrayElement, [&] {
         element_ = ElementRecord();
         elementValues_ = 0;
+        elementIds_ = 0;
         element_.index = StringConverter::wstringToUInt(info.attributes.getValue(u"idx"));
         const std::uint32_t expected = currentArray_->getSize();
         if (element_.index != expected)
@@ -334,24 +355,10 @@ void ArrayHandler::startValue(const StartElementInfo& info)
 
 void ArrayHandler::endValue()
 {
-    std::unique_ptr<base::ValueType> value;
-    const std::u16string& text = element_.text;
-    const bool hasNul = text.find(u'\0') != std::u16string::npos;
-    if (hasNul && element_.type == base::ValueTypeIds::WString) {
-        value = std::make_unique<base::WString>(text);
-    } else if (hasNul && element_.type == base::ValueTypeIds::String &&
-               std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; })) {
-        value = std::make_unique<base::String>(std::string(text.begin(), text.end()));
-    } else {
-        value = base::ValueTypeFactory::make(element_.type);
-        if (element_.type != base::ValueTypeIds::Nil) {
-            // A number's text never holds a NUL: cutting it there would read a prefix.
-            if (hasNul)
-                throw Exception(LogTextBase(&base::cat::MSG_CanNotConvert),
-                                KVR_SITE(cat::FNC_startValue, cat::CLS_ArrayHandler));
-            value->fromWString(text.c_str(), false);
-        }
-    }
+    std::unique_ptr<base::ValueType> value = base::ValueTypeFactory::make(element_.type);
+    // The input holds no NUL (XML does not allow it), so the text is whole.
+    if (element_.type != base::ValueTypeIds::Nil)
+        value->fromWString(element_.text.c_str(), false);
     addValue(std::move(value));
 }
 
@@ -445,6 +452,7 @@ void ArrayHandler::addPlaceholder(Kind kind)
 {
     const std::uint32_t address = StringConverter::wstringToUInt(buffer_);
     addValue(std::make_unique<base::TemporaryValue>(address, kind));
+    namedKinds_.emplace_back(address, kind);
     list_->addDependency(currentAddress_, static_cast<std::int32_t>(element_.index), address);
 }
 

@@ -6,8 +6,11 @@
 // place and converts older data.
 //
 // Elements out of place (an element outside an array, a value outside an element, two
-// values in one element, an index out of sequence) are refused: the format never
-// writes them, and letting them through would put values where no reader expects them.
+// values or two identifiers in one element, an index out of sequence) are refused, and
+// so is a stored object's value that names anything but a stored object's array, and
+// an array or settings value that names a stored object's array: the format never
+// writes them, and letting them through
+// would put values where no reader expects them.
 
 #include "kvr/Vrm.h"
 #include "kvr/base/pointer/Mutex.h"
@@ -20,7 +23,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -121,9 +123,13 @@ private:
     base::SmartPointer<base::ArrayDependencyList> list_;
 
     std::vector<Place> places_;
-    // Values read in the open element.
+    // Values and identifiers read in the open element.
     std::uint32_t elementValues_ = 0;
-    std::set<std::uint32_t> definedAddresses_;
+    std::uint32_t elementIds_ = 0;
+    // The kind of each array read, by address.
+    std::map<std::uint32_t, base::ArrayDependencyItemType::Enum> definedKinds_;
+    // The address each array, stored-object and settings value names, with its kind.
+    std::vector<std::pair<std::uint32_t, base::ArrayDependencyItemType::Enum>> namedKinds_;
 };
 
 } // namespace kvr::xml

@@ -13,4 +13,10 @@ void DefaultHandler::fatalError(const ParseInfo& info)
                     KVR_SITE(cat::FNC_fatalError, cat::CLS_DefaultHandler));
 }
 
+void DefaultHandler::skippedEntity(const std::u16string& name)
+{
+    throw Exception(LogText(&cat::MSG_UndefinedEntity, markDeveloperText(name)),
+                    KVR_SITE(cat::FNC_skippedEntity, cat::CLS_DefaultHandler));
+}
+
 } // namespace kvr::xml

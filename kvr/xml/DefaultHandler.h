@@ -1,6 +1,7 @@
 #pragma once
 // All four handler interfaces with do-nothing behaviour, no external entity ever
-// resolved, and the one failure every reader needs: a fatal parse error.
+// resolved, and the failures every reader needs: a fatal parse error and a reference to
+// an entity that is not defined.
 
 #include "kvr/xml/Handlers.h"
 
@@ -25,7 +26,10 @@ public:
     void characters(const std::u16string&) override {}
     void ignorableWhitespace(const std::u16string&) override {}
     void processingInstruction(const std::u16string&, const std::u16string&) override {}
-    void skippedEntity(const std::u16string&) override {}
+    // An entity the document does not define (none can be defined: no document type is
+    // read) is an error, not a text to leave out: "The document refers to the entity
+    // '%1', which is not defined.".
+    void skippedEntity(const std::u16string& name) override;
 
     void notationDecl(const std::u16string&, const std::u16string&, const std::u16string&) override {}
     void unparsedEntityDecl(const std::u16string&, const std::u16string&, const std::u16string&,

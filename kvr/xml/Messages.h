@@ -49,6 +49,24 @@ KVR_MESSAGE(MSG_IndexOutOfSequence, 1010,
 KVR_MESSAGE(MSG_ParseFailed, 1011, u"\uE000The XML parser stopped without a report.", NS_kvr_xml);
 KVR_MESSAGE(MSG_AddressDefinedTwice, 1013, u"\uE000The array address [%1|Address] is defined twice.", NS_kvr_xml);
 KVR_MESSAGE(MSG_ElementWithoutValue, 1014, u"\uE000The array element [%1|Index] holds no value.", NS_kvr_xml);
+KVR_MESSAGE(MSG_TextTooLong, 1015,
+            u"\uE000A text or attribute value of the document is longer than [%1|Limit] characters.", NS_kvr_xml);
+KVR_MESSAGE(MSG_ForbiddenCharacterAt, 1016,
+            u"\uE000The document holds the character [%1|Character], which XML does not allow (byte [%2|Offset]).",
+            NS_kvr_xml);
+KVR_MESSAGE(MSG_ForbiddenCharacter, 1017,
+            u"\uE000A text or attribute value of the document holds the character [%1|Character], which XML does not "
+            u"allow.",
+            NS_kvr_xml);
+KVR_MESSAGE(MSG_CharacterNotWritable, 1018,
+            u"\uE000The text holds the character [%1|Character] at [%2|Index], which an XML document can not hold.",
+            NS_kvr_xml);
+KVR_MESSAGE(MSG_DuplicateAttribute, 1019, u"\uE000The element '[%1|Tag]' has the attribute '[%2|Name]' twice.",
+            NS_kvr_xml);
+KVR_MESSAGE(MSG_ValueNamesOtherKind, 1020,
+            u"\uE000A '[%1|Tag]' value names the array [%2|Address], which is written as '[%3|Tag]'.", NS_kvr_xml);
+KVR_MESSAGE(MSG_UndefinedEntity, 1021, u"\uE000The document refers to the entity '[%1|Name]', which is not defined.",
+            NS_kvr_xml);
 KVR_MESSAGE(MSG_ReadError, 1012, u"\uE000The document could not be read (byte [%1|Offset]).", NS_kvr_xml);
 
 KVR_LOG_NAME(CLS_Attributes, NS_kvr_xml);
@@ -56,6 +74,7 @@ KVR_LOG_NAME(CLS_DefaultHandler, NS_kvr_xml);
 KVR_LOG_NAME(CLS_ArrayHandler, NS_kvr_xml);
 KVR_LOG_NAME(CLS_ArrayWriter, NS_kvr_xml);
 KVR_LOG_NAME(CLS_XmlReader, NS_kvr_xml);
+KVR_LOG_NAME(CLS_XmlWriter, NS_kvr_xml);
 KVR_LOG_NAME(CLS_QtInputSource, NS_kvr_xml);
 KVR_LOG_NAME(CLS_QtContentHandler, NS_kvr_xml);
 KVR_LOG_NAME(CLS_QtLexicalHandler, NS_kvr_xml);
@@ -69,6 +88,10 @@ KVR_LOG_NAME(FNC_fatalError, NS_kvr_xml);
 KVR_LOG_NAME(FNC_parse, NS_kvr_xml);
 KVR_LOG_NAME(FNC_next, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startElement, NS_kvr_xml);
+KVR_LOG_NAME(FNC_characters, NS_kvr_xml);
+KVR_LOG_NAME(FNC_writeText, NS_kvr_xml);
+KVR_LOG_NAME(FNC_skippedEntity, NS_kvr_xml);
+KVR_LOG_NAME(FNC_endDocument, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startDTD, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startData, NS_kvr_xml);
 KVR_LOG_NAME(FNC_startArray, NS_kvr_xml);

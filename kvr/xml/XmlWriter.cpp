@@ -1,5 +1,9 @@
 #include "kvr/xml/XmlWriter.h"
 
+#include "kvr/Exception.h"
+#include "kvr/xml/Messages.h"
+#include "kvr/xml/XmlCharacters.h"
+
 #include <charconv>
 
 namespace kvr::xml {
@@ -14,6 +18,15 @@ void appendDecimal(std::u16string& out, std::int64_t value)
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     for (const char* p = digits; p != result.ptr; ++p)
         out.push_back(static_cast<char16_t>(*p));
+}
+
+// A document that holds such a character is refused by every XML reader, ours too.
+void checkWritable(std::u16string_view text)
+{
+    const std::size_t at = findForbiddenCharacter(text);
+    if (at != std::u16string_view::npos)
+        throw Exception(LogText(&cat::MSG_CharacterNotWritable, characterName(text[at]), static_cast<std::uint32_t>(at)),
+                        KVR_SITE(cat::FNC_writeText, cat::CLS_XmlWriter));
 }
 
 } // namespace
@@ -77,6 +90,7 @@ void XmlWriter::attributeHead(std::u16string_view name)
 
 void XmlWriter::writeAttribute(std::u16string_view name, std::u16string_view value)
 {
+    checkWritable(value);
     attributeHead(name);
     appendEscaped(buffer_, value);
     buffer_.push_back(u'"');
@@ -108,6 +122,7 @@ void XmlWriter::writeText(std::u16string_view text)
 {
     if (text.empty())
         return;
+    checkWritable(text);
     closeStartTag();
     appendEscaped(buffer_, text);
     state_ = TextWritten;

@@ -6,6 +6,7 @@
 #include "kvr/os/FileStream.h"
 #include "kvr/xml/InputSource.h"
 #include "kvr/xml/Messages.h"
+#include "kvr/xml/XmlCharacters.h"
 
 #include <algorithm>
 
@@ -113,18 +114,102 @@ std::unique_ptr<QtInputSource> QtInputSource::create(const InputSource& source, 
 
 QChar QtInputSource::next()
 {
-    if (characterPosition_ >= characters_.size() && !refill())
+    if (characterPosition_ >= characters_.size() && !refill()) {
+        if (highSurrogate_) {
+            highSurrogate_ = false;
+            fail(Exception(LogText(&cat::MSG_ForbiddenCharacterAt, characterName(0xD800),
+                                   offsetText(chunkOffset_ + bytePosition_)),
+                           site(__LINE__)));
+        }
         return QChar(EndOfDocument);
+    }
     const char16_t c = characters_[characterPosition_++];
-    if (c == u'<' || c == u'>') {
-        tokenLength_ = 0;
-    } else if (++tokenLength_ > tokenLimit_) {
+    if (!isAllowed(c)) {
+        fail(Exception(LogText(&cat::MSG_ForbiddenCharacterAt, characterName(c),
+                               offsetText(chunkOffset_ + bytePosition_)),
+                       site(__LINE__)));
+        return QChar(EndOfDocument);
+    }
+    if (!countToken(c)) {
         fail(Exception(LogText(&cat::MSG_TokenTooLong, static_cast<std::uint32_t>(tokenLimit_),
                                offsetText(chunkOffset_ + bytePosition_)),
                        site(__LINE__)));
         return QChar(EndOfDocument);
     }
     return QChar(c);
+}
+
+bool QtInputSource::isAllowed(char16_t c)
+{
+    const bool pairs = highSurrogate_;
+    highSurrogate_ = isHighSurrogate(c);
+    if (pairs)
+        return isLowSurrogate(c);
+    return !isLowSurrogate(c) && !isForbiddenUnit(c);
+}
+
+bool QtInputSource::countToken(char16_t c)
+{
+    bool ends = false;
+    switch (lexer_) {
+    case Lexer::Text:
+        if (c == u'<') {
+            tokenLength_ = 0;
+            lexer_ = Lexer::MarkupStart;
+        }
+        break;
+    case Lexer::MarkupStart:
+        lexer_ = c == u'!' ? Lexer::Bang : c == u'?' ? Lexer::Instruction : Lexer::Tag;
+        if (lexer_ == Lexer::Tag)
+            return countToken(c);
+        break;
+    case Lexer::Bang:
+        // "<![" opens a CDATA section (the only bracket that may follow in content);
+        // any other declaration ends at its ">" like a tag.
+        lexer_ = c == u'-' ? Lexer::BangDash : c == u'[' ? Lexer::CData : Lexer::Tag;
+        if (lexer_ == Lexer::Tag)
+            return countToken(c);
+        break;
+    case Lexer::BangDash:
+        lexer_ = c == u'-' ? Lexer::Comment : Lexer::Tag;
+        closing_ = 0;
+        if (lexer_ == Lexer::Tag)
+            return countToken(c);
+        break;
+    case Lexer::Tag:
+        if (quote_ != 0) {
+            if (c == quote_)
+                quote_ = 0;
+        } else if (c == u'"' || c == u'\'') {
+            quote_ = c;
+        } else if (c == u'>') {
+            ends = true;
+        } else if (c == u'<') {
+            // A declaration of a document type subset (refused later) or broken markup.
+            tokenLength_ = 0;
+            lexer_ = Lexer::MarkupStart;
+        }
+        break;
+    case Lexer::Comment:
+        ends = c == u'>' && closing_ >= 2;
+        closing_ = c == u'-' ? static_cast<std::uint8_t>(std::min(closing_ + 1, 2)) : 0;
+        break;
+    case Lexer::Instruction:
+        ends = c == u'>' && closing_ >= 1;
+        closing_ = c == u'?' ? 1 : 0;
+        break;
+    case Lexer::CData:
+        ends = c == u'>' && closing_ >= 2;
+        closing_ = c == u']' ? static_cast<std::uint8_t>(std::min(closing_ + 1, 2)) : 0;
+        break;
+    }
+    if (ends) {
+        tokenLength_ = 0;
+        lexer_ = Lexer::Text;
+        closing_ = 0;
+        return true;
+    }
+    return ++tokenLength_ <= tokenLimit_;
 }
 
 void QtInputSource::reset()
@@ -142,6 +227,10 @@ void QtInputSource::reset()
     characters_.clear();
     characterPosition_ = 0;
     tokenLength_ = 0;
+    lexer_ = Lexer::Text;
+    quote_ = 0;
+    closing_ = 0;
+    highSurrogate_ = false;
     ended_ = false;
 }
 
@@ -149,6 +238,8 @@ void QtInputSource::fail(const Exception& failure)
 {
     storeException(failure);
     ended_ = true;
+    // The input ends here; a surrogate before it is not reported again.
+    highSurrogate_ = false;
     characters_.clear();
     characterPosition_ = 0;
 }

@@ -7,13 +7,18 @@
 // its declaration names ISO-8859-1 or US-ASCII (a mark-less "<?" in UTF-16 is taken as
 // UTF-16 of that byte order). UTF-32 marks, invalid UTF-8, bytes above 127 in a
 // US-ASCII document and unknown encoding names stop the input with an exception that
-// names the byte offset. So does a text or a tag longer than the limit, so that a
-// hostile document cannot make the parser gather gigabytes into one string. A failure
-// of the stream itself stops the input the same way. The exception is kept (the parser
+// names the byte offset. So does a character that XML does not allow (a control other
+// than tab, line feed and carriage return, U+FFFE, U+FFFF, a surrogate without its
+// partner), and a tag, a run of text, a comment, a processing
+// instruction or a CDATA section longer than the limit, so that a hostile document
+// cannot make the parser gather gigabytes into one string (a quoted attribute value is
+// part of its tag, whatever it holds). A failure of the stream itself stops the input
+// the same way. The exception is kept (the parser
 // cannot carry it) and the reader throws it after the parse.
 
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/xml/ExceptionHandler.h"
+#include "kvr/xml/Limits.h"
 
 #include <QtCore5Compat/QXmlInputSource>
 
@@ -29,8 +34,9 @@ class QtInputSource : public QXmlInputSource, public ExceptionHandler {
 public:
     enum class Encoding : std::uint8_t { Undecided, Utf8, Latin1, Ascii, Utf16Le, Utf16Be };
 
-    // Characters in one text or one tag, at most.
-    static constexpr std::size_t defaultTokenLimit = 4 * 1024 * 1024;
+    // Characters in one token (tag, text run, comment, processing instruction, CDATA
+    // section), at most.
+    static constexpr std::size_t defaultTokenLimit = maximumTokenLength;
 
     explicit QtInputSource(const base::StreamPointer& stream, std::size_t tokenLimit = defaultTokenLimit);
     ~QtInputSource() override;
@@ -59,6 +65,14 @@ private:
     void decode(bool atEnd);
     void decodeUtf8(bool atEnd);
     void fail(const Exception& failure);
+    // Follows the token the character belongs to; false when the token grew too long.
+    bool countToken(char16_t c);
+    // False when XML does not allow the character here.
+    bool isAllowed(char16_t c);
+
+    // Where the parser stands between tokens, as far as the bound needs to know: a
+    // token ends only where the parser's own string for it ends.
+    enum class Lexer : std::uint8_t { Text, MarkupStart, Bang, BangDash, Tag, Comment, Instruction, CData };
 
     base::StreamPointer stream_;
     std::size_t tokenLimit_;
@@ -71,6 +85,14 @@ private:
     std::u16string characters_;
     std::size_t characterPosition_ = 0;
     std::size_t tokenLength_ = 0;
+    Lexer lexer_ = Lexer::Text;
+    // The quote that opened the attribute value the tag is in; 0 outside one.
+    char16_t quote_ = 0;
+    // Of the characters that end a comment ("-->"), a processing instruction ("?>") or
+    // a CDATA section ("]]>"): how many of those before the ">" were just seen.
+    std::uint8_t closing_ = 0;
+    // The character before was a high surrogate: a low one must follow.
+    bool highSurrogate_ = false;
     bool ended_ = false;
 };
 

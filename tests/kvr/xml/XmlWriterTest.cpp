@@ -6,6 +6,7 @@
 #include "kvr/xml/Messages.h"
 #include "kvr/xml/ParseInfo.h"
 #include "kvr/xml/XmlWriter.h"
+#include "support/Raises.h"
 #include "support/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,57 @@ TEST(XmlWriter, LaysOutElementsByDepth)
                                u"  <inner>42</inner>\r\n"
                                u" </outer>\r\n"
                                u"</data>"));
+}
+
+std::u16string escaped(std::u16string_view text)
+{
+    std::u16string out;
+    XmlWriter::appendEscaped(out, text);
+    return out;
+}
+
+// What no XML reader takes is refused, in a text and in an attribute value alike, and
+// nothing of the refused text reaches the document.
+TEST(XmlWriter, RefusesCharactersXmlCannotHold)
+{
+    const std::u16string refused[] = {
+        std::u16string(u"a\0b", 3),
+        u"a\x01",
+        u"\x1F",
+        std::u16string(1, char16_t(0xFFFE)),
+        std::u16string(1, char16_t(0xFFFF)),
+        std::u16string(1, char16_t(0xD83D)) + u"x",
+        u"x" + std::u16string(1, char16_t(0xD83D)),
+        std::u16string(1, char16_t(0xDE00)),
+        std::u16string{char16_t(0xDE00), char16_t(0xD83D)},
+    };
+    for (const std::u16string& text : refused) {
+        SCOPED_TRACE(utf8(escaped(text)));
+        const auto raised = testsupport::raisedBy([&] {
+            written([&](XmlWriter& w) {
+                w.startElement(u"a");
+                w.writeText(text);
+            });
+        });
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(messageChain(*raised), std::vector<int>{cat::MSG_CharacterNotWritable.id});
+        const auto inAttribute = testsupport::raisedBy([&] {
+            written([&](XmlWriter& w) {
+                w.startElement(u"a");
+                w.writeAttribute(u"b", text);
+            });
+        });
+        ASSERT_TRUE(inAttribute);
+        EXPECT_EQ(messageChain(*inAttribute), std::vector<int>{cat::MSG_CharacterNotWritable.id});
+    }
+    // Every character XML holds is written: tab, line ends, the ends of the ranges, pairs.
+    const std::u16string kept = u"\t\r\n \uD7FF\uE000\uFFFD\U00010000\U0010FFFF";
+    EXPECT_EQ(utf8(written([&](XmlWriter& w) {
+                  w.startElement(u"a");
+                  w.writeText(kept);
+                  w.endElement(u"a");
+              })),
+              utf8(u"<a>" + escaped(kept) + u"</a>"));
 }
 
 TEST(XmlWriter, WritesTheMarkOnlyWithThePreamble)

@@ -266,6 +266,32 @@ TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
     }
 }
 
+// A few kilobytes of archive can hold a settings entry that inflates to far more than
+// the product ever writes; the scan does not read it and cannot tell the location.
+TEST_F(Scan, ASettingsEntryThatInflatesBeyondBoundsIsUnreadable)
+{
+    const WindowsPath settings(u"C:\\Cmm\\machine.cmm");
+    writeCmmSettings(settings, u"E4713");
+    const WindowsPath file = folder(u"1.5\\1.5.3") + u"Vorn.uopt";
+    FileSystem::createPath(folder(u"1.5\\1.5.3"));
+    auto padded = makeSmartPointer<Array>();
+    // 36 MB as UTF-16, in texts each well within the bound of one text.
+    for (int i = 0; i < 9; ++i)
+        padded->addWString(u"0001:" + kvr::StringConverter::intToWString(i), std::u16string(2u << 20, u'x'), silent);
+    padded->addStorable(u"0008:0002", makeSmartPointer<kvr::base::StorableWindowsPath>(settings), silent);
+    {
+        auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
+        archive->setModuleId(2);
+        archive->writeArray(WindowsPath(u"UserSettings.xml"), padded);
+        archive->close();
+    }
+
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].state, LocationUnknown);
+    EXPECT_TRUE(list[0].settingsFile.isEmpty());
+}
+
 TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)
 {
     // This build is the released 1.5.0-2, whose folder "1.5.0" drops the even build;

@@ -42,7 +42,7 @@ TEST(ArrayReader, ReadsIdentifiersFlagsQuantitiesAndVersions)
         streamOf(document(u"<arr addr=\"1\" size=\"4294967295\">"
                           u"<elem idx=\"0\"><id></id><int flags=\"1\">7</int></elem>"
                           u"<elem idx=\"1\"><id>d</id><double qty=\"1\" flags=\"4\">2.5</double></elem>"
-                          u"<elem idx=\"2\"><id>t</id><wstring>a&#0;b&#128512;&#xD83D;&#xDE00;</wstring></elem>"
+                          u"<elem idx=\"2\"><id>t</id><wstring>ab&#128512;&#xD83D;&#xDE00;</wstring></elem>"
                           u"<elem idx=\"3\"><nil/></elem>"
                           u"</arr>")),
         false, &dependencytest::testRegistry());
@@ -53,7 +53,7 @@ TEST(ArrayReader, ReadsIdentifiersFlagsQuantitiesAndVersions)
     EXPECT_EQ(root->getInt(0u), 7);
     EXPECT_EQ(root->getQuantityId(1), 1);
     EXPECT_EQ(root->getFlags(1), base::ValueType::defaultFlags);
-    EXPECT_EQ(root->getWString(u"t"), std::u16string(u"a\0b\U0001F600\U0001F600", 7));
+    EXPECT_EQ(root->getWString(u"t"), u"ab\U0001F600\U0001F600");
     EXPECT_EQ(root->getType(3u), base::ValueTypeIds::Nil);
 }
 
@@ -147,6 +147,16 @@ TEST(ArrayReader, RefusesDocumentsItCannotRead)
          document(one(u"<array>2</array>") + u"<arr addr=\"2\" size=\"1\"><elem idx=\"0\"><array>1</array></elem></arr>"),
          {base::cat::MSG_UnableToConstructData.id, 635}},
         {"stored object of a known class", document(one(u"<storable>2</storable>") + sto), {}},
+        // Never written by the format, each is refused rather than read somehow.
+        {"attribute twice", document(u"<arr addr=\"1\" size=\"0\" addr=\"1\"/>"), {1019}},
+        {"attribute twice on a value", document(one(u"<int flags=\"1\" flags=\"5\">1</int>")), {1019}},
+        {"two identifiers in one element", document(one(u"<id>a</id><id>b</id><int>1</int>")), {1009}},
+        {"stored-object value naming a plain array",
+         document(one(u"<storable>2</storable>") + u"<arr addr=\"2\" size=\"0\"/>"), {1020}},
+        {"array value naming a stored object", document(one(u"<array>2</array>") + sto), {1020}},
+        {"settings value naming a stored object", document(one(u"<cust>2</cust>") + sto), {1020}},
+        {"undefined entity", document(one(u"<wstring>a&undefined;b</wstring>")), {1021}},
+        {"undefined entity in an attribute", document(u"<arr addr=\"1\" size=\"0\" uid=\"&undefined;\"/>"), {1021}},
         {"stored object of an unknown class",
          document(one(u"<storable>2</storable>") + u"<sto addr=\"2\" size=\"0\" uid=\"2147418113\"/>"),
          {base::cat::MSG_UnableToConstructData.id}},

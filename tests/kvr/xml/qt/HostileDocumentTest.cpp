@@ -117,6 +117,19 @@ std::string nested(std::size_t depth)
     return doc;
 }
 
+// `count` pieces of 1,023 characters, each followed by `separator`: over the limit of
+// one text or tag in all, under it between two separators.
+std::string split(const std::string& separator, std::size_t count = 4200)
+{
+    std::string text;
+    text.reserve(count * (1023 + separator.size()));
+    for (std::size_t i = 0; i < count; ++i)
+        text += std::string(1023, 'x') + separator;
+    return text;
+}
+
+const std::string dataTag = "<data ver=\"0.81.0\" root=\"1\">";
+
 struct Hostile {
     const char* name;
     std::function<void()> run;
@@ -141,10 +154,75 @@ TEST(HostileDocument, EndsInAClearFailure)
          [] { readArray("<data ver=\"" + std::string(100u << 20, '1') + "\" root=\"1\"></data>"); },
          cat::MSG_TokenTooLong.id},
         {"100 MB text", [] { readGeneric("<a>" + std::string(100u << 20, 'x') + "</a>"); }, cat::MSG_TokenTooLong.id},
+        // A ">" ends no text, attribute value, comment or processing instruction: the
+        // parser gathers each whole, so each is bounded whole.
+        {"text split by '>'", [] { readGeneric("<a>" + split(">") + "</a>"); }, cat::MSG_TokenTooLong.id},
+        {"attribute split by '>'", [] { readGeneric("<a b=\"" + split(">") + "\"/>"); }, cat::MSG_TokenTooLong.id},
+        {"attribute split by '>' in apostrophes", [] { readGeneric("<a b='\"" + split(">") + "'/>"); },
+         cat::MSG_TokenTooLong.id},
+        {"comment split by '>'", [] { readGeneric("<a><!--" + split(">") + "--></a>"); }, cat::MSG_TokenTooLong.id},
+        {"comment split by '->'", [] { readGeneric("<a><!--" + split("->") + "--></a>"); }, cat::MSG_TokenTooLong.id},
+        {"instruction split by '>'", [] { readGeneric("<a><?pi " + split(">") + "?></a>"); },
+         cat::MSG_TokenTooLong.id},
+        {"CDATA split by ']>' and '<'", [] { readGeneric("<a><![CDATA[" + split("]><") + "]]></a>"); },
+         cat::MSG_TokenTooLong.id},
+        // The pieces of one text between comments, instructions, CDATA sections and
+        // references are gathered into one value: bounded where they are gathered.
+        {"text split by comments", [] { readArray(dataTag + split("<!---->") + "</data>"); }, cat::MSG_TextTooLong.id},
+        {"text split by instructions", [] { readArray(dataTag + split("<?pi?>") + "</data>"); },
+         cat::MSG_TextTooLong.id},
+        {"text split by CDATA", [] { readArray(dataTag + split("<![CDATA[y]]>") + "</data>"); },
+         cat::MSG_TextTooLong.id},
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(childFailure(c.run), c.message);
+    }
+}
+
+std::u16string unit(char16_t c) { return std::u16string(1, c); }
+
+// XML allows no character reference to a control, a surrogate or U+FFFE/U+FFFF, nor
+// such characters in the input, whatever its encoding; a pair of surrogates is one
+// character, from references as from the input.
+TEST(HostileDocument, RefusesCharactersXmlDoesNotAllow)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int message; // 0: read
+    };
+    const int reference = cat::MSG_ForbiddenCharacter.id;
+    const int input = cat::MSG_ForbiddenCharacterAt.id;
+    const Case cases[] = {
+        {"reference to a high surrogate", "<a>&#xD800;</a>", reference},
+        {"reference to a low surrogate", "<a>x&#xDC00;</a>", reference},
+        {"references to a reversed pair", "<a>&#xDE00;&#xD83D;</a>", reference},
+        {"reference to U+0001", "<a>&#x1;</a>", reference},
+        {"reference to NUL", "<a>a&#0;b</a>", reference},
+        {"reference to U+FFFE", "<a>&#xFFFE;</a>", reference},
+        {"reference in an attribute", "<a b=\"&#x1F;\"/>", reference},
+        {"surrogate reference in an attribute", "<a b=\"&#55296;\"/>", reference},
+        {"UTF-16 high surrogate before a letter", utf16Bytes(u"<a>" + unit(0xD83D) + u"x</a>"), input},
+        {"UTF-16 lone low surrogate", utf16Bytes(u"<a>" + unit(0xDE00) + u"</a>"), input},
+        {"UTF-16 high surrogate at the end", utf16Bytes(u"<a>x" + unit(0xD83D)), input},
+        {"UTF-16 U+FFFF", utf16Bytes(u"<a>" + unit(0xFFFF) + u"</a>"), input},
+        {"UTF-16 U+FFFE in a name", utf16Bytes(u"<a" + unit(0xFFFE) + u"/>"), input},
+        {"UTF-16 control in a comment", utf16Bytes(u"<a><!-- " + unit(0x7) + u" --></a>"), input},
+        {"UTF-8 control", "<a>\x01</a>", input},
+        {"Latin-1 control", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\x1B</a>", input},
+        {"references to a pair", "<a>&#xD83D;&#xDE00;&#128512;&#9;&#10;&#13;&#xFFFD;</a>", 0},
+        {"UTF-16 pair", utf16Bytes(u"<a b=\"\U0001F600\">\U0001F600\uFFFD</a>"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto raised = testsupport::raisedBy([&] { readGeneric(c.bytes); });
+        if (c.message == 0) {
+            EXPECT_FALSE(raised) << utf8(raised->toWString());
+        } else {
+            ASSERT_TRUE(raised);
+            EXPECT_EQ(messageChain(*raised).front(), c.message) << utf8(raised->toWString());
+        }
     }
 }
 

@@ -1,10 +1,11 @@
 // Random trees of every kind of value written, read back and written again: the second
-// document must equal the first byte for byte. Documents whose texts are all XML 1.0
-// characters must also be accepted by xmllint and by Python's ElementTree.
+// document must equal the first byte for byte, and xmllint and Python's ElementTree must
+// accept it. A tree with a text that XML 1.0 cannot hold is refused by the writer.
 
 #include "kvr/base/link/ArrayElementReference.h"
 #include "kvr/base/value/Values.h"
 #include "kvr/xml/ArrayWriter.h"
+#include "kvr/xml/Messages.h"
 #include "kvr/xml/qt/ArrayReader.h"
 #include "support/DependencyDocument.h"
 #include "support/XmlTestSupport.h"
@@ -55,6 +56,9 @@ public:
         return root;
     }
 
+    // Whether a text holds a character that XML cannot hold.
+    bool usedInvalid() const { return usedInvalid_; }
+
 private:
     std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
 
@@ -66,7 +70,12 @@ private:
                                                  std::u16string(1, char16_t(0xDFFF)), u"\x01\x1F"};
         std::u16string result;
         for (std::size_t n = 1 + pick(4); n > 0; --n)
-            result += (!xmlOnly_ && pick(2) == 0) ? invalid[pick(std::size(invalid))] : pieces[pick(std::size(pieces))];
+            if (!xmlOnly_ && pick(2) == 0) {
+                result += invalid[pick(std::size(invalid))];
+                usedInvalid_ = true;
+            } else {
+                result += pieces[pick(std::size(pieces))];
+            }
         return result;
     }
 
@@ -150,6 +159,7 @@ private:
 
     std::mt19937 random_;
     bool xmlOnly_;
+    bool usedInvalid_ = false;
     std::vector<SmartPointer<Array>> arrays_;
     std::map<const Array*, std::u16string> prefixes_;
     std::vector<std::pair<std::u16string, base::TypeInfo>> paths_;
@@ -180,14 +190,22 @@ TEST(RoundTrip, RandomTreesReadBackAsWritten)
     kvr::GlobalObjectFactory::registerPredefinedFactory(dependencytest::makeTestObject, dependencytest::testModule);
     const bool haveTools = std::system("command -v xmllint > /dev/null && command -v python3 > /dev/null") == 0;
     // What the trees of all seeds met, so that the test keeps covering every kind.
-    std::map<std::string, bool> met{{"<sto ", false},     {"<cus ", false},    {"<reference ", false},
-                                    {"&#0;", false},      {"&#128512;", false}, {"&#55296;", false},
-                                    {"bwp=", false},      {"flags=", false},    {"qty=", false}};
+    std::map<std::string, bool> met{{"<sto ", false},      {"<cus ", false},  {"<reference ", false},
+                                    {"&#128512;", false}, {"bwp=", false},   {"flags=", false},
+                                    {"qty=", false},      {"refused", false}};
     for (unsigned seed = 1; seed <= 24; ++seed) {
         const bool xmlOnly = seed % 2 == 0;
         SCOPED_TRACE("seed " + std::to_string(seed));
         TreeMaker maker(seed, xmlOnly);
         const SmartPointer<Array> tree = maker.make();
+        // A text that XML cannot hold is refused, never written as a broken document.
+        if (maker.usedInvalid()) {
+            const auto refused = testsupport::raisedBy([&] { write(tree); });
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(messageChain(*refused).front(), cat::MSG_CharacterNotWritable.id);
+            met["refused"] = true;
+            continue;
+        }
         const std::string first = write(tree);
         SmartPointer<Array> back;
         const auto raised = testsupport::raisedBy([&] { back = read(first); });
@@ -197,7 +215,7 @@ TEST(RoundTrip, RandomTreesReadBackAsWritten)
         for (auto& [part, seen] : met)
             seen = seen || text.find(part) != std::string::npos;
         EXPECT_EQ(utf8(utf16Text(second)), utf8(utf16Text(first)));
-        if (xmlOnly && haveTools) {
+        if (haveTools) {
             std::string report;
             EXPECT_TRUE(externalToolsAccept(first, report)) << report << utf8(utf16Text(first));
         }
