@@ -130,8 +130,8 @@ struct Workspace : benchsupport::SourceTree {
         // The password reaches zip on its command line only; nothing is printed.
         const std::string pack = "cd '" + source + "' && rm -f '" + archive + "' && zip -q -P '" + payloadPassword() +
                                  "' '" + archive + "' -@ < '" + list + "' >/dev/null 2>&1";
-        const std::string append = "cat /bin/true '" + archive + "' > '" + installer + "' && zip -q -A '" +
-                                   installer + "' >/dev/null 2>&1";
+        const std::string append =
+            "cat /bin/true '" + archive + "' > '" + installer + "' && zip -q -A '" + installer + "' >/dev/null 2>&1";
         built = std::system(pack.c_str()) == 0 && std::system(append.c_str()) == 0;
     }
 
@@ -314,7 +314,7 @@ void BM_SmallFileSteps(benchmark::State& state)
     constexpr int count = 500;
     const std::string bytes(10 * 1024, 'x');
     enum Step { Open, Write, Writeback, Flush, Close, RenameNew, RenameOver, Status, Steps };
-    static const char* const names[Steps] = {"open_us",  "write_us",       "writeback_us",   "fdatasync_us",
+    static const char* const names[Steps] = {"open_us",  "write_us",      "writeback_us",   "fdatasync_us",
                                              "close_us", "rename_new_us", "rename_over_us", "status_and_events_us"};
     double total[Steps] = {};
     int argc = 1;
@@ -470,7 +470,10 @@ int main(int argc, char** argv)
         {"BM_SmallFileSteps", BM_SmallFileSteps},
     };
     for (const auto& [name, function] : rows)
-        benchmark::RegisterBenchmark(name, function)->UseManualTime()->Iterations(rounds())->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, function)
+            ->UseManualTime()
+            ->Iterations(rounds())
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

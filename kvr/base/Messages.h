@@ -663,8 +663,8 @@ KVR_MESSAGE(MSG_ArrayAddressNotDefined, 636, u"\uE000The array of address [%1|Ad
 KVR_MESSAGE(MSG_ObjectOfWrongClass, 637, u"\uE000The object made for UID=[%1|UID] is of another class.",
             NS_kvr_base);
 KVR_MESSAGE(MSG_ArrayHasNoDependencyItem, 638, u"\uE000The array has no dependency item.", NS_kvr_base);
-KVR_MESSAGE(MSG_ArraysNestedTooDeep, 639,
-            u"\uE000The arrays of the data are nested deeper than [%1|Limit] levels.", NS_kvr_base);
+KVR_MESSAGE(MSG_ArraysNestedTooDeep, 639, u"\uE000The arrays of the data are nested deeper than [%1|Limit] levels.",
+            NS_kvr_base);
 
 KVR_LOG_NAME(CLS_ArrayProducer, NS_kvr_base);
 KVR_LOG_NAME(CLS_DynamicDependencyItem, NS_kvr_base);

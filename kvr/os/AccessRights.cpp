@@ -41,8 +41,7 @@ void AccessRights::grantFullPermissionOnContentsToAllUsers(const WindowsPath& di
     // The entry applies to the directory itself as well: ordinary users need it to
     // create the entries that inherit the rest. (Windows gives that right through
     // the entries the directory inherits from its parent; here nothing is inherited.)
-    if (addAccessAllowedAce(directory.getText(), usersSid, objectInherit | containerInherit, fullContentsAccess,
-                            false))
+    if (addAccessAllowedAce(directory.getText(), usersSid, objectInherit | containerInherit, fullContentsAccess, false))
         return;
     // The directory's place may be writable by others: a link there is never followed,
     // which would open its target to every user.

@@ -25,8 +25,9 @@ void checkWritable(std::u16string_view text)
 {
     const std::size_t at = findForbiddenCharacter(text);
     if (at != std::u16string_view::npos)
-        throw Exception(LogText(&cat::MSG_CharacterNotWritable, characterName(text[at]), static_cast<std::uint32_t>(at)),
-                        KVR_SITE(cat::FNC_writeText, cat::CLS_XmlWriter));
+        throw Exception(
+            LogText(&cat::MSG_CharacterNotWritable, characterName(text[at]), static_cast<std::uint32_t>(at)),
+            KVR_SITE(cat::FNC_writeText, cat::CLS_XmlWriter));
 }
 
 } // namespace

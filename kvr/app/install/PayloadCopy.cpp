@@ -123,8 +123,7 @@ private:
 
 PayloadCopy::PayloadCopy(const WindowsPath& payload, const SmartPointer<InstallScript>& script)
     : payload_(payload), script_(script)
-{
-}
+{}
 
 SmartPointer<InstallFile> PayloadCopy::findInstallFile(const InstallScript& script, const WindowsPath& entryPath)
 {

@@ -49,8 +49,7 @@ public:
     {
         if (size > maximumEntrySize - size_)
             throw Exception(LogText(&cat::MSG_SettingsEntryTooLarge, markDeveloperText(entry_.getText()),
-                                    markDeveloperText(archive_.getText()),
-                                    maximumEntrySize),
+                                    markDeveloperText(archive_.getText()), maximumEntrySize),
                             KVR_SITE(cat::FNC_readSettingsEntry, cat::CLS_PreviousInstallation));
         size_ += size;
     }
@@ -66,7 +65,7 @@ private:
 
 // The entry read as an array, once its inflated size is known to be within bounds.
 kvr::base::SmartPointer<kvr::base::Array> readSettingsEntry(kvr::util::Archive& archive, const WindowsPath& path,
-                                                           const WindowsPath& entry)
+                                                            const WindowsPath& entry)
 {
     const auto check = kvr::base::makeSmartPointer<SizeCheck>(path, entry);
     archive.extract(entry, *check);
@@ -113,7 +112,10 @@ bool readOutsideInput(Read read)
 }
 
 // The last component of getDataDirectory().
-WindowsPath ownDataFolderName() { return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1))); }
+WindowsPath ownDataFolderName()
+{
+    return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1)));
+}
 
 void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
                         std::vector<PreviousInstallation>& installations)
@@ -186,7 +188,8 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
         if (isNewerData(*manifest))
             this->state = NewerVersion;
         // Anything but the properties' holder is a read failure (fromStored raises).
-        const auto holder = kvr::mch::cmm::CmmPropertiesData::fromStored(readSettingsEntry(*archive, settingsFile, WindowsPath(u"cmm.xml")));
+        const auto holder = kvr::mch::cmm::CmmPropertiesData::fromStored(
+            readSettingsEntry(*archive, settingsFile, WindowsPath(u"cmm.xml")));
         archive->close();
         kvr::mch::cmm::CmmProperties properties;
         properties.fromArray(*holder->getArray(u"Data"), false);

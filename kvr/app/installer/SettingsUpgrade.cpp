@@ -84,8 +84,7 @@ public:
     StagedFile(kvr::base::SmartPointer<kvr::os::ReplacementFile> file,
                std::optional<kvr::os::WindowsFileProperties> properties = {})
         : file_(std::move(file)), properties_(std::move(properties))
-    {
-    }
+    {}
 
     void commit()
     {

@@ -30,9 +30,8 @@ void Collection::markChanged()
 {
     {
         ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-        const SmartPointer<SimpleNameGenerator> generator =
-            requiredStoredAs<SimpleNameGenerator>(getStorable(std::u16string_view(nameGeneratorKey)),
-                                                  KVR_SITE(cat::FNC_markChanged, cat::CLS_Collection));
+        const SmartPointer<SimpleNameGenerator> generator = requiredStoredAs<SimpleNameGenerator>(
+            getStorable(std::u16string_view(nameGeneratorKey)), KVR_SITE(cat::FNC_markChanged, cat::CLS_Collection));
         generator->addWatchedArray(*getElements());
         nameGenerator_ = generator;
         remove(std::u16string_view(nameGeneratorKey), Iid::silent());
@@ -65,7 +64,8 @@ SmartPointer<Element> Collection::findDefault() const
 {
     if (!Array::contains(defaultKey))
         return {};
-    return storedAs<Element>(getArray(std::u16string_view(defaultKey)), KVR_SITE(cat::FNC_findDefault, cat::CLS_Collection));
+    return storedAs<Element>(getArray(std::u16string_view(defaultKey)),
+                             KVR_SITE(cat::FNC_findDefault, cat::CLS_Collection));
 }
 
 SmartPointer<Element> Collection::findDefaultOrFirst() const

@@ -53,19 +53,17 @@ struct Reader {
 ParallelZipExtraction::ParallelZipExtraction(const WindowsPath& archive, const ZipPassword& password,
                                              std::vector<Entry> entries, unsigned threads, Prepare prepare)
     : ParallelZipExtraction(nullptr, archive, password, std::move(entries), threads, std::move(prepare))
-{
-}
+{}
 
 ParallelZipExtraction::ParallelZipExtraction(Zipfile& directory, const WindowsPath& archive,
-                                             const ZipPassword& password, std::vector<Entry> entries,
-                                             unsigned threads, Prepare prepare)
+                                             const ZipPassword& password, std::vector<Entry> entries, unsigned threads,
+                                             Prepare prepare)
     : ParallelZipExtraction(&directory, archive, password, std::move(entries), threads, std::move(prepare))
-{
-}
+{}
 
 ParallelZipExtraction::ParallelZipExtraction(Zipfile* directory, const WindowsPath& archive,
-                                             const ZipPassword& password, std::vector<Entry> entries,
-                                             unsigned threads, Prepare prepare)
+                                             const ZipPassword& password, std::vector<Entry> entries, unsigned threads,
+                                             Prepare prepare)
     : archive_(archive), password_(password), prepare_(std::move(prepare))
 {
     if (threads == 0)

@@ -35,7 +35,8 @@ bool forward(ExceptionHandler& store, Call call)
 // here, as the input is checked before the parser sees it.
 void checkCharacters(const QString& text, const LogNameEntry& function)
 {
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
     const std::size_t at = findForbiddenCharacter(units);
     if (at != std::u16string_view::npos)
         throw Exception(LogText(&cat::MSG_ForbiddenCharacter, characterName(units[at])),
@@ -167,9 +168,9 @@ bool QtContentHandler::startElement(const QString& uri, const QString& localName
         std::sort(names.begin(), names.end());
         const auto twice = std::adjacent_find(names.begin(), names.end());
         if (twice != names.end())
-            throw Exception(LogText(&cat::MSG_DuplicateAttribute, markDeveloperText(wide(qName)),
-                                    markDeveloperText(wide(*twice))),
-                            KVR_SITE(cat::FNC_startElement, cat::CLS_QtContentHandler));
+            throw Exception(
+                LogText(&cat::MSG_DuplicateAttribute, markDeveloperText(wide(qName)), markDeveloperText(wide(*twice))),
+                KVR_SITE(cat::FNC_startElement, cat::CLS_QtContentHandler));
         const Attributes wrapped(attributes);
         handler_.startElement(wide(uri), wide(localName), wide(qName), wrapped);
     });

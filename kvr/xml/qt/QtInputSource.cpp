@@ -125,9 +125,9 @@ QChar QtInputSource::next()
     }
     const char16_t c = characters_[characterPosition_++];
     if (!isAllowed(c)) {
-        fail(Exception(LogText(&cat::MSG_ForbiddenCharacterAt, characterName(c),
-                               offsetText(chunkOffset_ + bytePosition_)),
-                       site(__LINE__)));
+        fail(Exception(
+            LogText(&cat::MSG_ForbiddenCharacterAt, characterName(c), offsetText(chunkOffset_ + bytePosition_)),
+            site(__LINE__)));
         return QChar(EndOfDocument);
     }
     if (!countToken(c)) {

@@ -93,7 +93,8 @@ TEST(GeometrySettings, NonFiniteDirectionsFailToRead)
             displacement->set(Vector3DBase(1, 2, 3));
             displacement->getDirection()->setDouble(std::u16string_view(key), bad, silent);
             EXPECT_TRUE(testsupport::raises([&] { displacement->getDirection()->get(); },
-                                            kvr::math::cat::MSG_CanNotBeNormalized, kvr::math::cat::MSG_CanNotSetLength));
+                                            kvr::math::cat::MSG_CanNotBeNormalized,
+                                            kvr::math::cat::MSG_CanNotSetLength));
             EXPECT_TRUE(testsupport::raises([&] { displacement->get(); }, kvr::math::cat::MSG_CanNotBeNormalized,
                                             kvr::math::cat::MSG_CanNotSetLength));
 

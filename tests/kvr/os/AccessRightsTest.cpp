@@ -104,9 +104,8 @@ TEST_F(AccessRightsGrant, ALinkInPlaceOfTheDirectoryIsRefusedAndItsTargetKeepsIt
     ASSERT_EQ(::symlink(outside.c_str(), prefix.host("ProgramData/Vantrel").c_str()), 0);
 
     testing::internal::CaptureStdout();
-    const auto e = testsupport::raisedBy([] {
-        AccessRights::grantFullPermissionOnContentsToAllUsers(WindowsPath(u"C:\\ProgramData\\Vantrel"));
-    });
+    const auto e = testsupport::raisedBy(
+        [] { AccessRights::grantFullPermissionOnContentsToAllUsers(WindowsPath(u"C:\\ProgramData\\Vantrel")); });
     testing::internal::GetCapturedStdout();
     ostest::expectException(e, {&cat::MSG_ExtendedRightsOnLinkRefused,
                                 u"'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real "

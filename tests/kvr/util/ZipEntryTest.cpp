@@ -104,10 +104,17 @@ TEST(ZipEntryNames, PathFromStoredNameFollowsTheUtf8FlagWhateverTheLocale)
         {"\xFF\xFE.txt", 0x0800, u"\uFFFD\uFFFD.txt", false},
         // Without the flag, well-formed UTF-8 beyond ASCII is UTF-8 (Info-ZIP's zip in
         // a UTF-8 locale); anything else keeps the single-byte code page.
-        {"Gr\xC3\xBC\xC3\x9F" "e/\xC3\xA4nderung.txt", 0, u"Gr\u00FC\u00DFe\\\u00E4nderung.txt", false},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e/\xC3\xA4nderung.txt",
+         0, u"Gr\u00FC\u00DFe\\\u00E4nderung.txt", false},
         {"\xE6\x97\xA5/", 0, u"\u65E5", true},
         {"\xF0\x9F\x98\x80.txt", 0, u"\U0001F600.txt", false},
-        {"Gr\xFC\xDF" "e.txt", 0, u"Gr\u00FC\u00DF" "e.txt", false},
+        {"Gr\xFC\xDF"
+         "e.txt",
+         0,
+         u"Gr\u00FC\u00DF"
+         "e.txt",
+         false},
         {"\xC3", 0, u"\u00C3", false},
         {"\xC3\xA4\xE4", 0, u"\u00C3\u00A4\u00E4", false},
         {"\xC0\xA4", 0, u"\u00C0\u00A4", false},

@@ -388,7 +388,8 @@ TEST_F(ZipInterop, AWriteFailureAtTheEndIsReportedToWhoeverFinishes)
                 kvr::base::MemoryStream data(64);
                 data.write(content.data(), static_cast<std::uint32_t>(content.size()));
                 data.setPosition(0);
-                handler.writeStream(data, kvr::os::WindowsFileProperties(), WindowsPath(u"a.bin"), kvr::os::MayOverwrite);
+                handler.writeStream(data, kvr::os::WindowsFileProperties(), WindowsPath(u"a.bin"),
+                                    kvr::os::MayOverwrite);
                 if (c.explicitEnd)
                     failure = testsupport::raisedBy([&] { handler.finish(); });
             } else {
@@ -468,29 +469,37 @@ TEST_F(ZipInterop, ArchivesOfPythonAreReadByteForByte)
 TEST_F(ZipInterop, NamesOfOtherWritersAreFoundByTheScriptsNames)
 {
     REQUIRE_TOOLS("zip", "7z");
-    const std::string umlautFolder = "Gr\xC3\xBC\xC3\x9F" "e";
+    const std::string umlautFolder = "Gr\xC3\xBC\xC3\x9F"
+                                     "e";
     const std::string umlautFile = "\xC3\xA4nderung.txt";
     makeDirectory("utf8");
     makeDirectory("utf8/" + umlautFolder);
     write("utf8/" + umlautFolder + "/" + umlautFile, "umlaut content");
     write("utf8/plain.txt", "plain content");
     makeDirectory("latin1");
-    write("latin1/Gr\xFC\xDF" "e.txt", "latin-1 content");
+    write("latin1/Gr\xFC\xDF"
+          "e.txt",
+          "latin-1 content");
 
     struct Case {
         const char* archive;
         std::string command;
         std::vector<std::pair<std::u16string, std::string>> entries;
     };
-    const std::vector<std::pair<std::u16string, std::string>> utf8Entries = {
-        {u"Gr\u00FC\u00DF" "e\\\u00E4nderung.txt", "umlaut content"}, {u"plain.txt", "plain content"}};
+    const std::vector<std::pair<std::u16string, std::string>> utf8Entries = {{u"Gr\u00FC\u00DF"
+                                                                              "e\\\u00E4nderung.txt",
+                                                                              "umlaut content"},
+                                                                             {u"plain.txt", "plain content"}};
     const Case cases[] = {
         {"info-zip.zip", "cd " + host("utf8") + " && LC_ALL=C.UTF-8 zip -q -r ../info-zip.zip .", utf8Entries},
-        {"info-zip-encrypted.zip", "cd " + host("utf8") + " && LC_ALL=C.UTF-8 zip -q -r -P pw ../info-zip-encrypted.zip .",
-         utf8Entries},
+        {"info-zip-encrypted.zip",
+         "cd " + host("utf8") + " && LC_ALL=C.UTF-8 zip -q -r -P pw ../info-zip-encrypted.zip .", utf8Entries},
         {"seven.zip", "cd " + host("utf8") + " && LC_ALL=C.UTF-8 7z a -tzip ../seven.zip .", utf8Entries},
-        {"latin1.zip", "cd " + host("latin1") + " && LC_ALL=C zip -q -r ../latin1.zip .",
-         {{u"Gr\u00FC\u00DF" "e.txt", "latin-1 content"}}},
+        {"latin1.zip",
+         "cd " + host("latin1") + " && LC_ALL=C zip -q -r ../latin1.zip .",
+         {{u"Gr\u00FC\u00DF"
+           "e.txt",
+           "latin-1 content"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);

@@ -271,7 +271,7 @@ TEST_F(PayloadCopying, FilesLandInArchiveOrderWithOneCallEach)
         const WindowsDirectoriesTemplate directories(WindowsPath(u"C:\\Target"));
         copy.run(&directories, [&](const WindowsPath& destination) { seen.push_back(destination.getText()); });
         EXPECT_EQ(seen, (std::vector<std::u16string>{u"C:\\Target\\bin\\Vorn.exe", u"C:\\Target\\docs\\Readme.txt",
-                                                      u"C:\\Target\\lib\\deep\\a.dll"}));
+                                                     u"C:\\Target\\lib\\deep\\a.dll"}));
         EXPECT_EQ(expectEarlierOrNew(payload, {}), payload.size());
         EXPECT_TRUE(leftovers().empty());
     }
@@ -318,7 +318,9 @@ TEST_F(PayloadCopying, AKilledInstallationLeavesEveryFileEarlierOrNew)
         bool whileLargeIsWritten;
     };
     const int count = static_cast<int>(payload.size());
-    const Case cases[] = {{"early", 0, false}, {"middle", count / 2, false}, {"during the large file", 0, true},
+    const Case cases[] = {{"early", 0, false},
+                          {"middle", count / 2, false},
+                          {"during the large file", 0, true},
                           {"before the last file", count - 1, false}};
     testsupport::Deadline deadline(600, "the kill test");
     for (const Case& c : cases) {

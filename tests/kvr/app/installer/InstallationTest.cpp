@@ -360,7 +360,9 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
              disk = std::make_unique<testsupport::FullDisk>(prefix.host("Target/bin"), 64 * 1024);
              return true;
          },
-         [&] { disk.reset(); }, "Error writing data to a file.", {},
+         [&] { disk.reset(); },
+         "Error writing data to a file.",
+         {},
          // The destination that could not be written, and why.
          {"C:\\Target\\bin\\Vorn.exe", "There is not enough space on the disk."}},
         {"read-only target",
@@ -370,7 +372,9 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
              write("Target/bin/Vorn.exe", olderBytes, 0444);
              return ::mount(nullptr, prefix.host("Target/bin").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
          },
-         [&] { ::umount2(prefix.host("Target/bin").c_str(), MNT_DETACH); }, {}, {}},
+         [&] { ::umount2(prefix.host("Target/bin").c_str(), MNT_DETACH); },
+         {},
+         {}},
         {"entry under another password",
          [&] {
              pack("bin/Vorn.exe", "0123456789ABCDEF0123456789ABCDEF");
@@ -383,62 +387,63 @@ TEST_F(Installation, AFailedCopyKeepsTheOlderFileAndARerunSucceeds)
              flipByteOfEntry("bin/Vorn.exe");
              return true;
          },
-         [&] { buildInstaller(plainScript(), payload()); }, "Corrupt zip file.", {}},
+         [&] { buildInstaller(plainScript(), payload()); },
+         "Corrupt zip file.",
+         {}},
     };
     bool first = true;
     for (unsigned threads : {1u, 4u})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(threads);
-        run("chmod -R u+w '" + prefix.host("Target") + "'; rm -rf '" + prefix.host("Target") + "'");
-        makeDirectory("Target");
-        makeDirectory("Target/bin");
-        buildInstaller(plainScript(), payload());
-        if (!c.breakIt()) {
-            std::cout << "[ SKIPPED  ] " << c.name << ": mounting is not allowed here\n";
-            continue;
-        }
-        if (!exists("Target/bin/Vorn.exe"))
-            write("Target/bin/Vorn.exe", olderBytes, 0444);
-        auto wizard = makeWizard();
-        wizard->installationPage()->setCopyThreads(threads);
-        leaveDirectoryPage(*wizard, u"C:\\Target");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(threads);
+            run("chmod -R u+w '" + prefix.host("Target") + "'; rm -rf '" + prefix.host("Target") + "'");
+            makeDirectory("Target");
+            makeDirectory("Target/bin");
+            buildInstaller(plainScript(), payload());
+            if (!c.breakIt()) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": mounting is not allowed here\n";
+                continue;
+            }
+            if (!exists("Target/bin/Vorn.exe"))
+                write("Target/bin/Vorn.exe", olderBytes, 0444);
+            auto wizard = makeWizard();
+            wizard->installationPage()->setCopyThreads(threads);
+            leaveDirectoryPage(*wizard, u"C:\\Target");
 
-        ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
-        EXPECT_EQ(status(*wizard), u"Installation failed.");
-        EXPECT_TRUE(wizard->installationPage()->informationButton()->isVisible());
-        EXPECT_TRUE(enabled(*wizard, QWizard::BackButton));
-        EXPECT_FALSE(enabled(*wizard, QWizard::NextButton));
-        EXPECT_TRUE(enabled(*wizard, QWizard::CancelButton));
-        EXPECT_EQ(read("Target/bin/Vorn.exe"), olderBytes);
-        EXPECT_EQ(modeOf("Target/bin/Vorn.exe"), 0444u);
-        EXPECT_EQ(filesBelow("Target/bin"), std::vector<std::string>{"Vorn.exe"});
-        // Read ahead, but nothing of the entry after the failing one stays.
-        EXPECT_FALSE(exists("Target/docs"));
-        if (first) {
-            EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-6-failed"));
-        }
-        const QStringList lines =
-            informationLines(*wizard, first ? "installer-wizard-information-box" : QString());
-        const QString reason = lines.value(0);
-        if (!c.reason.isEmpty()) {
-            EXPECT_TRUE(reason == c.reason || (!c.otherReason.isEmpty() && reason == c.otherReason))
-                << reason.toStdString();
-        }
-        if (!c.details.isEmpty()) {
-            EXPECT_EQ(lines.mid(1), c.details) << lines.join('|').toStdString();
-        }
-        first = false;
+            ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
+            EXPECT_EQ(status(*wizard), u"Installation failed.");
+            EXPECT_TRUE(wizard->installationPage()->informationButton()->isVisible());
+            EXPECT_TRUE(enabled(*wizard, QWizard::BackButton));
+            EXPECT_FALSE(enabled(*wizard, QWizard::NextButton));
+            EXPECT_TRUE(enabled(*wizard, QWizard::CancelButton));
+            EXPECT_EQ(read("Target/bin/Vorn.exe"), olderBytes);
+            EXPECT_EQ(modeOf("Target/bin/Vorn.exe"), 0444u);
+            EXPECT_EQ(filesBelow("Target/bin"), std::vector<std::string>{"Vorn.exe"});
+            // Read ahead, but nothing of the entry after the failing one stays.
+            EXPECT_FALSE(exists("Target/docs"));
+            if (first) {
+                EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-6-failed"));
+            }
+            const QStringList lines = informationLines(*wizard, first ? "installer-wizard-information-box" : QString());
+            const QString reason = lines.value(0);
+            if (!c.reason.isEmpty()) {
+                EXPECT_TRUE(reason == c.reason || (!c.otherReason.isEmpty() && reason == c.otherReason))
+                    << reason.toStdString();
+            }
+            if (!c.details.isEmpty()) {
+                EXPECT_EQ(lines.mid(1), c.details) << lines.join('|').toStdString();
+            }
+            first = false;
 
-        c.mendIt();
-        wizard->back();
-        ASSERT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
-        wizard->next();
-        ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId) << c.name;
-        EXPECT_EQ(read("Target/bin/Vorn.exe"), vornBytes);
-        EXPECT_EQ(modeOf("Target/bin/Vorn.exe") & 0222, 0u);
-        EXPECT_EQ(read("Target/docs/Readme.txt"), readmeBytes);
-    }
+            c.mendIt();
+            wizard->back();
+            ASSERT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
+            wizard->next();
+            ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId) << c.name;
+            EXPECT_EQ(read("Target/bin/Vorn.exe"), vornBytes);
+            EXPECT_EQ(modeOf("Target/bin/Vorn.exe") & 0222, 0u);
+            EXPECT_EQ(read("Target/docs/Readme.txt"), readmeBytes);
+        }
 }
 
 TEST_F(Installation, AReadOnlyOlderFileIsReplacedAndKeepsReadOnlyOnlyForAttributes2)
@@ -616,8 +621,7 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
              ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel").c_str()), 0);
          },
          u"Could not configure common data directory.",
-         "'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real directory only.", false,
-         0},
+         "'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real directory only.", false, 0},
         {"settings, framework error",
          [&] {
              configure = [](FakeUpgradePage& page) {

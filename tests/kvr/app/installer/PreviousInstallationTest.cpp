@@ -186,7 +186,10 @@ public:
     std::u16string getTypeName() const override { return u"CarelessReader"; }
     SmartPointer<Storable> duplicate() const override { return makeSmartPointer<CarelessReader>(*this); }
     void addToArray(Array&) const override {}
-    void fromArray(const Array& array, bool) override { array.getArray(u"member", SmartPointer<Array>()).getValidBody(); }
+    void fromArray(const Array& array, bool) override
+    {
+        array.getArray(u"member", SmartPointer<Array>()).getValidBody();
+    }
 };
 
 std::unique_ptr<kvr::Identifiable> makeCarelessReader(kvr::Uid uid)
@@ -244,9 +247,9 @@ TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
         // archive only.
         {"a stored object whose reading raises a fatal error", u"1.4\\1.4.2",
          [&](const WindowsPath& file) {
-             plantUserSettings(file, SavedDocument(current)
-                                         .add(1, 0, {stored(u"0001:0003", 2)})
-                                         .addStored(2, CarelessReader::uid, {}));
+             plantUserSettings(
+                 file,
+                 SavedDocument(current).add(1, 0, {stored(u"0001:0003", 2)}).addStored(2, CarelessReader::uid, {}));
          }},
     };
     for (const auto& p : planted)

@@ -308,8 +308,7 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
          }},
         {"the user options read-only", [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uopt").c_str(), 0444), 0); },
          [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
-        {"the interface settings read-only",
-         [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uiset").c_str(), 0444), 0); },
+        {"the interface settings read-only", [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uiset").c_str(), 0444), 0); },
          [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
         {"a data directory that the installing user may not write", [] {},
          [&] {
@@ -323,8 +322,13 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
              });
          }},
     };
-    const WindowsPath takeOver[] = {D + u"Vorn.uopt", D + u"Vorn.uiset", D + u"Tools.calib", D + u"Settings.cmm",
-                                    earlier + u"Vorn.uopt", earlier + u"Vorn.uiset", cmmFile,
+    const WindowsPath takeOver[] = {D + u"Vorn.uopt",
+                                    D + u"Vorn.uiset",
+                                    D + u"Tools.calib",
+                                    D + u"Settings.cmm",
+                                    earlier + u"Vorn.uopt",
+                                    earlier + u"Vorn.uiset",
+                                    cmmFile,
                                     WindowsPath(u"C:\\Cmm\\Tools.calib")};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

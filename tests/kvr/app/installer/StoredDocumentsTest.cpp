@@ -798,7 +798,8 @@ TEST(StoredDocuments, AMemberOfAnotherClassIsIncompatibleTypes)
         SCOPED_TRACE(c.name);
         const std::optional<kvr::Exception> failure = testsupport::raisedBy([&] { readDocument(c.document.bytes()); });
         ASSERT_TRUE(failure);
-        EXPECT_TRUE(causedBy(*failure, kvr::base::cat::MSG_IncompatibleTypes)) << testsupport::describeMessage(rootCause(*failure));
+        EXPECT_TRUE(causedBy(*failure, kvr::base::cat::MSG_IncompatibleTypes))
+            << testsupport::describeMessage(rootCause(*failure));
     }
 }
 

@@ -364,8 +364,8 @@ TEST(BufferedStream, WriteFailuresReachTheCallerAndDestructionOnlyDropsAndLogs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SmartPointer<RecordingStream> inner = c.failing ? SmartPointer<RecordingStream>(new FullStream)
-                                                              : kvr::base::makeSmartPointer<RecordingStream>();
+        const SmartPointer<RecordingStream> inner =
+            c.failing ? SmartPointer<RecordingStream>(new FullStream) : kvr::base::makeSmartPointer<RecordingStream>();
         kvr::test::LogRecorder log;
         {
             BufferedStream stream(inner.get(), 16, false);

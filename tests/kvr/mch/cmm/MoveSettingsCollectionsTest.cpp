@@ -271,7 +271,8 @@ TEST(MoveSettingsCollections, ParameterRanges)
     odd->setDefaults();
     odd->setArray(u"Style", makeSmartPointer<kvr::geom::trg::NominalStyle>(), silent);
     ParameterSet none;
-    EXPECT_TRUE(testsupport::raises([&] { odd->createParameterSet(options, none, silent); }, kvr::base::cat::MSG_IncompatibleTypes));
+    EXPECT_TRUE(testsupport::raises([&] { odd->createParameterSet(options, none, silent); },
+                                    kvr::base::cat::MSG_IncompatibleTypes));
 }
 
 } // namespace

@@ -184,7 +184,9 @@ TEST_F(ShadowZip, EveryEntryOfAnEncryptedArchiveIsEncryptedWhateverItsSpelling)
              handler.rename(WindowsPath(u"folder/"), WindowsPath(u"renamed"));
          }},
         {"moved.txt",
-         [](ShadowZipHandler& handler) { handler.rename(WindowsPath(u"DIR/moved.txt"), WindowsPath(u".\\moved.txt")); }},
+         [](ShadowZipHandler& handler) {
+             handler.rename(WindowsPath(u"DIR/moved.txt"), WindowsPath(u".\\moved.txt"));
+         }},
     };
     {
         ShadowZipHandler handler(win("spelt.zip"), password(), false, true, false);

@@ -99,7 +99,8 @@ std::string chainOf(std::uint32_t levels)
         arrays += u"<arr addr=\"" + StringConverter::intToWString(std::int32_t(address)) +
                   u"\" size=\"1\"><elem idx=\"0\"><array>" + StringConverter::intToWString(std::int32_t(address + 1)) +
                   u"</array></elem></arr>";
-    return document(arrays + u"<arr addr=\"" + StringConverter::intToWString(std::int32_t(levels)) + u"\" size=\"0\"/>");
+    return document(arrays + u"<arr addr=\"" + StringConverter::intToWString(std::int32_t(levels)) +
+                    u"\" size=\"0\"/>");
 }
 
 TEST(ArrayReader, RefusesDocumentsItCannotRead)
@@ -111,20 +112,26 @@ TEST(ArrayReader, RefusesDocumentsItCannotRead)
                                u"\"><elem idx=\"0\"><id>x</id><int>4</int></elem></sto>";
     const Refused cases[] = {
         {"version without a point", document(one(u"<int>1</int>"), u"ver=\"081\" root=\"1\""), {10, 17}},
-        {"bad stored current version", document(one(u"<int>1</int>"), u"ver=\"0.81.0\" scd=\"x.1\" root=\"1\""), {10, 16}},
+        {"bad stored current version",
+         document(one(u"<int>1</int>"), u"ver=\"0.81.0\" scd=\"x.1\" root=\"1\""),
+         {10, 16}},
         {"data without root", document(one(u"<int>1</int>"), u"ver=\"0.81.0\""), {10, notFound}},
         {"capital value tag", document(one(u"<Double>1</Double>")), {8}},
         {"unknown value tag", document(one(u"<decimal>1</decimal>")), {8}},
         {"array address not a number", document(one(u"<array>two</array>")), {11, conversion}},
         {"storable without uid", document(u"<sto addr=\"1\" size=\"0\"/>"), {12, notFound}},
         {"array without uid", document(u"<arr addr=\"1\" size=\"0\"/>"), {}},
-        {"element without index", document(u"<arr addr=\"1\" size=\"1\"><elem><int>1</int></elem></arr>"), {14, notFound}},
+        {"element without index",
+         document(u"<arr addr=\"1\" size=\"1\"><elem><int>1</int></elem></arr>"),
+         {14, notFound}},
         {"quantity on a bool", document(one(u"<bool qty=\"1\">true</bool>")), {base::cat::MSG_ValueNotQuantifiable.id}},
         {"quantity on an array is ignored",
-         document(one(u"<array qty=\"1\">2</array>") + u"<arr addr=\"2\" size=\"0\" bwp=\"1\"/>"), {}},
+         document(one(u"<array qty=\"1\">2</array>") + u"<arr addr=\"2\" size=\"0\" bwp=\"1\"/>"),
+         {}},
         {"value not of its type", document(one(u"<int>1.5</int>")), {base::cat::MSG_CanNotConvert.id}},
         {"type text not a number",
-         document(one(u"<reference lnk=\"false\" usg=\"1\"><base>1</base><item sep=\".\"></item><type>x</type></reference>")),
+         document(one(
+             u"<reference lnk=\"false\" usg=\"1\"><base>1</base><item sep=\".\"></item><type>x</type></reference>")),
          {}},
         {"element outside an array", document(u"<elem idx=\"0\"><int>1</int></elem>"), {1009}},
         {"value outside an element", document(u"<arr addr=\"1\" size=\"1\"><int>1</int></arr>"), {1009}},
@@ -132,19 +139,25 @@ TEST(ArrayReader, RefusesDocumentsItCannotRead)
         {"element without value", document(one(u"<id>a</id>")), {1014}},
         {"unknown tag inside data", document(u"<list/>"), {1009}},
         {"other root element", utf16Bytes(u"<root/>"), {1009}},
-        {"index out of sequence", document(u"<arr addr=\"1\" size=\"2\"><elem idx=\"1\"><int>1</int></elem></arr>"), {14, 1010}},
+        {"index out of sequence",
+         document(u"<arr addr=\"1\" size=\"2\"><elem idx=\"1\"><int>1</int></elem></arr>"),
+         {14, 1010}},
         {"address defined twice", document(u"<arr addr=\"1\" size=\"0\"/><arr addr=\"1\" size=\"0\"/>"), {11, 1013}},
         {"undefined address", document(one(u"<array>5</array>")), {base::cat::MSG_UnableToConstructData.id, 636}},
         {"root naming no array", document(u""), {base::cat::MSG_UnableToConstructData.id, 636}},
         {"arrays nested as deep as allowed", chainOf(base::ArrayDependencyList::defaultNestingLimit), {}},
-        {"arrays nested one level deeper", chainOf(base::ArrayDependencyList::defaultNestingLimit + 1),
+        {"arrays nested one level deeper",
+         chainOf(base::ArrayDependencyList::defaultNestingLimit + 1),
          {base::cat::MSG_UnableToConstructData.id, base::cat::MSG_ArraysNestedTooDeep.id}},
-        {"arrays nested twenty thousand levels deep", chainOf(20000),
+        {"arrays nested twenty thousand levels deep",
+         chainOf(20000),
          {base::cat::MSG_UnableToConstructData.id, base::cat::MSG_ArraysNestedTooDeep.id}},
-        {"root naming an address not given", document(u"<arr addr=\"2\" size=\"0\"/>"),
+        {"root naming an address not given",
+         document(u"<arr addr=\"2\" size=\"0\"/>"),
          {base::cat::MSG_UnableToConstructData.id, 636}},
         {"arrays holding each other",
-         document(one(u"<array>2</array>") + u"<arr addr=\"2\" size=\"1\"><elem idx=\"0\"><array>1</array></elem></arr>"),
+         document(one(u"<array>2</array>") +
+                  u"<arr addr=\"2\" size=\"1\"><elem idx=\"0\"><array>1</array></elem></arr>"),
          {base::cat::MSG_UnableToConstructData.id, 635}},
         {"stored object of a known class", document(one(u"<storable>2</storable>") + sto), {}},
         // Never written by the format, each is refused rather than read somehow.
@@ -152,7 +165,8 @@ TEST(ArrayReader, RefusesDocumentsItCannotRead)
         {"attribute twice on a value", document(one(u"<int flags=\"1\" flags=\"5\">1</int>")), {1019}},
         {"two identifiers in one element", document(one(u"<id>a</id><id>b</id><int>1</int>")), {1009}},
         {"stored-object value naming a plain array",
-         document(one(u"<storable>2</storable>") + u"<arr addr=\"2\" size=\"0\"/>"), {1020}},
+         document(one(u"<storable>2</storable>") + u"<arr addr=\"2\" size=\"0\"/>"),
+         {1020}},
         {"array value naming a stored object", document(one(u"<array>2</array>") + sto), {1020}},
         {"settings value naming a stored object", document(one(u"<cust>2</cust>") + sto), {1020}},
         {"undefined entity", document(one(u"<wstring>a&undefined;b</wstring>")), {1021}},

@@ -150,8 +150,7 @@ TEST(HostileDocument, EndsInAClearFailure)
         {"document type without subset", [] { readGeneric("<!DOCTYPE a SYSTEM \"a.dtd\"><a/>"); }, noDoctype},
         {"million nested array elements", [] { readArray(nested(1000000)); }, cat::MSG_TagOutOfPlace.id},
         {"million nested elements, any handler", [] { readGeneric(nested(1000000)); }, cat::MSG_NestingTooDeep.id},
-        {"100 MB attribute",
-         [] { readArray("<data ver=\"" + std::string(100u << 20, '1') + "\" root=\"1\"></data>"); },
+        {"100 MB attribute", [] { readArray("<data ver=\"" + std::string(100u << 20, '1') + "\" root=\"1\"></data>"); },
          cat::MSG_TokenTooLong.id},
         {"100 MB text", [] { readGeneric("<a>" + std::string(100u << 20, 'x') + "</a>"); }, cat::MSG_TokenTooLong.id},
         // A ">" ends no text, attribute value, comment or processing instruction: the
@@ -162,8 +161,7 @@ TEST(HostileDocument, EndsInAClearFailure)
          cat::MSG_TokenTooLong.id},
         {"comment split by '>'", [] { readGeneric("<a><!--" + split(">") + "--></a>"); }, cat::MSG_TokenTooLong.id},
         {"comment split by '->'", [] { readGeneric("<a><!--" + split("->") + "--></a>"); }, cat::MSG_TokenTooLong.id},
-        {"instruction split by '>'", [] { readGeneric("<a><?pi " + split(">") + "?></a>"); },
-         cat::MSG_TokenTooLong.id},
+        {"instruction split by '>'", [] { readGeneric("<a><?pi " + split(">") + "?></a>"); }, cat::MSG_TokenTooLong.id},
         {"CDATA split by ']>' and '<'", [] { readGeneric("<a><![CDATA[" + split("]><") + "]]></a>"); },
          cat::MSG_TokenTooLong.id},
         // The pieces of one text between comments, instructions, CDATA sections and

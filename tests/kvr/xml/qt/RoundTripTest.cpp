@@ -190,9 +190,8 @@ TEST(RoundTrip, RandomTreesReadBackAsWritten)
     kvr::GlobalObjectFactory::registerPredefinedFactory(dependencytest::makeTestObject, dependencytest::testModule);
     const bool haveTools = std::system("command -v xmllint > /dev/null && command -v python3 > /dev/null") == 0;
     // What the trees of all seeds met, so that the test keeps covering every kind.
-    std::map<std::string, bool> met{{"<sto ", false},      {"<cus ", false},  {"<reference ", false},
-                                    {"&#128512;", false}, {"bwp=", false},   {"flags=", false},
-                                    {"qty=", false},      {"refused", false}};
+    std::map<std::string, bool> met{{"<sto ", false}, {"<cus ", false},  {"<reference ", false}, {"&#128512;", false},
+                                    {"bwp=", false},  {"flags=", false}, {"qty=", false},        {"refused", false}};
     for (unsigned seed = 1; seed <= 24; ++seed) {
         const bool xmlOnly = seed % 2 == 0;
         SCOPED_TRACE("seed " + std::to_string(seed));

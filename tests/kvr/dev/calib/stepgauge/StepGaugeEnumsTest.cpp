@@ -109,7 +109,6 @@ TEST(StepGaugeEnums, ValueListsOfferTheDisplayTextsAndStoreTheInternalOnes)
         EXPECT_EQ(steps->getId(i), markDeveloperText(std::u16string(1, static_cast<char16_t>(u'0' + i))));
         EXPECT_EQ(steps->getUInt(i), i);
     }
-
 }
 
 // Two threads take every list, change their own and take the lists again: neither
