@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/array/Array.h"
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/PathParameterSupport_p.h"
@@ -114,7 +115,8 @@ void WindowsDirectoryParameter::onCharacterCaseChanged(const std::u16string& key
 void WindowsDirectoryParameter::fromArray(const Array& array, bool notify)
 {
     PathParameter::fromArray(array, false);
-    const SmartPointer<StorableWindowsPath> stored = smartDowncast<StorableWindowsPath>(array.getStorable(defaultKey));
+    const SmartPointer<StorableWindowsPath> stored = requiredStoredAs<StorableWindowsPath>(
+        array.getStorable(defaultKey), KVR_SITE(cat::FNC_fromArray, cat::CLS_WindowsDirectoryParameter));
     applyCharacterCase(stored->getPath());
     setDefaultValue(std::make_unique<StorableValue>(stored), Iid::null());
     if (notify)

@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/array/Array.h"
+#include "kvr/base/array/StoredClass.h"
 #include "kvr/base/thread/Event.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"
@@ -250,7 +251,8 @@ void WindowsFileParameter::onCharacterCaseChanged(const std::u16string& key, con
 void WindowsFileParameter::fromArray(const Array& array, bool notify)
 {
     FileParameterBase::fromArray(array, false);
-    const SmartPointer<StorableWindowsPath> stored = smartDowncast<StorableWindowsPath>(array.getStorable(defaultKey));
+    const SmartPointer<StorableWindowsPath> stored = requiredStoredAs<StorableWindowsPath>(
+        array.getStorable(defaultKey), KVR_SITE(cat::FNC_fromArray, cat::CLS_WindowsFileParameter));
     applyDefaultExtension(stored->getPath());
     applyCharacterCase(stored->getPath());
     setDefaultValue(std::make_unique<StorableValue>(stored), Iid::null());
