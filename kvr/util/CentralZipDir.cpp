@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace kvr::util {
 
@@ -56,6 +57,8 @@ CentralZipDir::~CentralZipDir() = default;
 
 void CentralZipDir::open(kvr::base::StreamBase* stream, bool append)
 {
+    if (frozen_)
+        throw std::logic_error("a frozen zip directory cannot be opened again");
     entries_.clear();
     comment_.clear();
     stream_ = kvr::base::StreamPointer(stream);
@@ -248,6 +251,17 @@ void CentralZipDir::readAll()
     std::stable_sort(entries_.begin(), entries_.end(), pathLess);
 }
 
+void CentralZipDir::freeze()
+{
+    if (frozen_)
+        return;
+    if (changed_)
+        throw std::logic_error("a zip directory with changes not written cannot be frozen");
+    readAll();
+    frozen_ = true;
+    stream_ = nullptr;
+}
+
 ZipEntry* CentralZipDir::find(const kvr::os::WindowsPath& path)
 {
     const std::u16string& text = path.getText();
@@ -269,6 +283,8 @@ std::uint32_t CentralZipDir::lowerBound(const kvr::os::WindowsPath& path)
 
 void CentralZipDir::addEntry(std::unique_ptr<ZipEntry> entry)
 {
+    if (frozen_)
+        throw std::logic_error("an entry cannot be added to a frozen zip directory");
     readAll();
     if (count_ >= maximumEntries)
         throwWrongFormat(cat::FNC_addEntry);
@@ -280,6 +296,8 @@ void CentralZipDir::addEntry(std::unique_ptr<ZipEntry> entry)
 
 void CentralZipDir::markChanged()
 {
+    if (frozen_)
+        throw std::logic_error("a frozen zip directory cannot be changed");
     readAll();
     changed_ = true;
 }

@@ -38,6 +38,13 @@ public:
     // that walk by index call readAll first, so that positions no longer move.
     ZipEntry* getEntry(std::uint32_t index);
     void readAll();
+    // Reads every header and fixes the directory as it is: from then on look-ups
+    // touch neither the records nor the stream, so that readers on several threads
+    // can share it, and adding or changing records is a logic error. The stream is
+    // let go. Raises what reading the headers raises, and a logic error when changes
+    // are not written yet.
+    void freeze();
+    bool isFrozen() const { return frozen_; }
     // Reads headers only until one with an equal path was read.
     ZipEntry* find(const kvr::os::WindowsPath& path);
     // The index of the first record whose path is not less than `path`, all read.
@@ -78,6 +85,7 @@ private:
     std::uint32_t directorySize_ = 0;
     std::uint32_t count_ = 0;
     bool changed_ = false;
+    bool frozen_ = false;
     std::string comment_;
 };
 

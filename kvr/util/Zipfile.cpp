@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <random>
+#include <stdexcept>
 #include <zlib.h>
 
 namespace kvr::util {
@@ -91,10 +92,29 @@ std::uint64_t worstCompressedSize(std::uint64_t uncompressed) { return uncompres
 
 } // namespace
 
-Zipfile::Zipfile(kvr::base::StreamBase* archive, bool append) : archive_(archive)
+Zipfile::Zipfile(kvr::base::StreamBase* archive, bool append)
+    : archive_(archive), directory_(std::make_shared<CentralZipDir>())
 {
-    directory_.open(archive_.getValidBody(), append);
-    dataEnd_ = directory_.getDirectoryStart();
+    directory_->open(archive_.getValidBody(), append);
+    dataEnd_ = directory_->getDirectoryStart();
+}
+
+// A frozen directory is not changed through any path (it refuses), and its look-ups
+// change nothing, so holding it without const is safe.
+Zipfile::Zipfile(kvr::base::StreamBase* archive, std::shared_ptr<const CentralZipDir> directory)
+    : archive_(archive), directory_(std::const_pointer_cast<CentralZipDir>(std::move(directory)))
+{
+    if (!directory_ || !directory_->isFrozen())
+        throw std::logic_error("a zip file shares only a frozen directory");
+    archive_.getValidBody();
+    dataEnd_ = directory_->getDirectoryStart();
+}
+
+std::shared_ptr<const CentralZipDir> Zipfile::shareDirectory()
+{
+    closeEntry();
+    directory_->freeze();
+    return directory_;
 }
 
 Zipfile::~Zipfile()
@@ -103,7 +123,7 @@ Zipfile::~Zipfile()
         const bool entryLost = state_ & EntryWriting;
         if (entryLost)
             discardEntry();
-        if (entryLost || (directory_.isChanged() && !failureReported_))
+        if (entryLost || (directory_->isChanged() && !failureReported_))
             Log::write(LogItem(LogTextBase(&cat::MSG_ArchiveChangesNotWritten),
                                KVR_SITE(cat::FNC_release, cat::CLS_Zipfile), LogTypeError));
     } catch (...) {
@@ -111,9 +131,9 @@ Zipfile::~Zipfile()
     }
 }
 
-ZipEntry& Zipfile::findExisting(const kvr::os::WindowsPath& path, const LogNameEntry& function)
+const ZipEntry& Zipfile::findExisting(const kvr::os::WindowsPath& path, const LogNameEntry& function)
 {
-    ZipEntry* entry = directory_.find(path);
+    const ZipEntry* entry = directory_->find(path);
     if (!entry)
         raiseForPath(cat::MSG_FileNotFound, path, function);
     return *entry;
@@ -146,7 +166,7 @@ std::uint32_t Zipfile::readLocalHeader(const ZipEntry& entry, ZipLocalHeader& lo
     return static_cast<std::uint32_t>(dataStart);
 }
 
-void Zipfile::openReadStream(ZipEntry& entry, const ZipPassword& password)
+void Zipfile::openReadStream(const ZipEntry& entry, const ZipPassword& password)
 {
     closeEntry();
     ZipLocalHeader local;
@@ -185,9 +205,11 @@ void Zipfile::openWriteStream(const kvr::os::WindowsPath& path, const kvr::os::W
 {
     closeEntry();
     failureReported_ = false;
-    if (directory_.find(path))
+    if (directory_->isFrozen())
+        raiseForPath(cat::MSG_UnableToOpenFile, path, cat::FNC_openWriteStream);
+    if (directory_->find(path))
         raiseForPath(cat::MSG_FileAlreadyExists, path, cat::FNC_openWriteStream);
-    if (directory_.getCount() >= maximumEntries)
+    if (directory_->getCount() >= maximumEntries)
         raise(cat::MSG_WrongFormat, cat::FNC_openWriteStream);
 
     auto entry = std::make_unique<ZipEntry>();
@@ -216,7 +238,7 @@ void Zipfile::openWriteStream(const kvr::os::WindowsPath& path, const kvr::os::W
 
     // From here the old directory is overwritten, so it must be written anew even if
     // this entry is given up.
-    directory_.markChanged();
+    directory_->markChanged();
     archive_->setPosition(dataEnd_);
     std::string block(localHeaderSize, '\0');
     auto* bytes = reinterpret_cast<unsigned char*>(block.data());
@@ -298,15 +320,15 @@ void Zipfile::finishWriting()
     archive_->write(static_cast<const void*>(values), dataDescriptorSize);
 
     dataEnd_ = static_cast<std::uint32_t>(end);
-    directory_.setDirectoryStart(dataEnd_);
-    directory_.addEntry(std::move(pending_));
+    directory_->setDirectoryStart(dataEnd_);
+    directory_->addEntry(std::move(pending_));
 }
 
 void Zipfile::flush()
 {
     try {
         closeEntry();
-        directory_.write();
+        directory_->write();
     } catch (...) {
         // The caller hears of it: the loss is not logged again when the file goes.
         failureReported_ = true;
@@ -342,10 +364,10 @@ void Zipfile::getFileProperties(const kvr::os::WindowsPath& path, kvr::os::Windo
 bool Zipfile::checkPassword(const ZipPassword& password, bool stopAfterFirst)
 {
     closeEntry();
-    directory_.readAll();
+    directory_->readAll();
     ZipCipher cipher(password);
-    for (std::uint32_t i = 0; i < directory_.getCount(); ++i) {
-        const ZipEntry& entry = *directory_.getEntry(i);
+    for (std::uint32_t i = 0; i < directory_->getCount(); ++i) {
+        const ZipEntry& entry = *directory_->getEntry(i);
         if (!entry.isEncrypted())
             continue;
         ZipLocalHeader local;
@@ -365,10 +387,10 @@ bool Zipfile::checkPassword(const ZipPassword& password, bool stopAfterFirst)
 bool Zipfile::checkIntegrity(const ZipPassword& password)
 {
     closeEntry();
-    directory_.readAll();
+    directory_->readAll();
     std::unique_ptr<unsigned char[]> block;
-    for (std::uint32_t i = 0; i < directory_.getCount(); ++i) {
-        ZipEntry& entry = *directory_.getEntry(i);
+    for (std::uint32_t i = 0; i < directory_->getCount(); ++i) {
+        ZipEntry& entry = *directory_->getEntry(i);
         ZipLocalHeader local;
         readLocalHeader(entry, local);
         if (!entry.isEncrypted() &&
@@ -392,8 +414,8 @@ bool Zipfile::checkIntegrity(const ZipPassword& password)
 
 kvr::os::WindowsPath Zipfile::getEntryPath(std::uint32_t index)
 {
-    directory_.readAll();
-    const ZipEntry* entry = directory_.getEntry(index);
+    directory_->readAll();
+    const ZipEntry* entry = directory_->getEntry(index);
     return entry ? entry->path : kvr::os::WindowsPath();
 }
 

@@ -39,6 +39,10 @@ public:
     // Reads the archive's directory unless the stream is empty or `append` is set;
     // with `append`, new entries go after the stream's present bytes.
     Zipfile(kvr::base::StreamBase* archive, bool append);
+    // A reader of the archive whose directory is `directory` (from shareDirectory),
+    // through `archive`, a handle of its own on the same bytes: the directory is not
+    // read again. It cannot write entries.
+    Zipfile(kvr::base::StreamBase* archive, std::shared_ptr<const CentralZipDir> directory);
     // Writes nothing, as it could not report a failure: an entry still open for
     // writing is given up, and a directory with changes not yet written (no flush
     // since, or a failed one) is lost, which goes to the log as an error.
@@ -46,8 +50,9 @@ public:
 
     // `mode` must be ModeRead of kvr::os::FileBase.
     void open(const kvr::os::WindowsPath& path, std::int32_t mode, const ZipPassword& password);
-    void openReadStream(ZipEntry& entry, const ZipPassword& password);
-    // Encrypted exactly when the password is not empty; always deflated.
+    void openReadStream(const ZipEntry& entry, const ZipPassword& password);
+    // Encrypted exactly when the password is not empty; always deflated. Refused
+    // once the directory is shared.
     void openWriteStream(const kvr::os::WindowsPath& path, const kvr::os::WindowsFileProperties& properties,
                          const ZipPassword& password);
     // Finishes the open entry: one being written gets its sizes and CRC-32 and joins
@@ -72,11 +77,17 @@ public:
     // with its central header, or when an entry's CRC-32 or size is not what it says.
     bool checkIntegrity(const ZipPassword& password);
 
-    std::uint32_t getCount() const { return directory_.getCount(); }
+    // The directory, all read and fixed from now on (see CentralZipDir::freeze), for
+    // readers of the same archive on other threads, each through a handle of its own.
+    // This zip file goes on reading entries but writes none. Raises what reading the
+    // directory raises.
+    std::shared_ptr<const CentralZipDir> shareDirectory();
+
+    std::uint32_t getCount() const { return directory_->getCount(); }
     // The path at `index` of the sorted list (all headers read).
     kvr::os::WindowsPath getEntryPath(std::uint32_t index);
-    std::uint32_t lowerBound(const kvr::os::WindowsPath& path) { return directory_.lowerBound(path); }
-    const std::string& getComment() const { return directory_.getComment(); }
+    std::uint32_t lowerBound(const kvr::os::WindowsPath& path) { return directory_->lowerBound(path); }
+    const std::string& getComment() const { return directory_->getComment(); }
 
     // --- the open entry, for its ZipfileStream ---------------------------------------
     std::uint32_t getEntryState() const { return state_; }
@@ -93,7 +104,7 @@ public:
     std::uint32_t getPosition() const { return position_; }
 
 private:
-    ZipEntry& findExisting(const kvr::os::WindowsPath& path, const kvr::LogNameEntry& function);
+    const ZipEntry& findExisting(const kvr::os::WindowsPath& path, const kvr::LogNameEntry& function);
     // Reads the local header and leaves the stream at the entry's data; returns the
     // data's position.
     std::uint32_t readLocalHeader(const ZipEntry& entry, ZipLocalHeader& local);
@@ -105,10 +116,12 @@ private:
     kvr::base::SmartPointer<ZipStream> compression_;
     kvr::base::StreamPointer raw_;
     kvr::base::StreamPointer archive_;
-    CentralZipDir directory_;
+    // Shared with other readers once frozen, and then never changed through any of
+    // them.
+    std::shared_ptr<CentralZipDir> directory_;
     std::uint32_t dataEnd_ = 0;
     std::uint32_t crc_ = 0;
-    ZipEntry* current_ = nullptr;
+    const ZipEntry* current_ = nullptr;
     // The entry being written, until it is finished.
     std::unique_ptr<ZipEntry> pending_;
     std::uint32_t position_ = 0;

@@ -27,17 +27,19 @@ constexpr std::size_t windowEntriesPerWorker = 16;
 constexpr std::uint64_t windowBytesPerWorker = 16u << 20;
 constexpr std::uint32_t copyBlock = 256u << 10;
 
-// A worker's own reader of the archive.
+// A worker's own reader of the archive: a handle of its own, and the directory the
+// extraction read once when it could be read whole.
 struct Reader {
     SmartPointer<FileStream> stream;
     SmartPointer<Zipfile> zip;
 
-    Zipfile& open(const WindowsPath& archive)
+    Zipfile& open(const WindowsPath& archive, const std::shared_ptr<const CentralZipDir>& directory)
     {
         if (!zip) {
             stream = makeSmartPointer<FileStream>();
             stream->open(archive, FileBase::ModeRead);
-            zip = makeSmartPointer<Zipfile>(stream.get(), false);
+            zip = directory ? makeSmartPointer<Zipfile>(stream.get(), directory)
+                            : makeSmartPointer<Zipfile>(stream.get(), false);
         }
         return *zip;
     }
@@ -74,7 +76,13 @@ ParallelZipExtraction::ParallelZipExtraction(Zipfile* directory, const WindowsPa
     bytesBefore_.resize(entries.size() + 1);
     {
         Reader reader;
-        Zipfile& zip = directory ? *directory : reader.open(archive_);
+        Zipfile& zip = directory ? *directory : reader.open(archive_, nullptr);
+        try {
+            directory_ = zip.shareDirectory();
+        } catch (const Exception&) {
+            // A damaged directory: each worker reads it on its own, and the entries
+            // it cannot find fail in their turn, as they would one by one.
+        }
         // Targets compare as paths do: letter case ignored.
         std::map<WindowsPath, std::size_t, EntryPathLess> lastWithTarget;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -239,7 +247,7 @@ void ParallelZipExtraction::work(std::stop_token stop)
         std::unique_ptr<ReplacementFile> file;
         std::exception_ptr failure;
         try {
-            Zipfile& zip = reader.open(archive_);
+            Zipfile& zip = reader.open(archive_, directory_);
             if (!block)
                 block = std::make_unique_for_overwrite<char[]>(copyBlock);
             file = std::make_unique<ReplacementFile>(entry.target);

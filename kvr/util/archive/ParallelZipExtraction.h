@@ -20,11 +20,13 @@
 
 namespace kvr::util {
 
+class CentralZipDir;
 class Zipfile;
 
-// Each worker reads the archive through a file handle and a Zipfile of its own and
-// writes an entry into a kvr::os::ReplacementFile beside its target, so the workers
-// share nothing mutable but the job slots under one lock. Entry data is never held in
+// The archive's directory is read once and shared, read-only, by the workers; each
+// reads entries through a file handle and a Zipfile of its own and writes an entry
+// into a kvr::os::ReplacementFile beside its target, so the workers share nothing
+// mutable but the job slots under one lock. Entry data is never held in
 // memory beyond a worker's copy buffer.
 //
 // The caller takes the entries in order with take(). An entry starts ahead of its
@@ -54,8 +56,10 @@ public:
     // learn the entries' sizes; its errors are raised.
     ParallelZipExtraction(const kvr::os::WindowsPath& archive, const ZipPassword& password,
                           std::vector<Entry> entries, unsigned threads, Prepare prepare);
-    // The same with the sizes from `directory`, a zip file the caller has open over
-    // the archive, so that the archive is not opened again for them.
+    // The same with the sizes and the directory from `directory`, a zip file the
+    // caller has open over the archive, so that the archive's directory is not read
+    // again; it is shared from then on (Zipfile::shareDirectory), so the caller's
+    // zip file writes no entries.
     ParallelZipExtraction(Zipfile& directory, const kvr::os::WindowsPath& archive, const ZipPassword& password,
                           std::vector<Entry> entries, unsigned threads, Prepare prepare);
     ~ParallelZipExtraction();
@@ -97,6 +101,9 @@ private:
     void flushReadyAfter(kvr::os::ReplacementFile& file);
 
     kvr::os::WindowsPath archive_;
+    // Null when the directory could not be read whole. Released after the workers
+    // are joined.
+    std::shared_ptr<const CentralZipDir> directory_;
     ZipPassword password_;
     Prepare prepare_;
     std::vector<Job> jobs_;

@@ -444,6 +444,52 @@ TEST(ZipfileTest, LookupsBetweenReadsDoNotDisturbTheOpenEntry)
     EXPECT_EQ(data, textBytes(5000));
 }
 
+// A directory read once serves readers over other handles of the same bytes: they
+// find and read every entry, checks included, while the directory stays as it was
+// read; no one writes entries into it any more. A directory that cannot be read
+// whole is not shared.
+TEST(ZipfileTest, SharedDirectoryServesReadersOnOtherHandlesAndStaysFixed)
+{
+    const std::vector<EntryData> entries = {
+        {u"b\\plain.txt", textBytes(5000), ""}, {u"a.bin", randomBytes(40000, 7), "pw"}, {u"c", "", ""}};
+    const std::string bytes = zipBytes(entries);
+    auto ownerStream = memoryStream(bytes);
+    auto owner = openZip(ownerStream.get());
+    const auto directory = owner->shareDirectory();
+    ASSERT_TRUE(directory->isFrozen());
+
+    auto otherStream = memoryStream(bytes);
+    auto reader = makeSmartPointer<Zipfile>(otherStream.get(), directory);
+    EXPECT_EQ(reader->getCount(), entries.size());
+    for (const EntryData& entry : entries) {
+        SCOPED_TRACE(std::string(entry.path.begin(), entry.path.end()));
+        EXPECT_EQ(readEntry(*reader, entry.path, entry.password), entry.data);
+        EXPECT_EQ(readEntry(*owner, entry.path, entry.password), entry.data);
+        EXPECT_EQ(reader->getCrc(WindowsPath(entry.path)), crcOf(entry.data));
+    }
+    EXPECT_RAISES(readEntry(*reader, u"a.bin", "wrong"), cat::MSG_BadPassword);
+    EXPECT_TRUE(reader->checkIntegrity(password("pw")));
+    EXPECT_EQ(reader->getEntryPath(0), WindowsPath(u"a.bin"));
+
+    WindowsFileProperties properties;
+    for (Zipfile* zip : {owner.get(), reader.get()})
+        EXPECT_RAISES(zip->openWriteStream(WindowsPath(u"new.txt"), properties, {}), cat::MSG_UnableToOpenFile);
+
+    // The reader's handle, not the owner's, carries its entry data.
+    std::string damaged = bytes;
+    damaged[bytes.find("a.bin") + 5 + 12 + 300] ^= 0x21;
+    auto damagedStream = memoryStream(damaged);
+    auto damagedReader = makeSmartPointer<Zipfile>(damagedStream.get(), directory);
+    EXPECT_RAISES(readEntry(*damagedReader, u"a.bin", "pw"), cat::MSG_CorruptZipFile);
+    EXPECT_EQ(readEntry(*owner, u"a.bin", "pw"), entries[1].data);
+
+    std::string brokenHeader = bytes;
+    brokenHeader[brokenHeader.rfind("PK\x01\x02")] = 'X';
+    auto brokenStream = memoryStream(brokenHeader);
+    auto broken = openZip(brokenStream.get());
+    EXPECT_RAISES(broken->shareDirectory(), cat::MSG_WrongFormat);
+}
+
 TEST(ZipfileTest, ExistingArchiveTakesNewEntriesAndKeepsItsOwn)
 {
     RawZip raw;

@@ -163,6 +163,33 @@ TEST_F(ParallelZipExtractionTest, AFailingEntryIsRaisedInItsTurnAndLaterFilesAre
     }
 }
 
+// A directory that cannot be read whole is read by each worker on its own, as far as
+// it goes: the entries found before the damaged header are extracted, and the one
+// behind it fails in its turn, as it would one entry after another.
+TEST_F(ParallelZipExtractionTest, ADamagedDirectoryFailsOnlyTheEntriesItHides)
+{
+    std::string bytes = read("payload.zip");
+    // Central headers are in path order: the last one is "e9.bin".
+    const std::size_t last = bytes.rfind("PK\x01\x02");
+    ASSERT_EQ(bytes.compare(last + 46, 6, "e9.bin"), 0);
+    bytes[last + 3] = 9;
+    write("payload.zip", bytes);
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const std::string folder = "damaged" + std::to_string(threads);
+        makeDirectory(folder);
+        auto run = extraction(entries(folder), threads);
+        for (std::size_t i = 0; i < contents.size(); ++i) {
+            if (i == 9) {
+                EXPECT_TRUE(raises([&] { run->take(); }, kvr::util::cat::MSG_WrongFormat));
+                continue;
+            }
+            run->take()->commit();
+            EXPECT_TRUE(read(folder + "/e" + std::to_string(i) + ".bin") == contents[i]) << i;
+        }
+    }
+}
+
 // Preparation that refuses or raises keeps its entry from being written; taking it
 // raises, and the other entries are unaffected. An entry whose target is an earlier
 // entry's is prepared only once that one has been taken.
