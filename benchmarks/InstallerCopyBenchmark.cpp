@@ -9,9 +9,11 @@
 // into the same file system, in an order that turns from round to round. Every result
 // is compared byte for byte with the payload's files.
 //
-// Two rows per payload: all cores (ours with one worker per hardware thread, the
-// tools as they are) and one core (every program held on processor 0, as
-// `taskset -c 0` holds it, ours with one worker).
+// Two rows per payload: all cores (ours with one worker per processor the benchmark
+// may run on, the tools as they are) and one core (every program held on the first of
+// those processors, as `taskset -c` holds it, ours with one worker). On a shared
+// machine, run the whole benchmark under `taskset -c <free processors>` so that ours
+// and the tools get the same processors.
 // Counters per tool (ours, 7z, unzip): <tool>_min_s, <tool>_median_s, <tool>_max_s,
 // <tool>_peak_MB (ru_maxrss); ratio is our median over 7-Zip's (targets: <= 0.5 on
 // all cores, <= 1.0 on one core). Ours also: ours_vmhwm_MB, the peak memory of the
@@ -56,6 +58,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,29 @@ std::uint64_t fileSize(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// The processors this program may run on (its affinity, as taskset sets it): how many,
+// and the first.
+struct Processors {
+    unsigned count = 1;
+    int first = 0;
+};
+
+Processors allowedProcessors()
+{
+    Processors processors;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0)
+        return processors;
+    processors.count = static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) {
+            processors.first = cpu;
+            break;
+        }
+    return processors;
 }
 
 enum class Payload { Libraries, SmallFiles };
@@ -259,15 +285,17 @@ void installRounds(benchmark::State& state, Payload payload, bool oneCore)
                                                  target};
              }},
     };
-    // Held on processor 0, as taskset -c 0 holds a program, when one core is asked for.
-    const int cpu = oneCore ? 0 : -1;
+    // Held on one processor, as taskset -c holds a program, when one core is asked for.
+    const Processors processors = allowedProcessors();
+    const int cpu = oneCore ? processors.first : -1;
+    const unsigned workers = oneCore ? 1 : processors.count;
     InstallReport worst;
     benchsupport::runRounds<Tool>(state, tools, [&](Tool& tool, Run& run) -> std::string {
         const std::string target = space.root + "/" + tool.name;
         const std::string reportFile = space.root + "/ours.report";
         removeTree(target);
         ::mkdir(target.c_str(), 0755);
-        run = runProgram(tool.command(space, target, reportFile, oneCore ? 1 : 0), cpu);
+        run = runProgram(tool.command(space, target, reportFile, workers), cpu);
         if (run.seconds < 0)
             return std::string(tool.name) + " failed or is not installed";
         if (!benchsupport::sameFiles(space.source, target, space.files))
@@ -289,6 +317,7 @@ void installRounds(benchmark::State& state, Payload payload, bool oneCore)
     state.counters["ours_gap_ms"] = worst.gapMilliseconds;
     state.counters["ours_passes"] = static_cast<double>(worst.passes);
     state.counters["files"] = static_cast<double>(space.files.size());
+    state.counters["processors"] = oneCore ? 1.0 : static_cast<double>(processors.count);
     state.counters["payload_MB"] = static_cast<double>(space.bytes) / megabyte;
     state.counters["archive_MB"] = static_cast<double>(fileSize(space.archive)) / megabyte;
     state.counters["largest_file_MB"] = static_cast<double>(space.largest) / megabyte;
