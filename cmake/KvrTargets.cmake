@@ -51,6 +51,92 @@ set(KVR_LIBRARY_PRECOMPILED
   <algorithm> <array> <atomic> <cstdint> <functional> <map> <memory> <mutex> <optional>
   <string> <string_view> <utility> <vector>)
 
+# kvr_precompile_headers(<target> headers...)
+# Precompiles the headers for <target>, once for all targets of the same headers and
+# flags: a precompiled header is some 60 to 120 MB and seconds of compiling per target,
+# and the test programs and most libraries have one list and one set of flags. The
+# first target of a list and flag set gets a target of its own, kvr_pch_<n>, that
+# compiles only the precompiled header, with that target's flags; the others reuse it. Flags the compiler checks when it loads a precompiled header make
+# the key: the target's own compile options (set in its folder after kvr_library, such
+# as -ffp-contract=off) and position-independent code (which Qt's targets ask for).
+# Include folders and definitions that no listed header reads may differ: g++ and clang
+# accept them, and they refuse an unfit header (-Winvalid-pch is an error where warnings
+# are), so a mismatch fails the build instead of going by unseen. The key is made at the end of the
+# target's folder, when its flags are complete.
+function(kvr_precompile_headers target)
+  set_property(TARGET ${target} PROPERTY KVR_PRECOMPILE ${ARGN})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kvr_share_precompiled_headers ${target})")
+endfunction()
+
+# Whether <target> is compiled as position-independent code: by its own property, or
+# by what a target it uses asks of its users (Qt asks for -fPIC).
+function(kvr_position_independent target out)
+  set(pic OFF)
+  get_target_property(own ${target} POSITION_INDEPENDENT_CODE)
+  if(own)
+    set(pic ON)
+  endif()
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen "")
+  while(pending AND NOT pic)
+    list(POP_FRONT pending item)
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+      continue()
+    endif()
+    get_target_property(interface_pic ${item} INTERFACE_POSITION_INDEPENDENT_CODE)
+    get_target_property(options ${item} INTERFACE_COMPILE_OPTIONS)
+    if(interface_pic OR "-fPIC" IN_LIST options OR "-fpic" IN_LIST options)
+      set(pic ON)
+    endif()
+    # Only what reaches the compiler: private link dependencies ($<LINK_ONLY:...>) and
+    # other expressions do not.
+    get_target_property(uses ${item} INTERFACE_LINK_LIBRARIES)
+    if(uses)
+      list(FILTER uses EXCLUDE REGEX "^\\$<")
+      list(APPEND pending ${uses})
+    endif()
+  endwhile()
+  set(${out} ${pic} PARENT_SCOPE)
+endfunction()
+
+function(kvr_share_precompiled_headers target)
+  get_target_property(headers ${target} KVR_PRECOMPILE)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  kvr_position_independent(${target} pic)
+  string(MD5 key "${headers}|${options}|${pic}")
+  get_property(keys GLOBAL PROPERTY KVR_PRECOMPILED_KEYS)
+  list(FIND keys ${key} index)
+  if(index EQUAL -1)
+    list(LENGTH keys index)
+    set_property(GLOBAL APPEND PROPERTY KVR_PRECOMPILED_KEYS ${key})
+    set(pch kvr_pch_${index})
+    # The target's compile flags with what its dependencies add to them, but not the
+    # dependencies themselves: the header is built first, not after the libraries the
+    # target links. (The folders of imported targets such as Qt's come as -I instead of
+    # -isystem; no listed header is found there.) Its one source file is nothing but the
+    # precompiled header.
+    add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaders.cpp)
+    foreach(property IN ITEMS INCLUDE_DIRECTORIES COMPILE_OPTIONS)
+      set_property(TARGET ${pch} PROPERTY ${property} "$<TARGET_PROPERTY:${target},${property}>")
+    endforeach()
+    # g++ refuses a header built with a definition that a target using it lacks. The
+    # framework's own definitions (KVR_...) and Qt's module definitions (QT_...) differ
+    # from target to target and no precompiled header reads them: the header is built
+    # without them (a header that did read one would be refused, not used wrongly).
+    set_property(TARGET ${pch} PROPERTY COMPILE_DEFINITIONS
+                 "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^(KVR_|QT_)>")
+    set_property(TARGET ${pch} PROPERTY POSITION_INDEPENDENT_CODE ${pic})
+    target_precompile_headers(${pch} PRIVATE ${headers})
+  endif()
+  set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM kvr_pch_${index})
+endfunction()
+
 # kvr_library(<target> [SOURCES files...] [SUBFOLDERS folders...]
 #             [USES libraries...] [USES_PRIVATE libraries...]
 #             [PUBLIC deps...] [PRIVATE deps...] [PRECOMPILE headers...])
@@ -65,7 +151,8 @@ set(KVR_LIBRARY_PRECOMPILED
 # against them. PUBLIC and PRIVATE name the other dependencies (Qt, zlib, system
 # libraries), never a framework library.
 # A library of several sources parses the common standard headers, and the headers
-# named by PRECOMPILE, once instead of in every source.
+# named by PRECOMPILE, once instead of in every source (kvr_precompile_headers: once for
+# all libraries of the same list and flags).
 function(kvr_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;SUBFOLDERS;USES;USES_PRIVATE;PUBLIC;PRIVATE;PRECOMPILE" ${ARGN})
   foreach(dep IN LISTS ARG_PUBLIC ARG_PRIVATE)
@@ -101,7 +188,7 @@ function(kvr_library target)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
   if(source_count GREATER_EQUAL 4)
-    target_precompile_headers(${target} PRIVATE ${KVR_LIBRARY_PRECOMPILED} ${ARG_PRECOMPILE})
+    kvr_precompile_headers(${target} ${KVR_LIBRARY_PRECOMPILED} ${ARG_PRECOMPILE})
   endif()
   string(REGEX REPLACE "^kvr_" "" alias ${target})
   add_library(kvr::${alias} ALIAS ${target})
@@ -130,9 +217,9 @@ function(kvr_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   # Test code is mostly assertion macros: unoptimised it compiles in half the time, and
   # the code under test keeps its own optimisation level. The test framework's headers
-  # are parsed once per target.
+  # are parsed once for all test programs.
   target_compile_options(${target} PRIVATE -O0)
-  target_precompile_headers(${target} PRIVATE
+  kvr_precompile_headers(${target}
     <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string> <vector>)
   # One test entry per executable: starting a sanitized executable once per test case
   # would cost more than the tests themselves. Run a single case with --gtest_filter.
