@@ -30,6 +30,14 @@ if(KVR_TSAN)
   target_link_options(kvr_build_flags INTERFACE -fsanitize=thread)
 endif()
 
+# lld links the large sanitized test programs in about a third of the time of the default
+# linker (scripts/setup installs it); without it the default linker does the same work.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KVR_HAVE_LLD)
+if(KVR_HAVE_LLD)
+  target_link_options(kvr_build_flags INTERFACE -fuse-ld=lld)
+endif()
+
 # Whether the build carries debug information (a -g option other than -g0 in the flags of
 # its build type): 1 or 0, for the tests of what only that information can give, such as
 # the source lines of a stack trace.
