@@ -238,7 +238,9 @@ function(kvr_test target)
     list(JOIN KVR_SLOW_CASES_${target} ":" slow)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${slow})
     add_test(NAME ${target}_slow COMMAND ${target} --gtest_brief=1 --gtest_filter=${slow})
-    set_tests_properties(${target}_slow PROPERTIES LABELS "${folder};slow")
+    # A high cost starts the slow entries first, so that a run on few processors does not
+    # end with one of them alone (CTest learns the real costs from later runs).
+    set_tests_properties(${target}_slow PROPERTIES LABELS "${folder};slow" COST 1000)
   else()
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   endif()
