@@ -3,7 +3,7 @@
 // nested arrays, containers at lower addresses than their contents as our writer
 // numbers them.
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/version/ArrayDependencyList.h"
 #include "kvr/base/version/ConversionHandler.h"

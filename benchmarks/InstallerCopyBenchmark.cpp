@@ -35,7 +35,7 @@
 #include "kvr/app/install/InstallLibrary.h"
 #include "kvr/app/install/InstallScript.h"
 #include "kvr/app/installer/InstallationPage.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/ui/qt/widgets/Label.h"
 

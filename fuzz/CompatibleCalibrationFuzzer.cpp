@@ -7,7 +7,7 @@
 // finding. A load that succeeds gives a table that can be written and read again.
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/dev/calib/tables/CalibrationCoder.h"

@@ -8,7 +8,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/SoftwareModule.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"

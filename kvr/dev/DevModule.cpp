@@ -1,8 +1,8 @@
 #include "kvr/dev/DevModule.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/version/TransitionTables.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 #include "kvr/dev/LinkMoveSettings.h"

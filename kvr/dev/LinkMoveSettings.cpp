@@ -1,7 +1,7 @@
 #include "kvr/dev/LinkMoveSettings.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"

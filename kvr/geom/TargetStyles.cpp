@@ -1,9 +1,9 @@
 #include "kvr/geom/TargetStyles.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/ArrayChange.h"
-#include "kvr/base/link/ItemPath.h"
-#include "kvr/base/param/PSetParameter.h"
+#include "kvr/base/data/ArrayChange.h"
+#include "kvr/base/data/ItemPath.h"
+#include "kvr/base/custom/PSetParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/custom/SummaryFormat.h"

@@ -1,11 +1,11 @@
 #include "kvr/math/InterpolationTable.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/TextReader.h"
 #include "kvr/base/stream/Tokenizer.h"
-#include "kvr/base/value/ValueConverter.h"
+#include "kvr/base/data/ValueConverter.h"
 #include "kvr/math/MathUtilities.h"
 #include "kvr/math/Messages.h"
 #include "kvr/math/PointChecks_p.h"

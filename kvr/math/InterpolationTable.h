@@ -3,7 +3,7 @@
 // linearly between neighbouring samples and extended by its end segments. Calibration
 // tables derive from it and override its virtual operations.
 
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/math/LinearFunction.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/TextReader.h"
 #include "kvr/base/stream/Tokenizer.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The straight line y = slope * x + intercept, the linear part of correction tables.
 
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 
 namespace kvr::base {
 class Array;

@@ -1,6 +1,6 @@
 #include "kvr/math/SampledFunctions.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/math/Kahan_p.h"
 #include "kvr/math/PointChecks_p.h"

@@ -1,6 +1,6 @@
 #include "kvr/os/BaseClasses.h"
 
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/os/StorableWindowsPath.h"
 #include "kvr/os/WindowsDirectoryParameter.h"
 #include "kvr/os/WindowsFileParameter.h"

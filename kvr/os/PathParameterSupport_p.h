@@ -2,9 +2,9 @@
 // What the file and the directory parameter share: the stored path inside a value,
 // the case rule on whole paths, and the stored default path.
 
-#include "kvr/base/textparam/CharacterCaseProperty.h"
-#include "kvr/base/array/StorableValue.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/param/CharacterCaseProperty.h"
+#include "kvr/base/data/StorableValue.h"
+#include "kvr/base/data/ValueType.h"
 #include "kvr/os/StorableWindowsPath.h"
 
 namespace kvr::base::detail {

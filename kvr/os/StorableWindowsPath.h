@@ -3,7 +3,7 @@
 // stored relative to the provider's base directory, so that stored data moves with
 // its directory.
 
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 #include "kvr/os/PathProvider.h"
 #include "kvr/os/WindowsPath.h"
 

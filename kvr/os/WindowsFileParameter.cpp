@@ -1,8 +1,8 @@
 #include "kvr/os/WindowsFileParameter.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/thread/Event.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"

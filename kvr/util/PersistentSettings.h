@@ -3,8 +3,8 @@
 // under a key, cached for the process and written through a pluggable storage in
 // the background.
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/pointer/Mutex.h"
 #include "kvr/base/pointer/SmartBody.h"
 #include "kvr/base/pointer/SmartPointer.h"

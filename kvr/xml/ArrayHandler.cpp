@@ -2,9 +2,9 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/ValueEnum.h"
-#include "kvr/base/value/ValueTypeFactory.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ValueEnum.h"
+#include "kvr/base/data/ValueTypeFactory.h"
 #include "kvr/base/version/TemporaryValue.h"
 #include "kvr/xml/Limits.h"
 #include "kvr/xml/Messages.h"

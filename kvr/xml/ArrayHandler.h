@@ -15,7 +15,7 @@
 #include "kvr/Vrm.h"
 #include "kvr/base/pointer/Mutex.h"
 #include "kvr/base/thread/Functor.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/ValueType.h"
 #include "kvr/base/version/ArrayDependencyList.h"
 #include "kvr/base/version/ReferenceInfo.h"
 #include "kvr/xml/DefaultHandler.h"

@@ -7,7 +7,7 @@
 // returns or fails.
 
 #include "kvr/Vrm.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/base/version/ArrayDependencyItem.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvr/Iid.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/unit/Unit.h"
 
 #include <gtest/gtest.h>

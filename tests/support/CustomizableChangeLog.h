@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kvr/base/custom/Customizable.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ItemPath.h"
 
 #include <memory>
 #include <string>

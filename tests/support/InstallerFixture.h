@@ -8,7 +8,7 @@
 #include "kvr/app/install/InstallScript.h"
 #include "kvr/app/installer/UpgradePage.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/xml/ArrayWriter.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/thread/Event.h"
 #include "kvr/base/param/Parameter.h"
-#include "kvr/base/value/Values.h"
+#include "kvr/base/data/Values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ArrayElementNode.h"
-#include "kvr/base/link/ArrayElementReference.h"
-#include "kvr/base/value/Double.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArrayElementNode.h"
+#include "kvr/base/data/ArrayElementReference.h"
+#include "kvr/base/data/Double.h"
+#include "kvr/base/data/ItemPath.h"
 
 #include "support/ArrayTestSupport.h"
 

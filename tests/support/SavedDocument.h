@@ -7,10 +7,10 @@
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Vrm.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/Storable.h"
 #include "kvr/base/custom/Customizable.h"
-#include "kvr/base/value/ValueEnum.h"
+#include "kvr/base/data/ValueEnum.h"
 
 #include "support/XmlTestSupport.h"
 

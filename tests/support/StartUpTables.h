@@ -4,7 +4,7 @@
 // together in that order in a registry of the tests' own (the process's registry stays
 // open for the other tests of the program).
 
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/version/VersionTransition.h"
 #include "kvr/dev/DevModule.h"
 #include "kvr/dev/calib/transitions/ArrayTransitions.h"

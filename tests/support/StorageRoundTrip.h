@@ -4,10 +4,10 @@
 // the archive reader does.
 
 #include "kvr/GlobalObjectFactory.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/ArrayValue.h"
-#include "kvr/base/array/Storable.h"
-#include "kvr/base/array/StorableValue.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArrayValue.h"
+#include "kvr/base/data/Storable.h"
+#include "kvr/base/data/StorableValue.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Vrm.h"
 #include "kvr/app/installer/PreviousInstallation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 #include "kvr/os/FileSystem.h"

@@ -4,7 +4,7 @@
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/ValueType.h"
 #include "support/Raises.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "kvr/Exception.h"
 #include "kvr/SoftwareModule.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/MemoryStream.h"
 
 #include <optional>

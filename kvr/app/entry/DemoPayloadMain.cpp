@@ -12,7 +12,7 @@
 #include "kvr/app/install/InstallLibrary.h"
 #include "kvr/app/install/InstallLink.h"
 #include "kvr/app/install/InstallScript.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/util/archive/ZipArchive.h"

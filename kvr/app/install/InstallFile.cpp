@@ -1,7 +1,7 @@
 #include "kvr/app/install/InstallFile.h"
 
 #include "kvr/Iid.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::app::install {
 

@@ -3,7 +3,7 @@
 #include "kvr/app/install/Description_p.h"
 #include "kvr/Iid.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::app::install {
 

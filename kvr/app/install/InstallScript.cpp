@@ -5,8 +5,8 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/app/install/Messages.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/StorableValue.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/StorableValue.h"
 
 namespace kvr::app::install {
 

@@ -1,7 +1,7 @@
 #include "kvr/app/install/InstallTargets.h"
 
 #include "kvr/app/install/Description_p.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::app::install {
 

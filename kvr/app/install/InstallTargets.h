@@ -3,7 +3,7 @@
 // build targets a record belongs to. Only the description reader fills them; the
 // array view leaves them out.
 
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 #include "kvr/app/installer/LibraryRegistrations.h"
 
 #include "kvr/app/install/InstallLibrary.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/dev/DevModule.h"
 #include "kvr/dev/calib/CalibModule.h"
 #include "kvr/math/MathModule.h"

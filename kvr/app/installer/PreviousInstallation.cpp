@@ -5,7 +5,7 @@
 #include "kvr/SoftwareModule.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 #include "kvr/os/DirectoryParser.h"

@@ -4,7 +4,7 @@
 #include "kvr/Iid.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/OsFile.h"

@@ -1,7 +1,7 @@
 #include "kvr/base/collection/Collection.h"
 
-#include "kvr/base/array/StoredClass.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/StoredClass.h"
+#include "kvr/base/data/ValueType.h"
 
 namespace kvr::base {
 

@@ -1,7 +1,7 @@
 #include "kvr/base/collection/CollectionFacade.h"
 
 #include "kvr/base/custom/CustomizableChange.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/stream/Writer.h"
 
 namespace kvr::base {

@@ -5,8 +5,8 @@
 #include "kvr/base/collection/Collection.h"
 #include "kvr/base/collection/CollectionInterface.h"
 #include "kvr/base/custom/Modifiable.h"
-#include "kvr/base/link/PathNode.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/PathNode.h"
+#include "kvr/base/data/Storable.h"
 
 namespace kvr::base {
 

@@ -2,8 +2,8 @@
 // The class factories' maker of a collection class.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/Storable.h"
 
 #include <memory>
 #include <type_traits>

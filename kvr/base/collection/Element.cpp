@@ -1,12 +1,12 @@
 #include "kvr/base/collection/Element.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/ArrayChange.h"
-#include "kvr/base/link/ArrayElementNode.h"
-#include "kvr/base/link/DisplayName.h"
-#include "kvr/base/link/DisplayNameFormat.h"
+#include "kvr/base/data/ArrayChange.h"
+#include "kvr/base/data/ArrayElementNode.h"
+#include "kvr/base/data/DisplayName.h"
+#include "kvr/base/data/DisplayNameFormat.h"
 #include "kvr/base/param/Parameter.h"
-#include "kvr/base/link/ArrayElementReference.h"
+#include "kvr/base/data/ArrayElementReference.h"
 #include "kvr/base/stream/Writer.h"
 
 namespace kvr::base {

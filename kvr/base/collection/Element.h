@@ -4,7 +4,7 @@
 // a sorted view.
 
 #include "kvr/base/custom/Customizable.h"
-#include "kvr/base/link/DisplayName.h"
+#include "kvr/base/data/DisplayName.h"
 
 #include <string>
 

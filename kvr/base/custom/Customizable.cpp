@@ -1,19 +1,19 @@
 #include "kvr/base/custom/Customizable.h"
 
-#include "kvr/base/param/CustomizableParameter.h"
+#include "kvr/base/custom/CustomizableParameter.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/link/ArrayElementNode.h"
-#include "kvr/base/link/ArrayElementReference.h"
-#include "kvr/base/link/DisplayPath.h"
-#include "kvr/base/value/Double.h"
+#include "kvr/base/data/ArrayElementNode.h"
+#include "kvr/base/data/ArrayElementReference.h"
+#include "kvr/base/data/DisplayPath.h"
+#include "kvr/base/data/Double.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/link/Reference.h"
+#include "kvr/base/data/Reference.h"
 #include "kvr/base/custom/SummaryFormat.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/ValueType.h"
 
 namespace kvr::base {
 

@@ -10,11 +10,11 @@
 // pass up through it. Inside a bracket (beginModification .. endModification, or
 // update) nothing is reported, and the caller sends one change afterwards.
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/custom/CustomizableChangeSender.h"
-#include "kvr/base/link/DisplayName.h"
+#include "kvr/base/data/DisplayName.h"
 #include "kvr/base/custom/Modifiable.h"
-#include "kvr/base/value/TypeInfoList.h"
+#include "kvr/base/data/TypeInfoList.h"
 
 #include <cstdint>
 #include <memory>

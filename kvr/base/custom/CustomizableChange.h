@@ -2,7 +2,7 @@
 // The change event of a settings object: a notification with the path of the changed
 // element and the kind of change.
 
-#include "kvr/base/array/CompositeNotification.h"
+#include "kvr/base/data/CompositeNotification.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/link/Reference.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/Reference.h"
+#include "kvr/base/data/ValueType.h"
 
 namespace kvr::base {
 

@@ -1,8 +1,8 @@
 #include "kvr/base/log/LogFileData.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include <typeinfo>
 
 namespace kvr::base {

@@ -1,6 +1,6 @@
 #include "kvr/base/log/LogSequence.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/permission/FixedPermissions.h"
 #include "kvr/base/permission/PermissionSet.h"
 #include "kvr/base/log/StorableLogItem.h"

@@ -8,7 +8,7 @@
 #include "kvr/NonCopyable.h"
 #include "kvr/base/thread/EventSender.h"
 #include "kvr/base/pointer/Mutex.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "kvr/base/log/StorableLogData.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/Writer.h"
 
 namespace kvr::base {

@@ -2,7 +2,7 @@
 // The stored form of data attached to log items.
 
 #include "kvr/LogItem.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/base/pointer/SmartPointer.h"
 
 namespace kvr::base {

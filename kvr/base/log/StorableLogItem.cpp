@@ -3,9 +3,9 @@
 #include "kvr/Exception.h"
 #include "kvr/GlobalObjectFactory.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/StorableLogData.h"
-#include "kvr/base/value/ValueEnum.h"
+#include "kvr/base/data/ValueEnum.h"
 
 #include <ctime>
 #include <limits>

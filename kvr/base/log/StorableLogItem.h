@@ -7,7 +7,7 @@
 // reports, matching and filters treat it like any other item.
 
 #include "kvr/LogItem.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/base/pointer/SmartPointer.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #include "kvr/base/log/TransferableData.h"
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/ArrayIterator.h"
-#include "kvr/base/link/Reference.h"
-#include "kvr/base/array/Storable.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArrayIterator.h"
+#include "kvr/base/data/Reference.h"
+#include "kvr/base/data/Storable.h"
+#include "kvr/base/data/ValueType.h"
 
 namespace kvr::base {
 

@@ -4,8 +4,8 @@
 
 #include "kvr/Identifiable.h"
 #include "kvr/base/pointer/SmartPointer.h"
-#include "kvr/base/value/TypeInfoList.h"
-#include "kvr/base/value/ValueEnum.h"
+#include "kvr/base/data/TypeInfoList.h"
+#include "kvr/base/data/ValueEnum.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "kvr/base/log/WStringTemplate.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "kvr/base/numberparam/BoolParameter.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/Bool.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/Bool.h"
 #include "kvr/base/Messages.h"
 
 namespace kvr::base {

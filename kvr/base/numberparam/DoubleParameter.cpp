@@ -1,8 +1,8 @@
 #include "kvr/base/numberparam/DoubleParameter.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/Double.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/Double.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/unit/UnitManager.h"
 

@@ -1,7 +1,7 @@
 #include "kvr/base/numberparam/IntegerNumberParameter.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/Messages.h"
 
 namespace kvr::base {

@@ -4,7 +4,7 @@
 #include "kvr/Messages.h"
 #include "kvr/base/Messages.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/numberparam/IntParameter.h"
 #include "kvr/base/numberparam/LongParameter.h"
 #include "kvr/base/numberparam/ShortParameter.h"
@@ -12,7 +12,7 @@
 #include "kvr/base/numberparam/UIntParameter.h"
 #include "kvr/base/numberparam/ULongParameter.h"
 #include "kvr/base/unit/UnitManager.h"
-#include "kvr/base/value/ValueConverter.h"
+#include "kvr/base/data/ValueConverter.h"
 
 namespace kvr::base {
 

@@ -5,7 +5,7 @@
 // the limits are signed or unsigned as the value type is.
 
 #include "kvr/base/numberparam/IntegerNumberParameter.h"
-#include "kvr/base/value/Values.h"
+#include "kvr/base/data/Values.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/param/ParameterSet.h"
 

@@ -11,9 +11,9 @@
 
 #include "kvr/Iid.h"
 #include "kvr/base/thread/EventSender.h"
-#include "kvr/base/array/Storable.h"
-#include "kvr/base/value/TypeInfoList.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/Storable.h"
+#include "kvr/base/data/TypeInfoList.h"
+#include "kvr/base/data/ValueType.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // builds its parameters. A value record: copies share the converter and keep the
 // provider alive when it is a counted body.
 
-#include "kvr/base/custom/DisplayDataConverter.h"
+#include "kvr/base/param/DisplayDataConverter.h"
 #include "kvr/base/unit/UnitProvider.h"
 #include "kvr/base/pointer/WeakPointer.h"
 

@@ -1,6 +1,6 @@
 #include "kvr/base/param/ParameterIterator.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/param/Parameter.h"
 
 namespace kvr::base {

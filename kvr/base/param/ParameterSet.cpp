@@ -1,8 +1,8 @@
 #include "kvr/base/param/ParameterSet.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/StorableValue.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/StorableValue.h"
 
 namespace kvr::base {
 

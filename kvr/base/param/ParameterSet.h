@@ -7,12 +7,12 @@
 // text, "", ""); nothing is sent for the silent originator.
 
 #include "kvr/Iid.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/custom/DisplayDataConverter.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/param/DisplayDataConverter.h"
 #include "kvr/base/thread/EventSender.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterIterator.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 
 #include <cstdint>
 #include <string>

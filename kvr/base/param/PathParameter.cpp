@@ -1,7 +1,7 @@
 #include "kvr/base/param/PathParameter.h"
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/ValueEnum.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ValueEnum.h"
 
 namespace kvr::base {
 

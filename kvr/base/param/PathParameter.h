@@ -3,7 +3,7 @@
 // the character-case rule, which applies to whole path texts.
 
 #include "kvr/base/param/BrowseParameter.h"
-#include "kvr/base/textparam/CharacterCaseProperty.h"
+#include "kvr/base/param/CharacterCaseProperty.h"
 
 namespace kvr::base {
 

@@ -1,6 +1,6 @@
 #include "kvr/base/param/SeparatorParameter.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::base {
 

@@ -3,7 +3,7 @@
 #include "kvr/Exception.h"
 #include "kvr/Messages.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::base {
 

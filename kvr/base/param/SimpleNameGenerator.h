@@ -3,7 +3,7 @@
 // stem and a trailing number, and the number counts up until stem + number names no
 // element of any watched array (letter case ignored).
 
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 #include "kvr/base/pointer/WeakPointer.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "kvr/Translation.h"
 #include "kvr/base/custom/SummaryFormat.h"
-#include "kvr/base/value/ValueConverter.h"
+#include "kvr/base/data/ValueConverter.h"
 
 namespace kvr::base {
 

@@ -1,6 +1,6 @@
 #include "kvr/base/settings/ArraySupportStorage.h"
 
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 
 namespace kvr::base {
 

@@ -1,7 +1,7 @@
 #include "kvr/base/settings/ColorParameter.h"
 
 #include "kvr/Iid.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::base {
 

@@ -1,6 +1,6 @@
 #include "kvr/base/settings/DimensionSettingsElement.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Quantity.h"

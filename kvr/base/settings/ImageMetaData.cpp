@@ -1,6 +1,6 @@
 #include "kvr/base/settings/ImageMetaData.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
 
 namespace kvr::base {

@@ -2,7 +2,7 @@
 // The stored description of an image: its creation time.
 
 #include "kvr/AnsiTime.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 
 namespace kvr::base {
 

@@ -1,7 +1,7 @@
 #include "kvr/base/settings/TranslationTable.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/ArrayIterator.h"
+#include "kvr/base/data/ArrayIterator.h"
 
 namespace kvr::base {
 

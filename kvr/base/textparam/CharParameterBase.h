@@ -2,7 +2,7 @@
 // The common part of the parameters of single characters: an edited text must be
 // exactly one character, and the character-case rule applies to the value.
 
-#include "kvr/base/textparam/CharacterCaseProperty.h"
+#include "kvr/base/param/CharacterCaseProperty.h"
 #include "kvr/base/param/Parameter.h"
 
 namespace kvr {

@@ -3,10 +3,10 @@
 // character type of the value.
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/Char.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/Char.h"
 #include "kvr/base/textparam/CharParameterBase.h"
-#include "kvr/base/value/WChar.h"
+#include "kvr/base/data/WChar.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "kvr/base/textparam/StringParameter.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/value/String.h"
+#include "kvr/base/data/String.h"
 
 namespace kvr::base {
 

@@ -3,7 +3,7 @@
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/Messages.h"
 
 namespace kvr::base {

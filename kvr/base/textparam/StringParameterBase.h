@@ -3,7 +3,7 @@
 // text may have, the password flag, and the character-case rule. An edited text
 // that is too long is refused; a text that arrives any other way is cut instead.
 
-#include "kvr/base/textparam/CharacterCaseProperty.h"
+#include "kvr/base/param/CharacterCaseProperty.h"
 #include "kvr/base/param/Parameter.h"
 
 #include <cstdint>

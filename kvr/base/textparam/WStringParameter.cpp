@@ -1,8 +1,8 @@
 #include "kvr/base/textparam/WStringParameter.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/value/WString.h"
+#include "kvr/base/data/WString.h"
 
 namespace kvr::base {
 

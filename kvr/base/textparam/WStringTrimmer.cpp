@@ -1,7 +1,7 @@
 #include "kvr/base/textparam/WStringTrimmer.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::base {
 

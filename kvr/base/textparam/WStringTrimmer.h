@@ -2,7 +2,7 @@
 // The rule by which a wide-string parameter removes a repeated character from the
 // ends of a text when it turns a value into editor text and back.
 
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 
 #include <string>
 

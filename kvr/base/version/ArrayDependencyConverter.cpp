@@ -6,13 +6,13 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ArrayElementNode.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArrayElementNode.h"
 #include "kvr/base/custom/Customizable.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Storable.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/Storable.h"
+#include "kvr/base/data/ValueType.h"
 #include "kvr/base/version/VersionTransitionController.h"
 
 namespace kvr::base {

@@ -3,7 +3,7 @@
 // the array's address in the document.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/link/LinkChild.h"
+#include "kvr/base/data/LinkChild.h"
 #include "kvr/base/pointer/SmartPointer.h"
 
 #include <cstdint>

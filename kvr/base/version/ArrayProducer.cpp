@@ -1,6 +1,6 @@
 #include "kvr/base/version/ArrayProducer.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::base {
 

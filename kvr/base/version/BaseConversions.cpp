@@ -1,7 +1,7 @@
 #include "kvr/base/version/BaseConversions.h"
 
 #include "kvr/LogItem.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 
 namespace kvr::base {

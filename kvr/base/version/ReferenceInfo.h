@@ -3,8 +3,8 @@
 // reference starts, its path, its usage and the type it demands, and which element of which
 // array holds it. The dependency list links the references from these records.
 
-#include "kvr/base/link/ItemPath.h"
-#include "kvr/base/value/TypeInfo.h"
+#include "kvr/base/data/ItemPath.h"
+#include "kvr/base/data/TypeInfo.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // waits for a nested array, stored object, settings object or reference; the dependency
 // list replaces it once the document is read.
 
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/ValueType.h"
 #include "kvr/base/version/ArrayDependencyItem.h"
 
 #include <cstdint>

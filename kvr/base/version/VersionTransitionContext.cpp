@@ -1,8 +1,8 @@
 #include "kvr/base/version/VersionTransitionContext.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/version/ArrayDependencyList.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/log/LogSequence.h"
 
 namespace kvr::base {

@@ -5,7 +5,7 @@
 #include "kvr/LogItem.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/version/ArrayDependencyList.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/Messages.h"

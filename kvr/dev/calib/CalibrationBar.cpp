@@ -2,7 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/stream/Writer.h"
 #include "kvr/dev/calib/KeywordText_p.h"
 #include "kvr/dev/calib/Messages.h"

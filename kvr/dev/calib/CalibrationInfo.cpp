@@ -1,11 +1,11 @@
 #include "kvr/dev/calib/CalibrationInfo.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/numberparam/UIntParameter.h"
-#include "kvr/base/param/PSetParameter.h"
+#include "kvr/base/custom/PSetParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/param/SeparatorParameter.h"

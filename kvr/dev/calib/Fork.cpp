@@ -1,6 +1,6 @@
 #include "kvr/dev/calib/Fork.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/dev/calib/Messages.h"
 #include "kvr/dev/calib/StoredMembers_p.h"

@@ -2,7 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/calib/Messages.h"

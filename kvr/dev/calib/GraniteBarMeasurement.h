@@ -4,7 +4,7 @@
 // and its digital probes (the run's facts and plan, and its samples: a position and one
 // value per probe). They compute nothing; they are stored through their array form.
 
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 #include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"
 #include "kvr/dev/calib/ProbeSet.h"
 #include "kvr/math/Vector3DBase.h"

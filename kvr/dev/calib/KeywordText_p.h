@@ -7,7 +7,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/stream/TextReader.h"
 #include "kvr/base/stream/Writer.h"
-#include "kvr/base/value/ValueConverter.h"
+#include "kvr/base/data/ValueConverter.h"
 
 #include <cstdint>
 #include <string>

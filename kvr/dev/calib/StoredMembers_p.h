@@ -4,7 +4,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/math/GeometrySettings.h"
 
 namespace kvr::dev::calib::detail {

@@ -3,7 +3,7 @@
 // field-of-view part, and the stored geometry of a qualification sphere.
 
 #include "kvr/EnumTypeInfo.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/math/Vector3DBase.h"
 
 #include <cstdint>

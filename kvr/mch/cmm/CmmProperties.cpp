@@ -1,7 +1,7 @@
 #include "kvr/mch/cmm/CmmProperties.h"
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/mch/cmm/CmmPermissions.h"

@@ -10,7 +10,7 @@
 // list first, then this lock.
 
 #include "kvr/Iid.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/base/permission/PermissionEvent.h"
 #include "kvr/base/permission/PermissionSet.h"
 #include "kvr/base/pointer/Mutex.h"

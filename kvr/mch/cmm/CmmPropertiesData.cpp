@@ -1,6 +1,6 @@
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/mch/cmm/Messages.h"
 
 namespace kvr::mch::cmm {

@@ -1,6 +1,6 @@
 #include "kvr/mch/cmm/FocusSettings.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"

@@ -1,6 +1,6 @@
 #include "kvr/mch/cmm/LinkSettings.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/dev/LinkMoveSettings.h"
 #include "kvr/dev/MovementParametersCtm.h"
 #include "kvr/mch/cmm/CmmTexts.h"

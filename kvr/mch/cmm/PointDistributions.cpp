@@ -1,6 +1,6 @@
 #include "kvr/mch/cmm/PointDistributions.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/custom/Customizable.h"
 #include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/numberparam/UIntParameter.h"

@@ -1,7 +1,7 @@
 #include "kvr/mch/cmm/TouchSettingsElement.h"
 
 #include "kvr/Log.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/numberparam/BoolParameter.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/numberparam/UIntParameter.h"

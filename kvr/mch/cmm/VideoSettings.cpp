@@ -1,6 +1,6 @@
 #include "kvr/mch/cmm/VideoSettings.h"
 
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/numberparam/BoolParameter.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/param/Parameter.h"

@@ -5,7 +5,7 @@
 
 #include "kvr/NonCopyable.h"
 #include "kvr/Vrm.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/base/version/ConversionHandler.h"

@@ -3,9 +3,9 @@
 #include "kvr/EnumTypeInfo.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/ValueConverter.h"
-#include "kvr/base/value/ValueEnum.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ValueConverter.h"
+#include "kvr/base/data/ValueEnum.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/util/ArchiveGlobals.h"
 

@@ -7,7 +7,7 @@
 #include "kvr/ProductVersion.h"
 #include "kvr/SoftwareModule.h"
 #include "kvr/Vrm.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/base/stream/Writer.h"
 #include "kvr/base/version/ConversionHandler.h"
 #include "kvr/os/WindowsPath.h"

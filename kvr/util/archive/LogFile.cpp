@@ -3,7 +3,7 @@
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/base/param/FileFilter.h"
 #include "kvr/util/ArchiveGlobals.h"
 #include "kvr/util/Messages.h"

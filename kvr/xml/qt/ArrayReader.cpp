@@ -1,7 +1,7 @@
 #include "kvr/xml/qt/ArrayReader.h"
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 namespace kvr::xml {
 

@@ -2,7 +2,7 @@
 // Reads stored arrays, stored objects and settings objects from XML value-array
 // documents, converting data of older versions while it is read.
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/version/ArrayProducer.h"
 #include "kvr/base/version/ConversionHandler.h"

@@ -4,7 +4,7 @@
 #include "kvr/geom/TargetStyles.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/param/PSetParameter.h"
+#include "kvr/base/custom/PSetParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/custom/SummaryFormat.h"

@@ -5,7 +5,7 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/param/CustomizableParameter.h"
+#include "kvr/base/custom/CustomizableParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/custom/SummaryFormat.h"

@@ -3,7 +3,7 @@
 
 #include "kvr/Messages.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/math/LinearFunction.h"
 #include "kvr/math/Messages.h"
 

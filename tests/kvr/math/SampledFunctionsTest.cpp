@@ -2,7 +2,7 @@
 #include "support/StreamTestSupport.h"
 
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/math/MathUtilities.h"
 #include "kvr/math/Messages.h"
 #include "kvr/math/SampledFunctions.h"

@@ -1,11 +1,11 @@
 // Stored paths held absolute and stored relative to a provider's base directory.
 
 #include "kvr/Exception.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/Int.h"
-#include "kvr/base/array/StorableValue.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/Int.h"
+#include "kvr/base/data/StorableValue.h"
 #include "kvr/GlobalObjectFactory.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/os/BaseClasses.h"
 #include "kvr/os/StorableWindowsPath.h"
 

@@ -2,10 +2,10 @@
 // and references, data versions, and the settings objects held while writing.
 
 #include "kvr/base/Messages.h"
-#include "kvr/base/link/ArrayElementReference.h"
+#include "kvr/base/data/ArrayElementReference.h"
 #include "kvr/base/custom/Customizable.h"
-#include "kvr/base/value/Int.h"
-#include "kvr/base/value/WString.h"
+#include "kvr/base/data/Int.h"
+#include "kvr/base/data/WString.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/Messages.h"
 #include "support/DependencyDocument.h"

@@ -5,7 +5,7 @@
 // as the twelve-line header of a measurement file; and the common part of one row.
 
 #include "kvr/AnsiTime.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 #include "kvr/base/stream/TextReader.h"
 #include "kvr/base/stream/Writer.h"
 #include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"

@@ -4,7 +4,7 @@
 // internal texts; the value lists offer the choices to parameters.
 
 #include "kvr/EnumTypeInfo.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/custom/Customizable.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/stream/Tokenizer.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"

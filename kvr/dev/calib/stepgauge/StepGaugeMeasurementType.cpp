@@ -5,8 +5,8 @@
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/textparam/WStringParameter.h"
-#include "kvr/base/value/UInt.h"
-#include "kvr/base/value/WString.h"
+#include "kvr/base/data/UInt.h"
+#include "kvr/base/data/WString.h"
 
 #include <limits>
 

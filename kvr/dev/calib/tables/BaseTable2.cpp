@@ -2,7 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/Tokenizer.h"
 #include "kvr/dev/calib/tables/BaseTable.h"

@@ -5,7 +5,7 @@
 // offset). Each part is a LineTable2. The tables are stored objects with an array form,
 // a binary form, a keyword text form and a tabular text export.
 
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 #include "kvr/dev/PropertiesCtm.h"
 #include "kvr/dev/calib/tables/LineTable2.h"
 

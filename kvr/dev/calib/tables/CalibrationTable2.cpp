@@ -2,8 +2,8 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/StoredClass.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/StoredClass.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/calib/tables/CalibrationTable.h"

@@ -5,7 +5,7 @@
 // machine axis, six correction tables over the position along it.
 
 #include "kvr/AnsiTime.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Storable.h"
 #include "kvr/dev/calib/tables/BaseTable2.h"
 #include "kvr/math/Matrix.h"
 #include "kvr/math/Vector3DBase.h"

@@ -3,7 +3,7 @@
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/TextReader.h"
 #include "kvr/dev/calib/tables/CalibrationCoder.h"

@@ -1,6 +1,6 @@
 #include "kvr/dev/calib/tables/LineTable2.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/math/MathUtilities.h"
 #include "kvr/math/SampledFunctions.h"
 

@@ -5,8 +5,8 @@
 
 #include "kvr/Catalogue.h"
 #include "kvr/Iid.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/unit/Unit.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 

@@ -4,8 +4,8 @@
 // holds.
 
 #include "kvr/Iid.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/unit/Unit.h"
 #include "kvr/base/version/VersionTransitionContext.h"
 

@@ -5,7 +5,7 @@
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/MessageBoxData.h"
 #include "kvr/base/log/StorableLogData.h"
 #include "kvr/base/param/FileFilter.h"

@@ -3,7 +3,7 @@
 // a data panel when a registered factory makes one, and as read-only text otherwise;
 // and the resolution of a stack trace in the data or comment with a program's symbols.
 
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/ui/qt/widgets/Frame.h"
 #include "kvr/ui/qt/dialogs/KvrDialog.h"
 

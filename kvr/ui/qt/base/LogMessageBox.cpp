@@ -4,7 +4,7 @@
 #include "kvr/Log.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/LogItem.h"
 #include "kvr/base/log/LogFileData.h"
 #include "kvr/base/log/LogSequence.h"

@@ -3,7 +3,7 @@
 // view with "&Save Log" and "&Data" buttons, and the message box of a log item built
 // on it, whose log view is an expandable details area behind "Show &Log".
 
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/pointer/SmartPointer.h"
 #include "kvr/ui/qt/dialogs/KvrDialog.h"
 

@@ -1,6 +1,6 @@
 #include "kvr/ui/qt/dialogs/Dialog.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/ToQString.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // window geometry kept in an array.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 
 #include <QDialog>
 

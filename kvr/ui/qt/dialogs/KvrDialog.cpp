@@ -4,7 +4,7 @@
 #include "kvr/Log.h"
 #include "kvr/LogItem.h"
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/widgets/Buttons.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/widgets/Frame.h"

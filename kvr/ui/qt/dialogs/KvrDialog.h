@@ -5,7 +5,7 @@
 // click buttons, and the dialog's state kept in persistent settings when the dialog
 // has them.
 
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/pointer/SmartPointer.h"
 #include "kvr/ui/qt/ButtonFlags.h"
 #include "kvr/ui/qt/dialogs/Dialog.h"

@@ -1,6 +1,6 @@
 #include "kvr/ui/qt/dialogs/TabWidget.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/ImageProvider.h"
 #include "kvr/ui/qt/widgets/Layouts.h"

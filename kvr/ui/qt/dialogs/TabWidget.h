@@ -5,7 +5,7 @@
 // second page on.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/ui/qt/ReadOnly.h"
 #include "kvr/ui/qt/widgets/Frame.h"
 

@@ -1,7 +1,7 @@
 #include "kvr/ui/qt/listview/Qt3ListView.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/actions/Action.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/ImageProvider.h"

@@ -8,7 +8,7 @@
 // column, and saved column widths and sorting.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/ui/qt/ReadOnly.h"
 
 #include <QTreeWidget>

@@ -3,7 +3,7 @@
 // and the framework's context menu.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 
 #include <QFrame>
 

@@ -3,7 +3,7 @@
 // context menu with the edit commands of its action controller.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/ui/qt/actions/ActionController.h"
 #include "kvr/ui/qt/AutoQPointer.h"
 

@@ -4,7 +4,7 @@
 // action controller.
 
 #include "kvr/Identifiable.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/base/settings/Color.h"
 #include "kvr/ui/qt/actions/ActionController.h"
 #include "kvr/ui/qt/AutoQPointer.h"

@@ -8,7 +8,7 @@
 #include "kvr/app/install/PayloadCopy.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 
 #include "support/ArrayTestSupport.h"
 #include "support/Deadline.h"

@@ -4,8 +4,8 @@
 #include "kvr/StringConverter.h"
 #include "kvr/app/install/Messages.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/WString.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/WString.h"
 #include "host/Paths.h"
 
 #include "support/ArrayTestSupport.h"

@@ -3,7 +3,7 @@
 // the registration closed.
 
 #include "kvr/app/install/InstallLibrary.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/version/TransitionTables.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
 #include "kvr/dev/DevModule.h"

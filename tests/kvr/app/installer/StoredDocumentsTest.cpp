@@ -4,7 +4,7 @@
 // objects made by the libraries' own factories and read by their own classes.
 
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/collection/Collection.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
 #include "kvr/base/settings/ImageMetaData.h"

@@ -3,7 +3,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
-#include "kvr/base/link/ArrayElementReference.h"
+#include "kvr/base/data/ArrayElementReference.h"
 #include "kvr/base/collection/SortedCollection.h"
 #include "kvr/base/Messages.h"
 

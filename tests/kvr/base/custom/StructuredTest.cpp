@@ -1,22 +1,21 @@
 #include "kvr/base/custom/Structured.h"
-#include "kvr/base/settings/TranslationTable.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/ArrayValue.h"
-#include "kvr/base/value/Char.h"
-#include "kvr/base/value/Double.h"
-#include "kvr/base/value/Float.h"
-#include "kvr/base/value/Int.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ArrayValue.h"
+#include "kvr/base/data/Char.h"
+#include "kvr/base/data/Double.h"
+#include "kvr/base/data/Float.h"
+#include "kvr/base/data/Int.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/log/LogFileData.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/value/Nil.h"
-#include "kvr/base/link/Reference.h"
-#include "kvr/base/link/ReferenceValue.h"
-#include "kvr/base/value/Short.h"
+#include "kvr/base/data/Nil.h"
+#include "kvr/base/data/Reference.h"
+#include "kvr/base/data/ReferenceValue.h"
+#include "kvr/base/data/Short.h"
 #include "kvr/base/param/SimpleNameGenerator.h"
-#include "kvr/base/array/StorableValue.h"
-#include "kvr/base/value/WString.h"
+#include "kvr/base/data/StorableValue.h"
+#include "kvr/base/data/WString.h"
 
 #include "support/Raises.h"
 
@@ -168,77 +167,6 @@ TEST(Structured, CopiesKeepTheirClass)
     EXPECT_TRUE(
         raises([&] { copy->setValue(u"n", std::make_unique<WString>(u"1"), nobody); }, cat::MSG_TypesDoNotMatch))
         << "the copy is built, so checked";
-
-    const SmartPointer<TranslationTable> table(new TranslationTable);
-    EXPECT_EQ(table->cloneWithReferences(false, false)->getUid(), TranslationTable::uid);
-    EXPECT_TRUE(table->isOfType(Structured::uid));
-    EXPECT_TRUE(table->isOfType(Customizable::uid));
-}
-
-// Restores the process's translation state at the end of a test.
-struct TranslationGuard {
-    ~TranslationGuard() { kvr::resetTranslation(); }
-};
-
-SmartPointer<Array> row(const std::u16string& phrase, const std::u16string& translation)
-{
-    SmartPointer<Array> texts(new Array);
-    texts->addWString(u"Phrase", phrase, silent);
-    texts->addWString(u"Translation", translation, silent);
-    return texts;
-}
-
-SmartPointer<TranslationTable> germanTable()
-{
-    const SmartPointer<TranslationTable> table(new TranslationTable);
-    table->addWString(u"Language", u"Deutsch", silent);
-    table->addWString(u"Language Code", u"de", silent);
-    table->addWString(u"Version", u"1.2.3-4", silent);
-    const SmartPointer<Array> rows(new Array);
-    rows->addArray(row(u"Open", u"Öffnen"), silent);
-    rows->addArray(row(u"Close", u"Schließen"), silent);
-    rows->addArray(row(u"Open", u"Aufmachen"), silent);
-    table->addArray(u"Table", rows, silent);
-    return table;
-}
-
-TEST(TranslationTable, RegistersItsLanguageAndTheFirstRowOfEachPhrase)
-{
-    TranslationGuard guard;
-    kvr::setTranslation(u"Français", u"fr");
-    kvr::addTranslation(u"Save", u"Enregistrer");
-
-    const SmartPointer<TranslationTable> table = germanTable();
-    EXPECT_EQ(table->getVersion().toWString(), u"1.2.3-4");
-    table->registerTranslations();
-    EXPECT_EQ(kvr::currentLanguageName(), u"Deutsch");
-    EXPECT_EQ(kvr::currentLanguageCode(), u"de");
-    EXPECT_EQ(kvr::currentTranslationVersion(), table->getVersion());
-    EXPECT_EQ(kvr::tr(u"Open"), u"Öffnen");
-    EXPECT_EQ(kvr::tr(u"Close"), u"Schließen");
-    EXPECT_EQ(kvr::tr(u"Save"), u"Save") << "the earlier dictionary is gone";
-}
-
-TEST(TranslationTable, AFailureKeepsWhatWasRegisteredBeforeIt)
-{
-    TranslationGuard guard;
-    kvr::setTranslation(u"Français", u"fr");
-
-    const SmartPointer<TranslationTable> withoutRows(new TranslationTable);
-    withoutRows->addWString(u"Language", u"Deutsch", silent);
-    withoutRows->addWString(u"Language Code", u"de", silent);
-    withoutRows->addWString(u"Version", u"1.0.0", silent);
-    EXPECT_TRUE(raises([&] { withoutRows->registerTranslations(); }, cat::MSG_ItemNotFound));
-    EXPECT_EQ(kvr::currentLanguageCode(), u"fr") << "nothing changed";
-
-    const SmartPointer<TranslationTable> broken = germanTable();
-    SmartPointer<Array> incomplete(new Array);
-    incomplete->addWString(u"Phrase", u"Print", silent);
-    broken->getArray(u"Table")->insertValue(1, incomplete, silent);
-    EXPECT_TRUE(raises([&] { broken->registerTranslations(); }, kvr::base::cat::MSG_ItemNotFound));
-    EXPECT_EQ(kvr::currentLanguageCode(), u"de");
-    EXPECT_EQ(kvr::tr(u"Open"), u"Öffnen") << "the row before the broken one";
-    EXPECT_EQ(kvr::tr(u"Close"), u"Close") << "the rows after it";
 }
 
 } // namespace

@@ -1,21 +1,19 @@
-// Copy-and-paste payloads, message-box data, and versions and software modules in
-// their stored form.
+// Copy-and-paste payloads and message-box data.
 
 #include "kvr/base/log/TransferableData.h"
 
 #include "kvr/Exception.h"
 #include "kvr/Namespaces.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/ArrayValue.h"
-#include "kvr/base/value/Int.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArrayValue.h"
+#include "kvr/base/data/Int.h"
 #include "kvr/base/log/MessageBoxData.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/link/Reference.h"
-#include "kvr/base/link/ReferenceValue.h"
+#include "kvr/base/data/Reference.h"
+#include "kvr/base/data/ReferenceValue.h"
 #include "kvr/base/log/StorableLogItem.h"
-#include "kvr/base/array/StorableValue.h"
-#include "kvr/base/version/VersionArrays.h"
-#include "kvr/base/value/WString.h"
+#include "kvr/base/data/StorableValue.h"
+#include "kvr/base/data/WString.h"
 #include "kvr/Messages.h"
 
 #include "support/Raises.h"
@@ -236,40 +234,6 @@ TEST(MessageBoxData, DetailsHoldACopyOfTheReportedItem)
     EXPECT_NE(&held, &item);
     EXPECT_EQ(held.getType(), kvr::LogTypeWarning);
     EXPECT_EQ(held.getMessageEntry(), &MSG_TestNote);
-}
-
-TEST(VersionArrays, VersionsAndModulesReadBackAsWritten)
-{
-    const kvr::Vrm version(3, 2, 1, 0);
-    const SmartPointer<Array> stored = vrmToNewArray(version);
-    ASSERT_EQ(stored->getSize(), 4u);
-    EXPECT_EQ(stored->getType(u"build"), ValueTypeIds::UChar);
-    EXPECT_EQ(vrmFromArray(*stored), version);
-    stored->remove(u"build", kvr::Iid::silent());
-    stored->setUChar(2, 9, kvr::Iid::silent());
-    EXPECT_EQ(vrmFromArray(*stored), kvr::Vrm(3, 2, 9, 0));
-
-    const std::vector<kvr::SoftwareModule> modules = {
-        {2, kvr::Vrm(1, 5, 0, 2)}, {4, kvr::Vrm(1, 0, 0)}, {2, kvr::Vrm(1, 6, 2, 97)}};
-    const SmartPointer<Array> list = softwareModulesToNewArray(modules);
-    ASSERT_EQ(list->getSize(), 3u);
-    EXPECT_FALSE(list->hasId(0));
-    EXPECT_EQ(list->getArray(1)->getUInt(u"moduleId"), 4u);
-    std::vector<kvr::SoftwareModule> read = {{9, kvr::Vrm(9, 9, 9)}};
-    softwareModulesFromArray(read, *list);
-    ASSERT_EQ(read.size(), 4u);
-    EXPECT_EQ(std::vector<kvr::SoftwareModule>(read.begin() + 1, read.end()), modules);
-
-    // The version is required, the module id is not.
-    auto noId = makeSmartPointer<Array>();
-    noId->addArray(u"vrm", vrmToNewArray(version), kvr::Iid::silent());
-    kvr::SoftwareModule module;
-    softwareModuleFromArray(module, *noId);
-    EXPECT_EQ(module, kvr::SoftwareModule(0, version));
-    auto noVersion = makeSmartPointer<Array>();
-    noVersion->addUInt(u"moduleId", 2, kvr::Iid::silent());
-    EXPECT_EQ(raisedBy([&] { softwareModuleFromArray(module, *noVersion); })->getMessageEntry(),
-              &cat::MSG_ItemNotFound);
 }
 
 } // namespace

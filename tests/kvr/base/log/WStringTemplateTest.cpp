@@ -2,7 +2,7 @@
 
 #include "kvr/base/log/WStringTemplate.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/StringConverter.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "kvr/base/numberparam/BoolParameter.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/param/SeparatorParameter.h"
-#include "kvr/base/value/Values.h"
+#include "kvr/base/data/Values.h"
 #include "kvr/base/Messages.h"
 
 #include "support/ArrayTestSupport.h"

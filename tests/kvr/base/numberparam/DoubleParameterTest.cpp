@@ -1,7 +1,7 @@
 #include "kvr/base/numberparam/DoubleParameter.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/base/Messages.h"
 

@@ -3,7 +3,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/numberparam/LongParameter.h"
 #include "kvr/base/numberparam/ShortParameter.h"
 #include "kvr/base/numberparam/UCharParameter.h"

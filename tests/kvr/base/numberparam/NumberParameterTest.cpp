@@ -2,7 +2,7 @@
 
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/numberparam/IntParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"

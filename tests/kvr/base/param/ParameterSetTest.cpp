@@ -1,10 +1,10 @@
 #include "kvr/base/param/ParameterSet.h"
 
 #include "kvr/Translation.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/LogFileData.h"
-#include "kvr/base/link/ReferenceValue.h"
-#include "kvr/base/value/Values.h"
+#include "kvr/base/data/ReferenceValue.h"
+#include "kvr/base/data/Values.h"
 #include "kvr/base/Messages.h"
 
 #include "support/ArrayTestSupport.h"

@@ -4,8 +4,8 @@
 #include "kvr/base/param/SimpleNameGenerator.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/data/Array.h"
+#include "support/BaseCatalogue.h"
 #include "kvr/base/Messages.h"
 
 #include "support/Raises.h"

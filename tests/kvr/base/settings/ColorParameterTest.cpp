@@ -1,7 +1,7 @@
 #include "kvr/base/settings/ColorParameter.h"
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ValueType.h"
 
 #include <gtest/gtest.h>
 

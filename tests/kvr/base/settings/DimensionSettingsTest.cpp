@@ -3,7 +3,7 @@
 #include "kvr/Translation.h"
 #include "kvr/base/settings/DimensionSettingsCollection.h"
 #include "kvr/base/settings/DimensionSettingsElement.h"
-#include "kvr/base/link/DisplayNameFormat.h"
+#include "kvr/base/data/DisplayNameFormat.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/Parameter.h"
 #include "kvr/base/param/ParameterSet.h"

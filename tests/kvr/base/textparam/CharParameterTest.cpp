@@ -5,9 +5,9 @@
 #include "kvr/base/textparam/WCharParameter.h"
 
 #include "kvr/Messages.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/BaseModule.h"
-#include "kvr/base/value/Char.h"
+#include "kvr/base/data/Array.h"
+#include "support/BaseCatalogue.h"
+#include "kvr/base/data/Char.h"
 #include "kvr/base/Messages.h"
 
 #include "support/ArrayChangeRecorder.h"

@@ -7,8 +7,8 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/Messages.h"
-#include "kvr/base/array/Array.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/data/Array.h"
+#include "support/BaseCatalogue.h"
 #include "kvr/base/Messages.h"
 
 #include "support/ArrayChangeRecorder.h"

@@ -1,6 +1,6 @@
 #include "kvr/base/version/ArrayDependencyList.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/version/ConversionHandler.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/Messages.h"
@@ -11,8 +11,8 @@
 #include "support/DependencyDocument.h"
 #include "support/Raises.h"
 
-#include "kvr/base/link/Reference.h"
-#include "kvr/base/link/ReferenceValue.h"
+#include "kvr/base/data/Reference.h"
+#include "kvr/base/data/ReferenceValue.h"
 #include "support/ClosedRegistry.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "support/ArrayChangeRecorder.h"
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ArrayElementNode.h"
-#include "kvr/base/array/Storable.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArrayElementNode.h"
+#include "kvr/base/data/Storable.h"
 
 #include <gtest/gtest.h>
 

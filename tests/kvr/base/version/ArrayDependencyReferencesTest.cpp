@@ -3,12 +3,12 @@
 
 #include "support/DependencyDocument.h"
 
-#include "kvr/base/link/ArrayElementNode.h"
-#include "kvr/base/link/ItemPath.h"
+#include "kvr/base/data/ArrayElementNode.h"
+#include "kvr/base/data/ItemPath.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/link/Reference.h"
-#include "kvr/base/link/ReferenceValue.h"
-#include "kvr/base/value/ValueEnum.h"
+#include "kvr/base/data/Reference.h"
+#include "kvr/base/data/ReferenceValue.h"
+#include "kvr/base/data/ValueEnum.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
 #include "kvr/StringConverter.h"
-#include "kvr/base/value/ValueEnum.h"
+#include "kvr/base/data/ValueEnum.h"
 #include "kvr/base/version/ConversionHandler.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/link/Reference.h"
-#include "kvr/base/link/ReferenceValue.h"
+#include "kvr/base/data/Reference.h"
+#include "kvr/base/data/ReferenceValue.h"
 
 #include <gtest/gtest.h>
 

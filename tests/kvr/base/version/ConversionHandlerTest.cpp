@@ -1,6 +1,6 @@
 #include "kvr/base/version/ConversionHandler.h"
 
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/version/VersionTransitionRegistry.h"
 #include "support/ClosedRegistry.h"
 

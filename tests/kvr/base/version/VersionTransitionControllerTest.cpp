@@ -1,6 +1,6 @@
 #include "kvr/base/version/VersionTransitionController.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/version/VersionTransitionContext.h"

@@ -1,7 +1,7 @@
 #include "kvr/base/version/VersionTransitionRegistry.h"
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/log/StorableLogData.h"
 #include "kvr/base/version/VersionTransitionContext.h"

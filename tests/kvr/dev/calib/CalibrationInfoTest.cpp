@@ -6,7 +6,7 @@
 #include "kvr/base/custom/SummaryFormat.h"
 #include "kvr/base/numberparam/DoubleParameter.h"
 #include "kvr/base/numberparam/UIntParameter.h"
-#include "kvr/base/param/PSetParameter.h"
+#include "kvr/base/custom/PSetParameter.h"
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Quantity.h"

@@ -3,7 +3,7 @@
 // objects of another class.
 
 #include "kvr/GlobalObjectFactory.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/base/unit/Quantity.h"

@@ -3,7 +3,7 @@
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/Messages.h"
 #include "kvr/mch/cmm/CmmModule.h"
 #include "kvr/mch/cmm/CmmProperties.h"

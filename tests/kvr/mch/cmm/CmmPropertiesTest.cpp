@@ -5,7 +5,7 @@
 
 #include "kvr/StringConverter.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/mch/cmm/CmmPermissions.h"
 #include "kvr/mch/cmm/Messages.h"

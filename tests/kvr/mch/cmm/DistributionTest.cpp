@@ -10,8 +10,8 @@
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Quantity.h"
-#include "kvr/base/value/Double.h"
-#include "kvr/base/value/Int.h"
+#include "kvr/base/data/Double.h"
+#include "kvr/base/data/Int.h"
 
 #include "support/CustomizableChangeLog.h"
 #include "support/ParameterRows.h"

@@ -14,7 +14,7 @@
 #include "kvr/base/param/ParameterCreationOptions.h"
 #include "kvr/base/param/ParameterSet.h"
 #include "kvr/base/unit/Quantity.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/ValueType.h"
 #include "kvr/dev/LinkMoveSettings.h"
 #include "kvr/dev/MovementParametersCtm.h"
 #include "kvr/geom/TargetStyles.h"

@@ -1,7 +1,7 @@
 #include "kvr/EnumTypeInfo.h"
 #include "kvr/SoftwareModule.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/util/archive/ArchiveManifest.h"
 #include "support/ArrayTestSupport.h"
 #include "support/Raises.h"

@@ -1,8 +1,8 @@
 // Saved logs: what the file holds and who can read it, saving over an old log, and
 // failures with and without error reporting.
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/array/ArraySupport.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArraySupport.h"
 #include "kvr/base/param/FileFilter.h"
 #include "kvr/os/Messages.h"
 #include "kvr/util/ArchiveGlobals.h"

@@ -2,7 +2,7 @@
 // and 7-Zip, the encrypted settings archives as other tools see them, the rules of
 // the direct handler, the open modes, and entry paths that would leave the shadow.
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"

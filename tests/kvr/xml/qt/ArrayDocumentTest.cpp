@@ -1,9 +1,9 @@
 // Documents written by the array writer and read back by the array reader.
 
-#include "kvr/base/array/Array.h"
-#include "kvr/base/link/ArrayElementNode.h"
-#include "kvr/base/link/ArrayElementReference.h"
-#include "kvr/base/link/Reference.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/data/ArrayElementNode.h"
+#include "kvr/base/data/ArrayElementReference.h"
+#include "kvr/base/data/Reference.h"
 #include "kvr/base/version/DataVersion.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"

@@ -3,7 +3,7 @@
 
 #include "kvr/Messages.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/value/ValueType.h"
+#include "kvr/base/data/ValueType.h"
 #include "kvr/xml/Messages.h"
 #include "kvr/xml/qt/ArrayReader.h"
 #include "support/DependencyDocument.h"

@@ -2,8 +2,8 @@
 // document must equal the first byte for byte, and xmllint and Python's ElementTree must
 // accept it. A tree with a text that XML 1.0 cannot hold is refused by the writer.
 
-#include "kvr/base/link/ArrayElementReference.h"
-#include "kvr/base/value/Values.h"
+#include "kvr/base/data/ArrayElementReference.h"
+#include "kvr/base/data/Values.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/Messages.h"
 #include "kvr/xml/qt/ArrayReader.h"

@@ -9,7 +9,7 @@
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
 #include "kvr/base/stream/Writer.h"
 #include "kvr/base/unit/Quantity.h"
-#include "kvr/base/value/Nil.h"
+#include "kvr/base/data/Nil.h"
 #include "kvr/dev/calib/CalibModule.h"
 #include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"
 

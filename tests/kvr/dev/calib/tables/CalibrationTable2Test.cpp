@@ -3,13 +3,13 @@
 // stored data whose objects are of the wrong class.
 
 #include "kvr/GlobalObjectFactory.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
 #include "kvr/base/stream/MemoryStream.h"
-#include "kvr/base/value/Int.h"
-#include "kvr/base/value/WString.h"
+#include "kvr/base/data/Int.h"
+#include "kvr/base/data/WString.h"
 #include "kvr/dev/calib/CalibModule.h"
 #include "kvr/dev/calib/tables/CalibrationTable.h"
 #include "kvr/dev/calib/tables/CalibrationTable2.h"

@@ -5,7 +5,7 @@
 #include "kvr/Messages.h"
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/dev/calib/tables/CalibrationCoder.h"

@@ -4,7 +4,7 @@
 
 #include "kvr/Messages.h"
 #include "kvr/base/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/dev/calib/tables/BaseTable.h"
 #include "kvr/dev/calib/tables/BaseTable2.h"
 #include "kvr/dev/calib/Messages.h"

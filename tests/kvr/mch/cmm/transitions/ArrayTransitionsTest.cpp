@@ -6,7 +6,7 @@
 #include "kvr/mch/cmm/transitions/ArrayTransitions.h"
 
 #include "kvr/StringConverter.h"
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/Messages.h"
 #include "kvr/base/custom/Customizable.h"
 #include "kvr/base/log/LogSequence.h"

@@ -4,7 +4,7 @@
 #include "support/Raises.h"
 #include "support/ScriptedFileChooser.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/log/StorableLogData.h"
 #include "kvr/ui/qt/widgets/Buttons.h"

@@ -5,7 +5,7 @@
 #include "support/ModalAnswers.h"
 #include "support/ScriptedFileChooser.h"
 
-#include "kvr/base/BaseModule.h"
+#include "kvr/base/version/BaseModule.h"
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/log/MessageBoxData.h"
 #include "kvr/ui/qt/widgets/Buttons.h"

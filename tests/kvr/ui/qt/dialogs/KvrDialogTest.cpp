@@ -2,7 +2,7 @@
 #include "support/LogRecorder.h"
 
 #include "kvr/Messages.h"
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/widgets/Buttons.h"
 #include "kvr/ui/qt/widgets/Frame.h"
 #include "kvr/ui/qt/dialogs/KvrDialog.h"

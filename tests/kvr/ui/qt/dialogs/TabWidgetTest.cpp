@@ -1,6 +1,6 @@
 #include "support/GuiTestSupport.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/ReadOnly.h"
 #include "kvr/ui/qt/ImageProvider.h"
 #include "kvr/ui/qt/widgets/Label.h"

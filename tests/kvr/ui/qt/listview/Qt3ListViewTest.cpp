@@ -1,6 +1,6 @@
 #include "support/GuiTestSupport.h"
 
-#include "kvr/base/array/Array.h"
+#include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/listview/Qt3ListView.h"
 #include "kvr/ui/qt/listview/Qt3ListViewItem.h"
 #include "kvr/ui/qt/TextStyle.h"
