@@ -209,7 +209,7 @@ endfunction()
 # folder, never the user's home, the offscreen Qt platform and KVR_TEST_DATA (the
 # folder tests/data), so that CTest and a direct start of the executable run the same
 # way. The CTest entry carries the test folder as its label: `ctest -L kvr/base` runs the tests of kvr/base and its folders,
-# `ctest -R kvr_base_array` those of one folder.
+# `ctest -R kvr_base_data` those of one folder.
 function(kvr_test target)
   cmake_parse_arguments(ARG "" "" "SUBFOLDERS;LIBS" ${ARGN})
   set(source_patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
