@@ -6,6 +6,8 @@
 // kvr::Exception; a crash, another exception, a hang, a leak or undefined behaviour is a
 // finding. A load that succeeds gives a table that can be written and read again.
 
+#include "FuzzPrefix.h"
+
 #include "kvr/Exception.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/base/stream/BinaryEncoding.h"
@@ -15,23 +17,17 @@
 #include "kvr/os/FileSystem.h"
 #include "kvr/util/archive/FileArchive.h"
 
-#include "support/TempPrefix.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 using namespace kvr;
 using os::WindowsPath;
 
-std::unique_ptr<testsupport::TempPrefix> prefix;
 const WindowsPath folder{u"C:\\Calibration"};
 const WindowsPath basePath{u"cal"};
 std::string dataFile;
@@ -54,14 +50,7 @@ base::SmartPointer<dev::PropertiesCtm> propertiesOf(std::uint8_t shape, const st
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The prefix moves the current directory into itself; the corpus paths on the
-    // command line are relative to where the run started.
-    char started[4096];
-    if (!::getcwd(started, sizeof started))
-        std::abort();
-    prefix = std::make_unique<testsupport::TempPrefix>();
-    if (::chdir(started) != 0)
-        std::abort();
+    kvr::fuzz::makeTemporaryPrefix();
     os::FileSystem::createPath(folder / basePath);
     dataFile = os::FileSystem::toHostPath(folder / basePath / WindowsPath(u"data.bin"));
     return 0;

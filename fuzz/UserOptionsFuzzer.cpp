@@ -6,20 +6,17 @@
 // "cmm.xml"). The scan must answer with its list or a kvr::Exception, never with a
 // crash, another exception, a hang or unbounded memory.
 
+#include "FuzzPrefix.h"
 #include "FuzzSetup.h"
 
 #include "kvr/Exception.h"
 #include "kvr/app/installer/PreviousInstallation.h"
 #include "kvr/os/FileSystem.h"
 
-#include "support/TempPrefix.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -32,21 +29,13 @@ struct Places {
     std::string options;
 };
 
-std::unique_ptr<testsupport::TempPrefix> prefix;
 Places places;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The prefix moves the current directory into itself; the corpus paths on the
-    // command line are relative to where the run started.
-    char started[4096];
-    if (!::getcwd(started, sizeof started))
-        std::abort();
-    prefix = std::make_unique<testsupport::TempPrefix>();
-    if (::chdir(started) != 0)
-        std::abort();
+    kvr::fuzz::makeTemporaryPrefix();
     kvr::fuzz::registerAsTheInstallerDoes();
     FileSystem::createPath(places.install);
     const WindowsPath folder = kvr::app::installer::getProductDataRoot() / WindowsPath(u"1.5\\1.5.3");
