@@ -5,7 +5,7 @@
 
 namespace kvr::dev::calib {
 
-std::uint32_t CalibrationEncoder::write(double value, base::StreamBase& stream)
+float CalibrationEncoder::narrow(double value)
 {
     // The nearest float, as the hardware rounds: up to half a float step (2^103)
     // beyond the largest float that is the largest float, from there on (the tie
@@ -13,14 +13,16 @@ std::uint32_t CalibrationEncoder::write(double value, base::StreamBase& stream)
     // value beyond the float range must not reach the cast, whose result is undefined.
     constexpr float largest = std::numeric_limits<float>::max();
     constexpr double roundsToInfinity = double(largest) + 0x1p103;
-    float narrow = 0.0F;
     if (std::isnan(value) || std::fabs(value) <= largest)
-        narrow = static_cast<float>(value);
-    else if (std::fabs(value) < roundsToInfinity)
-        narrow = value > 0.0 ? largest : -largest;
-    else
-        narrow = value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return base::NativeBinaryEncoder::write(narrow, stream);
+        return static_cast<float>(value);
+    if (std::fabs(value) < roundsToInfinity)
+        return value > 0.0 ? largest : -largest;
+    return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
+
+std::uint32_t CalibrationEncoder::write(double value, base::StreamBase& stream)
+{
+    return base::NativeBinaryEncoder::write(narrow(value), stream);
 }
 
 std::uint32_t CalibrationDecoder::read(double& value, base::StreamBase& stream)

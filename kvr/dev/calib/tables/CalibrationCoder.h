@@ -11,6 +11,8 @@ class CalibrationEncoder : public base::NativeBinaryEncoder {
 public:
     using base::NativeBinaryEncoder::write;
     std::uint32_t write(double value, base::StreamBase& stream) override;
+    // The float the file holds for a double.
+    static float narrow(double value);
 };
 
 // A double is read as a 32-bit float and widened.

@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/base/stream/BinaryEncoding.h"
+#include "kvr/dev/calib/tables/CalibrationCoder.h"
 #include "kvr/dev/calib/Messages.h"
 
 #include <cmath>
@@ -215,6 +216,13 @@ void CalibrationTable::read(base::BinaryReader& reader)
 
 void CalibrationTable::writeBinary(base::BinaryWriter& writer) const
 {
+    // The file holds the angles as floats: angles whose floats give no finite squareness
+    // matrix (an angle beyond the float range, say) would make a file that never reads
+    // again, so they are refused before anything is written.
+    CalibrationTableSquareness asStored;
+    asStored.setAngles(CalibrationEncoder::narrow(squareness_.getAngle(0)),
+                       CalibrationEncoder::narrow(squareness_.getAngle(1)),
+                       CalibrationEncoder::narrow(squareness_.getAngle(2)));
     writer << fileVersion << static_cast<std::int32_t>(time_.getTime());
     writer << squareness_.getAngle(0) << squareness_.getAngle(1) << squareness_.getAngle(2);
     writer << static_cast<std::uint8_t>(useY_ ? 1 : 0);

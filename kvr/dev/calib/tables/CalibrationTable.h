@@ -89,6 +89,8 @@ public:
     // number: "Corrupt calibration file."; a linear compensation of an old file or angles
     // without a finite squareness matrix: "Unexpected value in calibration file.".
     void read(base::BinaryReader& reader);
+    // Angles that the file's floats turn into a squareness without a finite matrix:
+    // "Unexpected value in calibration file.", and nothing is written.
     void writeBinary(base::BinaryWriter& writer) const;
     // --- the keyword text form (read only) ------------------------------------------------
     void read(base::TextReader& reader);

@@ -197,6 +197,24 @@ TEST(CalibrationFile, WrittenAndReadBackRoundsEveryRealToFloat)
     EXPECT_TRUE(read.getAxis(1).negative);
 }
 
+// An angle that the text form or a caller may give but a float cannot hold would make
+// a file that no reader takes again: it is refused, and nothing is written.
+TEST(CalibrationFile, AnglesTheFileCannotHoldAreRefusedBeforeWriting)
+{
+    CalibrationTable table;
+    table.getSquareness().setAngle(0, 1.8e85);
+    auto stream = makeSmartPointer<base::MemoryStream>(1024);
+    base::BinaryWriter writer(stream.get(), new CalibrationEncoder);
+    EXPECT_TRUE(testsupport::raises([&] { table.writeBinary(writer); }, cat::MSG_UnexpectedValue));
+    EXPECT_EQ(stream->getSize(), 0u);
+
+    // Within the float range the table is written and reads back.
+    table.getSquareness().setAngle(0, 1.0e30);
+    CalibrationTable read;
+    readBytes(writeBytes(table), read);
+    EXPECT_EQ(read.getSquareness().getAngle(0), double(float(1.0e30)));
+}
+
 // --- hostile files ---------------------------------------------------------------------------
 
 void putFloat(std::string& bytes, std::size_t offset, float value) { std::memcpy(&bytes[offset], &value, 4); }
