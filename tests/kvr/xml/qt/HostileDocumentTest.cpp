@@ -1,8 +1,8 @@
 // Documents made to exhaust memory or stack, or to reach outside the document: each
 // must end in a clear kvr::Exception. Every case runs in a child process with a bound
-// on its address space (not under the address sanitizer, which reserves terabytes), so
-// that a reader that expands or copies without bound fails the test instead of the
-// machine.
+// on its address space (not under the address or thread sanitizer, whose shadow memory
+// is mapped already and counts against any such bound), so that a reader that expands
+// or copies without bound fails the test instead of the machine.
 
 #include "kvr/xml/DefaultHandler.h"
 #include "kvr/xml/Messages.h"
@@ -23,7 +23,7 @@
 namespace kvr::xml::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool boundAddressSpace = false;
 #else
 constexpr bool boundAddressSpace = true;
