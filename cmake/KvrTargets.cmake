@@ -193,6 +193,10 @@ function(kvr_library target)
   # is made of static registrations, and keeps to the common warnings).
   target_compile_options(${target} PRIVATE
     $<$<CXX_COMPILER_ID:Clang>:-Wsuggest-override -Wglobal-constructors>)
+  # Batches of sources share the work of the templates and inline functions they use;
+  # the helpers of one source file are therefore named apart from those of the others
+  # of its library.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KVR_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources source_count)
   if(source_count GREATER_EQUAL 4)
@@ -282,5 +286,7 @@ function(kvr_embed_files target)
     DEPENDS ${ARG_FILES} ${PROJECT_SOURCE_DIR}/scripts/embed-files
     COMMENT "Embedding the files of table ${ARG_TABLE}"
     VERBATIM)
+  # A table is data alone: nothing in it to share with a batch of other sources.
+  set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${output})
 endfunction()

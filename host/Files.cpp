@@ -396,8 +396,6 @@ private:
     std::size_t position_ = 0;
 };
 
-bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
 } // namespace
 
 std::uint32_t getFileAttributes(std::u16string_view path)

@@ -11,6 +11,9 @@
 
 namespace host {
 
+// Either separator of a Windows path.
+constexpr bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
 // The prefix folder (no trailing slash), read from the environment on every call.
 std::string prefixDirectory();
 // The login name of the effective user.

@@ -28,7 +28,7 @@ constexpr char16_t sizeKey[] = u"Size";
 constexpr char16_t positionKey[] = u"Position";
 constexpr char16_t valueKey[] = u"Value";
 
-[[noreturn]] void invalidFormat()
+[[noreturn]] void invalidTableFormat()
 {
     throw Exception(LogTextBase(&cat::MSG_InvalidInputFormat), KVR_SITE(cat::FNC_read, cat::CLS_InterpolationTable));
 }
@@ -36,7 +36,7 @@ constexpr char16_t valueKey[] = u"Value";
 void expectKeyword(base::Tokenizer& tokens, const char16_t* keyword)
 {
     if (tokens.next() != keyword)
-        invalidFormat();
+        invalidTableFormat();
 }
 
 // The number of grid points from `first` in steps of `increment` up to and including
@@ -166,7 +166,7 @@ void InterpolationTable::read(base::TextReader& reader)
     expectKeyword(tokens, incrementKey);
     positionIncrement = detail::toDouble(tokens.next());
     if (!(gridPosition(firstPosition, positionIncrement, count - 1) == lastPosition))
-        invalidFormat();
+        invalidTableFormat();
 
     tokens.setText(detail::readLine(reader));
     expectKeyword(tokens, positionKey);
@@ -175,7 +175,7 @@ void InterpolationTable::read(base::TextReader& reader)
         tokens.setText(detail::readLine(reader));
         const double position = detail::toDouble(tokens.next());
         if (!relativelyEqual(position, gridPosition(firstPosition, positionIncrement, i)))
-            invalidFormat();
+            invalidTableFormat();
         samples.push_back(detail::toDouble(tokens.next()));
     }
 }

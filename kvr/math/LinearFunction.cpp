@@ -17,7 +17,7 @@ constexpr char16_t lineKeyword[] = u"Line";
 constexpr char16_t slopeKeyword[] = u"Slope";
 constexpr char16_t interceptKeyword[] = u"Intercept";
 
-[[noreturn]] void invalidFormat()
+[[noreturn]] void invalidFunctionFormat()
 {
     throw Exception(LogTextBase(&cat::MSG_InvalidInputFormat), KVR_SITE(cat::FNC_read, cat::CLS_LinearFunction));
 }
@@ -60,10 +60,10 @@ void LinearFunction::read(base::TextReader& reader)
 {
     base::Tokenizer tokens(detail::readLine(reader), detail::tab, 0);
     if (tokens.next() != lineKeyword || tokens.next() != slopeKeyword)
-        invalidFormat();
+        invalidFunctionFormat();
     slope = detail::toDouble(tokens.next());
     if (tokens.next() != interceptKeyword)
-        invalidFormat();
+        invalidFunctionFormat();
     intercept = detail::toDouble(tokens.next());
 }
 

@@ -9,17 +9,13 @@
 #include "kvr/Translation.h"
 #include "kvr/os/DirectoryParser.h"
 #include "kvr/os/Messages.h"
+#include "kvr/os/SystemError_p.h"
 
 #include <mutex>
 
 namespace kvr::os {
 
 namespace {
-
-std::unique_ptr<LogDataWString> systemErrorData()
-{
-    return std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText()));
-}
 
 std::u16string pathArgument(const PathBase& path) { return markDeveloperText(path.getText()); }
 
@@ -100,10 +96,10 @@ void FileSystem::createDirectory(const WindowsPath& path)
         return;
     const std::uint32_t error = host::getLastError();
     if (error == host::ErrorAlreadyExists || error == host::ErrorFileExists)
-        throw Exception(LogTextBase(&cat::MSG_DirectoryAlreadyExists), KVR_SITE(cat::FNC_createDirectory, cat::CLS_FileSystem),
-                        systemErrorData());
+        throw Exception(LogTextBase(&cat::MSG_DirectoryAlreadyExists),
+                        KVR_SITE(cat::FNC_createDirectory, cat::CLS_FileSystem), detail::systemErrorData());
     throw Exception(LogText(&cat::MSG_CreateDirectoryFailed, pathArgument(path)),
-                    KVR_SITE(cat::FNC_createDirectory, cat::CLS_FileSystem), systemErrorData());
+                    KVR_SITE(cat::FNC_createDirectory, cat::CLS_FileSystem), detail::systemErrorData());
 }
 
 void FileSystem::createPath(const WindowsPath& path)
@@ -134,7 +130,7 @@ void FileSystem::deleteEmptyDirectory(const WindowsPath& path)
 {
     if (!host::removeDirectory(path.getText()))
         throw Exception(LogText(&cat::MSG_DeleteDirectoryFailed, pathArgument(path)),
-                        KVR_SITE(cat::FNC_deleteEmptyDirectory, cat::CLS_FileSystem), systemErrorData());
+                        KVR_SITE(cat::FNC_deleteEmptyDirectory, cat::CLS_FileSystem), detail::systemErrorData());
 }
 
 void FileSystem::deleteDirectoryTree(const WindowsPath& path, bool onlyTheDirectoryItself)
@@ -156,7 +152,7 @@ void FileSystem::deleteFile(const WindowsPath& path)
 {
     if (!host::deleteFile(path.getText()))
         throw Exception(LogText(&cat::MSG_DeleteFileFailed, pathArgument(path)),
-                        KVR_SITE(cat::FNC_deleteFile, cat::CLS_FileSystem), systemErrorData());
+                        KVR_SITE(cat::FNC_deleteFile, cat::CLS_FileSystem), detail::systemErrorData());
 }
 
 void FileSystem::copyFile(const WindowsPath& source, const WindowsPath& target, std::int32_t mode)
@@ -164,14 +160,14 @@ void FileSystem::copyFile(const WindowsPath& source, const WindowsPath& target, 
     if (!host::copyFile(source.getText(), target.getText(), mode != MayOverwrite))
         throw Exception(
             LogText(&cat::MSG_CopyFileFailed, pathArgument(source), pathArgument(target), getOverwriteModeText(mode)),
-            KVR_SITE(cat::FNC_copyFile, cat::CLS_FileSystem), systemErrorData());
+            KVR_SITE(cat::FNC_copyFile, cat::CLS_FileSystem), detail::systemErrorData());
 }
 
 void FileSystem::rename(const WindowsPath& source, const WindowsPath& target)
 {
     if (!host::moveFile(source.getText(), target.getText()))
         throw Exception(LogText(&cat::MSG_RenameFailed, pathArgument(source), pathArgument(target)),
-                        KVR_SITE(cat::FNC_rename, cat::CLS_FileSystem), systemErrorData());
+                        KVR_SITE(cat::FNC_rename, cat::CLS_FileSystem), detail::systemErrorData());
 }
 
 void FileSystem::copyDirectory(const WindowsPath& source, const WindowsPath& target, std::int32_t mode)
@@ -207,8 +203,8 @@ WindowsPath FileSystem::getTempDirectory()
     constexpr std::size_t bufferLength = 260;
     std::u16string text;
     if (!host::getTempPath(text) || text.size() + 1 > bufferLength)
-        throw Exception(LogTextBase(&cat::MSG_NoTempDirectory), KVR_SITE(cat::FNC_getTempDirectory, cat::CLS_FileSystem),
-                        systemErrorData());
+        throw Exception(LogTextBase(&cat::MSG_NoTempDirectory),
+                        KVR_SITE(cat::FNC_getTempDirectory, cat::CLS_FileSystem), detail::systemErrorData());
     if (!text.empty() && text.back() == u'\\')
         text.pop_back();
     return WindowsPath(text);
@@ -259,7 +255,7 @@ WindowsPath FileSystem::createUniqueTempDirectory()
             return candidate;
         if (host::getLastError() != host::ErrorAlreadyExists || counter == 0xFFFFFFFF)
             throw Exception(LogText(&cat::MSG_CreateDirectoryFailed, pathArgument(candidate)),
-                            KVR_SITE(cat::FNC_createDirectory, cat::CLS_FileSystem), systemErrorData());
+                            KVR_SITE(cat::FNC_createDirectory, cat::CLS_FileSystem), detail::systemErrorData());
     }
 }
 

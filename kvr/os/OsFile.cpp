@@ -6,19 +6,11 @@
 #include "kvr/Translation.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/Messages.h"
+#include "kvr/os/SystemError_p.h"
 
 #include <utility>
 
 namespace kvr::os {
-
-namespace {
-
-std::unique_ptr<LogDataWString> systemErrorData()
-{
-    return std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText()));
-}
-
-} // namespace
 
 OsFile::~OsFile()
 {
@@ -53,8 +45,8 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
 {
     const std::u16string pathArgument = markDeveloperText(path.getText());
     if (isOpen())
-        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
-                        systemErrorData());
+        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
+                        KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
     std::uint32_t access = 0;
     host::CreationDisposition disposition = host::OpenAlways;
     switch (mode) {
@@ -82,7 +74,7 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
     const host::FileHandle handle = host::createFile(path.getText(), access, disposition);
     if (handle == host::InvalidFileHandle)
         throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
-                        systemErrorData(), LogImportanceHigh);
+                        detail::systemErrorData(), LogImportanceHigh);
     handle_ = handle;
     mode_ = mode;
     if (mode == ModeAppend) {
@@ -90,7 +82,7 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
             setPosition(0, FromEnd);
         } catch (const Exception& cause) {
             throw Exception(cause, LogText(&cat::MSG_AppendToFileFailed, pathArgument),
-                            KVR_SITE(cat::FNC_open, cat::CLS_OsFile), systemErrorData());
+                            KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
         }
     }
 }
@@ -99,13 +91,13 @@ void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary, 
 {
     const std::u16string pathArgument = markDeveloperText(target.getText());
     if (isOpen())
-        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
-                        systemErrorData());
+        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
+                        KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
     std::u16string temporaryPath;
     const host::FileHandle handle = host::createReplacementFile(target.getText(), temporaryPath, replacing);
     if (handle == host::InvalidFileHandle)
         throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
-                        systemErrorData(), LogImportanceHigh);
+                        detail::systemErrorData(), LogImportanceHigh);
     handle_ = handle;
     mode_ = ModeReadWrite;
     temporary = WindowsPath(temporaryPath);
@@ -116,7 +108,8 @@ std::uint32_t OsFile::read(void* buffer, std::uint32_t count)
     checkOpen(cat::FNC_read);
     std::uint32_t done = 0;
     if (!host::readFile(handle_, buffer, count, done))
-        throw Exception(LogTextBase(&cat::MSG_ReadFailed), KVR_SITE(cat::FNC_read, cat::CLS_OsFile), systemErrorData());
+        throw Exception(LogTextBase(&cat::MSG_ReadFailed), KVR_SITE(cat::FNC_read, cat::CLS_OsFile),
+                        detail::systemErrorData());
     return done;
 }
 
@@ -125,7 +118,8 @@ std::uint32_t OsFile::readAt(std::uint64_t position, void* buffer, std::uint32_t
     checkOpen(cat::FNC_read);
     std::uint32_t done = 0;
     if (!host::readFileAt(handle_, static_cast<std::int64_t>(position), buffer, count, done))
-        throw Exception(LogTextBase(&cat::MSG_ReadFailed), KVR_SITE(cat::FNC_read, cat::CLS_OsFile), systemErrorData());
+        throw Exception(LogTextBase(&cat::MSG_ReadFailed), KVR_SITE(cat::FNC_read, cat::CLS_OsFile),
+                        detail::systemErrorData());
     return done;
 }
 
@@ -135,7 +129,7 @@ void OsFile::write(const void* buffer, std::uint32_t count)
     std::uint32_t done = 0;
     if (!host::writeFile(handle_, buffer, count, done) || done != count)
         throw Exception(LogTextBase(&cat::MSG_WriteFailed), KVR_SITE(cat::FNC_write, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
 }
 
 void OsFile::close()
@@ -148,7 +142,7 @@ void OsFile::close()
     mode_ = 0;
     if (!closed)
         throw Exception(LogTextBase(&cat::MSG_CloseFileHandleFailed), KVR_SITE(cat::FNC_close, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
 }
 
 void OsFile::flush()
@@ -156,7 +150,7 @@ void OsFile::flush()
     checkOpen(cat::FNC_flush);
     if (!host::flushFileBuffers(handle_))
         throw Exception(LogTextBase(&cat::MSG_FlushFailed), KVR_SITE(cat::FNC_flush, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
 }
 
 void OsFile::startWriteback()
@@ -164,7 +158,7 @@ void OsFile::startWriteback()
     checkOpen(cat::FNC_flush);
     if (!host::startWriteback(handle_))
         throw Exception(LogTextBase(&cat::MSG_FlushFailed), KVR_SITE(cat::FNC_flush, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
 }
 
 void OsFile::flushData()
@@ -172,7 +166,7 @@ void OsFile::flushData()
     checkOpen(cat::FNC_flush);
     if (!host::flushFileData(handle_))
         throw Exception(LogTextBase(&cat::MSG_FlushFailed), KVR_SITE(cat::FNC_flush, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
 }
 
 std::uint64_t OsFile::getPosition()
@@ -181,7 +175,7 @@ std::uint64_t OsFile::getPosition()
     std::uint64_t position = 0;
     if (!host::setFilePointer(handle_, 0, host::FileCurrent, &position))
         throw Exception(LogTextBase(&cat::MSG_GetFilePositionFailed), KVR_SITE(cat::FNC_getPosition, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
     return position;
 }
 
@@ -192,7 +186,7 @@ void OsFile::setPosition(std::int64_t distance, std::int32_t origin)
         throw Exception(LogTextBase(&cat::MSG_InternalError), KVR_SITE(cat::FNC_setPosition, cat::CLS_OsFile));
     if (!host::setFilePointer(handle_, distance, origin, nullptr))
         throw Exception(LogTextBase(&cat::MSG_SetFilePositionFailed), KVR_SITE(cat::FNC_setPosition, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
 }
 
 void OsFile::setEndOfFile()
@@ -200,7 +194,7 @@ void OsFile::setEndOfFile()
     checkOpen(cat::FNC_setEndOfFile);
     if (!host::setEndOfFile(handle_))
         throw Exception(LogTextBase(&cat::MSG_WriteFailed), KVR_SITE(cat::FNC_setEndOfFile, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
 }
 
 std::uint64_t OsFile::getSize()
@@ -209,7 +203,7 @@ std::uint64_t OsFile::getSize()
     std::uint64_t size = 0;
     if (!host::getFileSize(handle_, size))
         throw Exception(LogTextBase(&cat::MSG_InvalidFileSize), KVR_SITE(cat::FNC_getSize, cat::CLS_OsFile),
-                        systemErrorData());
+                        detail::systemErrorData());
     return size;
 }
 

@@ -9,6 +9,9 @@
 
 namespace kvr::base::detail {
 
+// The name under which both parameters store their default path.
+inline constexpr char16_t defaultPathKey[] = u"default";
+
 // The stored path a value holds; any other stored object breaks the parameters'
 // invariant and is the fatal downcast error.
 inline SmartPointer<StorableWindowsPath> storedPathOf(const ValueType& value)

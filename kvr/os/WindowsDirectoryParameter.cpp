@@ -9,12 +9,6 @@
 
 namespace kvr::base {
 
-namespace {
-
-constexpr char16_t defaultKey[] = u"default";
-
-} // namespace
-
 WindowsDirectoryParameter::WindowsDirectoryParameter(const std::u16string& identifier, const std::u16string& name,
                                                      bool editable, bool visible, const std::u16string& description,
                                                      const std::u16string& help, const std::u16string& owner,
@@ -107,7 +101,7 @@ void WindowsDirectoryParameter::onCharacterCaseChanged(const std::u16string& key
     os::WindowsPath path = getDefaultPath();
     if (applyCharacterCase(path)) {
         setDefaultPath(path, Iid::null());
-        notifyChange(defaultKey, originator);
+        notifyChange(detail::defaultPathKey, originator);
     }
     PathParameter::onCharacterCaseChanged(key, originator);
 }
@@ -116,7 +110,7 @@ void WindowsDirectoryParameter::fromArray(const Array& array, bool notify)
 {
     PathParameter::fromArray(array, false);
     const SmartPointer<StorableWindowsPath> stored = requiredStoredAs<StorableWindowsPath>(
-        array.getStorable(defaultKey), KVR_SITE(cat::FNC_fromArray, cat::CLS_WindowsDirectoryParameter));
+        array.getStorable(detail::defaultPathKey), KVR_SITE(cat::FNC_fromArray, cat::CLS_WindowsDirectoryParameter));
     applyCharacterCase(stored->getPath());
     setDefaultValue(std::make_unique<StorableValue>(stored), Iid::null());
     if (notify)

@@ -13,7 +13,6 @@ namespace kvr::base {
 
 namespace {
 
-constexpr char16_t defaultKey[] = u"default";
 constexpr char16_t baseDirectoryChangedKey[] = u"Base directory changed";
 
 } // namespace
@@ -243,7 +242,7 @@ void WindowsFileParameter::onCharacterCaseChanged(const std::u16string& key, con
     os::WindowsPath path = getDefaultPath();
     if (applyCharacterCase(path)) {
         setDefaultPath(path, Iid::null());
-        notifyChange(defaultKey, originator);
+        notifyChange(detail::defaultPathKey, originator);
     }
     FileParameterBase::onCharacterCaseChanged(key, originator);
 }
@@ -252,7 +251,7 @@ void WindowsFileParameter::fromArray(const Array& array, bool notify)
 {
     FileParameterBase::fromArray(array, false);
     const SmartPointer<StorableWindowsPath> stored = requiredStoredAs<StorableWindowsPath>(
-        array.getStorable(defaultKey), KVR_SITE(cat::FNC_fromArray, cat::CLS_WindowsFileParameter));
+        array.getStorable(detail::defaultPathKey), KVR_SITE(cat::FNC_fromArray, cat::CLS_WindowsFileParameter));
     applyDefaultExtension(stored->getPath());
     applyCharacterCase(stored->getPath());
     setDefaultValue(std::make_unique<StorableValue>(stored), Iid::null());

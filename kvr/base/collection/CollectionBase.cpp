@@ -14,12 +14,6 @@
 
 namespace kvr::base {
 
-namespace {
-
-constexpr char16_t lineEnd[] = u"\r\n";
-
-} // namespace
-
 CollectionBase::CollectionBase(bool canBeEmpty, bool supportsDefault, Uid elementUid, Uid changeEventUid)
     : CollectionInterface(canBeEmpty, supportsDefault, changeEventUid), elementUid_(elementUid)
 {

@@ -6,12 +6,6 @@
 
 namespace kvr::base {
 
-namespace {
-
-constexpr char16_t lineEnd[] = u"\r\n";
-
-} // namespace
-
 CollectionFacade::CollectionFacade(bool canBeEmpty, bool supportsDefault)
     : CollectionInterface(canBeEmpty, supportsDefault, 0)
 {

@@ -13,8 +13,6 @@ namespace kvr::base {
 
 namespace {
 
-constexpr char16_t lineEnd[] = u"\r\n";
-
 ArrayElementNode* holdingNode(const Array& array)
 {
     return dynamic_cast<ArrayElementNode*>(array.getBackwardPointer());

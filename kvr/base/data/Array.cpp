@@ -40,7 +40,6 @@ namespace kvr::base {
 namespace {
 
 constexpr ValueTypeId storableType = ValueTypeIds::Storable;
-constexpr ValueTypeId referenceType = ValueTypeIds::Reference;
 constexpr std::uint8_t usedFlag = 4;
 
 const kvr::Iid silent = kvr::Iid::silent();
@@ -464,7 +463,7 @@ auto Array::convertValue(const ValueType& value, const LogNameEntry* function) c
     const LogNameEntry& name = function ? *function : cat::FNC_convertValue;
     if (typeConversionMode_ == TypeConversionMode::Strict) {
         std::int32_t type = value.getType();
-        if (type == referenceType) {
+        if (type == ValueTypeIds::Reference) {
             // A reference is judged by the type of what it points at.
             try {
                 type = referenceTargetType(value);
@@ -506,7 +505,7 @@ auto Array::getOr(std::u16string_view id, const Default& defaultValue, const Log
 Reference* Array::convertToReference(const ValueType& value, const LogNameEntry* function) const
 {
     const LogNameEntry& name = function ? *function : cat::FNC_convertValue;
-    if (typeConversionMode_ == TypeConversionMode::Strict && value.getType() != referenceType)
+    if (typeConversionMode_ == TypeConversionMode::Strict && value.getType() != ValueTypeIds::Reference)
         throw kvr::Exception(kvr::LogTextBase(&cat::MSG_IncompatibleTypes), KVR_SITE(name, cat::CLS_Array));
     try {
         return value.getReference();

@@ -18,8 +18,6 @@ namespace kvr::base {
 
 namespace {
 
-constexpr char16_t lineEnd[] = u"\r\n";
-
 std::u16string addressText(const void* address) { return StringConverter::pointerToWString(address); }
 
 std::u16string hexText(std::uint32_t value) { return StringConverter::uintToHexWString(value, true, 8); }

@@ -10,8 +10,6 @@ namespace kvr::base {
 
 namespace {
 
-constexpr char16_t minimumKey[] = u"minimum";
-constexpr char16_t maximumKey[] = u"maximum";
 constexpr char16_t decimalSeparatorKey[] = u"decimalSeparator";
 
 SmartPointer<Unit> neutralUnit()

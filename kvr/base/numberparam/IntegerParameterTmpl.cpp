@@ -52,9 +52,6 @@ const LogNameEntry& logClass<ULongParameter>()
     return cat::CLS_ULongParameter;
 }
 
-constexpr char16_t minimumKey[] = u"minimum";
-constexpr char16_t maximumKey[] = u"maximum";
-
 // What differs between the value types: the array's typed getter, the value's
 // unforced conversion, the truncating conversion from double and the text readers.
 template <class Value>

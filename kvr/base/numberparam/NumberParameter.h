@@ -47,6 +47,10 @@ public:
                                           const std::u16string& maximumText, const LogNameEntry& className);
 
 protected:
+    // The names under which the number parameters store their range.
+    static constexpr char16_t minimumKey[] = u"minimum";
+    static constexpr char16_t maximumKey[] = u"maximum";
+
     // Takes over the default value; the unit may be empty.
     NumberParameter(const std::u16string& identifier, const std::u16string& name, bool editable, bool visible,
                     const std::u16string& description, const std::u16string& help, const std::u16string& owner,

@@ -4,14 +4,13 @@
 #include "kvr/Translation.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/base/Messages.h"
+#include "kvr/base/param/IdentityKeys_p.h"
 #include "kvr/base/param/ParameterSet.h"
 
 namespace kvr::base {
 
 namespace {
 
-constexpr char16_t identifierKey[] = u"identifier";
-constexpr char16_t nameKey[] = u"name";
 constexpr char16_t editableKey[] = u"editable";
 constexpr char16_t visibleKey[] = u"visible";
 constexpr char16_t descriptionKey[] = u"description";

@@ -3,13 +3,12 @@
 #include "kvr/Translation.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/base/data/StorableValue.h"
+#include "kvr/base/param/IdentityKeys_p.h"
 
 namespace kvr::base {
 
 namespace {
 
-constexpr char16_t identifierKey[] = u"identifier";
-constexpr char16_t nameKey[] = u"name";
 constexpr char16_t parametersKey[] = u"parameters";
 
 } // namespace

@@ -11,6 +11,9 @@
 
 namespace kvr::base {
 
+// The line end of what is written as text through a writer (the dumps of objects): CR LF.
+inline constexpr char16_t lineEnd[] = u"\r\n";
+
 class Writer : public SmartBody {
 public:
     // Takes a reference on `stream` and ownership of `encoder`.

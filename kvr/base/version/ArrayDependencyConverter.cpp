@@ -19,7 +19,7 @@ namespace kvr::base {
 
 namespace {
 
-using Kind = ArrayDependencyItemType;
+using ItemKind = ArrayDependencyItemType;
 
 DynamicDependencyItem& required(DynamicDependencyItem* item, const LogNameEntry& function)
 {
@@ -106,7 +106,7 @@ void ArrayDependencyList::addElement(const SmartPointer<Array>& array, const Ite
 
     const std::uint32_t key = newKey();
     auto created = std::make_unique<DynamicDependencyItem>(key);
-    created->define(kind, newArray, newArray->getTypeUid(), kind == Kind::Storable ? 0 : containerItem.getKey());
+    created->define(kind, newArray, newArray->getTypeUid(), kind == ItemKind::Storable ? 0 : containerItem.getKey());
     created->addContainerLink(containerItem.getKey(), &nodeAt(*parent.container, index));
     DynamicDependencyItem& item = storeDynamicItem(std::move(created));
     containerItem.addPending(1);

@@ -39,71 +39,71 @@ SmartPointer<Array> VersionTransitionContext::getArray() const { return array_; 
 
 SmartPointer<LogSequence> VersionTransitionContext::getLog() const { return log_; }
 
-using Kind = ArrayDependencyItemType;
+using ItemKind = ArrayDependencyItemType;
 
 SmartPointer<Array> VersionTransitionContext::getCurrentElement(const ItemPath& path) const
 {
-    return converter_->getElementArray(array_, path, Kind::Array);
+    return converter_->getElementArray(array_, path, ItemKind::Array);
 }
 
 SmartPointer<Array> VersionTransitionContext::getElement(const ItemPath& path) const
 {
-    return converter_->getElementArray(array_, path, Kind::Customizable);
+    return converter_->getElementArray(array_, path, ItemKind::Customizable);
 }
 
 void VersionTransitionContext::copyElement(const ItemPath& from, const ItemPath& to)
 {
-    converter_->copyElement(array_, from, to, Kind::Customizable);
+    converter_->copyElement(array_, from, to, ItemKind::Customizable);
 }
 
 void VersionTransitionContext::addCurrentElement(const ItemPath& path, const SmartPointer<Array>& array)
 {
-    converter_->addElement(array_, path, array, Kind::Array, log_);
+    converter_->addElement(array_, path, array, ItemKind::Array, log_);
 }
 
 void VersionTransitionContext::addStorableElement(const ItemPath& path, const SmartPointer<Array>& array)
 {
-    converter_->addElement(array_, path, array, Kind::Storable, log_);
+    converter_->addElement(array_, path, array, ItemKind::Storable, log_);
 }
 
 void VersionTransitionContext::addElement(const ItemPath& path, const SmartPointer<Array>& array)
 {
-    converter_->addElement(array_, path, array, Kind::Customizable, log_);
+    converter_->addElement(array_, path, array, ItemKind::Customizable, log_);
 }
 
 void VersionTransitionContext::removeCurrentElement(const ItemPath& path)
 {
-    converter_->removeElement(array_, path, Kind::Array);
+    converter_->removeElement(array_, path, ItemKind::Array);
 }
 
 void VersionTransitionContext::removeElement(const ItemPath& path)
 {
-    converter_->removeElement(array_, path, Kind::Customizable);
+    converter_->removeElement(array_, path, ItemKind::Customizable);
 }
 
 void VersionTransitionContext::moveCurrentElement(const ItemPath& from, const ItemPath& to)
 {
-    converter_->moveElement(array_, from, to, Kind::Array);
+    converter_->moveElement(array_, from, to, ItemKind::Array);
 }
 
 void VersionTransitionContext::moveStorableElement(const ItemPath& from, const ItemPath& to)
 {
-    converter_->moveElement(array_, from, to, Kind::Storable);
+    converter_->moveElement(array_, from, to, ItemKind::Storable);
 }
 
 void VersionTransitionContext::moveElement(const ItemPath& from, const ItemPath& to)
 {
-    converter_->moveElement(array_, from, to, Kind::Customizable);
+    converter_->moveElement(array_, from, to, ItemKind::Customizable);
 }
 
 void VersionTransitionContext::changeElementUid(std::int32_t uid, const ItemPath& path)
 {
-    converter_->changeUid(array_, path, Kind::Array, Kind::Customizable, uid, log_);
+    converter_->changeUid(array_, path, ItemKind::Array, ItemKind::Customizable, uid, log_);
 }
 
 void VersionTransitionContext::changeUid(std::int32_t uid)
 {
-    converter_->changeUid(array_, ItemPath(), Kind::Customizable, Kind::Customizable, uid, log_);
+    converter_->changeUid(array_, ItemPath(), ItemKind::Customizable, ItemKind::Customizable, uid, log_);
 }
 
 void markConversionImpossible(VersionTransitionContext& context) { context.setImpossible(true); }

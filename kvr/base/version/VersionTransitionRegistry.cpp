@@ -17,8 +17,6 @@ using Kind = VersionTransitionKind;
 
 std::u16string vrmArgument(const Vrm& vrm) { return markDeveloperText(vrm.toWString()); }
 
-std::u16string uidArgument(std::int32_t uid) { return uidLogArgument(static_cast<std::uint32_t>(uid)); }
-
 LogLocation site(const LogNameEntry& function)
 {
     return KVR_SITE(function, cat::CLS_VersionTransitionRegistry);
@@ -302,7 +300,8 @@ void VersionTransitionRegistry::getMaximumVrm(std::int32_t uid, bool onlyIfNewer
 {
     const TransitionHistory* history = findHistory(uid);
     if (!history)
-        throw Exception(LogText(&cat::MSG_MaximumVrmNotFound, uidArgument(uid)), site(cat::FNC_getMaximumVrm));
+        throw Exception(LogText(&cat::MSG_MaximumVrmNotFound, uidLogArgument(static_cast<std::uint32_t>(uid))),
+                        site(cat::FNC_getMaximumVrm));
     if (!onlyIfNewer || referenceVrm < history->latestReferenceVrm)
         referenceVrm = history->latestReferenceVrm;
     if (!onlyIfNewer || vrm < history->latestVrm)

@@ -14,8 +14,6 @@ using namespace kvr::base;
 
 namespace {
 
-using Texts = ClearanceSettingsTexts;
-
 const SmartPointer<Array>& selectionValueList()
 {
     static const SmartPointer<Array> list = [] {
@@ -36,15 +34,15 @@ const SmartPointer<Array>& selectionValueList()
 void ClearanceSettings::setDefaults()
 {
     const Iid silent = Iid::silent();
-    addUInt(Texts::selectionKey, None, silent);
-    setPositiveLength(Texts::distanceKey, 5.0, silent);
+    addUInt(ClearanceSettingsTexts::selectionKey, None, silent);
+    setPositiveLength(ClearanceSettingsTexts::distanceKey, 5.0, silent);
     setModified();
 }
 
 std::uint32_t ClearanceSettings::getSelection() const
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return getUInt(std::u16string_view(Texts::selectionKey));
+    return getUInt(std::u16string_view(ClearanceSettingsTexts::selectionKey));
 }
 
 void ClearanceSettings::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
@@ -52,15 +50,15 @@ void ClearanceSettings::createParameterSet(const ParameterCreationOptions& optio
 {
     // The range 0 to 0 beside the list of five is what the stored settings have always
     // offered; the list is what an editor shows.
-    parameterSet.addParameter(makeSmartPointer<UIntParameter>(Texts::selectionKey, Texts::names[0],
-                                                              options.isEditable(), options.isVisible(),
-                                                              Texts::descriptions[0], u"", u"", SmartPointer<Unit>(),
-                                                              0, 0u, 0u, 0u, selectionValueList()),
+    parameterSet.addParameter(makeSmartPointer<UIntParameter>(
+                                  ClearanceSettingsTexts::selectionKey, ClearanceSettingsTexts::names[0],
+                                  options.isEditable(), options.isVisible(), ClearanceSettingsTexts::descriptions[0],
+                                  u"", u"", SmartPointer<Unit>(), 0, 0u, 0u, 0u, selectionValueList()),
                               originator);
     if (getSelection() != None) {
         SmartPointer<DoubleParameter> distance;
-        addPositiveLengthParameter(distance, Texts::distanceKey, Texts::names[1], options, Texts::descriptions[1],
-                                   parameterSet, originator);
+        addPositiveLengthParameter(distance, ClearanceSettingsTexts::distanceKey, ClearanceSettingsTexts::names[1],
+                                   options, ClearanceSettingsTexts::descriptions[1], parameterSet, originator);
     }
 }
 
@@ -68,7 +66,7 @@ SmartPointer<SummaryFormat> ClearanceSettings::getSummary() const
 {
     static const SmartPointer<SummaryFormat> format = [] {
         auto made = makeSmartPointer<SummaryFormat>(markDeveloperText(u"%1"));
-        made->addParameter(Texts::selectionKey, 0);
+        made->addParameter(ClearanceSettingsTexts::selectionKey, 0);
         return made;
     }();
     return getSelection() <= EndOnly ? format : SmartPointer<SummaryFormat>();
@@ -83,7 +81,7 @@ bool ClearanceSettings::isSelectionReport(std::uint32_t index) const
 {
     // Inside a modification bracket nothing is announced: the bracket's owner sends one
     // change when it closes.
-    return isModified() && !isBeingModified() && hasId(index) && getId(index) == Texts::selectionKey;
+    return isModified() && !isBeingModified() && hasId(index) && getId(index) == ClearanceSettingsTexts::selectionKey;
 }
 
 void ClearanceSettings::beforeSet(std::uint32_t index, const ValueType& value, const std::u16string* id,

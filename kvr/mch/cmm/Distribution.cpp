@@ -16,8 +16,6 @@ using namespace kvr::base;
 
 namespace {
 
-using Texts = DistributionTexts;
-
 constexpr double smallestSpacing = 0.1;
 constexpr double largestSpacing = 1000.0;
 constexpr double largestMargin = 1000.0;
@@ -26,7 +24,7 @@ const SmartPointer<SummaryFormat>& spacingSummaryFormat()
 {
     static const SmartPointer<SummaryFormat> format = [] {
         auto made = makeSmartPointer<SummaryFormat>(u"%1");
-        made->addParameter(Texts::spacingKey, 0);
+        made->addParameter(DistributionTexts::spacingKey, 0);
         return made;
     }();
     return format;
@@ -38,8 +36,8 @@ const SmartPointer<Array>& Distribution::getTypeValueList()
 {
     static const SmartPointer<Array> list = [] {
         auto made = makeSmartPointer<Array>();
-        made->addUInt(Texts::numberOfPointsChoice, numberOfPointsType, Iid::silent());
-        made->addUInt(Texts::spacingChoice, spacingType, Iid::silent());
+        made->addUInt(DistributionTexts::numberOfPointsChoice, numberOfPointsType, Iid::silent());
+        made->addUInt(DistributionTexts::spacingChoice, spacingType, Iid::silent());
         return made;
     }();
     return list;
@@ -48,20 +46,20 @@ const SmartPointer<Array>& Distribution::getTypeValueList()
 void Distribution::addDistributionMembers(double noTouchMargin, std::uint32_t type, double spacing)
 {
     const Iid silent = Iid::silent();
-    setPositiveLength(Texts::noTouchMarginKey, noTouchMargin, silent);
-    addUInt(Texts::typeKey, type, silent);
+    setPositiveLength(DistributionTexts::noTouchMarginKey, noTouchMargin, silent);
+    addUInt(DistributionTexts::typeKey, type, silent);
     if (spacing < smallestSpacing)
         spacing = smallestSpacing;
     else if (spacing > largestSpacing)
         spacing = largestSpacing;
-    setPositiveLength(Texts::spacingKey, spacing, silent);
+    setPositiveLength(DistributionTexts::spacingKey, spacing, silent);
     setModified(true);
 }
 
 std::uint32_t Distribution::getType() const
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return getUInt(std::u16string_view(Texts::typeKey));
+    return getUInt(std::u16string_view(DistributionTexts::typeKey));
 }
 
 SmartPointer<SummaryFormat> Distribution::getPointsSummary(std::uint32_t count) const
@@ -87,19 +85,22 @@ void Distribution::createParameterSet(const ParameterCreationOptions& options, P
     const SmartPointer<Unit> unit = options.getUnit(QuantityPositiveLength, true);
     const bool spacing = getType() == spacingType;
     parameterSet.addParameter(
-        makeSmartPointer<DoubleParameter>(Texts::noTouchMarginKey, Texts::names[0], options.isEditable(),
-                                          options.isVisible(), markDeveloperText(Texts::descriptions[0]), u"", u"",
-                                          unit, 0.0, 0.0, largestMargin, SmartPointer<Array>(), u'.'),
+        makeSmartPointer<DoubleParameter>(DistributionTexts::noTouchMarginKey, DistributionTexts::names[0],
+                                          options.isEditable(), options.isVisible(),
+                                          markDeveloperText(DistributionTexts::descriptions[0]), u"", u"", unit, 0.0,
+                                          0.0, largestMargin, SmartPointer<Array>(), u'.'),
         originator);
-    parameterSet.addParameter(makeSmartPointer<UIntParameter>(Texts::typeKey, Texts::names[1], options.isEditable(),
-                                                              options.isVisible(), Texts::descriptions[1], u"", u"",
+    parameterSet.addParameter(makeSmartPointer<UIntParameter>(DistributionTexts::typeKey, DistributionTexts::names[1],
+                                                              options.isEditable(), options.isVisible(),
+                                                              DistributionTexts::descriptions[1], u"", u"",
                                                               SmartPointer<Unit>(), 0, numberOfPointsType,
                                                               numberOfPointsType, spacingType, getTypeValueList()),
                               originator);
     parameterSet.addParameter(
-        makeSmartPointer<DoubleParameter>(Texts::spacingKey, Texts::names[2], options.isEditable() && spacing,
-                                          options.isVisible() && spacing, Texts::descriptions[2], u"", u"", unit, 1.0,
-                                          smallestSpacing, largestSpacing, SmartPointer<Array>(), u'.'),
+        makeSmartPointer<DoubleParameter>(DistributionTexts::spacingKey, DistributionTexts::names[2],
+                                          options.isEditable() && spacing, options.isVisible() && spacing,
+                                          DistributionTexts::descriptions[2], u"", u"", unit, 1.0, smallestSpacing,
+                                          largestSpacing, SmartPointer<Array>(), u'.'),
         originator);
 }
 
@@ -110,7 +111,7 @@ void Distribution::cloneDerived(SmartPointer<Array>& copy, CloneContext& context
 
 void Distribution::afterSet(std::uint32_t index, const Iid& originator)
 {
-    const bool typeChanged = isReporting() && hasId(index) && getId(index) == Texts::typeKey;
+    const bool typeChanged = isReporting() && hasId(index) && getId(index) == DistributionTexts::typeKey;
     Structured::afterSet(index, originator);
     if (typeChanged)
         sendChange(getIid(), 2);

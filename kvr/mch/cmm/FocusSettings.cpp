@@ -16,21 +16,23 @@
 namespace kvr::mch::cmm {
 
 using namespace kvr::base;
-using Texts = FocusSettingsTexts;
 
 template <>
-std::u16string FocusMoveSettingsElm::getDisplayTypeText() const { return Texts::displayName; }
+std::u16string FocusMoveSettingsElm::getDisplayTypeText() const
+{
+    return FocusSettingsTexts::displayName;
+}
 
 template <>
 void FocusMoveSettingsElm::setDefaults()
 {
     const Iid silent = Iid::silent();
     const SmartPointer<FocusMoveSettings> defaults = makeSmartPointer<FocusMoveSettings>();
-    setPositiveLength(Texts::rangeKey, defaults->getRange(), silent);
-    addArray(Texts::styleKey, defaults->getStyle().cloneWithReferences(false, false), silent);
+    setPositiveLength(FocusSettingsTexts::rangeKey, defaults->getRange(), silent);
+    addArray(FocusSettingsTexts::styleKey, defaults->getStyle().cloneWithReferences(false, false), silent);
     auto movement = makeSmartPointer<dev::MovementParametersCtm>();
     movement->setMovementParameters(defaults->getMovementParameters());
-    addArray(Texts::movementSettingsKey, movement, silent);
+    addArray(FocusSettingsTexts::movementSettingsKey, movement, silent);
     setModified();
 }
 
@@ -38,24 +40,29 @@ template <>
 void FocusMoveSettingsElm::createParameterSet(const ParameterCreationOptions& options, ParameterSet& parameterSet,
                                               const Iid& originator)
 {
-    parameterSet.addParameter(makeSmartPointer<DoubleParameter>(
-                                  Texts::rangeKey, u"Range", options.isEditable(), options.isVisible(),
-                                  Texts::rangeDescription, u"", u"", UnitManager::getDisplayUnit(QuantityPositiveLength),
-                                  1.0, 0.25, 25.0, SmartPointer<Array>(), u'.'),
+    parameterSet.addParameter(makeSmartPointer<DoubleParameter>(FocusSettingsTexts::rangeKey, u"Range",
+                                                                options.isEditable(), options.isVisible(),
+                                                                FocusSettingsTexts::rangeDescription, u"", u"",
+                                                                UnitManager::getDisplayUnit(QuantityPositiveLength),
+                                                                1.0, 0.25, 25.0, SmartPointer<Array>(), u'.'),
                               originator);
     const LogLocation site = KVR_SITE(cat::FNC_createParameterSet, cat::CLS_FocusMoveSettingsElement);
-    const auto movement =
-        requiredStoredAs<dev::MovementParametersCtm>(getArray(std::u16string_view(Texts::movementSettingsKey)), site);
-    const auto style = requiredStoredAs<geom::trg::FocusStyle>(getArray(std::u16string_view(Texts::styleKey)), site);
+    const auto movement = requiredStoredAs<dev::MovementParametersCtm>(
+        getArray(std::u16string_view(FocusSettingsTexts::movementSettingsKey)), site);
+    const auto style =
+        requiredStoredAs<geom::trg::FocusStyle>(getArray(std::u16string_view(FocusSettingsTexts::styleKey)), site);
     SmartPointer<Parameter> nested;
-    addCustomizableParameter(nested, *movement, Texts::movementSettingsKey,
-                             u"Movement Parameters", options, Texts::emptyDescription, parameterSet, originator);
-    addCustomizableParameter(nested, *style, Texts::styleKey, u"Style", options, Texts::emptyDescription,
-                             parameterSet, originator);
+    addCustomizableParameter(nested, *movement, FocusSettingsTexts::movementSettingsKey, u"Movement Parameters",
+                             options, FocusSettingsTexts::emptyDescription, parameterSet, originator);
+    addCustomizableParameter(nested, *style, FocusSettingsTexts::styleKey, u"Style", options,
+                             FocusSettingsTexts::emptyDescription, parameterSet, originator);
 }
 
 template <>
-std::u16string FocusSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+std::u16string FocusSettingsCollection::getElementTypeText() const
+{
+    return FocusSettingsTexts::collectionName;
+}
 
 template class MoveSettingsEntry<FocusMoveSettings>;
 template class MoveSettingsEntryCollection<FocusMoveSettings>;

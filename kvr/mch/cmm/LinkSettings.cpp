@@ -10,26 +10,25 @@ namespace kvr::mch::cmm {
 
 using namespace kvr::base;
 using dev::MovementParametersCtm;
-using Texts = LinkSettingsTexts;
 
-std::u16string LinkMoveSettingsElement::getDisplayTypeText() const { return Texts::displayName; }
+std::u16string LinkMoveSettingsElement::getDisplayTypeText() const { return LinkSettingsTexts::displayName; }
 
 void LinkMoveSettingsElement::setDefaults()
 {
     ReadWriteMutex::ExclusiveGuard guard(getReadWriteMutex());
     const Iid silent = Iid::silent();
     const SmartPointer<dev::LinkMoveSettings> defaults = makeSmartPointer<dev::LinkMoveSettings>();
-    setPositiveLength(Texts::toleranceKey, defaults->getBlendingTolerance(), silent);
+    setPositiveLength(LinkSettingsTexts::toleranceKey, defaults->getBlendingTolerance(), silent);
     auto movement = makeSmartPointer<MovementParametersCtm>();
     movement->setMovementParameters(defaults->getMovementParameters());
-    addArray(Texts::movementSettingsKey, movement, silent);
+    addArray(LinkSettingsTexts::movementSettingsKey, movement, silent);
     setModified();
 }
 
 SmartPointer<MovementParametersCtm> LinkMoveSettingsElement::getMovementParameters() const
 {
     ReadWriteMutex::SharedGuard guard(getReadWriteMutex());
-    return storedAs<MovementParametersCtm>(getArray(std::u16string_view(Texts::movementSettingsKey)),
+    return storedAs<MovementParametersCtm>(getArray(std::u16string_view(LinkSettingsTexts::movementSettingsKey)),
                                            KVR_SITE(cat::FNC_getMovementParameters, cat::CLS_LinkMoveSettingsElement));
 }
 
@@ -37,7 +36,7 @@ void LinkMoveSettingsElement::createParameterSet(const ParameterCreationOptions&
                                                  const Iid& originator)
 {
     const SmartPointer<MovementParametersCtm> movement = getMovementParameters();
-    dev::addLinkMoveParameters(Texts::toleranceKey, *movement.getValidBody(), 250.0, options, parameterSet,
+    dev::addLinkMoveParameters(LinkSettingsTexts::toleranceKey, *movement.getValidBody(), 250.0, options, parameterSet,
                                originator);
 }
 
@@ -59,6 +58,6 @@ SmartPointer<Element> LinkSettingsCollection::createElement()
     return element;
 }
 
-std::u16string LinkSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+std::u16string LinkSettingsCollection::getElementTypeText() const { return LinkSettingsTexts::collectionName; }
 
 } // namespace kvr::mch::cmm

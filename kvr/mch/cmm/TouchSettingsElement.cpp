@@ -20,7 +20,6 @@ namespace kvr::mch::cmm {
 using namespace kvr::base;
 using dev::MovementParametersCtm;
 using dev::MovementParametersCtmChange;
-using Texts = TouchSettingsTexts;
 
 namespace {
 
@@ -57,24 +56,24 @@ void checkDistance(double available, double velocity, double rate, const Message
 
 } // namespace
 
-std::u16string TouchSettingsElement::getDisplayTypeText() const { return Texts::displayName; }
+std::u16string TouchSettingsElement::getDisplayTypeText() const { return TouchSettingsTexts::displayName; }
 
 void TouchSettingsElement::setDefaults()
 {
     const Iid silent = Iid::silent();
     const SmartPointer<TouchSettings> defaults = makeSmartPointer<TouchSettings>();
-    setPositiveLength(Texts::safetyDistanceKey, defaults->getSafetyDistance(), silent);
-    setPositiveLength(Texts::materialDistanceKey, defaults->getMaterialDistance(), silent);
-    addBool(Texts::preTouchKey, defaults->isPreTouch(), silent);
-    addUInt(Texts::numberKey, defaults->getRepetitions(), silent);
-    addArray(Texts::touchMovementKey, movementRecord(defaults->getTouchMovement()), silent);
-    addArray(Texts::backOffMovementKey, movementRecord(defaults->getBackOffMovement()), silent);
+    setPositiveLength(TouchSettingsTexts::safetyDistanceKey, defaults->getSafetyDistance(), silent);
+    setPositiveLength(TouchSettingsTexts::materialDistanceKey, defaults->getMaterialDistance(), silent);
+    addBool(TouchSettingsTexts::preTouchKey, defaults->isPreTouch(), silent);
+    addUInt(TouchSettingsTexts::numberKey, defaults->getRepetitions(), silent);
+    addArray(TouchSettingsTexts::touchMovementKey, movementRecord(defaults->getTouchMovement()), silent);
+    addArray(TouchSettingsTexts::backOffMovementKey, movementRecord(defaults->getBackOffMovement()), silent);
     auto clearance = makeSmartPointer<ClearanceSettings>();
     clearance->setDefaults();
-    addArray(Texts::clearanceMovementKey, clearance, silent);
+    addArray(TouchSettingsTexts::clearanceMovementKey, clearance, silent);
     auto distribution = makeSmartPointer<PatternOfDistribution>();
     distribution->setDefaults();
-    addArray(Texts::distributionKey, distribution, silent);
+    addArray(TouchSettingsTexts::distributionKey, distribution, silent);
     setModified();
 }
 
@@ -84,27 +83,33 @@ double TouchSettingsElement::getLockedDouble(const char16_t* key) const
     return getDouble(std::u16string_view(key));
 }
 
-double TouchSettingsElement::getSafetyDistance() const { return getLockedDouble(Texts::safetyDistanceKey); }
-double TouchSettingsElement::getMaterialDistance() const { return getLockedDouble(Texts::materialDistanceKey); }
+double TouchSettingsElement::getSafetyDistance() const
+{
+    return getLockedDouble(TouchSettingsTexts::safetyDistanceKey);
+}
+double TouchSettingsElement::getMaterialDistance() const
+{
+    return getLockedDouble(TouchSettingsTexts::materialDistanceKey);
+}
 
 SmartPointer<const MovementParametersCtm> TouchSettingsElement::getTouchMovement() const
 {
-    return nestedRecord<MovementParametersCtm>(*this, Texts::touchMovementKey);
+    return nestedRecord<MovementParametersCtm>(*this, TouchSettingsTexts::touchMovementKey);
 }
 
 SmartPointer<const MovementParametersCtm> TouchSettingsElement::getBackOffMovement() const
 {
-    return nestedRecord<MovementParametersCtm>(*this, Texts::backOffMovementKey);
+    return nestedRecord<MovementParametersCtm>(*this, TouchSettingsTexts::backOffMovementKey);
 }
 
 SmartPointer<const ClearanceSettings> TouchSettingsElement::getClearanceMovement() const
 {
-    return nestedRecord<ClearanceSettings>(*this, Texts::clearanceMovementKey);
+    return nestedRecord<ClearanceSettings>(*this, TouchSettingsTexts::clearanceMovementKey);
 }
 
 SmartPointer<const PatternOfDistribution> TouchSettingsElement::getDistribution() const
 {
-    return nestedRecord<PatternOfDistribution>(*this, Texts::distributionKey);
+    return nestedRecord<PatternOfDistribution>(*this, TouchSettingsTexts::distributionKey);
 }
 
 void TouchSettingsElement::checkSafetyDistance() const
@@ -121,16 +126,18 @@ void TouchSettingsElement::checkMaterialDistance() const
 
 void TouchSettingsElement::checkSafetyDistanceUnlocked() const
 {
-    const SmartPointer<MovementParametersCtm> touch = nestedRecord<MovementParametersCtm>(*this, Texts::touchMovementKey);
-    checkDistance(getDouble(std::u16string_view(Texts::safetyDistanceKey)), touch->getVelocity(),
+    const SmartPointer<MovementParametersCtm> touch =
+        nestedRecord<MovementParametersCtm>(*this, TouchSettingsTexts::touchMovementKey);
+    checkDistance(getDouble(std::u16string_view(TouchSettingsTexts::safetyDistanceKey)), touch->getVelocity(),
                   touch->getAcceleration(), cat::MSG_TouchVelocityNotReachedInSafetyDistance,
                   cat::MSG_TouchVelocityNotReachedInHalfSafety);
 }
 
 void TouchSettingsElement::checkMaterialDistanceUnlocked() const
 {
-    const SmartPointer<MovementParametersCtm> touch = nestedRecord<MovementParametersCtm>(*this, Texts::touchMovementKey);
-    checkDistance(getDouble(std::u16string_view(Texts::materialDistanceKey)), touch->getVelocity(),
+    const SmartPointer<MovementParametersCtm> touch =
+        nestedRecord<MovementParametersCtm>(*this, TouchSettingsTexts::touchMovementKey);
+    checkDistance(getDouble(std::u16string_view(TouchSettingsTexts::materialDistanceKey)), touch->getVelocity(),
                   touch->getDeceleration(), cat::MSG_MaterialDistanceTooShort, cat::MSG_NoStopInHalfMaterialDistance);
 }
 
@@ -140,29 +147,33 @@ void TouchSettingsElement::createParameterSet(const ParameterCreationOptions& op
     const bool editable = options.isEditable();
     const bool visible = options.isVisible();
     for (int i = 0; i < 2; ++i)
-        parameterSet.addParameter(makeSmartPointer<DoubleParameter>(
-                                      Texts::keys[i], Texts::names[i], editable, visible, u"", u"", u"",
-                                      options.getUnit(QuantityPositiveLength, true), 2.5, 0.1,
-                                      DoubleParameter::highest, SmartPointer<Array>(), u'.'),
-                                  originator);
-    parameterSet.addParameter(makeSmartPointer<BoolParameter>(Texts::preTouchKey, Texts::names[2], editable, visible,
-                                                              u"", u"", u"", u"No pre-touch", u"With pre-touch",
-                                                              false),
+        parameterSet.addParameter(
+            makeSmartPointer<DoubleParameter>(TouchSettingsTexts::keys[i], TouchSettingsTexts::names[i], editable,
+                                              visible, u"", u"", u"", options.getUnit(QuantityPositiveLength, true),
+                                              2.5, 0.1, DoubleParameter::highest, SmartPointer<Array>(), u'.'),
+            originator);
+    parameterSet.addParameter(makeSmartPointer<BoolParameter>(TouchSettingsTexts::preTouchKey,
+                                                              TouchSettingsTexts::names[2], editable, visible, u"", u"",
+                                                              u"", u"No pre-touch", u"With pre-touch", false),
                               originator);
-    parameterSet.addParameter(makeSmartPointer<UIntParameter>(Texts::numberKey, Texts::names[3], editable, visible,
-                                                              u"", u"", u"", SmartPointer<Unit>(), 0, 1u, 1u, 10u,
-                                                              SmartPointer<Array>()),
-                              originator);
+    parameterSet.addParameter(
+        makeSmartPointer<UIntParameter>(TouchSettingsTexts::numberKey, TouchSettingsTexts::names[3], editable, visible,
+                                        u"", u"", u"", SmartPointer<Unit>(), 0, 1u, 1u, 10u, SmartPointer<Array>()),
+        originator);
 
     SmartPointer<Parameter> nested;
-    addCustomizableParameter(nested, *nestedRecord<MovementParametersCtm>(*this, Texts::touchMovementKey),
-                             Texts::touchMovementKey, Texts::names[4], options, u"", parameterSet, originator);
-    addCustomizableParameter(nested, *nestedRecord<MovementParametersCtm>(*this, Texts::backOffMovementKey),
-                             Texts::backOffMovementKey, Texts::names[5], options, u"", parameterSet, originator);
-    addCustomizableParameter(nested, *nestedRecord<ClearanceSettings>(*this, Texts::clearanceMovementKey),
-                             Texts::clearanceMovementKey, Texts::names[6], options, u"", parameterSet, originator);
-    addCustomizableParameter(nested, *nestedRecord<PatternOfDistribution>(*this, Texts::distributionKey),
-                             Texts::distributionKey, Texts::names[7], options, u"", parameterSet, originator);
+    addCustomizableParameter(nested, *nestedRecord<MovementParametersCtm>(*this, TouchSettingsTexts::touchMovementKey),
+                             TouchSettingsTexts::touchMovementKey, TouchSettingsTexts::names[4], options, u"",
+                             parameterSet, originator);
+    addCustomizableParameter(
+        nested, *nestedRecord<MovementParametersCtm>(*this, TouchSettingsTexts::backOffMovementKey),
+        TouchSettingsTexts::backOffMovementKey, TouchSettingsTexts::names[5], options, u"", parameterSet, originator);
+    addCustomizableParameter(nested, *nestedRecord<ClearanceSettings>(*this, TouchSettingsTexts::clearanceMovementKey),
+                             TouchSettingsTexts::clearanceMovementKey, TouchSettingsTexts::names[6], options, u"",
+                             parameterSet, originator);
+    addCustomizableParameter(nested, *nestedRecord<PatternOfDistribution>(*this, TouchSettingsTexts::distributionKey),
+                             TouchSettingsTexts::distributionKey, TouchSettingsTexts::names[7], options, u"",
+                             parameterSet, originator);
     nested->setTransferableDataBehavior(0, false, Iid::silent());
 }
 
@@ -171,7 +182,7 @@ void TouchSettingsElement::onNotifyBack(Notification& notification)
     if (isReporting() && notification.isOfType(MovementParametersCtmChange::uid)) {
         const auto& change = static_cast<const MovementParametersCtmChange&>(notification);
         if (change.hasPath() && change.getPath().getCount() == 1 &&
-            change.getPath().at(0) == Texts::touchMovementKey) {
+            change.getPath().at(0) == TouchSettingsTexts::touchMovementKey) {
             switch (change.getKind()) {
             case MovementParametersCtmChange::VelocityChanged:
                 checkSafetyDistance();
@@ -202,9 +213,9 @@ void TouchSettingsElement::afterSet(std::uint32_t index, const Iid& originator)
         const std::u16string& key = getId(index);
         // The set may run inside a modification bracket of this thread, whose exclusive
         // lock a shared one would wait for: the set's own thread reads unlocked.
-        if (key == Texts::safetyDistanceKey)
+        if (key == TouchSettingsTexts::safetyDistanceKey)
             checkSafetyDistanceUnlocked();
-        else if (key == Texts::materialDistanceKey)
+        else if (key == TouchSettingsTexts::materialDistanceKey)
             checkMaterialDistanceUnlocked();
     }
     ListElement::afterSet(index, originator);
@@ -223,6 +234,6 @@ SmartPointer<Element> TouchSettingsCollection::createElement()
     return element;
 }
 
-std::u16string TouchSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+std::u16string TouchSettingsCollection::getElementTypeText() const { return TouchSettingsTexts::collectionName; }
 
 } // namespace kvr::mch::cmm

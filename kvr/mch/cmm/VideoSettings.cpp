@@ -17,23 +17,25 @@
 namespace kvr::mch::cmm {
 
 using namespace kvr::base;
-using Texts = VideoSettingsTexts;
 
 template <>
-std::u16string VideoMoveSettingsElm::getDisplayTypeText() const { return Texts::displayName; }
+std::u16string VideoMoveSettingsElm::getDisplayTypeText() const
+{
+    return VideoSettingsTexts::displayName;
+}
 
 template <>
 void VideoMoveSettingsElm::setDefaults()
 {
     const Iid silent = Iid::silent();
     const SmartPointer<VideoMoveSettings> defaults = makeSmartPointer<VideoMoveSettings>();
-    setPositiveLength(Texts::approachDistanceKey, defaults->getSpatium(), silent);
-    addBool(Texts::usePreferredDirectionKey, defaults->isDirectional(), silent);
-    addArray(Texts::preferredDirectionKey, math::Direction3DCtm::create(defaults->getDirection()), silent);
-    addArray(Texts::styleKey, defaults->getStyle().cloneWithReferences(false, false), silent);
+    setPositiveLength(VideoSettingsTexts::approachDistanceKey, defaults->getSpatium(), silent);
+    addBool(VideoSettingsTexts::usePreferredDirectionKey, defaults->isDirectional(), silent);
+    addArray(VideoSettingsTexts::preferredDirectionKey, math::Direction3DCtm::create(defaults->getDirection()), silent);
+    addArray(VideoSettingsTexts::styleKey, defaults->getStyle().cloneWithReferences(false, false), silent);
     auto movement = makeSmartPointer<dev::MovementParametersCtm>();
     movement->setMovementParameters(defaults->getMovementParameters());
-    addArray(Texts::movementSettingsKey, movement, silent);
+    addArray(VideoSettingsTexts::movementSettingsKey, movement, silent);
     setModified();
 }
 
@@ -43,33 +45,39 @@ void VideoMoveSettingsElm::createParameterSet(const ParameterCreationOptions& op
 {
     const bool editable = options.isEditable();
     const bool visible = options.isVisible();
-    parameterSet.addParameter(makeSmartPointer<DoubleParameter>(
-                                  Texts::approachDistanceKey, Texts::names[0], editable, visible,
-                                  Texts::descriptions[0], u"", u"", options.getUnit(QuantityPositiveLength, true),
-                                  0.1, 0.1, 100.0, SmartPointer<Array>(), u'.'),
+    parameterSet.addParameter(makeSmartPointer<DoubleParameter>(VideoSettingsTexts::approachDistanceKey,
+                                                                VideoSettingsTexts::names[0], editable, visible,
+                                                                VideoSettingsTexts::descriptions[0], u"", u"",
+                                                                options.getUnit(QuantityPositiveLength, true), 0.1, 0.1,
+                                                                100.0, SmartPointer<Array>(), u'.'),
                               originator);
-    parameterSet.addParameter(makeSmartPointer<BoolParameter>(Texts::usePreferredDirectionKey, Texts::names[1],
-                                                              editable, visible, Texts::descriptions[1], u"", u"",
-                                                              u"false", u"true", false),
+    parameterSet.addParameter(makeSmartPointer<BoolParameter>(
+                                  VideoSettingsTexts::usePreferredDirectionKey, VideoSettingsTexts::names[1], editable,
+                                  visible, VideoSettingsTexts::descriptions[1], u"", u"", u"false", u"true", false),
                               originator);
 
     const LogLocation site = KVR_SITE(cat::FNC_createParameterSet, cat::CLS_VideoMoveSettingsElement);
-    const auto direction =
-        requiredStoredAs<math::Direction3DCtm>(getArray(std::u16string_view(Texts::preferredDirectionKey)), site);
-    const auto style = requiredStoredAs<geom::trg::NominalStyle>(getArray(std::u16string_view(Texts::styleKey)), site);
-    const auto movement =
-        requiredStoredAs<dev::MovementParametersCtm>(getArray(std::u16string_view(Texts::movementSettingsKey)), site);
+    const auto direction = requiredStoredAs<math::Direction3DCtm>(
+        getArray(std::u16string_view(VideoSettingsTexts::preferredDirectionKey)), site);
+    const auto style =
+        requiredStoredAs<geom::trg::NominalStyle>(getArray(std::u16string_view(VideoSettingsTexts::styleKey)), site);
+    const auto movement = requiredStoredAs<dev::MovementParametersCtm>(
+        getArray(std::u16string_view(VideoSettingsTexts::movementSettingsKey)), site);
     SmartPointer<Parameter> nested;
-    addCustomizableParameter(nested, *direction, Texts::preferredDirectionKey, Texts::names[2], options,
-                             Texts::descriptions[2], parameterSet, originator);
-    addCustomizableParameter(nested, *style, Texts::styleKey, Texts::names[3], options, Texts::descriptions[3],
-                             parameterSet, originator);
-    addCustomizableParameter(nested, *movement, Texts::movementSettingsKey, Texts::names[4], options, u"",
-                             parameterSet, originator);
+    addCustomizableParameter(nested, *direction, VideoSettingsTexts::preferredDirectionKey,
+                             VideoSettingsTexts::names[2], options, VideoSettingsTexts::descriptions[2], parameterSet,
+                             originator);
+    addCustomizableParameter(nested, *style, VideoSettingsTexts::styleKey, VideoSettingsTexts::names[3], options,
+                             VideoSettingsTexts::descriptions[3], parameterSet, originator);
+    addCustomizableParameter(nested, *movement, VideoSettingsTexts::movementSettingsKey, VideoSettingsTexts::names[4],
+                             options, u"", parameterSet, originator);
 }
 
 template <>
-std::u16string VideoSettingsCollection::getElementTypeText() const { return Texts::collectionName; }
+std::u16string VideoSettingsCollection::getElementTypeText() const
+{
+    return VideoSettingsTexts::collectionName;
+}
 
 template class MoveSettingsEntry<VideoMoveSettings>;
 template class MoveSettingsEntryCollection<VideoMoveSettings>;

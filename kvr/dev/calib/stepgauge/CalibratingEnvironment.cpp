@@ -19,21 +19,9 @@ namespace kvr::dev::calib {
 using base::Array;
 using base::SmartPointer;
 
-namespace {
-
-constexpr std::int16_t celsiusUnit = 21;
-
-double celsiusToKelvin(double celsius)
-{
-    return base::UnitManager::toDefaultUnit(
-        celsius, *base::UnitDefinition::get(celsiusUnit, base::QuantityThermodynamicTemperature, 255, 255));
-}
-
-} // namespace
-
 // --- the record ------------------------------------------------------------------------------
 
-CalibratingEnvironmentInfo::CalibratingEnvironmentInfo() : temperature_(celsiusToKelvin(0.0)) {}
+CalibratingEnvironmentInfo::CalibratingEnvironmentInfo() : temperature_(detail::celsiusToKelvin(0.0)) {}
 
 CalibratingEnvironmentInfo::CalibratingEnvironmentInfo(const AnsiTime& time, double temperature,
                                                        const std::u16string& operatorName,
@@ -101,12 +89,14 @@ void CalibratingEnvironmentInfoCtm::createParameterSet(const base::ParameterCrea
 
     // The range is given in degrees Celsius and handed over in kelvin; the default stays
     // the plain 0 of the stored unit.
-    const auto shownIn = base::UnitDefinition::get(celsiusUnit, base::QuantityThermodynamicTemperature, 1, base::Unit::none);
-    parameterSet.addParameter(base::makeSmartPointer<base::DoubleParameter>(
-                                  temperatureKey, u"Temperature", options.isEditable(), options.isVisible(),
-                                  u"The temperature during the measurement.", u"", u"", shownIn, 0.0,
-                                  celsiusToKelvin(17.0), celsiusToKelvin(35.0), SmartPointer<Array>(), u'.'),
-                              Iid::silent());
+    const auto shownIn =
+        base::UnitDefinition::get(detail::celsiusUnit, base::QuantityThermodynamicTemperature, 1, base::Unit::none);
+    parameterSet.addParameter(
+        base::makeSmartPointer<base::DoubleParameter>(temperatureKey, u"Temperature", options.isEditable(),
+                                                      options.isVisible(), u"The temperature during the measurement.",
+                                                      u"", u"", shownIn, 0.0, detail::celsiusToKelvin(17.0),
+                                                      detail::celsiusToKelvin(35.0), SmartPointer<Array>(), u'.'),
+        Iid::silent());
 
     struct TextRow {
         const char16_t* key;

@@ -6,6 +6,7 @@
 #include "kvr/base/unit/Quantity.h"
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/stepgauge/StepGaugeStorage_p.h"
 #include "kvr/math/MathUtilities.h"
 
 #include <span>
@@ -17,21 +18,12 @@ using base::SmartPointer;
 
 namespace {
 
-constexpr std::int16_t millimetreUnit = 13;
-constexpr std::int16_t celsiusUnit = 21;
-
 // Calibrated values are given in millimetres with five decimals.
 const base::Unit& millimetres()
 {
     static const SmartPointer<base::UnitDefinition> unit =
-        base::UnitDefinition::get(millimetreUnit, base::QuantityLength, 5, base::Unit::none);
+        base::UnitDefinition::get(detail::millimetreUnit, base::QuantityLength, 5, base::Unit::none);
     return *unit;
-}
-
-double celsiusToKelvin(double celsius)
-{
-    return base::UnitManager::toDefaultUnit(
-        celsius, *base::UnitDefinition::get(celsiusUnit, base::QuantityThermodynamicTemperature, 255, 255));
 }
 
 // --- built-in data ---------------------------------------------------------------------------
@@ -116,7 +108,8 @@ void StepGauge::initializeDefaults()
                                     maximumRadiusKey, gaugeRadiusKey, bevelOffsetKey, numberSideKey, besselSideKey,
                                     labelBeginKey, labelEndKey})
             setQuantityValue(key, base::QuantityLength, 0.0, silent);
-        setQuantityValue(baseTemperatureKey, base::QuantityThermodynamicTemperature, celsiusToKelvin(0.0), silent);
+        setQuantityValue(baseTemperatureKey, base::QuantityThermodynamicTemperature, detail::celsiusToKelvin(0.0),
+                         silent);
         auto values = base::makeSmartPointer<Array>();
         values->allowDuplicateIds();
         addArray(calibratedValuesKey, values, silent);
@@ -280,7 +273,7 @@ void StepGauge::applyBuiltInData(std::int32_t type)
         setCasingTextLabelBegin(gauge.labelBegin, silent);
         setCasingTextLabelEnd(gauge.labelEnd, silent);
         setCertificateNumber(gauge.certificateNumber, silent);
-        setBaseTemperature(celsiusToKelvin(20.0), silent);
+        setBaseTemperature(detail::celsiusToKelvin(20.0), silent);
         for (std::uint32_t j = 0; j < count; ++j)
             setCalibratedValue(j, gauge.positions[j], silent);
     } else if (type >= certifiedCount && type < builtInTypeCount) {
@@ -306,7 +299,7 @@ void StepGauge::applySimulatedData()
     setCasingOffsetBesselSide(8.0, silent);
     setCasingTextLabelBegin(195.0, silent);
     setCasingTextLabelEnd(285.0, silent);
-    setBaseTemperature(celsiusToKelvin(20.0), silent);
+    setBaseTemperature(detail::celsiusToKelvin(20.0), silent);
     fillSimulatedValues();
 }
 

@@ -44,8 +44,6 @@ constexpr char16_t endPlaneKey[] = u"EndPlane";
 constexpr char16_t nominalLengthKey[] = u"NominalLength";
 constexpr char16_t deviationKey[] = u"Deviation";
 
-const base::Unit& defaultLength() { return *base::UnitManager::getDefaultUnit(base::QuantityLength); }
-
 // One header line split at TAB; the keyword must be the expected one.
 class HeaderLine {
 public:
@@ -214,16 +212,16 @@ void StepGaugeBaseMeasurement::addToArray(Array& array) const
     const Iid silent = Iid::silent();
     array.addInt(startPlaneKey, startPlane_, silent);
     array.addInt(endPlaneKey, endPlane_, silent);
-    array.addDouble(nominalLengthKey, nominalLength_, defaultLength(), silent);
-    array.addDouble(deviationKey, deviation_, defaultLength(), silent);
+    array.addDouble(nominalLengthKey, nominalLength_, detail::defaultLength(), silent);
+    array.addDouble(deviationKey, deviation_, detail::defaultLength(), silent);
 }
 
 void StepGaugeBaseMeasurement::fromArray(const Array& array, bool)
 {
     const std::int32_t startPlane = array.getInt(std::u16string_view(startPlaneKey));
     const std::int32_t endPlane = array.getInt(std::u16string_view(endPlaneKey));
-    const double nominalLength = array.getDouble(std::u16string_view(nominalLengthKey), defaultLength());
-    const double deviation = array.getDouble(std::u16string_view(deviationKey), defaultLength());
+    const double nominalLength = array.getDouble(std::u16string_view(nominalLengthKey), detail::defaultLength());
+    const double deviation = array.getDouble(std::u16string_view(deviationKey), detail::defaultLength());
     startPlane_ = startPlane;
     endPlane_ = endPlane;
     nominalLength_ = nominalLength;

@@ -8,6 +8,7 @@
 #include "kvr/base/unit/UnitManager.h"
 #include "kvr/dev/calib/KeywordText_p.h"
 #include "kvr/dev/calib/Messages.h"
+#include "kvr/dev/calib/stepgauge/StepGaugeStorage_p.h"
 #include "kvr/dev/calib/StoredMembers_p.h"
 #include "kvr/math/GeometrySettings.h"
 
@@ -23,8 +24,6 @@ constexpr char16_t roundtripKey[] = u"Roundtrip";
 constexpr char16_t tripsKey[] = u"NumberOfTrips";
 constexpr char16_t posInScsKey[] = u"PosInScs";
 constexpr char16_t referenceLengthKey[] = u"NominalLengthAtReferenceTemperature";
-
-const base::Unit& defaultLength() { return *base::UnitManager::getDefaultUnit(base::QuantityLength); }
 
 // The fields of one row line, or nothing at the end of the input or at an empty line.
 bool readRowLine(base::TextReader& reader, base::Tokenizer& fields)
@@ -170,12 +169,12 @@ void StepGaugeVerification::writeColumnNames(base::TextWriter& writer) const
 void StepGaugeVerification::addToArray(Array& array) const
 {
     StepGaugeBaseMeasurement::addToArray(array);
-    array.addDouble(referenceLengthKey, nominalLengthAtReferenceTemperature_, defaultLength(), Iid::silent());
+    array.addDouble(referenceLengthKey, nominalLengthAtReferenceTemperature_, detail::defaultLength(), Iid::silent());
 }
 
 void StepGaugeVerification::fromArray(const Array& array, bool notify)
 {
-    const double referenceLength = array.getDouble(std::u16string_view(referenceLengthKey), defaultLength());
+    const double referenceLength = array.getDouble(std::u16string_view(referenceLengthKey), detail::defaultLength());
     StepGaugeBaseMeasurement::fromArray(array, notify);
     nominalLengthAtReferenceTemperature_ = referenceLength;
 }

@@ -3,6 +3,8 @@
 
 #include "kvr/AnsiTime.h"
 #include "kvr/base/settings/AnsiTimeCustomizable.h"
+#include "kvr/base/unit/Quantity.h"
+#include "kvr/base/unit/UnitManager.h"
 
 namespace kvr::dev::calib::detail {
 
@@ -13,5 +15,20 @@ inline AnsiTime timeOf(const base::AnsiTimeCustomizable& record)
         return AnsiTime();
     return record.getTime();
 }
+
+// The ids of the millimetre and of the degree Celsius in the unit table.
+inline constexpr std::int16_t millimetreUnit = 13;
+inline constexpr std::int16_t celsiusUnit = 21;
+
+// Degrees Celsius in the default unit of temperatures, in which the step-gauge data
+// store their temperatures.
+inline double celsiusToKelvin(double celsius)
+{
+    return base::UnitManager::toDefaultUnit(
+        celsius, *base::UnitDefinition::get(celsiusUnit, base::QuantityThermodynamicTemperature, 255, 255));
+}
+
+// The default unit of lengths, in which the step-gauge data store their lengths.
+inline const base::Unit& defaultLength() { return *base::UnitManager::getDefaultUnit(base::QuantityLength); }
 
 } // namespace kvr::dev::calib::detail

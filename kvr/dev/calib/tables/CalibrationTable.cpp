@@ -11,7 +11,7 @@ namespace kvr::dev::calib {
 
 namespace {
 
-[[noreturn]] void throwCorrupt()
+[[noreturn]] void throwCorruptTable()
 {
     throw Exception(LogTextBase(&cat::MSG_CorruptCalibrationFile),
                     KVR_SITE(cat::FNC_read, cat::CLS_CalibrationTable));
@@ -174,7 +174,7 @@ void CalibrationTable::read(base::BinaryReader& reader)
     version = std::floor(10.0 * version + 0.5) / 10.0;
     // A newer file has fields this reader does not know; NaN is no version at all.
     if (!(version <= fileVersion))
-        throwCorrupt();
+        throwCorruptTable();
     if (version >= fileVersion) {
         std::int32_t seconds = 0;
         reader >> seconds;

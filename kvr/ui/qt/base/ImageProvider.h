@@ -12,6 +12,11 @@ extern const EmbeddedImageTable baseImages;
 
 class ImageProvider {
 public:
+    // The usages of the pictures of the base library's windows: a window's own icon and
+    // the icon beside a message.
+    static constexpr int windowIconUsage = 4;
+    static constexpr int messageIconUsage = 6;
+
     static QPixmap getPixmap(int usage, const std::u16string& name);
     static QIcon getIconSet(int usage, const std::u16string& name);
     static const ImageArchiveDescriptor& archive();

@@ -40,9 +40,6 @@ std::vector<GlobalLogDataPanelProvider::Factory>& factories()
     return list;
 }
 
-constexpr int windowIconUsage = 4;
-constexpr int messageIconUsage = 6;
-
 // The message box's own icon for a log item type.
 int messageBoxIconOf(std::int32_t type)
 {
@@ -142,13 +139,13 @@ LogDataDialog::LogDataDialog(kvr::util::PersistentSettings* settings, const kvr:
     } catch (const kvr::Exception&) {
         auto* label = new CompositeLabel(workFrame, true);
         label->setObjectName("error");
-        label->setPixmap(kvr::ui::qt::ImageProvider::getPixmap(messageIconUsage, u"Exclamation"));
+        label->setPixmap(kvr::ui::qt::ImageProvider::getPixmap(ImageProvider::messageIconUsage, u"Exclamation"));
         label->setText(kvr::tr(u"Internal error.") + u"\r\n\r\n" + kvr::tr(u"Data cannot be shown."));
         frameLayout->addWidget(label);
     }
     createButtons(Close, Close, true);
     setWindowTitle(title);
-    setWindowIcon(QIcon(ImageProvider::getPixmap(windowIconUsage, u"ErrorLog")));
+    setWindowIcon(QIcon(ImageProvider::getPixmap(ImageProvider::windowIconUsage, u"ErrorLog")));
     usePersistentSettings(settingsKey());
 }
 

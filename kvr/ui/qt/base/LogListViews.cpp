@@ -93,7 +93,7 @@ int standardTextWidth(const LogSequenceListView& list, int column, int kind)
         }
     } else if (kind == LogSequenceListView::TypeColumn) {
         for (std::int32_t type = -1; type <= kvr::LogTypeDiagnostic; ++type) {
-            const QIcon picture(ImageProvider::getPixmap(smallImageUsage, typeImageName(type)));
+            const QIcon picture(qt::ImageProvider::getPixmap(smallImageUsage, typeImageName(type)));
             widest = std::max(widest, list.getCellWidth(column, kvr::tr(kvr::logTypeDisplayName(type)), picture));
         }
     }
@@ -170,7 +170,7 @@ void LogSequenceListView::createColumns()
         const ColumnSpec& spec = columnSpecs[kinds[column]];
         const std::u16string header = spec.developer ? kvr::tr(kvr::devText(spec.header)) : kvr::tr(spec.header);
         if (kinds[column] == DataColumn)
-            setColumnText(column, ImageProvider::getIconSet(smallImageUsage, u"Paperclip"), header);
+            setColumnText(column, qt::ImageProvider::getIconSet(smallImageUsage, u"Paperclip"), header);
         else
             setColumnText(column, header);
         headerItem()->setTextAlignment(column, spec.alignment | Qt::AlignVCenter);
@@ -357,7 +357,7 @@ void LogItemListViewItem::fillCells(const LogSequenceListView& list)
     const auto picture = [&](int kind, const std::u16string& name) {
         const int column = list.getColumnPosition(kind);
         if (column >= 0)
-            setIcon(column, QIcon(ImageProvider::getPixmap(smallImageUsage, name)));
+            setIcon(column, QIcon(qt::ImageProvider::getPixmap(smallImageUsage, name)));
     };
 
     cell(View::TimeColumn, kvr::tr(item.getTime().toDisplayWString()));

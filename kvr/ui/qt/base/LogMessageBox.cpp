@@ -28,8 +28,6 @@ namespace kvr::ui::qt::base {
 
 namespace {
 
-constexpr int windowIconUsage = 4;
-constexpr int messageIconUsage = 6;
 constexpr int tabIconUsage = 0;
 // The module number written into the manifest of a saved log.
 constexpr std::uint16_t logFileModuleNumber = 11;
@@ -64,7 +62,7 @@ LogViewDialog::LogViewDialog(kvr::util::PersistentSettings* settings, QWidget* p
     dataButton_->setEnabled(false);
     createButtons(buttons, defaultButton, true);
     setWindowTitle(title);
-    setWindowIcon(QIcon(ImageProvider::getPixmap(windowIconUsage, u"ErrorLog")));
+    setWindowIcon(QIcon(ImageProvider::getPixmap(ImageProvider::windowIconUsage, u"ErrorLog")));
 }
 
 LogViewDialog::~LogViewDialog()
@@ -238,7 +236,7 @@ kvr::base::SmartPointer<kvr::base::LogSequence> LogMessageBox::getLogSequence() 
 void LogMessageBox::setData(const kvr::base::MessageBoxData& data)
 {
     if (const char16_t* icon = kvr::base::MessageBoxData::iconName(data.getIcon()))
-        label_->setPixmap(kvr::ui::qt::ImageProvider::getPixmap(messageIconUsage, icon));
+        label_->setPixmap(kvr::ui::qt::ImageProvider::getPixmap(ImageProvider::messageIconUsage, icon));
     label_->setText(kvr::tr(data.getText()));
     if (!history_.isValid()) {
         if (data.hasDetailData())
