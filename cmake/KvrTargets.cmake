@@ -231,6 +231,12 @@ function(kvr_test target)
   # the code under test keeps its own optimisation level. The test framework's headers
   # are parsed once for all test programs.
   target_compile_options(${target} PRIVATE -O0)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KVR_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  # In a batch a test file is an included file, where g++ warns about every fixture in an
+  # anonymous namespace that a test case derives from, as it would in a header.
+  if(KVR_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   kvr_precompile_headers(${target}
     <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string> <vector>)
   # One test entry per executable: starting a sanitized executable once per test case

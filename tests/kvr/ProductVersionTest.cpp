@@ -6,6 +6,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "support/Raises.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using kvr::ProductVersion;
 using kvr::ReleaseState;
 using kvr::Vrm;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 ProductVersion version(Vrm vrm, DevelopmentPhase::Enum phase, ReleaseState::Enum state)
 {

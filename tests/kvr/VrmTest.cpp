@@ -5,6 +5,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "support/Raises.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 using kvr::Vrm;
 using kvr::Vrmbc;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 TEST(Vrm, OrderRanksTheFinishedBuildHighest)
 {

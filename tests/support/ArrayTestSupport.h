@@ -1,17 +1,33 @@
 #pragma once
 
 #include "kvr/Iid.h"
+#include "kvr/StringConverter.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/base/unit/Unit.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace kvr::test {
 
-inline const kvr::Iid silent = kvr::Iid::silent();
-inline const kvr::Iid nobody = kvr::Iid::null();
-// An ordinary originator that no identity generator hands out in a test run.
-inline const kvr::Iid caller(0, 4711);
+// The identifiers of an array's elements in order, as they are and as UTF-8.
+inline std::vector<std::u16string> idsOf(const kvr::base::Array& array)
+{
+    std::vector<std::u16string> ids;
+    for (std::uint32_t i = 0; i < array.getSize(); ++i)
+        ids.push_back(array.getId(i));
+    return ids;
+}
+inline std::vector<std::string> keysOf(const kvr::base::Array& array)
+{
+    std::vector<std::string> keys;
+    for (std::uint32_t index = 0; index < array.getSize(); ++index)
+        keys.push_back(kvr::StringConverter::toUtf8(array.getId(index)));
+    return keys;
+}
 
 // An array of Int elements; a null identifier leaves its element without one.
 inline kvr::base::SmartPointer<kvr::base::Array>
@@ -38,5 +54,8 @@ inline kvr::base::SmartPointer<kvr::base::Unit> unitWithFactor(std::uint16_t qua
     ADD_FAILURE() << "no unit with factor " << factor;
     return {};
 }
+
+// The centimetre as a unit of quantity 1.
+inline kvr::base::SmartPointer<kvr::base::Unit> centimetre() { return unitWithFactor(1, 0.01); }
 
 } // namespace kvr::test

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <limits>
 // Helpers of the math tests: texts written by and read into the keyword text forms,
 // binary images, and the bit patterns of doubles.
 
@@ -15,6 +17,9 @@
 #include <string>
 
 namespace kvr::math::test {
+
+inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double inf = std::numeric_limits<double>::infinity();
 
 // What `write(writer)` puts on a UTF-16 text writer.
 template <class F>

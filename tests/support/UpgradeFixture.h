@@ -16,6 +16,7 @@
 
 #include "support/ArrayTestSupport.h"
 #include "support/PrefixTest.h"
+#include "support/TextSupport.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -33,7 +34,7 @@ using kvr::test::silent;
 
 inline int run(const std::string& command) { return std::system(command.c_str()); }
 
-inline std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 // How a user-options archive names its CMM settings file under "0008:0002".
 enum class Naming { Path, Missing, OtherClass };

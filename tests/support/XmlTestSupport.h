@@ -7,6 +7,7 @@
 #include "kvr/StringConverter.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/base/stream/MemoryStream.h"
+#include "support/TextSupport.h"
 
 #include <optional>
 #include <string>
@@ -65,6 +66,6 @@ inline std::vector<int> messageChain(const LogItemBase& failure)
     return ids;
 }
 
-inline std::string utf8(const std::u16string& text) { return StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 } // namespace kvr::xml::test

@@ -12,6 +12,7 @@
 
 #include "support/DependencyDocument.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using dependencytest::Document;
 using Kind = ArrayDependencyItemType;
 namespace dev = kvr::dev;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 std::vector<std::string> idsOf(const Array& array)
 {

@@ -17,6 +17,8 @@
 #include "support/CustomizableChangeLog.h"
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +29,9 @@ using namespace kvr::dev;
 using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 SmartPointer<MovementParametersCtm> filledMovement(const MovementParameters& values = defaultMovementParameters())
 {

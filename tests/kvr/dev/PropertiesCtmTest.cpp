@@ -8,6 +8,7 @@
 #include "kvr/base/custom/Structured.h"
 
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using kvr::dev::DeviceType;
 using kvr::dev::PropertiesCtm;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 TEST(PropertiesCtm, DataIsSetOnceAndReadBack)
 {

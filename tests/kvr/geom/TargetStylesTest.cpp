@@ -12,6 +12,8 @@
 #include "kvr/base/settings/ColorParameter.h"
 
 #include "support/CustomizableChangeLog.h"
+#include "support/Originators.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,9 @@ namespace {
 using namespace kvr::base;
 using namespace kvr::geom::trg;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 struct Element {
     std::string key;

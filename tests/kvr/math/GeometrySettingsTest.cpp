@@ -18,6 +18,7 @@
 #include "support/CustomizableChangeLog.h"
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ using namespace kvr::math;
 using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 constexpr double largest = std::numeric_limits<double>::max();
 
 TEST(GeometrySettings, RecordsAreFilledOnceSilently)

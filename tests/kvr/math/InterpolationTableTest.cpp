@@ -22,7 +22,7 @@ namespace mathcat = kvr::math::cat;
 namespace basecat = kvr::base::cat;
 namespace corecat = kvr::cat;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using kvr::math::test::nan;
 
 InterpolationTable table(double first, double increment, Samples samples)
 {

@@ -20,7 +20,7 @@ namespace mathcat = kvr::math::cat;
 namespace basecat = kvr::base::cat;
 namespace corecat = kvr::cat;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+using kvr::math::test::inf;
 
 TEST(LinearFunction, ZeroAndDivision)
 {

@@ -20,8 +20,8 @@ using Samples = std::vector<double>;
 namespace mathcat = kvr::math::cat;
 namespace basecat = kvr::base::cat;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using kvr::math::test::nan;
+using kvr::math::test::inf;
 
 TEST(InterpolateSamples, GridSegmentsAndTheirExtensions)
 {

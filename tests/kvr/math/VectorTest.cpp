@@ -18,7 +18,7 @@ namespace {
 using namespace kvr::math;
 namespace mathcat = kvr::math::cat;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using kvr::math::test::nan;
 
 void expectVector(const Vector3DBase& v, double x, double y, double z)
 {

@@ -22,6 +22,7 @@
 #include "support/Raises.h"
 #include "support/ParameterTestSupport.h"
 #include "support/PrefixTest.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace {
 using namespace kvr::base;
 using kvr::os::WindowsPath;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 const kvr::Iid caller(0, 4711);
 
 class MovableBase : public PathProvider {
@@ -381,16 +382,18 @@ TEST(PathParameter, MessagesExplainTheCodesOfEachClassAndValueListsAreRefused)
 
     for (std::int32_t code : {0, 1, 2, 1002})
         EXPECT_TRUE(testsupport::raises([&] { file->getEditValueValidationMessage(code, message, record); },
-                                        cat::MSG_InvalidArgument))
+                                        kvr::base::cat::MSG_InvalidArgument))
             << code;
     for (std::int32_t code : {0, 4, 1000, 1001})
         EXPECT_TRUE(testsupport::raises([&] { folder->getEditValueValidationMessage(code, message, record); },
-                                        cat::MSG_InvalidArgument))
+                                        kvr::base::cat::MSG_InvalidArgument))
             << code;
     const auto list = makeSmartPointer<Array>();
     list->addInt(u"one", 1, silent);
-    EXPECT_TRUE(testsupport::raises([&] { file->setValueList(list, caller); }, cat::MSG_FunctionNotImplemented));
-    EXPECT_TRUE(testsupport::raises([&] { folder->setValueList(list, caller); }, cat::MSG_FunctionNotImplemented));
+    EXPECT_TRUE(
+        testsupport::raises([&] { file->setValueList(list, caller); }, kvr::base::cat::MSG_FunctionNotImplemented));
+    EXPECT_TRUE(
+        testsupport::raises([&] { folder->setValueList(list, caller); }, kvr::base::cat::MSG_FunctionNotImplemented));
     EXPECT_FALSE(file->hasValueList());
 
     EXPECT_EQ(file->getTypeInfo().get(0).getType(), ValueTypeIds::WString);

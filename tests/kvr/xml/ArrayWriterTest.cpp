@@ -11,6 +11,7 @@
 #include "support/DependencyDocument.h"
 #include "support/XmlTestSupport.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 using base::Array;
 
-const Iid silent = Iid::silent();
+using kvr::test::silent;
 
 std::string written(const SmartPointer<Array>& array, Vrm* version = nullptr)
 {

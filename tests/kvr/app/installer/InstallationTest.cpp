@@ -82,7 +82,7 @@ Script plainScript()
     return script;
 }
 
-QString text(const char16_t* text) { return QString::fromStdU16String(text); }
+QString qtText(const char16_t* text) { return QString::fromStdU16String(text); }
 
 class Installation : public InstallerFixture {
 protected:
@@ -296,7 +296,7 @@ TEST_F(Installation, TheWindowTitleTakesTheCommandLineCaptionFirst)
         script.caption = c.script;
         buildInstaller(script, payload());
         auto wizard = makeWizard(c.commandLine);
-        EXPECT_EQ(wizard->windowTitle(), text(c.title));
+        EXPECT_EQ(wizard->windowTitle(), qtText(c.title));
         // Without agreement the wizard starts on the directory page.
         EXPECT_EQ(wizard->currentId(), InstallationWizard::DirectoryPageId);
         EXPECT_FALSE(wizard->agreementPage());

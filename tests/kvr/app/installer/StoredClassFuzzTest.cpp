@@ -25,6 +25,7 @@
 #include "kvr/mch/cmm/transitions/ArrayTransitions.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ const Iid& silent()
     return id;
 }
 
-std::string utf8(const std::u16string& text) { return StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 // The class UIDs of every transition table the installer registers, with the versions
 // of their transitions.

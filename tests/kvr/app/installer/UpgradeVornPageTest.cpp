@@ -26,7 +26,7 @@ using namespace kvr::app::installer;
 using kvr::test::ModalAnswers;
 using Row = UpgradeVornPage::UpgradeVornListViewItem;
 
-std::string text(const QString& text) { return text.toStdString(); }
+std::string stdText(const QString& text) { return text.toStdString(); }
 
 // The page in a wizard, with a page after it so that Next exists.
 struct PageHost {
@@ -113,11 +113,11 @@ TEST_F(UpgradePageTest, ARowPerStateAndTheNewestFileSelected)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.row);
         if (c.version) {
-            EXPECT_EQ(text(c.row->text(0)), c.version);
+            EXPECT_EQ(stdText(c.row->text(0)), c.version);
         }
-        EXPECT_EQ(text(c.row->text(1)), c.file);
-        EXPECT_EQ(text(c.row->text(2)), c.date);
-        EXPECT_EQ(text(c.row->text(3)), c.serial);
+        EXPECT_EQ(stdText(c.row->text(1)), c.file);
+        EXPECT_EQ(stdText(c.row->text(2)), c.date);
+        EXPECT_EQ(stdText(c.row->text(3)), c.serial);
         EXPECT_EQ(utf8(c.row->getToolTipText(4)), c.stateText);
         EXPECT_FALSE(c.row->icon(4).isNull());
         EXPECT_EQ(c.row->getToolTipText(1), c.row->getEntry().settingsFile.getText());
@@ -125,7 +125,7 @@ TEST_F(UpgradePageTest, ARowPerStateAndTheNewestFileSelected)
         EXPECT_EQ(c.row->getEntry().listItem, c.row);
     }
     // Newest version first, and the newest file selected.
-    EXPECT_EQ(text(host.row(0)->text(0)), "1.6.3");
+    EXPECT_EQ(stdText(host.row(0)->text(0)), "1.6.3");
     EXPECT_EQ(host.page->selectedEntry(), &host.rowOf(Usable)->getEntry());
     EXPECT_TRUE(host.page->isComplete());
     EXPECT_TRUE(host.nextEnabled());
@@ -254,7 +254,8 @@ protected:
                 EXPECT_TRUE(kvr::test::saveScreenshot(window, screenshot));
             }
             auto* box = qobject_cast<kvr::ui::qt::base::LogMessageBox*>(&window);
-            shown.push_back({text(window.windowTitle()), box ? text(box->getLabel()->getTextLabel()->text()) : ""});
+            shown.push_back(
+                {stdText(window.windowTitle()), box ? stdText(box->getLabel()->getTextLabel()->text()) : ""});
             if (auto* pushButton = window.findChild<QAbstractButton*>(button))
                 pushButton->click();
             else

@@ -10,6 +10,7 @@
 
 #include "support/ParameterTestSupport.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ using kvr::test::TextParameter;
 using testsupport::raisedBy;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid nobody = kvr::Iid::null();
+using kvr::test::silent;
+using kvr::test::nobody;
 
 SmartPointer<Parameter> text(const std::u16string& identifier, const std::u16string& defaultText, bool editable = true)
 {

@@ -12,6 +12,7 @@
 
 #include "support/CustomizableChangeLog.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ using kvr::test::CustomizableChangeLog;
 using testsupport::raises;
 using Lines = std::vector<std::string>;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid nobody = kvr::Iid::null();
+using kvr::test::silent;
+using kvr::test::nobody;
 
 SmartPointer<Customizable> makeCustomizable() { return SmartPointer<Customizable>(new Customizable); }
 

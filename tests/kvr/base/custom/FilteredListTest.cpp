@@ -5,6 +5,7 @@
 #include "kvr/base/data/Reference.h"
 
 #include "support/ParameterTestSupport.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace kvr::base;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 class Picks : public FilteredList {
 public:

@@ -18,6 +18,7 @@
 #include "kvr/base/data/WString.h"
 
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ using namespace kvr::base;
 using testsupport::raisedBy;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid nobody = kvr::Iid::null();
+using kvr::test::silent;
+using kvr::test::nobody;
 
 // Names the hook that a set reached.
 class Recording : public Structured {

@@ -8,6 +8,7 @@
 
 #include "support/ParameterTestSupport.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 using namespace kvr::base;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 // The length unit shown as `symbol`, with one decimal.
 SmartPointer<Unit> lengthUnit(const std::u16string& symbol)

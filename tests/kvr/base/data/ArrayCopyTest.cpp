@@ -3,6 +3,7 @@
 #include "kvr/base/data/Array.h"
 
 #include "kvr/base/stream/Writer.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace kvr::base;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 // { "a": 1, [1]: "two", "nested": { "n": 3 } }
 SmartPointer<Array> tree()

@@ -5,6 +5,7 @@
 #include "kvr/base/data/Array.h"
 #include "kvr/base/data/Values.h"
 #include "kvr/base/data/ValueTypeFactory.h"
+#include "support/Originators.h"
 
 #include <memory>
 
@@ -13,9 +14,9 @@ namespace {
 using namespace kvr::base;
 using namespace valuetest;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-SmartPointer<Array> arrayOf(std::initializer_list<std::shared_ptr<const ValueType>> values)
+SmartPointer<Array> valueArrayOf(std::initializer_list<std::shared_ptr<const ValueType>> values)
 {
     auto array = makeSmartPointer<Array>();
     for (const auto& value : values)
@@ -65,9 +66,9 @@ TEST(ArrayForm, WithoutForceOnlyOneElementOfTheOwnTypeIsAccepted)
     for (const auto& value : values) {
         SCOPED_TRACE(typeName(value->getType()));
         const SmartPointer<Array> wrongShapes[] = {
-            arrayOf({}),
-            arrayOf({value, value}),
-            arrayOf({value->getType() == ValueTypeIds::UInt ? val<Int>(1) : val<UInt>(1u)}),
+            valueArrayOf({}),
+            valueArrayOf({value, value}),
+            valueArrayOf({value->getType() == ValueTypeIds::UInt ? val<Int>(1) : val<UInt>(1u)}),
         };
         for (const SmartPointer<Array>& array : wrongShapes) {
             std::unique_ptr<ValueType> target = value->duplicate();
@@ -83,44 +84,44 @@ TEST(ArrayForm, WithForceTheArrayConvertsElementZero)
 {
     // An empty array resets the value, quantity id included.
     Char c('x');
-    c.fromArray(arrayOf({}), true);
+    c.fromArray(valueArrayOf({}), true);
     EXPECT_EQ(c.getValue(), ' ');
     Double d(1.5, 4);
-    d.fromArray(arrayOf({}), true);
+    d.fromArray(valueArrayOf({}), true);
     EXPECT_EQ(d.getValue(), 0.0);
     EXPECT_EQ(d.getQuantityId(), 0);
     String s("text");
-    s.fromArray(arrayOf({}), true);
+    s.fromArray(valueArrayOf({}), true);
     EXPECT_EQ(s.getText(), "");
 
     // Another type is converted by the array's own rules; element 0 of several.
     Bool b(false);
-    expectRaised(raisedBy([&] { b.fromArray(arrayOf({val<Int>(1)}), false); }), cat::MSG_CanNotConvert, "FNC_fromArray",
-                 "CLS_Bool");
-    b.fromArray(arrayOf({val<Int>(1)}), true);
+    expectRaised(raisedBy([&] { b.fromArray(valueArrayOf({val<Int>(1)}), false); }), cat::MSG_CanNotConvert,
+                 "FNC_fromArray", "CLS_Bool");
+    b.fromArray(valueArrayOf({val<Int>(1)}), true);
     EXPECT_TRUE(b.getValue());
     Int i;
-    i.fromArray(arrayOf({val<Double>(3.0, 9), val<Int>(5)}), true);
+    i.fromArray(valueArrayOf({val<Double>(3.0, 9), val<Int>(5)}), true);
     EXPECT_EQ(i.getValue(), 3);
     EXPECT_EQ(i.getQuantityId(), 9);
     WString w;
-    w.fromArray(arrayOf({val<Int>(5), val<Int>(6)}), true);
+    w.fromArray(valueArrayOf({val<Int>(5), val<Int>(6)}), true);
     EXPECT_EQ(w.getText(), u"5");
     Nil nil;
-    nil.fromArray(arrayOf({val<Int>(5)}), true);
-    expectRaised(raisedBy([&] { nil.fromArray(arrayOf({val<Int>(5)}), false); }), cat::MSG_CanNotConvert,
+    nil.fromArray(valueArrayOf({val<Int>(5)}), true);
+    expectRaised(raisedBy([&] { nil.fromArray(valueArrayOf({val<Int>(5)}), false); }), cat::MSG_CanNotConvert,
                  "FNC_fromArray", "CLS_Nil");
 }
 
 TEST(ArrayValue, ReadsElementZeroOfTheRightShapeOrForced)
 {
-    ArrayValue one(arrayOf({val<Int>(5)}));
+    ArrayValue one(valueArrayOf({val<Int>(5)}));
     EXPECT_EQ(one.toInt(false), 5);
     EXPECT_EQ(one.toString(), "5");
     expectRaised(raisedBy([&] { one.toDouble(false); }), cat::MSG_CanNotConvert, "FNC_toDouble", "CLS_ArrayValue");
     EXPECT_EQ(one.toDouble(true), 5.0);
 
-    ArrayValue two(arrayOf({val<Int>(5), val<Int>(6)}));
+    ArrayValue two(valueArrayOf({val<Int>(5), val<Int>(6)}));
     expectRaised(raisedBy([&] { two.toInt(false); }), cat::MSG_CanNotConvert, "FNC_toInt", "CLS_ArrayValue");
     EXPECT_EQ(two.toInt(true), 5);
     EXPECT_EQ(two.toWString(), u"5");
@@ -158,7 +159,7 @@ TEST(ArrayValue, WritingAScalarOrTextReplacesTheWholeArray)
 
 TEST(ArrayValue, ShallowCopiesShareTheArrayDeepCopiesDoNot)
 {
-    auto nested = arrayOf({val<Int>(1)});
+    auto nested = valueArrayOf({val<Int>(1)});
     auto array = makeSmartPointer<Array>();
     array->addElement(std::make_unique<ArrayValue>(nested), u"nested", silent);
     ArrayValue value(array);
@@ -220,9 +221,8 @@ TEST(ArrayValue, ComparesWholeArraysPositionByPosition)
 
     // nested arrays recursively
     ArrayValue outer1, outer2;
-    outer1.getArray()->addElement(std::make_unique<ArrayValue>(arrayOf({val<Int>(1)})), u"n", silent);
-    outer2.getArray()->addElement(std::make_unique<ArrayValue>(arrayOf({val<Int>(1), val<Int>(2)})), u"n",
-                                   silent);
+    outer1.getArray()->addElement(std::make_unique<ArrayValue>(valueArrayOf({val<Int>(1)})), u"n", silent);
+    outer2.getArray()->addElement(std::make_unique<ArrayValue>(valueArrayOf({val<Int>(1), val<Int>(2)})), u"n", silent);
     EXPECT_EQ(outer1.compare(outer2), -21);
     EXPECT_EQ(outer1.compareAny(Int(1)), 1);
 }
@@ -268,7 +268,7 @@ TEST(ValueTypeFactory, ArraysMadeEmptyOrFromAValueWithItsQuantity)
     // An array source: a number forced from it takes element 0 and its quantity (without
     // force only an Int element is accepted); an Array target shares
     // the source's array, whose quantity stays as it was.
-    const ArrayValue source(arrayOf({val<Double>(2.0, 3)}));
+    const ArrayValue source(valueArrayOf({val<Double>(2.0, 3)}));
     const std::unique_ptr<ValueType> number = ValueTypeFactory::make(ValueTypeIds::Int, source, true);
     EXPECT_EQ(number->toInt(false), 2);
     EXPECT_EQ(number->getQuantityId(), 3);

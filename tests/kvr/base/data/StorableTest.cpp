@@ -10,13 +10,14 @@
 #include "kvr/base/data/Storable.h"
 #include "kvr/base/data/StorableValue.h"
 #include "kvr/base/data/ValueTypeFactory.h"
+#include "support/Originators.h"
 
 namespace {
 
 using namespace kvr::base;
 using namespace valuetest;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 // A stored class of a module of its own, with a nested member array.
 constexpr std::int32_t testModule = 150;

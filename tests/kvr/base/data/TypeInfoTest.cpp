@@ -12,14 +12,14 @@ namespace {
 
 using kvr::base::TypeInfo;
 
-constexpr std::int32_t storable = 161;
-constexpr std::int32_t doubleType = 121;
+constexpr std::int32_t storableTypeId = 161;
+constexpr std::int32_t doubleTypeId = 121;
 constexpr std::int32_t arrayType = 151;
 
 TEST(TypeInfo, ConstructorsFillTheirFieldsOnly)
 {
-    constexpr TypeInfo quantified(doubleType, 1);
-    EXPECT_EQ(quantified.getType(), doubleType);
+    constexpr TypeInfo quantified(doubleTypeId, 1);
+    EXPECT_EQ(quantified.getType(), doubleTypeId);
     EXPECT_EQ(quantified.getQuantityId(), 1);
     EXPECT_EQ(quantified.getUid(), 0u);
 
@@ -37,13 +37,13 @@ TEST(TypeInfo, EqualityComparesAllFieldsAndNeverMatchesAStorableOfUnknownClass)
         bool equal;
     };
     const Case cases[] = {
-        {TypeInfo(doubleType, 1), TypeInfo(doubleType, 1), true},
-        {TypeInfo(doubleType, 1), TypeInfo(doubleType, 9), false},
-        {TypeInfo(doubleType), TypeInfo(101), false},
+        {TypeInfo(doubleTypeId, 1), TypeInfo(doubleTypeId, 1), true},
+        {TypeInfo(doubleTypeId, 1), TypeInfo(doubleTypeId, 9), false},
+        {TypeInfo(doubleTypeId), TypeInfo(101), false},
         {TypeInfo::forClass(0x20030, arrayType), TypeInfo::forClass(0x20031, arrayType), false},
-        {TypeInfo::forClass(0x20030, storable), TypeInfo::forClass(0x20030, storable), true},
-        {TypeInfo(storable), TypeInfo(storable), false},
-        {TypeInfo(storable), TypeInfo::forClass(0x20030, storable), false},
+        {TypeInfo::forClass(0x20030, storableTypeId), TypeInfo::forClass(0x20030, storableTypeId), true},
+        {TypeInfo(storableTypeId), TypeInfo(storableTypeId), false},
+        {TypeInfo(storableTypeId), TypeInfo::forClass(0x20030, storableTypeId), false},
         {TypeInfo(arrayType), TypeInfo(arrayType), true},
     };
     for (const Case& c : cases) {
@@ -52,13 +52,13 @@ TEST(TypeInfo, EqualityComparesAllFieldsAndNeverMatchesAStorableOfUnknownClass)
         EXPECT_EQ(c.b == c.a, c.equal);
         EXPECT_EQ(c.a != c.b, !c.equal);
     }
-    const TypeInfo unknown(storable);
+    const TypeInfo unknown(storableTypeId);
     EXPECT_FALSE(unknown == unknown);
 }
 
 TEST(TypeInfo, TheStoredFormHoldsThreeNamedElementsAndReadsBack)
 {
-    for (const TypeInfo& info : {TypeInfo(doubleType, 0xFFFF), TypeInfo::forClass(0x20030, storable),
+    for (const TypeInfo& info : {TypeInfo(doubleTypeId, 0xFFFF), TypeInfo::forClass(0x20030, storableTypeId),
                                  TypeInfo::forClass(0xFFFFFFFFu, arrayType)}) {
         kvr::base::SmartPointer<kvr::base::Array> array(new kvr::base::Array);
         kvr::test::ArrayChangeRecorder changes;
@@ -79,7 +79,7 @@ TEST(TypeInfo, TheStoredFormHoldsThreeNamedElementsAndReadsBack)
         EXPECT_EQ(read.getUid(), info.getUid());
     }
     kvr::base::Array incomplete;
-    incomplete.addInt(u"type", doubleType, kvr::Iid::silent());
+    incomplete.addInt(u"type", doubleTypeId, kvr::Iid::silent());
     EXPECT_TRUE(testsupport::raises([&] { TypeInfo::fromArray(incomplete); }, kvr::base::cat::MSG_ItemNotFound));
 }
 

@@ -8,6 +8,7 @@
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
 #include "support/Raises.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
 using testsupport::raises;
 
-const std::u16string marker(1, kvr::developerTextMarker);
+using kvr::test::marker;
 
 DoubleParameter make(const SmartPointer<Unit>& unit, double minimum = DoubleParameter::lowest,
                      double maximum = DoubleParameter::highest, char16_t separator = u'.')
@@ -28,10 +29,7 @@ DoubleParameter make(const SmartPointer<Unit>& unit, double minimum = DoublePara
     return DoubleParameter(u"d", u"D", true, true, u"", u"", u"", unit, 0.0, minimum, maximum, {}, separator);
 }
 
-SmartPointer<Unit> centimetre()
-{
-    return kvr::test::unitWithFactor(1, 0.01);
-}
+using kvr::test::centimetre;
 
 TEST(DoubleParameter, TextsAreReadLenientlyAndCheckedWithATolerance)
 {

@@ -14,6 +14,7 @@
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
 #include "support/Raises.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
 using testsupport::raises;
 
-const std::u16string marker(1, kvr::developerTextMarker);
+using kvr::test::marker;
 
 template <class P>
 P make(const SmartPointer<Unit>& unit = {}, std::int32_t format = IntegerNumberParameter::Decimal,
@@ -36,10 +37,7 @@ P make(const SmartPointer<Unit>& unit = {}, std::int32_t format = IntegerNumberP
 }
 
 // Millimetres are the default unit of lengths; centimetres are shown.
-SmartPointer<Unit> centimetre()
-{
-    return kvr::test::unitWithFactor(1, 0.01);
-}
+using kvr::test::centimetre;
 
 TEST(IntegerParameter, DecimalTextsAreReadIntoCodes)
 {

@@ -11,6 +11,7 @@
 #include "support/ArrayTestSupport.h"
 #include "support/ParameterTestSupport.h"
 #include "support/Raises.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using kvr::test::ChangeEventRecorder;
 using kvr::test::silent;
 using testsupport::raises;
 
-const std::u16string marker(1, kvr::developerTextMarker);
+using kvr::test::marker;
 
 IntParameter intParameter(const SmartPointer<Unit>& unit, std::int32_t defaultValue = 0)
 {

@@ -9,6 +9,7 @@
 #include "kvr/base/Messages.h"
 
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace kvr::base;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 SmartPointer<Array> arrayNamed(std::initializer_list<std::u16string> ids)
 {

@@ -6,6 +6,7 @@
 #include "kvr/base/custom/Structured.h"
 
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 using namespace kvr::base;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 TEST(TranslationTable, CopiesKeepTheirClass)
 {

@@ -13,6 +13,7 @@
 #include "support/ArrayChangeRecorder.h"
 #include "support/ParameterTestSupport.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ using namespace kvr::base;
 using kvr::test::ChangeEventRecorder;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid caller(0, 4711);
+using kvr::test::silent;
+using kvr::test::caller;
 
 struct Both {
     explicit Both(std::int32_t rule = CharacterCaseProperty::KeepCase, char defaultCharacter = 'x')

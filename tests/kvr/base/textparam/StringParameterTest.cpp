@@ -14,6 +14,7 @@
 #include "support/ArrayChangeRecorder.h"
 #include "support/ParameterTestSupport.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ using namespace kvr::base;
 using kvr::test::ChangeEventRecorder;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
-const kvr::Iid caller(0, 4711);
+using kvr::test::silent;
+using kvr::test::caller;
 
 WStringParameter wideParameter(const std::u16string& defaultText, std::uint32_t limit,
                                std::int32_t characterCase = CharacterCaseProperty::KeepCase)

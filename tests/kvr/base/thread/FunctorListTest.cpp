@@ -18,32 +18,32 @@ namespace {
 
 using namespace kvr::base;
 
-struct Event {
+struct FunctorEvent {
     std::vector<std::string> calls;
 };
 
-using Listener = Functor1Base<bool, Event&>;
-using List = FunctorList1<Listener>;
+using FunctorListener = Functor1Base<bool, FunctorEvent&>;
+using List = FunctorList1<FunctorListener>;
 
 class Recorder {
 public:
     explicit Recorder(std::string name, bool answer = true) : name_(std::move(name)), answer_(answer) {}
-    bool onEvent(Event& event)
+    bool onEvent(FunctorEvent& event)
     {
         event.calls.push_back(name_);
         return answer_;
     }
-    bool other(Event& event)
+    bool other(FunctorEvent& event)
     {
         event.calls.push_back(name_ + "-other");
         return true;
     }
-    bool raiseFramework(Event& event)
+    bool raiseFramework(FunctorEvent& event)
     {
         event.calls.push_back(name_);
         throw kvr::Exception(kvr::LogTextBase(&cat::MSG_Unknown), KVR_SITE(cat::FNC_execute, cat::CLS_FunctorList1));
     }
-    bool raiseStandard(Event& event)
+    bool raiseStandard(FunctorEvent& event)
     {
         event.calls.push_back(name_);
         throw std::runtime_error("listener failed");
@@ -57,14 +57,14 @@ private:
     bool answer_;
 };
 
-std::unique_ptr<Listener> listen(Recorder& target, bool (Recorder::*member)(Event&) = &Recorder::onEvent)
+std::unique_ptr<FunctorListener> listen(Recorder& target, bool (Recorder::*member)(FunctorEvent&) = &Recorder::onEvent)
 {
-    return std::make_unique<Functor1<Recorder, bool, Event&>>(&target, member);
+    return std::make_unique<Functor1<Recorder, bool, FunctorEvent&>>(&target, member);
 }
 
 std::vector<std::string> deliver(List& list)
 {
-    Event event;
+    FunctorEvent event;
     list.execute(event);
     return event.calls;
 }
@@ -74,16 +74,16 @@ using Calls = std::vector<std::string>;
 TEST(Functor, EqualityNeedsTheSameTargetAndMemberFunction)
 {
     Recorder a("a"), b("b");
-    Functor1<Recorder, bool, Event&> aOn(&a, &Recorder::onEvent);
-    Functor1<Recorder, bool, Event&> aOnAgain(&a, &Recorder::onEvent);
-    Functor1<Recorder, bool, Event&> bOn(&b, &Recorder::onEvent);
-    Functor1<Recorder, bool, Event&> aOther(&a, &Recorder::other);
-    Functor1<Recorder, bool, Event&> noTarget(nullptr, &Recorder::onEvent);
-    Functor1<Recorder, bool, Event&> noTargetAgain(nullptr, &Recorder::onEvent);
+    Functor1<Recorder, bool, FunctorEvent&> aOn(&a, &Recorder::onEvent);
+    Functor1<Recorder, bool, FunctorEvent&> aOnAgain(&a, &Recorder::onEvent);
+    Functor1<Recorder, bool, FunctorEvent&> bOn(&b, &Recorder::onEvent);
+    Functor1<Recorder, bool, FunctorEvent&> aOther(&a, &Recorder::other);
+    Functor1<Recorder, bool, FunctorEvent&> noTarget(nullptr, &Recorder::onEvent);
+    Functor1<Recorder, bool, FunctorEvent&> noTargetAgain(nullptr, &Recorder::onEvent);
 
     struct Case {
-        const Listener& left;
-        const Listener& right;
+        const FunctorListener& left;
+        const FunctorListener& right;
         bool equal;
     };
     const Case cases[] = {
@@ -101,8 +101,8 @@ TEST(Functor, EqualityNeedsTheSameTargetAndMemberFunction)
 TEST(Functor, InvalidFunctorsAreNeverCalled)
 {
     Recorder target("t", false);
-    Functor1<Recorder, bool, Event&> one(&target, &Recorder::onEvent);
-    Event event;
+    Functor1<Recorder, bool, FunctorEvent&> one(&target, &Recorder::onEvent);
+    FunctorEvent event;
     EXPECT_TRUE(one.isValid());
     EXPECT_FALSE(one.executeSafely(event)); // the member function's own answer
     EXPECT_TRUE(one.callIfValid(event));    // called, whatever it answered
@@ -152,7 +152,7 @@ TEST(Functor, WrapperRunsAndAnswersForItsFunctor)
 class PureTarget : public WeakPureBody {
 public:
     ~PureTarget() override { cutLink(); }
-    bool onEvent(Event& event)
+    bool onEvent(FunctorEvent& event)
     {
         event.calls.push_back("pure");
         if (entered)
@@ -171,14 +171,14 @@ public:
 TEST(Functor, WeakPureFunctorStopsAtACutLinkAndHoldsTheTargetDuringACall)
 {
     auto* target = new PureTarget;
-    WeakPureFunctor1<PureTarget, bool, Event&> functor(target, &PureTarget::onEvent);
+    WeakPureFunctor1<PureTarget, bool, FunctorEvent&> functor(target, &PureTarget::onEvent);
     EXPECT_EQ(functor.getTarget(), target);
 
     std::latch entered(1), release(1);
     target->entered = &entered;
     target->release = &release;
     std::atomic<bool> destroyed = false;
-    Event event;
+    FunctorEvent event;
     std::thread caller([&] { EXPECT_TRUE(functor.executeIfValid(event)); });
     entered.wait();
     std::thread destroyer([&] {
@@ -221,7 +221,7 @@ TEST(FunctorList, DropsAListenerThatLostItsTargetAtTheNextDelivery)
 {
     Recorder first("first"), second("second");
     List list(false);
-    auto functor = std::make_unique<Functor1<Recorder, bool, Event&>>(&first, &Recorder::onEvent);
+    auto functor = std::make_unique<Functor1<Recorder, bool, FunctorEvent&>>(&first, &Recorder::onEvent);
     auto* firstFunctor = functor.get();
     list.add_W(std::move(functor));
     list.add_W(listen(second));
@@ -244,7 +244,7 @@ TEST(FunctorList, AFrameworkExceptionIsSwallowedAnyOtherEndsTheDelivery)
     List ended(false);
     ended.add_W(listen(standard, &Recorder::raiseStandard));
     ended.add_W(listen(after));
-    Event event;
+    FunctorEvent event;
     EXPECT_THROW(ended.execute(event), std::runtime_error);
     EXPECT_EQ(event.calls, Calls{"standard"});
     // The mutex was released on the way out.
@@ -297,7 +297,7 @@ TEST(FunctorList, DuplicatesAreRefusedOnlyByACheckingList)
 class SelfRemover {
 public:
     explicit SelfRemover(List& list) : list_(list) {}
-    bool onEvent(Event& event)
+    bool onEvent(FunctorEvent& event)
     {
         event.calls.push_back("remover");
         if (removeSelf)
@@ -308,7 +308,7 @@ public:
         }
         return true;
     }
-    bool addLate(Event& event)
+    bool addLate(FunctorEvent& event)
     {
         event.calls.push_back("adder");
         if (late) {
@@ -326,10 +326,10 @@ private:
 };
 
 // Reads its own state after its call: freeing it while it runs is a use after free.
-class ProbeFunctor : public Functor1<SelfRemover, bool, Event&> {
+class ProbeFunctor : public Functor1<SelfRemover, bool, FunctorEvent&> {
 public:
     using MemberFunctor::MemberFunctor;
-    bool executeIfValid(Event& event) override
+    bool executeIfValid(FunctorEvent& event) override
     {
         const bool called = MemberFunctor::executeIfValid(event);
         completedCalls_ += called ? 1 : 0;
@@ -371,7 +371,7 @@ TEST(FunctorList, AListenerAddedDuringADeliveryIsCalledInTheSameDelivery)
     List list(false);
     SelfRemover adder(list);
     adder.late = &late;
-    list.add_W(std::make_unique<Functor1<SelfRemover, bool, Event&>>(&adder, &SelfRemover::addLate));
+    list.add_W(std::make_unique<Functor1<SelfRemover, bool, FunctorEvent&>>(&adder, &SelfRemover::addLate));
     EXPECT_EQ(deliver(list), (Calls{"adder", "late"}));
     EXPECT_EQ(deliver(list), (Calls{"adder", "late"}));
 }
@@ -382,7 +382,7 @@ TEST(FunctorList, AWeakPureListenerDestroyedDuringItsOwnCallIsDroppedAfterwards)
     List list(false);
     auto* target = new PureTarget;
     target->destroySelf = true;
-    list.add_W(std::make_unique<WeakPureFunctor1<PureTarget, bool, Event&>>(target, &PureTarget::onEvent));
+    list.add_W(std::make_unique<WeakPureFunctor1<PureTarget, bool, FunctorEvent&>>(target, &PureTarget::onEvent));
     list.add_W(listen(after));
     EXPECT_EQ(deliver(list), (Calls{"pure", "after"}));
     EXPECT_EQ(deliver(list), Calls{"after"});

@@ -1,6 +1,7 @@
 #include "kvr/base/unit/UnitTable.h"
 
 #include "kvr/Translation.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@ namespace {
 
 using namespace kvr::base;
 
-std::u16string M(std::u16string_view text = {})
-{
-    return u'\uE000' + std::u16string(text);
-}
+using kvr::test::M;
 
 TEST(UnitTable, EveryQuantityHasItsTableAndUnknownIdsHaveNone)
 {

@@ -4,6 +4,7 @@
 #include "kvr/base/Messages.h"
 
 #include "support/Raises.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ using namespace kvr::base;
 using testsupport::raisedBy;
 using testsupport::raisedMessageId;
 
-std::u16string M(std::u16string_view text = {})
-{
-    return u'\uE000' + std::u16string(text);
-}
+using kvr::test::M;
 
 TEST(Quantity, NamesOfTheFourteenIdsAndNothingBeyond)
 {

@@ -22,7 +22,7 @@ namespace {
 using namespace kvr::base;
 using kvr::Vrm;
 using testsupport::raisedMessageId;
-using Kind = VersionTransitionKind;
+using TransitionKind = VersionTransitionKind;
 
 constexpr std::int32_t T = 0x7C0001;
 bool controllerSeen = false;
@@ -33,7 +33,8 @@ void addMark(VersionTransitionContext& context)
     context.getArray()->addBool(u"converted", true, kvr::Iid::silent());
 }
 
-std::vector<VersionTransition> table = {{Kind::Birth, T, {1, 5, 0, 30}, 1}, {Kind::Transition, T, {1, 6, 0, 5}, 1, addMark}};
+std::vector<VersionTransition> table = {{TransitionKind::Birth, T, {1, 5, 0, 30}, 1},
+                                        {TransitionKind::Transition, T, {1, 6, 0, 5}, 1, addMark}};
 
 const VersionTransitionRegistry& registry()
 {

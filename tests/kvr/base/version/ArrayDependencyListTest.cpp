@@ -14,7 +14,7 @@
 namespace {
 
 using namespace kvr::base;
-using Kind = ArrayDependencyItemType;
+using ItemKind = ArrayDependencyItemType;
 
 std::vector<std::pair<std::uint32_t, std::int32_t>> containersOf(const StaticDependencyItem& item)
 {
@@ -31,16 +31,16 @@ TEST(ArrayDependencyList, ReferencesBeforeTheArrayAreKept)
     list->addDependency(1, 2, 7);
     list->addDependency(1, 4, 7);
     ASSERT_NE(list->findItem(7), nullptr);
-    EXPECT_EQ(list->findItem(7)->getKind(), Kind::None);
+    EXPECT_EQ(list->findItem(7)->getKind(), ItemKind::None);
     EXPECT_FALSE(list->findItem(7)->getArray());
     EXPECT_EQ(list->findItem(1)->getPendingCount(), 3);
     EXPECT_EQ(list->findItem(3)->getPendingCount(), 1);
 
     SmartPointer<Array> array(new Array);
-    list->registerStaticItem(7, Kind::Array, array, 0, 1);
+    list->registerStaticItem(7, ItemKind::Array, array, 0, 1);
     const StaticDependencyItem& item = list->getStaticItem(7);
     EXPECT_EQ(&item, list->findItem(7));
-    EXPECT_EQ(item.getKind(), Kind::Array);
+    EXPECT_EQ(item.getKind(), ItemKind::Array);
     EXPECT_EQ(item.getArray(), array);
     EXPECT_EQ(item.getOwnerKey(), 1u);
     EXPECT_EQ(containersOf(item), (std::vector<std::pair<std::uint32_t, std::int32_t>>{{1, 4}, {1, 2}, {1, 4}, {3, 0}}));
@@ -54,9 +54,9 @@ TEST(ArrayDependencyList, ObjectAddressesEnterTheirTables)
     SmartPointer<Array> plain(new Array);
     SmartPointer<Array> settings(new Array);
     SmartPointer<Array> stored(new Array);
-    list->registerStaticItem(1, Kind::Array, plain, 0, 0);
-    list->registerStaticItem(2, Kind::Customizable, settings, 0x2002f, 1);
-    list->registerStaticItem(3, Kind::Storable, stored, 0x20012, 1);
+    list->registerStaticItem(1, ItemKind::Array, plain, 0, 0);
+    list->registerStaticItem(2, ItemKind::Customizable, settings, 0x2002f, 1);
+    list->registerStaticItem(3, ItemKind::Storable, stored, 0x20012, 1);
 
     EXPECT_EQ(settings->getTypeUid(), 0x2002fu);
     EXPECT_EQ(stored->getTypeUid(), 0x20012u);
@@ -69,7 +69,7 @@ TEST(ArrayDependencyList, ObjectAddressesEnterTheirTables)
 
     // Registered again: the entry is emptied, the item takes the new array.
     SmartPointer<Array> again(new Array);
-    list->registerStaticItem(2, Kind::Customizable, again, 0x2002f, 1);
+    list->registerStaticItem(2, ItemKind::Customizable, again, 0x2002f, 1);
     EXPECT_EQ(list->getStaticItem(2).getArray(), again);
     EXPECT_EQ(list->getCustomizables().size(), 1u);
     EXPECT_EQ(plain->getTypeUid(), 0u);
@@ -80,9 +80,9 @@ TEST(ArrayDependencyList, TheItemOfAnArrayIsTheFirstByKey)
     SmartPointer<ArrayDependencyList> list(new ArrayDependencyList);
     SmartPointer<Array> shared(new Array);
     SmartPointer<Array> own(new Array);
-    list->registerStaticItem(9, Kind::Array, shared, 0, 0);
-    list->registerStaticItem(4, Kind::Array, shared, 0, 0);
-    list->registerStaticItem(6, Kind::Array, own, 0, 0);
+    list->registerStaticItem(9, ItemKind::Array, shared, 0, 0);
+    list->registerStaticItem(4, ItemKind::Array, shared, 0, 0);
+    list->registerStaticItem(6, ItemKind::Array, own, 0, 0);
     EXPECT_EQ(list->findDynamicItemByArray(shared.get()), nullptr);
 
     DynamicDependencyItem& late = list->getOrCreateDynamicItem(9);

@@ -37,6 +37,7 @@
 #include "kvr/base/textparam/WStringParameter.h"
 
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ namespace {
 using namespace kvr::base;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 TEST(BaseModule, TheCatalogueMakesItsClassesAndRefusesEveryOtherUid)
 {

@@ -11,15 +11,15 @@ namespace {
 
 using namespace kvr::base;
 using kvr::Vrm;
-using Kind = VersionTransitionKind;
+using TransitionKind = VersionTransitionKind;
 
 constexpr std::int32_t uid = 0x20010;
 
 TEST(BlockingRange, ValidRangeBlocksFromItsStartUpToItsEnd)
 {
     // A pre-release build lies before its finished release.
-    const VersionTransition from(Kind::Transition, uid, {1, 5, 1, 3}, 1);
-    const VersionTransition to(Kind::Rebirth, uid, {1, 6, 0}, 1);
+    const VersionTransition from(TransitionKind::Transition, uid, {1, 5, 1, 3}, 1);
+    const VersionTransition to(TransitionKind::Rebirth, uid, {1, 6, 0}, 1);
     const BlockingRange range(&from, &to);
     ASSERT_TRUE(range.isValid());
     EXPECT_EQ(range.toWString(), u"1.5.1-3<=vrm<1.6.0");
@@ -34,15 +34,15 @@ TEST(BlockingRange, ValidRangeBlocksFromItsStartUpToItsEnd)
 
 TEST(BlockingRange, InvalidRangeBlocksEveryVersion)
 {
-    const VersionTransition start(Kind::Transition, uid, {1, 3, 0, 50}, 1);
-    const VersionTransition end(Kind::Retransition, uid, {1, 3, 0, 170}, 1);
-    const VersionTransition otherType(Kind::Retransition, uid + 1, {1, 3, 0, 170}, 1);
-    const VersionTransition beyondLine(Kind::Retransition, uid, {1, 3, 0, 173}, 1);
-    const VersionTransition atNull(Kind::Birth, uid, {0, 0, 0}, 1);
-    const VersionTransition beforeFirstLine(Kind::Rebirth, uid, {0, 80, 0}, 1);
+    const VersionTransition start(TransitionKind::Transition, uid, {1, 3, 0, 50}, 1);
+    const VersionTransition end(TransitionKind::Retransition, uid, {1, 3, 0, 170}, 1);
+    const VersionTransition otherType(TransitionKind::Retransition, uid + 1, {1, 3, 0, 170}, 1);
+    const VersionTransition beyondLine(TransitionKind::Retransition, uid, {1, 3, 0, 173}, 1);
+    const VersionTransition atNull(TransitionKind::Birth, uid, {0, 0, 0}, 1);
+    const VersionTransition beforeFirstLine(TransitionKind::Rebirth, uid, {0, 80, 0}, 1);
     // From 1.3.0-40 to 1.4.0 would cross eleven global transition lines.
-    const VersionTransition oldBuild(Kind::Transition, uid, {1, 3, 0, 40}, 1);
-    const VersionTransition release(Kind::Rebirth, uid, {1, 4, 0}, 1);
+    const VersionTransition oldBuild(TransitionKind::Transition, uid, {1, 3, 0, 40}, 1);
+    const VersionTransition release(TransitionKind::Rebirth, uid, {1, 4, 0}, 1);
 
     ASSERT_TRUE(BlockingRange(&start, &end).isValid());
     const std::vector<std::pair<const char*, BlockingRange>> ranges{

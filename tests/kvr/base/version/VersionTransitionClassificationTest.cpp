@@ -15,12 +15,13 @@ namespace {
 using namespace kvr::base;
 using testsupport::raisedBy;
 using testsupport::raises;
-using Kind = VersionTransitionKind;
+using TransitionKind = VersionTransitionKind;
 
-const std::vector<Kind> tableOrder{
-    Kind::Birth,   Kind::Rebirth,   Kind::BirthRef,   Kind::Transition, Kind::Retransition,
-    Kind::TransitionRef, Kind::Limited, Kind::Relimited, Kind::LimitedRef, Kind::Read,
-    Kind::ReadRef, Kind::Write,     Kind::WriteRef,
+const std::vector<TransitionKind> tableOrder{
+    TransitionKind::Birth,        TransitionKind::Rebirth,       TransitionKind::BirthRef, TransitionKind::Transition,
+    TransitionKind::Retransition, TransitionKind::TransitionRef, TransitionKind::Limited,  TransitionKind::Relimited,
+    TransitionKind::LimitedRef,   TransitionKind::Read,          TransitionKind::ReadRef,  TransitionKind::Write,
+    TransitionKind::WriteRef,
 };
 
 // Rows: the current kind; columns: the previous kind, in table order, then whether
@@ -41,7 +42,7 @@ const std::vector<std::string> orderTable{
     "--y--y--y-y-y y", // WriteRef
 };
 
-void classify(Kind current, const kvr::Vrm& currentVrm, Kind previous, const kvr::Vrm& previousVrm)
+void classify(TransitionKind current, const kvr::Vrm& currentVrm, TransitionKind previous, const kvr::Vrm& previousVrm)
 {
     const VersionTransition previousRecord(previous, 0x20001, previousVrm, 1);
     const VersionTransition currentRecord(current, 0x20001, currentVrm, 1);
@@ -92,23 +93,24 @@ TEST(VersionTransitionClassification, CrossingAGlobalTransitionLine)
             }
         }
     }
-    EXPECT_NO_THROW(classify(Kind::Rebirth, {1, 3, 0, 43}, Kind::Birth, {1, 3, 0, 42}));
-    EXPECT_NO_THROW(classify(Kind::Retransition, {1, 3, 0, 45}, Kind::Transition, {1, 3, 0, 44}));
+    EXPECT_NO_THROW(classify(TransitionKind::Rebirth, {1, 3, 0, 43}, TransitionKind::Birth, {1, 3, 0, 42}));
+    EXPECT_NO_THROW(classify(TransitionKind::Retransition, {1, 3, 0, 45}, TransitionKind::Transition, {1, 3, 0, 44}));
     EXPECT_TRUE(raises(
         [] {
-            classify(Kind::Relimited, {1, 3, 0, 46}, Kind::Limited, {1, 3, 0, 45});
+            classify(TransitionKind::Relimited, {1, 3, 0, 46}, TransitionKind::Limited, {1, 3, 0, 45});
         },
         kvr::base::cat::MSG_TransitionAfterGlobalTransitionLine))
         << "a version on the line belongs to the segment after it";
-    EXPECT_NO_THROW(classify(Kind::Read, {1, 6, 0}, Kind::Birth, {0, 81, 0})) << "any number of lines";
+    EXPECT_NO_THROW(classify(TransitionKind::Read, {1, 6, 0}, TransitionKind::Birth, {0, 81, 0}))
+        << "any number of lines";
 }
 
 TEST(VersionTransitionClassification, TheFirstTransitionOfATypeMustBeABirth)
 {
-    for (const Kind kind : tableOrder) {
+    for (const TransitionKind kind : tableOrder) {
         const VersionTransition first(kind, 0x20001, {1, 3, 0, 50}, 1);
         const auto e = raisedBy([&] { VersionTransitionClassification::classify(first, nullptr); });
-        if (kind == Kind::Birth) {
+        if (kind == TransitionKind::Birth) {
             EXPECT_FALSE(e);
             continue;
         }
@@ -121,20 +123,20 @@ TEST(VersionTransitionClassification, TheFirstTransitionOfATypeMustBeABirth)
 
 TEST(VersionTransitionClassification, UnknownKindsHaveNoPermittedOrder)
 {
-    const auto unknown = static_cast<Kind>(13);
+    const auto unknown = static_cast<TransitionKind>(13);
     EXPECT_TRUE(raises(
         [&] {
-            classify(unknown, {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47});
+            classify(unknown, {1, 3, 0, 50}, TransitionKind::Birth, {1, 3, 0, 47});
         },
         kvr::base::cat::MSG_InvalidTransitionOrder));
     EXPECT_TRUE(raises(
         [&] {
-            classify(Kind::Transition, {1, 3, 0, 50}, unknown, {1, 3, 0, 47});
+            classify(TransitionKind::Transition, {1, 3, 0, 50}, unknown, {1, 3, 0, 47});
         },
         kvr::base::cat::MSG_InvalidTransitionOrder));
     EXPECT_TRUE(raises(
         [&] {
-            classify(static_cast<Kind>(-1), {1, 3, 0, 50}, Kind::Birth, {1, 3, 0, 47});
+            classify(static_cast<TransitionKind>(-1), {1, 3, 0, 50}, TransitionKind::Birth, {1, 3, 0, 47});
         },
         kvr::base::cat::MSG_InvalidTransitionOrder));
 }

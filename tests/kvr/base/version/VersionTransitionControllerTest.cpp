@@ -19,10 +19,10 @@ namespace {
 using namespace kvr::base;
 using kvr::Vrm;
 using testsupport::raisedBy;
-using Kind = VersionTransitionKind;
+using TransitionKind = VersionTransitionKind;
 
-constexpr std::int32_t A = 0x7E0001;
-constexpr std::int32_t B = 0x7E0002;
+constexpr std::int32_t controllerA = 0x7E0001;
+constexpr std::int32_t controllerB = 0x7E0002;
 constexpr std::int32_t X = 0x7E0003;
 
 // What the conversion functions did, as "uid@version#item".
@@ -53,15 +53,15 @@ void blocked(VersionTransitionContext&) { VersionTransitionRegistry::throwTransi
 
 // A: 1.3.0-181 (B), 1.3.0-224 and 1.4.0-5 interleave by key; X gains objects at run time.
 std::vector<VersionTransition> table = {
-    {Kind::Birth, A, {1, 3, 0, 100}, 1},
-    {Kind::Birth, B, {1, 3, 0, 100}, 2},
-    {Kind::Birth, X, {1, 3, 0, 100}, 3},
-    {Kind::Transition, B, {1, 3, 0, 181}, 1, record},
-    {Kind::Transition, X, {1, 3, 0, 181}, 2, record},
-    {Kind::Transition, A, {1, 3, 0, 224}, 1, recordAndAddX},
-    {Kind::Transition, X, {1, 3, 0, 224}, 2, record},
-    {Kind::Transition, X, {1, 4, 0, 2}, 1, record},
-    {Kind::Transition, A, {1, 4, 0, 5}, 1, record},
+    {TransitionKind::Birth, controllerA, {1, 3, 0, 100}, 1},
+    {TransitionKind::Birth, controllerB, {1, 3, 0, 100}, 2},
+    {TransitionKind::Birth, X, {1, 3, 0, 100}, 3},
+    {TransitionKind::Transition, controllerB, {1, 3, 0, 181}, 1, record},
+    {TransitionKind::Transition, X, {1, 3, 0, 181}, 2, record},
+    {TransitionKind::Transition, controllerA, {1, 3, 0, 224}, 1, recordAndAddX},
+    {TransitionKind::Transition, X, {1, 3, 0, 224}, 2, record},
+    {TransitionKind::Transition, X, {1, 4, 0, 2}, 1, record},
+    {TransitionKind::Transition, controllerA, {1, 4, 0, 5}, 1, record},
 };
 
 const VersionTransitionRegistry& registry()
@@ -87,7 +87,7 @@ TEST(VersionTransitionController, TransitionsRunInKeyOrderObjectByObject)
     // Item 99 is scheduled only when A's function adds it as an X object at 1.3.0-224:1;
     // it then gets X's transitions after that key (1.3.0-224:2, 1.4.0-2), not 1.3.0-181,
     // and only once although both A objects add it.
-    const auto items = makeItems({{7, A}, {3, A}, {5, B}, {99, 0}, {4, 0}});
+    const auto items = makeItems({{7, controllerA}, {3, controllerA}, {5, controllerB}, {99, 0}, {4, 0}});
     VersionTransitionController controller(registry());
     running = &controller;
     EXPECT_TRUE(controller.performTransitions(nullptr, items, {1, 3, 0, 150}, 0, {}, {}));
@@ -99,7 +99,7 @@ TEST(VersionTransitionController, TransitionsRunInKeyOrderObjectByObject)
 TEST(VersionTransitionController, NothingAtOrBelowTheSavedVersionRuns)
 {
     calls.clear();
-    const auto items = makeItems({{1, A}, {2, 0x7E0FFF}});
+    const auto items = makeItems({{1, controllerA}, {2, 0x7E0FFF}});
     VersionTransitionController controller(registry());
     running = &controller;
     EXPECT_TRUE(controller.performTransitions(nullptr, items, {1, 3, 0, 224}, 0, {}, {}));
@@ -128,13 +128,13 @@ TEST(VersionTransitionController, ImpossibleAndBlockedConversionsStopTheRun)
     constexpr std::int32_t P = 0x7D0001;
     constexpr std::int32_t Q = 0x7D0002;
     static std::vector<VersionTransition> own = {
-        {Kind::Birth, P, {1, 4, 0, 1}, 1},
-        {Kind::Transition, P, {1, 4, 0, 3}, 1, blocked},
-        {Kind::Retransition, P, {1, 4, 0, 4}, 1, impossibleRevoked},
-        {Kind::Transition, P, {1, 4, 0, 6}, 1, impossible},
-        {Kind::Birth, Q, {1, 4, 0, 1}, 2},
-        {Kind::Transition, Q, {1, 4, 0, 3}, 2, blocked},
-        {Kind::Retransition, Q, {1, 4, 0, 4}, 2, record},
+        {TransitionKind::Birth, P, {1, 4, 0, 1}, 1},
+        {TransitionKind::Transition, P, {1, 4, 0, 3}, 1, blocked},
+        {TransitionKind::Retransition, P, {1, 4, 0, 4}, 1, impossibleRevoked},
+        {TransitionKind::Transition, P, {1, 4, 0, 6}, 1, impossible},
+        {TransitionKind::Birth, Q, {1, 4, 0, 1}, 2},
+        {TransitionKind::Transition, Q, {1, 4, 0, 3}, 2, blocked},
+        {TransitionKind::Retransition, Q, {1, 4, 0, 4}, 2, record},
     };
     VersionTransitionRegistry own_registry;
     own_registry.registerTransitions(own.data(), static_cast<std::uint32_t>(own.size()));

@@ -17,10 +17,10 @@ using namespace kvr::base;
 using kvr::Vrm;
 using testsupport::raisedBy;
 using testsupport::raises;
-using Kind = VersionTransitionKind;
+using TransitionKind = VersionTransitionKind;
 
-constexpr std::int32_t A = 0x30001;
-constexpr std::int32_t B = 0x30002;
+constexpr std::int32_t lineA = 0x30001;
+constexpr std::int32_t lineB = 0x30002;
 constexpr std::int32_t C = 0x30003;
 constexpr std::int32_t D = 0x30004;
 
@@ -28,7 +28,7 @@ const Vrm lineVrm{1, 3, 6, 5};
 const Vrm refVrm{1, 4, 0, 85};
 
 struct Member {
-    Kind kind;
+    TransitionKind kind;
     std::int32_t uid;
     std::int32_t sub;
     Vrm vrm = lineVrm;
@@ -75,36 +75,57 @@ TEST(VersionTransitionLine, IntegrityRules)
     };
     const Vrm other{1, 3, 6, 6};
     const std::vector<Case> cases{
-        {"one Read", {{Kind::Read, A, 1}}, 0},
-        {"Reads of two types", {{Kind::Read, A, 1}, {Kind::Read, B, 2}}, 0},
-        {"Read and ReadRef", {{Kind::Read, A, 1}, {Kind::ReadRef, B, 2, lineVrm, {1, 3, 4}}}, 0},
-        {"a Write without base", {{Kind::Write, A, 1}}, 160},
-        {"a Read after a Write without base", {{Kind::Read, A, 1}, {Kind::Write, B, 2}}, 160},
-        {"Reads of two versions", {{Kind::Read, A, 1}, {Kind::Read, B, 2, other}}, 169},
-        {"limited line", {{Kind::Read, A, 1}, {Kind::Write, B, 2}, {Kind::Limited, C, 3}}, 0},
-        {"relimited line", {{Kind::Write, B, 1}, {Kind::Relimited, C, 2}}, 0},
-        {"base below the highest sub", {{Kind::Read, A, 1}, {Kind::Limited, C, 2}, {Kind::Write, B, 3}}, 172},
-        {"subs with a gap", {{Kind::Read, A, 1}, {Kind::Write, B, 2}, {Kind::Limited, C, 4}}, 157},
-        {"subs not from 1", {{Kind::Read, A, 2}, {Kind::Limited, C, 3}}, 157},
-        {"only a base", {{Kind::Limited, C, 1}}, 156},
-        {"one type twice", {{Kind::Read, A, 1}, {Kind::Write, A, 2}, {Kind::Limited, C, 3}}, 170},
-        {"the base's type as member", {{Kind::Read, C, 1}, {Kind::Limited, C, 2}}, 170},
-        {"one sub twice", {{Kind::Read, A, 1}, {Kind::Write, B, 1}, {Kind::Limited, C, 2}}, 158},
-        {"member of another version", {{Kind::Read, A, 1, other}, {Kind::Limited, C, 2}}, 169},
-        {"base of another version", {{Kind::Read, A, 1}, {Kind::Limited, C, 2, other}}, 169},
-        {"a Transition as member", {{Kind::Transition, A, 1}, {Kind::Limited, C, 2}}, 171},
-        {"a ReadRef in a plain line", {{Kind::ReadRef, A, 1, lineVrm, {1, 3, 4}}, {Kind::Limited, C, 2}}, 171},
-        {"two Limited: the last is the base", {{Kind::Limited, A, 1}, {Kind::Limited, C, 2}}, 171},
+        {"one Read", {{TransitionKind::Read, lineA, 1}}, 0},
+        {"Reads of two types", {{TransitionKind::Read, lineA, 1}, {TransitionKind::Read, lineB, 2}}, 0},
+        {"Read and ReadRef",
+         {{TransitionKind::Read, lineA, 1}, {TransitionKind::ReadRef, lineB, 2, lineVrm, {1, 3, 4}}},
+         0},
+        {"a Write without base", {{TransitionKind::Write, lineA, 1}}, 160},
+        {"a Read after a Write without base",
+         {{TransitionKind::Read, lineA, 1}, {TransitionKind::Write, lineB, 2}},
+         160},
+        {"Reads of two versions", {{TransitionKind::Read, lineA, 1}, {TransitionKind::Read, lineB, 2, other}}, 169},
+        {"limited line",
+         {{TransitionKind::Read, lineA, 1}, {TransitionKind::Write, lineB, 2}, {TransitionKind::Limited, C, 3}},
+         0},
+        {"relimited line", {{TransitionKind::Write, lineB, 1}, {TransitionKind::Relimited, C, 2}}, 0},
+        {"base below the highest sub",
+         {{TransitionKind::Read, lineA, 1}, {TransitionKind::Limited, C, 2}, {TransitionKind::Write, lineB, 3}},
+         172},
+        {"subs with a gap",
+         {{TransitionKind::Read, lineA, 1}, {TransitionKind::Write, lineB, 2}, {TransitionKind::Limited, C, 4}},
+         157},
+        {"subs not from 1", {{TransitionKind::Read, lineA, 2}, {TransitionKind::Limited, C, 3}}, 157},
+        {"only a base", {{TransitionKind::Limited, C, 1}}, 156},
+        {"one type twice",
+         {{TransitionKind::Read, lineA, 1}, {TransitionKind::Write, lineA, 2}, {TransitionKind::Limited, C, 3}},
+         170},
+        {"the base's type as member", {{TransitionKind::Read, C, 1}, {TransitionKind::Limited, C, 2}}, 170},
+        {"one sub twice",
+         {{TransitionKind::Read, lineA, 1}, {TransitionKind::Write, lineB, 1}, {TransitionKind::Limited, C, 2}},
+         158},
+        {"member of another version", {{TransitionKind::Read, lineA, 1, other}, {TransitionKind::Limited, C, 2}}, 169},
+        {"base of another version", {{TransitionKind::Read, lineA, 1}, {TransitionKind::Limited, C, 2, other}}, 169},
+        {"a Transition as member", {{TransitionKind::Transition, lineA, 1}, {TransitionKind::Limited, C, 2}}, 171},
+        {"a ReadRef in a plain line",
+         {{TransitionKind::ReadRef, lineA, 1, lineVrm, {1, 3, 4}}, {TransitionKind::Limited, C, 2}},
+         171},
+        {"two Limited: the last is the base",
+         {{TransitionKind::Limited, lineA, 1}, {TransitionKind::Limited, C, 2}},
+         171},
         {"reference line",
-         {{Kind::ReadRef, A, 1, refVrm, lineVrm}, {Kind::WriteRef, B, 2, refVrm, lineVrm},
-          {Kind::LimitedRef, C, 3, refVrm, lineVrm}},
+         {{TransitionKind::ReadRef, lineA, 1, refVrm, lineVrm},
+          {TransitionKind::WriteRef, lineB, 2, refVrm, lineVrm},
+          {TransitionKind::LimitedRef, C, 3, refVrm, lineVrm}},
          0},
         {"a reference member of another line",
-         {{Kind::ReadRef, A, 1, refVrm, lineVrm}, {Kind::WriteRef, B, 2, refVrm, {1, 3, 6, 7}},
-          {Kind::LimitedRef, C, 3, refVrm, lineVrm}},
+         {{TransitionKind::ReadRef, lineA, 1, refVrm, lineVrm},
+          {TransitionKind::WriteRef, lineB, 2, refVrm, {1, 3, 6, 7}},
+          {TransitionKind::LimitedRef, C, 3, refVrm, lineVrm}},
          177},
         {"a plain member in a reference line",
-         {{Kind::Read, A, 1, refVrm}, {Kind::LimitedRef, C, 2, refVrm, lineVrm}}, 176},
+         {{TransitionKind::Read, lineA, 1, refVrm}, {TransitionKind::LimitedRef, C, 2, refVrm, lineVrm}},
+         176},
     };
     for (const Case& c : cases) {
         Records records;
@@ -124,8 +145,8 @@ TEST(VersionTransitionLine, IntegrityRules)
 TEST(VersionTransitionLine, FailureCarriesTheDumpOfTheWholeLine)
 {
     Records records;
-    const VersionTransitionLine& line =
-        records.line({{Kind::Read, A, 1}, {Kind::Write, B, 2}, {Kind::Limited, C, 4}});
+    const VersionTransitionLine& line = records.line(
+        {{TransitionKind::Read, lineA, 1}, {TransitionKind::Write, lineB, 2}, {TransitionKind::Limited, C, 4}});
     const auto e = raisedBy([&] { line.checkIntegrity(branches({})); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->getReason(), u"The order of the sub numbers is discontinuous.");
@@ -139,10 +160,10 @@ TEST(VersionTransitionLine, FailureCarriesTheDumpOfTheWholeLine)
 TEST(VersionTransitionLine, AReferenceLineMustRepeatTheLineOfThePreviousBranch)
 {
     Records records;
-    const VersionTransition& original = records.make({Kind::Limited, C, 3});
-    VersionTransitionLine& line = records.line({{Kind::ReadRef, A, 1, refVrm, lineVrm},
-                                                {Kind::WriteRef, B, 2, refVrm, lineVrm}});
-    VersionTransition base(Kind::LimitedRef, C, refVrm, 3, nullptr, lineVrm, 3);
+    const VersionTransition& original = records.make({TransitionKind::Limited, C, 3});
+    VersionTransitionLine& line = records.line(
+        {{TransitionKind::ReadRef, lineA, 1, refVrm, lineVrm}, {TransitionKind::WriteRef, lineB, 2, refVrm, lineVrm}});
+    VersionTransition base(TransitionKind::LimitedRef, C, refVrm, 3, nullptr, lineVrm, 3);
     line.add(base);
     EXPECT_NO_THROW(line.checkIntegrity(branches({}))) << "not linked: nothing to compare";
 
@@ -153,9 +174,9 @@ TEST(VersionTransitionLine, AReferenceLineMustRepeatTheLineOfThePreviousBranch)
 
     // A line of branch 1.5 that refers to branch 1.3.
     const Vrm newer{1, 5, 1, 3};
-    VersionTransition skippingBase(Kind::LimitedRef, C, newer, 2, nullptr, lineVrm, 3);
+    VersionTransition skippingBase(TransitionKind::LimitedRef, C, newer, 2, nullptr, lineVrm, 3);
     skippingBase.setOriginal(&original);
-    VersionTransitionLine& skipping = records.line({{Kind::ReadRef, A, 1, newer, lineVrm}});
+    VersionTransitionLine& skipping = records.line({{TransitionKind::ReadRef, lineA, 1, newer, lineVrm}});
     skipping.add(skippingBase);
     EXPECT_NO_THROW(skipping.checkIntegrity(branches({0x103, 0x105})));
     EXPECT_TRUE(raises(
@@ -170,13 +191,18 @@ TEST(VersionTransitionLine, BaseVersionWrittenTypesAndRelimitation)
 {
     Records records;
     const Vrm later{1, 3, 6, 9};
-    const VersionTransitionLine& reads = records.line({{Kind::Read, A, 1}, {Kind::Read, B, 2}});
-    const VersionTransitionLine& limited =
-        records.line({{Kind::Write, A, 1}, {Kind::Read, D, 2}, {Kind::Write, B, 3}, {Kind::Limited, C, 4}});
-    const VersionTransitionLine& relimited =
-        records.line({{Kind::Write, B, 1, later}, {Kind::Write, A, 2, later}, {Kind::Relimited, C, 3, later}});
-    const VersionTransitionLine& otherWrites =
-        records.line({{Kind::Write, A, 1, later}, {Kind::Read, B, 2, later}, {Kind::Relimited, C, 3, later}});
+    const VersionTransitionLine& reads =
+        records.line({{TransitionKind::Read, lineA, 1}, {TransitionKind::Read, lineB, 2}});
+    const VersionTransitionLine& limited = records.line({{TransitionKind::Write, lineA, 1},
+                                                         {TransitionKind::Read, D, 2},
+                                                         {TransitionKind::Write, lineB, 3},
+                                                         {TransitionKind::Limited, C, 4}});
+    const VersionTransitionLine& relimited = records.line({{TransitionKind::Write, lineB, 1, later},
+                                                           {TransitionKind::Write, lineA, 2, later},
+                                                           {TransitionKind::Relimited, C, 3, later}});
+    const VersionTransitionLine& otherWrites = records.line({{TransitionKind::Write, lineA, 1, later},
+                                                             {TransitionKind::Read, lineB, 2, later},
+                                                             {TransitionKind::Relimited, C, 3, later}});
 
     EXPECT_EQ(reads.getVrm(), nullVrm);
     EXPECT_EQ(limited.getVrm(), lineVrm);
@@ -185,9 +211,9 @@ TEST(VersionTransitionLine, BaseVersionWrittenTypesAndRelimitation)
 
     std::set<std::int32_t> uids;
     limited.collectWriteUids(false, uids);
-    EXPECT_EQ(uids, (std::set<std::int32_t>{A, B}));
+    EXPECT_EQ(uids, (std::set<std::int32_t>{lineA, lineB}));
     limited.collectWriteUids(true, uids);
-    EXPECT_EQ(uids, (std::set<std::int32_t>{A, B, C}));
+    EXPECT_EQ(uids, (std::set<std::int32_t>{lineA, lineB, C}));
 
     EXPECT_TRUE(relimited.isRelimitationOf(limited));
     EXPECT_FALSE(limited.isRelimitationOf(relimited)) << "only a Relimited base repeats";
@@ -208,7 +234,7 @@ protected:
         for (const Member& m : members)
             lines.add(records.make(m));
     }
-    void addTransition(Kind kind, std::int32_t uid, const Vrm& vrm) { records.make({kind, uid, 1, vrm}); }
+    void addTransition(TransitionKind kind, std::int32_t uid, const Vrm& vrm) { records.make({kind, uid, 1, vrm}); }
 
     int check()
     {
@@ -234,9 +260,11 @@ protected:
 
 TEST_F(RelimitedLines, RepeatsTheOriginalWhenNothingChangedItsTypesInBetween)
 {
-    addLine({{Kind::Write, A, 1, first}, {Kind::Read, D, 2, first}, {Kind::Limited, C, 3, first}});
-    addLine({{Kind::Write, A, 1, third}, {Kind::Relimited, C, 2, third}});
-    addTransition(Kind::Transition, D, second); // D is only read by the line
+    addLine({{TransitionKind::Write, lineA, 1, first},
+             {TransitionKind::Read, D, 2, first},
+             {TransitionKind::Limited, C, 3, first}});
+    addLine({{TransitionKind::Write, lineA, 1, third}, {TransitionKind::Relimited, C, 2, third}});
+    addTransition(TransitionKind::Transition, D, second); // D is only read by the line
     EXPECT_EQ(lines.size(), 2u);
     ASSERT_NE(lines.find(third), nullptr);
     EXPECT_TRUE(lines.find(third)->isRelimited());
@@ -245,8 +273,12 @@ TEST_F(RelimitedLines, RepeatsTheOriginalWhenNothingChangedItsTypesInBetween)
 
 TEST_F(RelimitedLines, WithoutAnOriginalOfTheSameWritePattern)
 {
-    addLine({{Kind::Write, A, 1, first}, {Kind::Write, B, 2, first}, {Kind::Limited, C, 3, first}});
-    addLine({{Kind::Write, A, 1, third}, {Kind::Read, B, 2, third}, {Kind::Relimited, C, 3, third}});
+    addLine({{TransitionKind::Write, lineA, 1, first},
+             {TransitionKind::Write, lineB, 2, first},
+             {TransitionKind::Limited, C, 3, first}});
+    addLine({{TransitionKind::Write, lineA, 1, third},
+             {TransitionKind::Read, lineB, 2, third},
+             {TransitionKind::Relimited, C, 3, third}});
     EXPECT_EQ(check(), 168);
     const auto e = raisedBy(
         [&] { lines.checkRelimitation(third, [](std::int32_t) { return std::vector<const VersionTransition*>{}; }); });
@@ -257,13 +289,13 @@ TEST_F(RelimitedLines, WithoutAnOriginalOfTheSameWritePattern)
 
 TEST_F(RelimitedLines, AWrittenTypeOrTheBaseChangedInBetween)
 {
-    for (const std::int32_t changed : {A, C}) {
+    for (const std::int32_t changed : {lineA, C}) {
         SCOPED_TRACE(changed);
         lines.clear();
         records = Records();
-        addLine({{Kind::Write, A, 1, first}, {Kind::Limited, C, 2, first}});
-        addLine({{Kind::Write, A, 1, third}, {Kind::Relimited, C, 2, third}});
-        addTransition(Kind::Transition, changed, second);
+        addLine({{TransitionKind::Write, lineA, 1, first}, {TransitionKind::Limited, C, 2, first}});
+        addLine({{TransitionKind::Write, lineA, 1, third}, {TransitionKind::Relimited, C, 2, third}});
+        addTransition(TransitionKind::Transition, changed, second);
         EXPECT_EQ(check(), 162);
     }
 }
@@ -271,18 +303,20 @@ TEST_F(RelimitedLines, AWrittenTypeOrTheBaseChangedInBetween)
 TEST_F(RelimitedLines, TheNearestOlderLineIsTheOriginal)
 {
     const Vrm between{1, 3, 0, 52};
-    addLine({{Kind::Write, A, 1, first}, {Kind::Limited, C, 2, first}});
-    addTransition(Kind::Transition, A, between);
-    addLine({{Kind::Write, A, 1, second}, {Kind::Limited, C, 2, second}});
-    addLine({{Kind::Read, B, 1, {1, 3, 0, 57}}, {Kind::Read, D, 2, {1, 3, 0, 57}}});
-    addLine({{Kind::Write, A, 1, third}, {Kind::Relimited, C, 2, third}});
+    addLine({{TransitionKind::Write, lineA, 1, first}, {TransitionKind::Limited, C, 2, first}});
+    addTransition(TransitionKind::Transition, lineA, between);
+    addLine({{TransitionKind::Write, lineA, 1, second}, {TransitionKind::Limited, C, 2, second}});
+    addLine({{TransitionKind::Read, lineB, 1, {1, 3, 0, 57}}, {TransitionKind::Read, D, 2, {1, 3, 0, 57}}});
+    addLine({{TransitionKind::Write, lineA, 1, third}, {TransitionKind::Relimited, C, 2, third}});
     EXPECT_EQ(check(), 0) << "the change at 1.3.0-52 lies before the nearer original";
 }
 
 TEST_F(RelimitedLines, IntegrityIsCheckedFirst)
 {
-    addLine({{Kind::Write, A, 1, first}, {Kind::Limited, C, 2, first}});
-    addLine({{Kind::Write, A, 1, third}, {Kind::Write, B, 1, third}, {Kind::Relimited, C, 2, third}});
+    addLine({{TransitionKind::Write, lineA, 1, first}, {TransitionKind::Limited, C, 2, first}});
+    addLine({{TransitionKind::Write, lineA, 1, third},
+             {TransitionKind::Write, lineB, 1, third},
+             {TransitionKind::Relimited, C, 2, third}});
     EXPECT_EQ(check(), 158);
 }
 

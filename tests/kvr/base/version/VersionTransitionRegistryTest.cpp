@@ -18,7 +18,7 @@ using namespace kvr::base;
 using kvr::Vrm;
 using testsupport::raisedBy;
 using testsupport::raisedMessageId;
-using Kind = VersionTransitionKind;
+using TransitionKind = VersionTransitionKind;
 
 constexpr std::int32_t A = 0x7F0001;
 constexpr std::int32_t B = 0x7F0002;
@@ -28,14 +28,15 @@ void blockedMarked(VersionTransitionContext&) { VersionTransitionRegistry::throw
 
 VersionTransition birth(std::int32_t uid, Vrm vrm, std::int32_t sub = 1)
 {
-    return {Kind::Birth, uid, vrm, sub};
+    return {TransitionKind::Birth, uid, vrm, sub};
 }
 VersionTransition transition(std::int32_t uid, Vrm vrm, VersionTransitionFunction f = returnsNormally,
                              std::int32_t sub = 1)
 {
-    return {Kind::Transition, uid, vrm, sub, f};
+    return {TransitionKind::Transition, uid, vrm, sub, f};
 }
-VersionTransition ref(Kind kind, std::int32_t uid, Vrm vrm, Vrm original, VersionTransitionFunction f = nullptr)
+VersionTransition ref(TransitionKind kind, std::int32_t uid, Vrm vrm, Vrm original,
+                      VersionTransitionFunction f = nullptr)
 {
     return {kind, uid, vrm, 1, f, original, 1};
 }
@@ -103,41 +104,43 @@ TEST(VersionTransitionRegistry, RegistrationAndClosingRefuseInconsistentTables)
     const Vrm after133{1, 3, 4, 2}; // after the DBL 1.3.3-1
     const Vrm in14{1, 4, 0, 85};
     std::vector<RegistrationCase> cases = {
-        {"unknown kind", {{birth(A, {1, 2, 0, 0}), {static_cast<Kind>(13), A, {1, 2, 0, 5}, 1}}}, 194},
+        {"unknown kind", {{birth(A, {1, 2, 0, 0}), {static_cast<TransitionKind>(13), A, {1, 2, 0, 5}, 1}}}, 194},
         {"transition on a checked GTL", {{birth(A, {1, 2, 0, 5}), transition(A, {1, 3, 0, 46})}}, 179},
         {"old birth on a GTL", {{birth(A, {1, 0, 0, 0})}}, 0},
         {"transition on a DBL", {{birth(A, {1, 3, 3, 1})}}, 180},
-        {"rebirth after a DBL", {{birth(A, {1, 3, 2, 30}), {Kind::Rebirth, A, {1, 3, 6, 7}, 1}}}, 181},
+        {"rebirth after a DBL", {{birth(A, {1, 3, 2, 30}), {TransitionKind::Rebirth, A, {1, 3, 6, 7}, 1}}}, 181},
         {"retransition after a DBL",
-         {{birth(A, {1, 3, 2, 30}), {Kind::Retransition, A, {1, 3, 6, 7}, 1, returnsNormally}}},
+         {{birth(A, {1, 3, 2, 30}), {TransitionKind::Retransition, A, {1, 3, 6, 7}, 1, returnsNormally}}},
          182},
         {"reference without original",
-         {{birth(A, after133), ref(Kind::TransitionRef, A, in14, {1, 3, 5, 0})}},
+         {{birth(A, after133), ref(TransitionKind::TransitionRef, A, in14, {1, 3, 5, 0})}},
          188},
         {"original before the DBL",
          {{birth(A, {1, 3, 2, 30}), transition(A, {1, 3, 2, 40}),
-           ref(Kind::TransitionRef, A, in14, {1, 3, 2, 40})}},
+           ref(TransitionKind::TransitionRef, A, in14, {1, 3, 2, 40})}},
          184},
         {"two references to one original",
-         {{birth(A, {1, 3, 2, 30}), transition(A, after133), ref(Kind::TransitionRef, A, in14, after133),
-           ref(Kind::TransitionRef, A, {1, 4, 0, 90}, after133)}},
+         {{birth(A, {1, 3, 2, 30}), transition(A, after133), ref(TransitionKind::TransitionRef, A, in14, after133),
+           ref(TransitionKind::TransitionRef, A, {1, 4, 0, 90}, after133)}},
          187},
         {"kinds of reference and original differ",
-         {{birth(A, {1, 3, 2, 30}), transition(A, after133), ref(Kind::BirthRef, A, in14, after133)}},
+         {{birth(A, {1, 3, 2, 30}), transition(A, after133), ref(TransitionKind::BirthRef, A, in14, after133)}},
          183},
         {"unreferenced transition after a DBL", {{birth(A, {1, 5, 0, 20}), transition(A, {1, 5, 0, 80})}}, 189},
         {"referenced in the next branch",
          {{birth(A, {1, 5, 0, 20}), transition(A, {1, 5, 0, 80})},
-          {ref(Kind::TransitionRef, A, {1, 6, 0, 10}, {1, 5, 0, 80})}},
+          {ref(TransitionKind::TransitionRef, A, {1, 6, 0, 10}, {1, 5, 0, 80})}},
          0},
-        {"blocked function returns", {{birth(A, {1, 4, 0, 5}), transition(A, {1, 4, 0, 10}),
-                                       {Kind::Rebirth, A, {1, 4, 0, 20}, 1}}},
+        {"blocked function returns",
+         {{birth(A, {1, 4, 0, 5}), transition(A, {1, 4, 0, 10}), {TransitionKind::Rebirth, A, {1, 4, 0, 20}, 1}}},
          164},
-        {"blocked function marked", {{birth(A, {1, 4, 0, 5}), transition(A, {1, 4, 0, 10}, blockedMarked),
-                                      {Kind::Rebirth, A, {1, 4, 0, 20}, 1}}},
+        {"blocked function marked",
+         {{birth(A, {1, 4, 0, 5}),
+           transition(A, {1, 4, 0, 10}, blockedMarked),
+           {TransitionKind::Rebirth, A, {1, 4, 0, 20}, 1}}},
          0},
         {"newer than this build", {{birth(A, {1, 6, 3, 0})}}, 167},
-        {"broken line", {{birth(A, {1, 4, 0, 5}), {Kind::Write, A, {1, 4, 0, 10}, 1}}}, 160},
+        {"broken line", {{birth(A, {1, 4, 0, 5}), {TransitionKind::Write, A, {1, 4, 0, 10}, 1}}}, 160},
     };
     for (RegistrationCase& c : cases) {
         VersionTransitionRegistry registry;
@@ -167,11 +170,11 @@ TEST(VersionTransitionRegistry, ClosingBuildsConversionsAndBlockingRanges)
     std::vector<VersionTransition> table = {
         birth(A, {1, 4, 0, 5}),
         transition(A, {1, 4, 0, 10}, blockedMarked),
-        {Kind::Retransition, A, {1, 4, 0, 20}, 1, returnsNormally},
+        {TransitionKind::Retransition, A, {1, 4, 0, 20}, 1, returnsNormally},
         transition(A, {1, 4, 0, 30}),
-        {Kind::Read, A, {1, 4, 0, 40}, 1},
+        {TransitionKind::Read, A, {1, 4, 0, 40}, 1},
         birth(B, {1, 4, 0, 6}),
-        {Kind::Rebirth, B, {1, 4, 0, 50}, 1},
+        {TransitionKind::Rebirth, B, {1, 4, 0, 50}, 1},
     };
     VersionTransitionRegistry registry;
     registry.registerTransitions(table.data(), static_cast<std::uint32_t>(table.size()));
@@ -196,7 +199,7 @@ TEST(VersionTransitionRegistry, ClosingBuildsConversionsAndBlockingRanges)
 TEST(VersionTransitionRegistry, ReferencesLinkToTheirOriginals)
 {
     std::vector<VersionTransition> table = {birth(A, {1, 3, 2, 30}), transition(A, {1, 3, 4, 2}),
-                                            ref(Kind::TransitionRef, A, {1, 4, 0, 85}, {1, 3, 4, 2})};
+                                            ref(TransitionKind::TransitionRef, A, {1, 4, 0, 85}, {1, 3, 4, 2})};
     VersionTransitionRegistry registry;
     registry.registerTransitions(table.data(), 3);
     registry.closeRegistration(false);

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace kvr::base;
-using Kind = VersionTransitionKind;
+using TransitionKind = VersionTransitionKind;
 
 void convertNothing(VersionTransitionContext&) {}
 
@@ -41,7 +41,7 @@ TEST(VersionTransition, KindsAndWhatTheirRecordsAnswer)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
-        const auto kind = static_cast<Kind>(row.value);
+        const auto kind = static_cast<TransitionKind>(row.value);
         const VersionTransition record(kind, 0x20001, {1, 3, 6, 5}, 1);
         const VersionTransition withFunction(kind, 0x20001, {1, 3, 6, 5}, 1, &convertNothing);
         EXPECT_EQ(record.getTypeName(), row.name);
@@ -52,7 +52,7 @@ TEST(VersionTransition, KindsAndWhatTheirRecordsAnswer)
         EXPECT_EQ(record.isConverting(), row.convertsWithoutFunction);
         EXPECT_TRUE(withFunction.isConverting());
         for (int originalKind = 0; originalKind < versionTransitionKindCount; ++originalKind) {
-            const VersionTransition original(static_cast<Kind>(originalKind), 0x20001, {1, 3, 4}, 1);
+            const VersionTransition original(static_cast<TransitionKind>(originalKind), 0x20001, {1, 3, 4}, 1);
             EXPECT_EQ(record.matchesOriginal(original), originalKind == row.original) << "original " << originalKind;
         }
     }
@@ -60,8 +60,8 @@ TEST(VersionTransition, KindsAndWhatTheirRecordsAnswer)
 
 TEST(VersionTransition, ReferenceKeepsItsOriginalsDataVersionAndLink)
 {
-    const VersionTransition original(Kind::Transition, 0x20001, {1, 3, 6, 5}, 2, &convertNothing);
-    VersionTransition reference(Kind::TransitionRef, 0x20001, {1, 4, 0, 85}, 3, nullptr, {1, 3, 6, 5}, 2);
+    const VersionTransition original(TransitionKind::Transition, 0x20001, {1, 3, 6, 5}, 2, &convertNothing);
+    VersionTransition reference(TransitionKind::TransitionRef, 0x20001, {1, 4, 0, 85}, 3, nullptr, {1, 3, 6, 5}, 2);
     EXPECT_EQ(reference.getDataVersion(), DataVersion({1, 4, 0, 85}, 3));
     EXPECT_EQ(reference._vrmOfOriginal, kvr::Vrm(1, 3, 6, 5));
     EXPECT_EQ(reference._subOfOriginal, 2);
@@ -72,15 +72,15 @@ TEST(VersionTransition, ReferenceKeepsItsOriginalsDataVersionAndLink)
 
 TEST(VersionTransition, DumpShowsFourLinesAndThreeMoreForReferences)
 {
-    const VersionTransition birth(Kind::Birth, static_cast<std::int32_t>(0x8001000A), {0, 81, 0}, 7);
+    const VersionTransition birth(TransitionKind::Birth, static_cast<std::int32_t>(0x8001000A), {0, 81, 0}, 7);
     EXPECT_EQ(birth.dump(), u"  _type     = Birth\r\n"
                             u"  _uid      = 0x8001000A\r\n"
                             u"  _vrm      = 0.81.0\r\n"
                             u"  _sub      = 7\r\n");
 
-    const VersionTransition read(Kind::Read, 0x20004, {1, 3, 6, 5}, 1);
-    const VersionTransition otherRead(Kind::Read, 0x20005, {1, 3, 6, 5}, 2);
-    VersionTransition readRef(Kind::ReadRef, 0x20004, {1, 4, 0, 85}, 1, nullptr, {1, 3, 6, 5}, 1);
+    const VersionTransition read(TransitionKind::Read, 0x20004, {1, 3, 6, 5}, 1);
+    const VersionTransition otherRead(TransitionKind::Read, 0x20005, {1, 3, 6, 5}, 2);
+    VersionTransition readRef(TransitionKind::ReadRef, 0x20004, {1, 4, 0, 85}, 1, nullptr, {1, 3, 6, 5}, 1);
     const std::u16string head = u"  _type     = Read (ref)\r\n"
                                 u"  _uid      = 0x00020004\r\n"
                                 u"  _vrm      = 1.4.0-85\r\n"

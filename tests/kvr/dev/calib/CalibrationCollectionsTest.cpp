@@ -14,6 +14,7 @@
 
 #include "support/CustomizableChangeLog.h"
 #include "support/Raises.h"
+#include "support/ArrayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ using base::Array;
 using base::SmartPointer;
 using testsupport::raises;
 
-std::vector<std::u16string> idsOf(const Array& array)
-{
-    std::vector<std::u16string> ids;
-    for (std::uint32_t i = 0; i < array.getSize(); ++i)
-        ids.push_back(array.getId(i));
-    return ids;
-}
+using kvr::test::idsOf;
 
 std::vector<std::u16string> probeSetIds(std::uint32_t probes)
 {

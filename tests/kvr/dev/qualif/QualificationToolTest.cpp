@@ -22,6 +22,7 @@
 #include "support/ClosedRegistry.h"
 #include "support/Raises.h"
 #include "support/XmlTestSupport.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ using namespace kvr::base;
 using namespace kvr::dev::qualif;
 using testsupport::raises;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 std::vector<std::string> ids(const Array& array)
 {

@@ -16,6 +16,8 @@
 #include "support/CustomizableChangeLog.h"
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +33,9 @@ using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 SmartPointer<ClearanceSettings> defaults()
 {

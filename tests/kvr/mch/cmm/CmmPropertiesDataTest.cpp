@@ -10,6 +10,7 @@
 
 #include "support/CmmPermissionSets.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using kvr::mch::cmm::test::CmmPermissionSets;
 using testsupport::raisedBy;
 namespace cmm = kvr::mch::cmm;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
 TEST(CmmModule, TheFactoryMakesItsHoldersAndNothingOutsideItsClasses)
 {

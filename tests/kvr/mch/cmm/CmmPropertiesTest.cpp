@@ -12,6 +12,8 @@
 
 #include "support/CmmPermissionSets.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
+#include "support/ArrayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +27,9 @@ using namespace kvr::mch::cmm;
 using kvr::mch::cmm::test::CmmPermissionSets;
 using testsupport::raisedBy;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-std::vector<std::string> keysOf(const Array& array)
-{
-    std::vector<std::string> keys;
-    for (std::uint32_t index = 0; index < array.getSize(); ++index)
-        keys.push_back(kvr::StringConverter::toUtf8(array.getId(index)));
-    return keys;
-}
+using kvr::test::keysOf;
 
 // The stored form with the given serial number; every flag named in `on` true.
 SmartPointer<Array> storedForm(std::int32_t type, const std::u16string& suffix, std::vector<const char16_t*> on = {})

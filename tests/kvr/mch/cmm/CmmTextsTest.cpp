@@ -45,7 +45,8 @@ TEST(CmmTexts, PropertiesAndSerialNumber)
 
 TEST(CmmTexts, NumberedSourceLocationsNameTheLibrarysNamespace)
 {
-    const cat::NumberedSourceLocation locations[] = {cat::SRC_1, cat::SRC_2, cat::SRC_3};
+    const kvr::mch::cmm::cat::NumberedSourceLocation locations[] = {
+        kvr::mch::cmm::cat::SRC_1, kvr::mch::cmm::cat::SRC_2, kvr::mch::cmm::cat::SRC_3};
     for (std::int32_t index = 0; index < 3; ++index) {
         EXPECT_EQ(locations[index].number, index + 1);
         EXPECT_EQ(locations[index].ns, &kvr::ns::NS_kvr_mch_cmm);

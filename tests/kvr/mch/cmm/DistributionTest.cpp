@@ -16,6 +16,8 @@
 #include "support/CustomizableChangeLog.h"
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,10 @@ using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 const kvr::Iid user = kvr::Iid::null();
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 // A distribution as a kind makes it: a count member of its own, then the base's members.
 SmartPointer<Distribution> filled(std::uint32_t type, double spacing = 1.0)

@@ -22,6 +22,9 @@
 
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
+#include "support/TextSupport.h"
+#include "support/ArrayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +40,9 @@ using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 // The value at `path` ("key" or "nested key/key") of an element.
 const ValueType& valueAt(const Array& element, const std::string& path)
@@ -51,13 +54,7 @@ const ValueType& valueAt(const Array& element, const std::string& path)
     return valueAt(*element.getArray(std::u16string_view(key)), path.substr(slash + 1));
 }
 
-std::vector<std::string> keysOf(const Array& array)
-{
-    std::vector<std::string> keys;
-    for (std::uint32_t index = 0; index < array.getSize(); ++index)
-        keys.push_back(utf8(array.getId(index)));
-    return keys;
-}
+using kvr::test::keysOf;
 
 struct CollectionCase {
     const char* name;
@@ -121,7 +118,7 @@ TEST(MoveSettingsCollections, IdentityKeysAndNoCopies)
         EXPECT_EQ(keysOf(*copy), c.keys);
 
         EXPECT_FALSE(collection->duplicate());
-        EXPECT_TRUE(raises([&] { collection->clone(); }, cat::MSG_CloneNotImplemented));
+        EXPECT_TRUE(raises([&] { collection->clone(); }, kvr::base::cat::MSG_CloneNotImplemented));
     }
 }
 
@@ -196,7 +193,8 @@ TEST(LinkMoveSettingsElement, ParametersAndMovement)
     auto element = makeSmartPointer<LinkMoveSettingsElement>();
     element->setDefaults();
     EXPECT_EQ(element->getMovementParameters()->getVelocity(), 100.0);
-    EXPECT_TRUE(raises([&] { element->setDefaults(); }, cat::MSG_UnableToAdd, &cat::MSG_ElementAlreadyExists));
+    EXPECT_TRUE(raises([&] { element->setDefaults(); }, kvr::base::cat::MSG_UnableToAdd,
+                       &kvr::base::cat::MSG_ElementAlreadyExists));
 
     ParameterSet set;
     element->createParameterSet(ParameterCreationOptions(true, false), set, silent);
@@ -210,7 +208,7 @@ TEST(LinkMoveSettingsElement, ParametersAndMovement)
     auto stored = makeSmartPointer<LinkMoveSettingsElement>();
     ParameterSet none;
     EXPECT_TRUE(raises([&] { stored->createParameterSet(ParameterCreationOptions(true, true), none, silent); },
-                       cat::MSG_ItemNotFound));
+                       kvr::base::cat::MSG_ItemNotFound));
     stored->addArray(u"Movement settings", makeSmartPointer<Structured>(), silent);
     EXPECT_TRUE(testsupport::raises([&] { stored->getMovementParameters(); }, kvr::base::cat::MSG_IncompatibleTypes));
 }

@@ -9,6 +9,7 @@
 
 #include "support/LocaleScope.h"
 #include "support/StreamTestSupport.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using namespace kvr::base;
 using namespace kvr::mch::cmm;
 using kvr::dev::MovementParameters;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 TEST(MoveSettings, BuiltInDefaults)
 {

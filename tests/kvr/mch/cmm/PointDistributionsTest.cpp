@@ -12,6 +12,9 @@
 #include "kvr/base/unit/Quantity.h"
 
 #include "support/Raises.h"
+#include "support/Originators.h"
+#include "support/TextSupport.h"
+#include "support/ArrayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +28,11 @@ using namespace kvr::base;
 using namespace kvr::mch::cmm;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
-std::vector<std::string> keysOf(const Array& array)
-{
-    std::vector<std::string> keys;
-    for (std::uint32_t index = 0; index < array.getSize(); ++index)
-        keys.push_back(utf8(array.getId(index)));
-    return keys;
-}
+using kvr::test::keysOf;
 
 template <class Kind>
 SmartPointer<Distribution> made()

@@ -7,6 +7,7 @@
 #include "kvr/StringConverter.h"
 
 #include "support/Raises.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 using namespace kvr::mch::cmm;
 using testsupport::raises;
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 template <class Enumeration>
 struct Row {

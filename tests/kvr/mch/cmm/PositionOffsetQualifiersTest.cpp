@@ -22,6 +22,8 @@
 #include "support/FatalErrors.h"
 #include "support/Raises.h"
 #include "support/XmlTestSupport.h"
+#include "support/Originators.h"
+#include "support/ArrayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +43,9 @@ using kvr::dev::qualif::PositionOffsetQualifierData;
 using kvr::xml::test::utf8;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 
-std::vector<std::string> keysOf(const Array& array)
-{
-    std::vector<std::string> keys;
-    for (std::uint32_t index = 0; index < array.getSize(); ++index)
-        keys.push_back(utf8(array.getId(index)));
-    return keys;
-}
+using kvr::test::keysOf;
 
 // Whether another thread gets the element's exclusive lock within a few seconds: a
 // bracket that kept its lock would make it wait for good.

@@ -21,7 +21,7 @@ using testsupport::raisedMessageId;
 
 std::string narrow(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
 
-const int suffixMessage = cat::MSG_SuffixDoesNotMatchType.id;
+const int suffixMessage = kvr::mch::cmm::cat::MSG_SuffixDoesNotMatchType.id;
 
 TEST(SerialNumber, SuffixesAreAcceptedOrRefusedByTheirType)
 {

@@ -17,6 +17,8 @@
 #include "support/LogRecorder.h"
 #include "support/ParameterRows.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +36,10 @@ using kvr::test::ParameterRow;
 using kvr::test::parameterRows;
 using testsupport::raises;
 
-const kvr::Iid silent = kvr::Iid::silent();
+using kvr::test::silent;
 const kvr::Iid editor = kvr::Iid::null();
 
-std::string utf8(const std::u16string& text) { return kvr::StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 SmartPointer<TouchSettingsElement> defaults()
 {

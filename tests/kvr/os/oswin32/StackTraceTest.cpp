@@ -1,6 +1,7 @@
 #include "host/Paths.h"
 #include "kvr/StringConverter.h"
 #include "kvr/os/oswin32/StackTrace.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -13,7 +14,7 @@ __attribute__((noinline)) std::u16string traceFromHere(std::uintptr_t crashAddre
     return getStackTrace(u"Crash address", crashAddress);
 }
 
-std::string utf8(const std::u16string& text) { return StringConverter::toUtf8(text); }
+using kvr::test::utf8;
 
 // Source files and line numbers come from the debug information, which an optimised build
 // without -g does not carry; functions come from the symbol table, which every build has.

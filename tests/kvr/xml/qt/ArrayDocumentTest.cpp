@@ -8,6 +8,7 @@
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
 #include "support/XmlTestSupport.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 using base::Array;
 using base::SmartPointer;
 
-const Iid silent = Iid::silent();
+using kvr::test::silent;
 
 base::SmartPointer<Array> readDocument(const std::string& bytes)
 {

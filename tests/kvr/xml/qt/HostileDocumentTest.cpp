@@ -56,7 +56,7 @@ int childFailure(const std::function<void()>& run)
     }
     close(channel[1]);
     int id = -2;
-    if (read(channel[0], &id, sizeof id) != sizeof id)
+    if (::read(channel[0], &id, sizeof id) != sizeof id)
         id = -2;
     close(channel[0]);
     int status = 0;

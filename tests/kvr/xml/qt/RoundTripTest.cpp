@@ -10,6 +10,7 @@
 #include "support/DependencyDocument.h"
 #include "support/XmlTestSupport.h"
 #include "support/Raises.h"
+#include "support/Originators.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace {
 
 using base::Array;
 
-const Iid silent = Iid::silent();
+using kvr::test::silent;
 
 std::string write(const SmartPointer<Array>& root)
 {
@@ -32,7 +33,7 @@ std::string write(const SmartPointer<Array>& root)
     return bytesOf(*stream);
 }
 
-SmartPointer<Array> read(const std::string& bytes)
+SmartPointer<Array> readTree(const std::string& bytes)
 {
     return ArrayReader::readArray(streamOf(bytes), false, {}, {}, {}, &dependencytest::testRegistry());
 }
@@ -207,7 +208,7 @@ TEST(RoundTrip, RandomTreesReadBackAsWritten)
         }
         const std::string first = write(tree);
         SmartPointer<Array> back;
-        const auto raised = testsupport::raisedBy([&] { back = read(first); });
+        const auto raised = testsupport::raisedBy([&] { back = readTree(first); });
         ASSERT_FALSE(raised) << utf8(raised->toWString()) << utf8(utf16Text(first));
         const std::string second = write(back);
         const std::string text = utf8(utf16Text(first));

@@ -14,6 +14,7 @@
 #include "kvr/dev/calib/stepgauge/CalibratingEnvironment.h"
 
 #include "support/Raises.h"
+#include "support/ArrayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,7 @@ using testsupport::raises;
 
 bool isAboutNow(const AnsiTime& time) { return std::llabs(AnsiTime().getTime() - time.getTime()) <= 5; }
 
-std::vector<std::u16string> idsOf(const Array& array)
-{
-    std::vector<std::u16string> ids;
-    for (std::uint32_t i = 0; i < array.getSize(); ++i)
-        ids.push_back(array.getId(i));
-    return ids;
-}
+using kvr::test::idsOf;
 
 TEST(CalibratingEnvironmentInfo, ANewRecordIsNowAtZeroDegreesCelsius)
 {

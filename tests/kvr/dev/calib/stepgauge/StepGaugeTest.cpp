@@ -14,6 +14,7 @@
 
 #include "support/CustomizableChangeLog.h"
 #include "support/Raises.h"
+#include "support/ArrayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,7 @@ SmartPointer<StepGauge> newGauge()
     return gauge;
 }
 
-std::vector<std::u16string> idsOf(const Array& array)
-{
-    std::vector<std::u16string> ids;
-    for (std::uint32_t i = 0; i < array.getSize(); ++i)
-        ids.push_back(array.getId(i));
-    return ids;
-}
+using kvr::test::idsOf;
 
 TEST(StepGaugeInfoCtm, StoresTheBrandByItsInternalText)
 {

@@ -480,12 +480,12 @@ TEST(CmmPropertiesConversion, ADamagedDocumentGivesNoObjectButTheMessageAndALogI
     SavedDocument dataNotAnArray({1, 3, 2, 1});
     dataNotAnArray.add(1, cmm::CmmPropertiesData::uid, {text(u"Data", u"none")});
     const std::vector<Case> cases = {
-        {"no serial number", cmmDocument({1, 3, 2, 1}, serialEra), &cat::MSG_ItemNotFound,
+        {"no serial number", cmmDocument({1, 3, 2, 1}, serialEra), &kvr::base::cat::MSG_ItemNotFound,
          "UID=0x00080022, version=1.3.2-23, sub=1"},
         {"a serial number without a suffix",
          cmmDocument({1, 3, 2, 1}, serialEra + std::vector<Member>{text(u"SerialNumber", u"X44")}),
          &cmm::cat::MSG_SuffixDoesNotMatchType, "UID=0x00080022, version=1.3.2-23, sub=1"},
-        {"no table version", cmmDocument({1, 6, 2, 1}, lastingProperties(15)), &cat::MSG_ItemNotFound,
+        {"no table version", cmmDocument({1, 6, 2, 1}, lastingProperties(15)), &kvr::base::cat::MSG_ItemNotFound,
          "UID=0x00080022, version=1.6.2-31, sub=1"},
         {"\"Data\" not an array", dataNotAnArray, nullptr, "UID=0x00080022, version=1.3.2-13, sub=1"},
     };
@@ -795,7 +795,7 @@ TEST(CalibrationConversion, FormerClassesAreHandedOverOnceAndRefusedAfterwards)
         const std::optional<kvr::Exception> failure = testsupport::raisedBy([&] { refused = read(between, log); });
         ASSERT_TRUE(failure);
         EXPECT_FALSE(refused);
-        EXPECT_TRUE(testsupport::sameMessage(rootCause(*failure), cat::MSG_ImpossibleConversion))
+        EXPECT_TRUE(testsupport::sameMessage(rootCause(*failure), kvr::base::cat::MSG_ImpossibleConversion))
             << testsupport::describeMessage(rootCause(*failure));
     }
 }
@@ -944,7 +944,7 @@ TEST(QualifierConversion, NumbersBecomeTextsAndThePlacementFollowsTheMounting)
     bare.add(1, 0x80051, {integer(u"mounting", 0), integer(u"product", 0)});
     const std::optional<kvr::Exception> failure = testsupport::raisedBy([&] { read(bare); });
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(testsupport::sameMessage(rootCause(*failure), cat::MSG_ItemNotFound));
+    EXPECT_TRUE(testsupport::sameMessage(rootCause(*failure), kvr::base::cat::MSG_ItemNotFound));
 }
 
 // Written by the class after the conversions, read again: the same element.
