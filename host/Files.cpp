@@ -768,11 +768,18 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
     const auto separator = target.find_last_of(u"\\/");
     const std::u16string_view folder = separator == std::u16string_view::npos ? std::u16string_view() : target.substr(0, separator + 1);
     const std::u16string_view name = target.substr(folder.size());
-    temporaryPath = std::u16string(folder) + u"." + std::u16string(name) + u"." + fromUtf8(std::to_string(::getpid())) +
-                    u"-" + fromUtf8(std::to_string(counter.fetch_add(1))) + u".tmp";
+    const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+    temporaryPath = std::u16string(folder) + u"." + std::u16string(name) + fromUtf8(suffix);
     HostPath temporary;
-    if (!resolvePath(temporaryPath, temporary))
+    if (!name.empty() && name != u"." && name != u"..") {
+        // The target's folder, as resolved already; the name is new and ours, so no
+        // other spelling of it is looked for (the creation is exclusive anyway).
+        temporary.directory = to.directory;
+        temporary.literalName = "." + toUtf8(name) + suffix;
+        temporary.path = (to.directory.ends_with('/') ? to.directory : to.directory + "/") + temporary.literalName;
+    } else if (!resolvePath(temporaryPath, temporary)) {
         return InvalidFileHandle;
+    }
     const int fd = ::open(temporary.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0) {
         setErrorFor(temporary, errno);

@@ -164,7 +164,9 @@ bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
         return false;
     }
 
-    const std::u16string current = fromHostPath(currentHostDirectory()); // "X:\..." without trailing separator
+    // "X:\..." without trailing separator; asked for only by a path that is not
+    // absolute, as it costs a walk up the host's folders.
+    auto current = [] { return fromHostPath(currentHostDirectory()); };
     char16_t drive = 0;
     std::u16string rest;
     if (text.size() >= 2 && text[1] == u':') {
@@ -176,17 +178,18 @@ bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
         rest = text.substr(2);
         if (rest.empty() || !isSeparator(rest[0])) {
             // Drive-relative: from the current directory when it lies on that drive.
-            if (current[0] == drive)
-                rest = current.substr(2) + u"\\" + rest;
+            if (const std::u16string here = current(); here[0] == drive)
+                rest = here.substr(2) + u"\\" + rest;
             else
                 rest = u"\\" + rest;
         }
     } else if (isSeparator(text[0])) {
-        drive = current[0];
+        drive = current()[0];
         rest = text;
     } else {
-        drive = current[0];
-        rest = current.substr(2) + u"\\" + text;
+        const std::u16string here = current();
+        drive = here[0];
+        rest = here.substr(2) + u"\\" + text;
     }
 
     std::vector<std::u16string> kept;
@@ -231,7 +234,32 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
 
     out.directory = current;
     bool missing = false;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    // Most paths exist as spelled, or all but their last component do: then one look
+    // at the whole path, or at its folder, tells what a look at every level on the
+    // way would, and the walk below starts at the last component or is not needed.
+    // Anything else (a level missing or found in another letter case, a failure) is
+    // left to the walk from the drive.
+    std::size_t first = 0;
+    if (parts.size() > 1) {
+        std::string folder = current;
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+            folder = joinHost(folder, toUtf8(parts[i]));
+        std::string name = toUtf8(parts.back());
+        std::string whole = joinHost(folder, name);
+        struct stat st;
+        if (::lstat(whole.c_str(), &st) == 0) {
+            out.directory = std::move(folder);
+            out.literalName = std::move(name);
+            out.path = std::move(whole);
+            out.found = true;
+            return true;
+        }
+        if (errno == ENOENT && ::lstat(folder.c_str(), &st) == 0) {
+            first = parts.size() - 1;
+            current = std::move(folder);
+        }
+    }
+    for (std::size_t i = first; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         const std::string name = toUtf8(parts[i]);
         std::string candidate = joinHost(current, name);

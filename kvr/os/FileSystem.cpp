@@ -65,7 +65,9 @@ bool FileSystem::isPlainFile(const WindowsPath& path)
 {
     WindowsPath name;
     name.setToNameOf(path);
-    if (name.isEmpty() || name.getText().find_first_of(u"*?") != std::u16string::npos)
+    // A file, or a link to one, is needed in any case; the folder's listing below
+    // costs a read of the whole folder, which a missing file does not need.
+    if (name.isEmpty() || name.getText().find_first_of(u"*?") != std::u16string::npos || !isFile(path))
         return false;
     // Attribute queries follow links; the folder's listing reports a link as itself.
     // The name is matched ignoring case, so the entry of the exact name wins.
@@ -81,7 +83,7 @@ bool FileSystem::isPlainFile(const WindowsPath& path)
             exact = true;
         }
     constexpr std::uint32_t refused = host::FileAttributeDirectory | host::FileAttributeReparsePoint;
-    return !(attributes & refused) && isFile(path);
+    return !(attributes & refused);
 }
 
 bool FileSystem::isDirectory(const WindowsPath& path)

@@ -115,6 +115,57 @@ TEST_F(HostPaths, MissingComponentsAreFoundIgnoringCaseFirstInListingOrder)
     EXPECT_FALSE(resolved.found);
 }
 
+// Whether the whole path exists as spelled, or only its folder does, or neither, the
+// result is what a look at every level from the drive finds: links on the way are
+// gone through, a level in another letter case is found, and a path through a file
+// or a missing folder has its parent missing.
+TEST_F(HostPaths, PathsResolveAlikeHoweverMuchOfThemExistsAsSpelled)
+{
+    makeDirectory("Data");
+    makeDirectory("Data/sub");
+    touch("Data/File.txt");
+    touch("Data/sub/x");
+    ASSERT_EQ(::symlink(prefix.host("Data/sub").c_str(), prefix.host("Data/link").c_str()), 0);
+    ASSERT_EQ(::symlink(prefix.host("gone").c_str(), prefix.host("Data/dangling").c_str()), 0);
+
+    struct Case {
+        const char16_t* in;
+        const char* path;      // relative to drive_c
+        const char* directory; // relative to drive_c
+        const char* literal;
+        bool found;
+        bool parentMissing;
+    };
+    for (const Case& c : {
+             Case{u"C:\\Data\\File.txt", "Data/File.txt", "Data", "File.txt", true, false},
+             Case{u"C:\\Data\\file.TXT", "Data/File.txt", "Data", "file.TXT", true, false},
+             Case{u"C:\\Data\\new.txt", "Data/new.txt", "Data", "new.txt", false, false},
+             Case{u"C:\\DATA\\File.txt", "Data/File.txt", "Data", "File.txt", true, false},
+             Case{u"C:\\data\\new.txt", "Data/new.txt", "Data", "new.txt", false, false},
+             Case{u"C:\\Data\\link\\x", "Data/link/x", "Data/link", "x", true, false},
+             Case{u"C:\\Data\\LINK\\X", "Data/link/x", "Data/link", "X", true, false},
+             Case{u"C:\\Data\\link\\new", "Data/link/new", "Data/link", "new", false, false},
+             Case{u"C:\\Data\\dangling\\x", "Data/dangling/x", "Data/dangling", "x", false, false},
+             Case{u"C:\\Data\\File.txt\\below", "Data/File.txt/below", "Data/File.txt", "below", false, true},
+             Case{u"C:\\missing\\new.txt", "missing/new.txt", "missing", "new.txt", false, true},
+             Case{u"C:\\Data\\sub", "Data/sub", "Data", "sub", true, false},
+         }) {
+        SCOPED_TRACE(host::toUtf8(c.in));
+        host::HostPath resolved;
+        ASSERT_TRUE(host::resolvePath(c.in, resolved));
+        EXPECT_EQ(resolved.path, prefix.host(c.path));
+        EXPECT_EQ(resolved.directory, prefix.host(c.directory));
+        EXPECT_EQ(resolved.literalName, c.literal);
+        EXPECT_EQ(resolved.found, c.found);
+        EXPECT_EQ(resolved.parentMissing, c.parentMissing);
+    }
+
+    // A name too long for the host is refused below an existing folder as at the root.
+    host::HostPath resolved;
+    EXPECT_FALSE(host::resolvePath(u"C:\\Data\\" + std::u16string(300, u'n'), resolved));
+    EXPECT_EQ(host::getLastError(), host::ErrorFilenameExcedRange);
+}
+
 // Each step changes the folder, by this process through the host layer or behind its
 // back, and the names are then found as a fresh listing would find them.
 TEST_F(HostPaths, NamesFoundIgnoringCaseFollowEveryChangeOfTheFolder)

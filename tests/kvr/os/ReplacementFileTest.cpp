@@ -61,6 +61,16 @@ TEST_F(Replacement, CommitReplacesTheFileAndKeepsItsPermissions)
         file.close();
     }
     EXPECT_EQ(read("dir/fresh.txt"), "fresh");
+
+    // The folder as named in another letter case holds the temporary file too.
+    {
+        ReplacementFile file(WindowsPath(u"C:\\DIR\\Other.txt"));
+        put(file, "other");
+        EXPECT_EQ(namesIn("dir").size(), 3u);
+        file.commit();
+    }
+    EXPECT_EQ(read("dir/Other.txt"), "other");
+    EXPECT_EQ(namesIn("dir"), (std::set<std::string>{"Settings.xml", "fresh.txt", "Other.txt"}));
 }
 
 // Completing writes the content out and closes it; the target changes only at the
