@@ -98,10 +98,14 @@ public:
 
     std::string find(const std::string& directory, std::u16string_view name, int& error)
     {
+        // Which folder the path names is asked before the lock is taken, so that the
+        // threads that resolve paths at once do not wait on each other's system calls.
+        struct stat st {};
+        const bool isFolder = ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         std::lock_guard lock(mutex_);
         if (forked_)
             forget();
-        Folder* folder = watched(directory, error);
+        Folder* folder = isFolder ? watched(directory, st, error) : (error = 0, nullptr);
         if (!folder) {
             if (error != 0)
                 return {};
@@ -160,10 +164,10 @@ private:
                          });
     }
 
-    // The folder's names, listed now or kept from the reports; null with `error` 0
-    // when it is not watched (the caller lists it), with `error` set when listing
-    // failed.
-    Folder* watched(const std::string& directory, int& error)
+    // The names of the folder `st` tells of, listed now or kept from the reports;
+    // null with `error` 0 when it is not watched (the caller lists it), with `error`
+    // set when listing failed.
+    Folder* watched(const std::string& directory, const struct stat& st, int& error)
     {
         error = 0;
         if (queue_ >= 0)
@@ -172,9 +176,6 @@ private:
         if (queue_ < 0)
             queue_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (queue_ < 0)
-            return nullptr;
-        struct stat st {};
-        if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return nullptr;
         const Key key{st.st_dev, st.st_ino};
         if (const auto found = folders_.find(key); found != folders_.end()) {

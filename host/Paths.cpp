@@ -240,6 +240,7 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
     // Anything else (a level missing or found in another letter case, a failure) is
     // left to the walk from the drive.
     std::size_t first = 0;
+    bool lastMissingAsSpelled = false;
     if (parts.size() > 1) {
         std::string folder = current;
         for (std::size_t i = 0; i + 1 < parts.size(); ++i)
@@ -257,6 +258,7 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
         if (errno == ENOENT && ::lstat(folder.c_str(), &st) == 0) {
             first = parts.size() - 1;
             current = std::move(folder);
+            lastMissingAsSpelled = true;
         }
     }
     for (std::size_t i = first; i < parts.size(); ++i) {
@@ -272,11 +274,11 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
             continue;
         }
         struct stat st;
-        if (::lstat(candidate.c_str(), &st) == 0) {
+        if (!(last && lastMissingAsSpelled) && ::lstat(candidate.c_str(), &st) == 0) {
             current = std::move(candidate);
             continue;
         }
-        const int error = errno;
+        const int error = last && lastMissingAsSpelled ? ENOENT : errno;
         if (error == ENAMETOOLONG) {
             setLastError(ErrorFilenameExcedRange);
             return false;
