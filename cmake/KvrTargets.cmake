@@ -239,22 +239,34 @@ function(kvr_test target)
   endif()
   kvr_precompile_headers(${target}
     <gtest/gtest.h> <gmock/gmock.h> <functional> <map> <memory> <string> <vector>)
-  # One test entry per executable: starting a sanitized executable once per test case
+  # One test entry per executable (or a few shards): starting a sanitized executable once per test case
   # would cost more than the tests themselves. Run a single case with --gtest_filter.
-  # The slow cases of the executable (KVR_SLOW_CASES_<target>, tests/SlowCases.cmake) run
+  # The slow cases of the executable (KVR_SLOW_CASES_<target>, tests/TestEntries.cmake) run
   # as an entry of their own labelled "slow", so that `ctest -LE slow` leaves them out.
+  # An executable with KVR_TEST_SHARDS_<target> set runs its other cases as that many
+  # entries "<executable>_<n>", each a GoogleTest shard, so that no one of them holds
+  # the run up.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  set(filter "")
   if(DEFINED KVR_SLOW_CASES_${target})
     list(JOIN KVR_SLOW_CASES_${target} ":" slow)
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_filter=-${slow})
+    set(filter --gtest_filter=-${slow})
     add_test(NAME ${target}_slow COMMAND ${target} --gtest_brief=1 --gtest_filter=${slow})
     # A high cost starts the slow entries first, so that a run on few processors does not
     # end with one of them alone (CTest learns the real costs from later runs).
     set_tests_properties(${target}_slow PROPERTIES LABELS "${folder};slow" COST 1000)
-  else()
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   endif()
-  set_tests_properties(${target} PROPERTIES LABELS "${folder}")
+  if(DEFINED KVR_TEST_SHARDS_${target})
+    math(EXPR last "${KVR_TEST_SHARDS_${target}} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}_${shard} COMMAND ${target} --gtest_brief=1 ${filter})
+      set_tests_properties(${target}_${shard} PROPERTIES LABELS "${folder}"
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${KVR_TEST_SHARDS_${target}};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${filter})
+    set_tests_properties(${target} PROPERTIES LABELS "${folder}")
+  endif()
 endfunction()
 
 # The main function of every test executable.
