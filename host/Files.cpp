@@ -776,7 +776,7 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
         // other spelling of it is looked for (the creation is exclusive anyway).
         temporary.directory = to.directory;
         temporary.literalName = "." + toUtf8(name) + suffix;
-        temporary.path = (to.directory.ends_with('/') ? to.directory : to.directory + "/") + temporary.literalName;
+        temporary.path = joinHost(to.directory, temporary.literalName);
     } else if (!resolvePath(temporaryPath, temporary)) {
         return InvalidFileHandle;
     }

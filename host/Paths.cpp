@@ -15,17 +15,17 @@
 
 namespace host {
 
-namespace {
-
-bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
-
 std::string joinHost(const std::string& directory, const std::string& name)
 {
     if (directory.empty() || directory.back() == '/')
         return directory + name;
     return directory + "/" + name;
 }
+
+namespace {
+
+bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
 
 std::string currentHostDirectory()
 {

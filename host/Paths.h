@@ -37,6 +37,8 @@ struct HostPath {
 // False (with the last error set) for names the host cannot map: an invalid
 // character, an unknown drive, a network path, a component that is too long.
 [[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out);
+// A name below a host folder.
+std::string joinHost(const std::string& directory, const std::string& name);
 // The host path of a Windows path; empty when it cannot be mapped.
 std::string toHostPath(std::u16string_view windowsPath);
 // The Windows path of a host path: C:\... inside the prefix's drive_c, Z:\... elsewhere.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kvr/Iid.h"
-#include "kvr/StringConverter.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/base/unit/Unit.h"
 #include "support/Originators.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ inline std::vector<std::string> keysOf(const kvr::base::Array& array)
 {
     std::vector<std::string> keys;
     for (std::uint32_t index = 0; index < array.getSize(); ++index)
-        keys.push_back(kvr::StringConverter::toUtf8(array.getId(index)));
+        keys.push_back(utf8(array.getId(index)));
     return keys;
 }
 

@@ -1,6 +1,4 @@
 #pragma once
-
-#include <limits>
 // Helpers of the math tests: texts written by and read into the keyword text forms,
 // binary images, and the bit patterns of doubles.
 
@@ -14,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace kvr::math::test {
