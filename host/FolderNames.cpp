@@ -105,7 +105,8 @@ public:
         std::lock_guard lock(mutex_);
         if (forked_)
             forget();
-        Folder* folder = isFolder ? watched(directory, st, error) : (error = 0, nullptr);
+        error = 0;
+        Folder* folder = isFolder ? watched(directory, st, error) : nullptr;
         if (!folder) {
             if (error != 0)
                 return {};
