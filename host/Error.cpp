@@ -7,6 +7,7 @@ namespace host {
 namespace {
 
 thread_local std::uint32_t lastError = ErrorSuccess;
+thread_local std::u16string lastErrorDetail;
 
 struct ErrorMessage {
     std::uint32_t code;
@@ -48,7 +49,25 @@ constexpr ErrorMessage messages[] = {
 } // namespace
 
 std::uint32_t getLastError() { return lastError; }
-void setLastError(std::uint32_t code) { lastError = code; }
+void setLastError(std::uint32_t code)
+{
+    lastError = code;
+    lastErrorDetail.clear();
+}
+
+void setLastError(std::uint32_t code, std::u16string detail)
+{
+    lastError = code;
+    lastErrorDetail = std::move(detail);
+}
+
+SavedError saveLastError() { return {lastError, lastErrorDetail}; }
+
+bool restoreLastError(SavedError saved)
+{
+    setLastError(saved.code, std::move(saved.detail));
+    return false;
+}
 
 std::uint32_t errorFromErrno(int error)
 {
@@ -81,7 +100,7 @@ std::uint32_t errorFromErrno(int error)
     }
 }
 
-void setLastErrorFromErrno(int error) { lastError = errorFromErrno(error); }
+void setLastErrorFromErrno(int error) { setLastError(errorFromErrno(error)); }
 
 std::u16string errorText(std::uint32_t code)
 {
@@ -91,6 +110,12 @@ std::u16string errorText(std::uint32_t code)
     return {};
 }
 
-std::u16string lastErrorText() { return errorText(lastError); }
+std::u16string lastErrorText()
+{
+    std::u16string text = errorText(lastError);
+    if (!lastErrorDetail.empty())
+        text += lastErrorDetail + u"\r\n";
+    return text;
+}
 
 } // namespace host

@@ -1,6 +1,7 @@
 #include "host/Files.h"
 
 #include "host/Error.h"
+#include "host/Object_p.h"
 #include "host/Paths.h"
 #include "host/Text.h"
 
@@ -81,7 +82,12 @@ bool statAt(int directory, const char* path, bool follow, Info& info)
     return ::statx(directory, path, flags, STATX_BASIC_STATS | STATX_BTIME, &info.st) == 0;
 }
 
-bool statPath(const std::string& path, bool follow, Info& info) { return statAt(AT_FDCWD, path.c_str(), follow, info); }
+// The status of what a resolved path names; a link is followed only where `follow` is
+// set and the path does not lie below the shared folder.
+bool statEntry(const HostPath& resolved, bool follow, Info& info)
+{
+    return statAt(resolved.at(), resolved.entry(), follow && !resolved.belowShared, info);
+}
 
 void setNotFound(const HostPath& resolved) { setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound); }
 
@@ -93,8 +99,9 @@ void setErrorFor(const HostPath& resolved, int error)
         setLastErrorFromErrno(error);
 }
 
-// Resolves the path and reads what it names (following links). False with the last
-// error set when it does not exist.
+// Resolves the path and reads what it names (following links, but not below the
+// shared folder, where a link is refused). False with the last error set when it
+// does not exist.
 bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info)
 {
     if (!resolvePath(path, resolved))
@@ -103,10 +110,13 @@ bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info)
         setNotFound(resolved);
         return false;
     }
-    if (statPath(resolved.path, true, info))
+    if (statEntry(resolved, true, info)) {
+        if (resolved.belowShared && info.isLink())
+            return refuseLink(resolved);
         return true;
+    }
     const int error = errno;
-    if (error == ENOENT && statPath(resolved.path, false, info))
+    if (error == ENOENT && statEntry(resolved, false, info))
         return true; // a dangling link is still an object of its own
     setErrorFor(resolved, error);
     return false;
@@ -118,11 +128,31 @@ bool resolveEntry(std::u16string_view path, HostPath& resolved, Info& info)
 {
     if (!resolvePath(path, resolved))
         return false;
-    if (!resolved.found || !statPath(resolved.path, false, info)) {
+    if (!resolved.found || !statEntry(resolved, false, info)) {
         setNotFound(resolved);
         return false;
     }
     return true;
+}
+
+// True, with the last error set, when the object is a link below the shared folder,
+// which a call that would go through it must not follow.
+bool isLinkBelowShared(const HostPath& resolved)
+{
+    if (!(resolved.belowShared && resolved.found && resolved.link))
+        return false;
+    refuseLink(resolved);
+    return true;
+}
+
+// A path for calls that take only a path and can be told not to follow a link in its
+// last component: below the shared folder the object's name in its open folder's
+// descriptor, so that no level on the way is looked up again.
+std::string lookupPath(const HostPath& resolved)
+{
+    if (!resolved.belowShared)
+        return resolved.path;
+    return "/proc/self/fd/" + std::to_string(resolved.at()) + "/" + resolved.name;
 }
 
 std::uint32_t readDosAttributes(const std::string& path, bool follow)
@@ -262,12 +292,16 @@ int copyContent(int in, int out, const Info& sourceInfo)
     return 0;
 }
 
-bool openSource(const std::string& source, int& in, Info& sourceInfo)
+// Flags that keep an open from following a link in the last component below the
+// shared folder (where the entry was found to be no link, but may be one by now).
+int noFollowBelowShared(const HostPath& resolved) { return resolved.belowShared ? O_NOFOLLOW : 0; }
+
+bool openSource(const HostPath& source, int& in, Info& sourceInfo)
 {
     // As createFile reads: without waiting, and only a regular file.
-    in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowBelowShared(source));
     if (in < 0)
-        return fail(errorFromErrno(errno));
+        return errno == ELOOP && source.belowShared ? refuseLink(source) : fail(errorFromErrno(errno));
     if (::statx(in, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sourceInfo.st) != 0) {
         const int error = errno;
         ::close(in);
@@ -281,22 +315,25 @@ bool openSource(const std::string& source, int& in, Info& sourceInfo)
 }
 
 // Copies into a target that does not exist yet.
-bool copyHostFile(const std::string& source, const std::string& target, const HostPath& targetResolved,
-                  bool failIfExists)
+bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExists)
 {
     int in = -1;
     Info sourceInfo;
     if (!openSource(source, in, sourceInfo))
         return false;
     const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), mode);
+    const int out = ::openat(
+        target.at(), target.entry(),
+        O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | noFollowBelowShared(target), mode);
     if (out < 0) {
         const int error = errno;
         ::close(in);
         if (error == EEXIST)
             setLastError(ErrorFileExists);
+        else if (error == ELOOP && target.belowShared)
+            refuseLink(target);
         else
-            setErrorFor(targetResolved, error);
+            setErrorFor(target, error);
         return false;
     }
     int error = copyContent(in, out, sourceInfo);
@@ -305,7 +342,7 @@ bool copyHostFile(const std::string& source, const std::string& target, const Ho
         error = errno;
     if (error) {
         // Windows leaves no half-copied target behind.
-        ::unlink(target.c_str());
+        ::unlinkat(target.at(), target.entry(), 0);
         setLastErrorFromErrno(error);
         return false;
     }
@@ -314,7 +351,7 @@ bool copyHostFile(const std::string& source, const std::string& target, const Ho
 
 // Copies over an existing target: into a replacement beside it, renamed over it
 // when complete, so that a failure leaves the old file as it was.
-bool copyOverHostFile(const std::string& source, std::u16string_view target)
+bool copyOverHostFile(const HostPath& source, std::u16string_view target)
 {
     int in = -1;
     Info sourceInfo;
@@ -334,9 +371,11 @@ bool copyOverHostFile(const std::string& source, std::u16string_view target)
         error = errno;
     if (!error && replaceFile(target, temporary))
         return true;
-    const std::uint32_t code = error ? errorFromErrno(error) : getLastError();
-    ::unlink(toHostPath(temporary).c_str());
-    return fail(code);
+    if (error)
+        setLastErrorFromErrno(error);
+    const SavedError failure = saveLastError();
+    (void)deleteFile(temporary);
+    return restoreLastError(failure);
 }
 
 int toOpenFlags(std::uint32_t access)
@@ -380,6 +419,43 @@ bool matchesPattern(std::u16string_view name, std::u16string_view pattern)
     return p == pattern.size();
 }
 
+// The highest process id the kernel hands out; a name with a higher one is no
+// process's.
+long highestProcessId()
+{
+    long highest = 0;
+    std::ifstream limit("/proc/sys/kernel/pid_max");
+    if (limit >> highest && highest > 0)
+        return highest;
+    return 4194304; // the kernel's own limit on 64-bit systems
+}
+
+timespec timeOrOmit(const std::uint64_t* fileTime)
+{
+    return fileTime ? toTimespec(*fileTime) : timespec{0, UTIME_OMIT};
+}
+
+// The read-only state and the DOS attributes of an object named by a path that is
+// not followed elsewhere (a descriptor's name in /proc).
+bool setObjectAttributes(const std::string& path, mode_t mode, std::uint32_t attributes)
+{
+    // Read-only is a property of files; a directory's mode decides who may add
+    // entries, which the Windows attribute never did.
+    if (!S_ISDIR(mode)) {
+        const bool wantReadOnly = attributes & FileAttributeReadOnly;
+        const bool readOnly = (mode & 0222) == 0;
+        if (wantReadOnly != readOnly) {
+            const mode_t bits = mode & 07777;
+            const mode_t changed = wantReadOnly ? (bits & ~mode_t(0222)) : writableMode(path, bits);
+            if (::chmod(path.c_str(), changed) != 0)
+                return fail(errorFromErrno(errno));
+        }
+    }
+    if (!writeDosAttributes(path, attributes))
+        return false;
+    return succeed();
+}
+
 class ListedSearch : public DirectorySearch {
 public:
     explicit ListedSearch(std::vector<FindData> entries) : entries_(std::move(entries)) {}
@@ -405,7 +481,7 @@ std::uint32_t getFileAttributes(std::u16string_view path)
     if (!resolveExisting(path, resolved, info))
         return InvalidFileAttributes;
     setLastError(ErrorSuccess);
-    return attributesOf(info, resolved.path, true);
+    return attributesOf(info, lookupPath(resolved), !resolved.belowShared);
 }
 
 bool setFileAttributes(std::u16string_view path, std::uint32_t attributes)
@@ -416,20 +492,10 @@ bool setFileAttributes(std::u16string_view path, std::uint32_t attributes)
         return false;
     if (info.isLink())
         return fail(ErrorFileNotFound);
-    // Read-only is a property of files; a directory's mode decides who may add
-    // entries, which the Windows attribute never did.
-    if (!info.isDirectory()) {
-        const bool wantReadOnly = attributes & FileAttributeReadOnly;
-        if (wantReadOnly != info.isReadOnly()) {
-            const mode_t mode = info.st.stx_mode & 07777;
-            const mode_t changed = wantReadOnly ? (mode & ~mode_t(0222)) : writableMode(resolved.path, mode);
-            if (::chmod(resolved.path.c_str(), changed) != 0)
-                return fail(errorFromErrno(errno));
-        }
-    }
-    if (!writeDosAttributes(resolved.path, attributes))
+    detail::HeldObject object;
+    if (!object.open(resolved, true))
         return false;
-    return succeed();
+    return setObjectAttributes(object.path(), object.status().st_mode, attributes);
 }
 
 bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
@@ -438,7 +504,7 @@ bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
     Info info;
     if (!resolveExisting(path, resolved, info))
         return false;
-    data.attributes = attributesOf(info, resolved.path, true);
+    data.attributes = attributesOf(info, lookupPath(resolved), !resolved.belowShared);
     data.creationTime = info.creationTime();
     data.lastAccessTime = toFileTime(info.st.stx_atime);
     data.lastWriteTime = toFileTime(info.st.stx_mtime);
@@ -454,12 +520,31 @@ bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, co
     Info info;
     if (!resolveExisting(path, resolved, info))
         return false;
-    timespec times[2];
-    times[0] = lastAccessTime ? toTimespec(*lastAccessTime) : timespec{0, UTIME_OMIT};
-    times[1] = lastWriteTime ? toTimespec(*lastWriteTime) : timespec{0, UTIME_OMIT};
-    if (::utimensat(AT_FDCWD, resolved.path.c_str(), times, 0) != 0)
+    detail::HeldObject object;
+    if (!object.open(resolved, true))
+        return false;
+    const timespec times[2] = {timeOrOmit(lastAccessTime), timeOrOmit(lastWriteTime)};
+    if (::utimensat(AT_FDCWD, object.path(), times, 0) != 0)
         return fail(errorFromErrno(errno));
     return succeed();
+}
+
+bool setFileTimeByHandle(FileHandle handle, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
+                         const std::uint64_t* lastWriteTime)
+{
+    (void)creationTime;
+    const timespec times[2] = {timeOrOmit(lastAccessTime), timeOrOmit(lastWriteTime)};
+    if (::futimens(handle, times) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
+}
+
+bool setFileAttributesByHandle(FileHandle handle, std::uint32_t attributes)
+{
+    struct stat st;
+    if (::fstat(handle, &st) != 0)
+        return fail(errorFromErrno(errno));
+    return setObjectAttributes("/proc/self/fd/" + std::to_string(handle), st.st_mode, attributes);
 }
 
 std::uint64_t getSystemTimeAsFileTime()
@@ -485,11 +570,13 @@ std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime)
 bool createDirectory(std::u16string_view path, unsigned mode)
 {
     HostPath resolved;
-    if (!resolvePath(path, resolved))
+    if (!resolvePath(path, resolved) || isLinkBelowShared(resolved))
         return false;
     if (resolved.found)
         return fail(ErrorAlreadyExists);
-    if (::mkdir(resolved.path.c_str(), static_cast<mode_t>(mode)) != 0) {
+    if (resolved.parentMissing)
+        return fail(ErrorPathNotFound);
+    if (::mkdirat(resolved.at(), resolved.entry(), static_cast<mode_t>(mode)) != 0) {
         const int error = errno;
         return fail(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
     }
@@ -504,7 +591,7 @@ bool removeDirectory(std::u16string_view path)
         return false;
     if (!info.isDirectory())
         return fail(ErrorDirectory);
-    if (::rmdir(resolved.path.c_str()) != 0) {
+    if (::unlinkat(resolved.at(), resolved.entry(), AT_REMOVEDIR) != 0) {
         const int error = errno;
         return fail(error == EEXIST ? ErrorDirNotEmpty : errorFromErrno(error));
     }
@@ -519,7 +606,7 @@ bool deleteFile(std::u16string_view path)
         return false;
     if (info.isDirectory() || (!info.isLink() && info.isReadOnly()))
         return fail(ErrorAccessDenied);
-    if (::unlink(resolved.path.c_str()) != 0)
+    if (::unlinkat(resolved.at(), resolved.entry(), 0) != 0)
         return fail(errorFromErrno(errno));
     return succeed();
 }
@@ -536,8 +623,9 @@ bool copyFile(std::u16string_view source, std::u16string_view target, bool failI
     if (!resolvePath(target, to))
         return false;
     if (to.found) {
+        // Below the shared folder a link at the target is replaced like any file.
         Info targetInfo;
-        if (statPath(to.path, true, targetInfo)) {
+        if (statEntry(to, true, targetInfo)) {
             if (targetInfo.sameObject(sourceInfo))
                 return fail(ErrorSharingViolation);
             if (failIfExists)
@@ -545,11 +633,11 @@ bool copyFile(std::u16string_view source, std::u16string_view target, bool failI
             if (targetInfo.isDirectory() || targetInfo.isReadOnly())
                 return fail(ErrorAccessDenied);
         }
-        return copyOverHostFile(from.path, target);
+        return copyOverHostFile(from, target);
     } else if (to.parentMissing) {
         return fail(ErrorPathNotFound);
     }
-    return copyHostFile(from.path, to.path, to, failIfExists);
+    return copyHostFile(from, to, failIfExists);
 }
 
 bool moveFile(std::u16string_view source, std::u16string_view target)
@@ -563,10 +651,12 @@ bool moveFile(std::u16string_view source, std::u16string_view target)
         return false;
     if (to.found) {
         Info targetInfo;
-        if (statPath(to.path, false, targetInfo) && targetInfo.sameObject(sourceInfo)) {
+        if (statEntry(to, false, targetInfo) && targetInfo.sameObject(sourceInfo)) {
             // The same entry named in another letter case: a rename of the case only.
-            const std::string renamed = to.directory + (to.directory == "/" ? "" : "/") + to.literalName;
-            if (renamed != from.path && ::rename(from.path.c_str(), renamed.c_str()) != 0)
+            HostPath renamed = to;
+            renamed.path = joinHost(to.directory, to.literalName);
+            renamed.name = to.literalName;
+            if (renamed.path != from.path && ::renameat(from.at(), from.entry(), renamed.at(), renamed.entry()) != 0)
                 return fail(errorFromErrno(errno));
             return succeed();
         }
@@ -574,12 +664,12 @@ bool moveFile(std::u16string_view source, std::u16string_view target)
     }
     if (to.parentMissing)
         return fail(ErrorPathNotFound);
-    int result = ::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
+    int result = ::renameat2(from.at(), from.entry(), to.at(), to.entry(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
         Info targetInfo;
-        if (statPath(to.path, false, targetInfo))
+        if (statEntry(to, false, targetInfo))
             return fail(ErrorAlreadyExists);
-        result = ::rename(from.path.c_str(), to.path.c_str());
+        result = ::renameat(from.at(), from.entry(), to.at(), to.entry());
     }
     if (result == 0) {
         return succeed();
@@ -587,9 +677,9 @@ bool moveFile(std::u16string_view source, std::u16string_view target)
     const int error = errno;
     if (error == EXDEV && !sourceInfo.isDirectory() && !sourceInfo.isLink()) {
         // Across volumes a file is copied and the original removed, as Windows does.
-        if (!copyHostFile(from.path, to.path, to, true))
+        if (!copyHostFile(from, to, true))
             return false;
-        if (::unlink(from.path.c_str()) != 0)
+        if (::unlinkat(from.at(), from.entry(), 0) != 0)
             return fail(errorFromErrno(errno));
         return succeed();
     }
@@ -605,12 +695,12 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
         return InvalidFileHandle;
     }
     HostPath resolved;
-    if (!resolvePath(path, resolved))
+    if (!resolvePath(path, resolved) || isLinkBelowShared(resolved))
         return InvalidFileHandle;
-    int flags = toOpenFlags(access) | O_CLOEXEC;
+    int flags = toOpenFlags(access) | O_CLOEXEC | noFollowBelowShared(resolved);
     if (resolved.found) {
         Info info;
-        if (statPath(resolved.path, true, info)) {
+        if (statEntry(resolved, true, info)) {
             if (info.isDirectory() || (write && info.isReadOnly())) {
                 setLastError(ErrorAccessDenied);
                 return InvalidFileHandle;
@@ -636,11 +726,13 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
         mode &= ~mode_t(0222);
     // Opened without waiting: a FIFO would block the open until a writer comes, and
     // what the path names is known only once it is open.
-    const int fd = ::open(resolved.path.c_str(), flags | O_NONBLOCK, mode);
+    const int fd = ::openat(resolved.at(), resolved.entry(), flags | O_NONBLOCK, mode);
     if (fd < 0) {
         const int error = errno;
         if (error == EEXIST)
             setLastError(ErrorFileExists);
+        else if (error == ELOOP && resolved.belowShared)
+            refuseLink(resolved);
         else
             setErrorFor(resolved, error);
         return InvalidFileHandle;
@@ -753,12 +845,11 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
     // The entry itself: a link there is replaced like any file, and what it points to
     // lends the new file nothing.
     Info entry;
-    const bool present = to.found && statPath(to.path, false, entry);
+    const bool present = to.found && statEntry(to, false, entry);
     if (replacing)
         *replacing = present;
-    Info existing = entry;
     const bool exists = present && !entry.isLink();
-    if (exists && (existing.isDirectory() || existing.isReadOnly())) {
+    if (exists && (entry.isDirectory() || entry.isReadOnly())) {
         setLastError(ErrorAccessDenied);
         return InvalidFileHandle;
     }
@@ -772,15 +863,18 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
     temporaryPath = std::u16string(folder) + u"." + std::u16string(name) + fromUtf8(suffix);
     HostPath temporary;
     if (!name.empty() && name != u"." && name != u"..") {
-        // The target's folder, as resolved already; the name is new and ours, so no
-        // other spelling of it is looked for (the creation is exclusive anyway).
-        temporary.directory = to.directory;
-        temporary.literalName = "." + toUtf8(name) + suffix;
+        // The target's folder, as resolved (and below the shared folder held open)
+        // already; the name is new and ours, so no other spelling of it is looked for
+        // (the creation is exclusive anyway).
+        temporary = to;
+        temporary.literalName = temporary.name = "." + toUtf8(name) + suffix;
         temporary.path = joinHost(to.directory, temporary.literalName);
+        temporary.found = temporary.link = false;
     } else if (!resolvePath(temporaryPath, temporary)) {
         return InvalidFileHandle;
     }
-    const int fd = ::open(temporary.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    const int fd =
+        ::openat(temporary.at(), temporary.entry(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd < 0) {
         setErrorFor(temporary, errno);
         return InvalidFileHandle;
@@ -789,21 +883,29 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
         // The replacement grants what the old file granted: its access list (which
         // holds the mode bits), else its mode, and its DOS attributes.
         int error = 0;
-        if (acl_t acl = ::acl_get_file(to.path.c_str(), ACL_TYPE_ACCESS)) {
+        detail::HeldObject old;
+        if (!old.open(to, false)) {
+            const SavedError failure = saveLastError();
+            ::close(fd);
+            ::unlinkat(temporary.at(), temporary.entry(), 0);
+            restoreLastError(failure);
+            return InvalidFileHandle;
+        }
+        if (acl_t acl = ::acl_get_file(old.path(), ACL_TYPE_ACCESS)) {
             if (::acl_set_fd(fd, acl) != 0)
                 error = errno;
             ::acl_free(acl);
-        } else if (::fchmod(fd, existing.st.stx_mode & 07777) != 0) {
+        } else if (::fchmod(fd, old.status().st_mode & 07777) != 0) {
             error = errno;
         }
         char attributes[32];
-        const ssize_t length = ::lgetxattr(to.path.c_str(), dosAttributeName, attributes, sizeof attributes);
+        const ssize_t length = ::getxattr(old.path(), dosAttributeName, attributes, sizeof attributes);
         if (!error && length > 0 &&
             ::fsetxattr(fd, dosAttributeName, attributes, static_cast<std::size_t>(length), 0) != 0 && errno != ENOTSUP)
             error = errno;
         if (error) {
             ::close(fd);
-            ::unlink(temporary.path.c_str());
+            ::unlinkat(temporary.at(), temporary.entry(), 0);
             setLastErrorFromErrno(error);
             return InvalidFileHandle;
         }
@@ -832,7 +934,7 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
     HostPath resolved;
     if (!resolvePath(folder, resolved) || !resolved.found)
         return 0;
-    const int directory = ::open(resolved.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int directory = ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory < 0)
         return 0;
     DIR* listing = ::fdopendir(directory);
@@ -841,6 +943,14 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
         return 0;
     }
     const pid_t own = ::getpid();
+    const long highestPid = highestProcessId();
+    const uid_t user = ::geteuid();
+    // Only what this user's own replacements left: a regular file of this user, not
+    // a file of another user named like one, nor a link or a folder.
+    auto isOwnLeftover = [&](const char* name) {
+        Info info;
+        return statAt(directory, name, false, info) && info.isRegular() && info.st.stx_uid == user;
+    };
     std::vector<std::string> gone;
     while (const dirent* item = ::readdir(listing)) {
         // ".<name>.<pid>-<counter>.tmp", as createReplacementFile names them.
@@ -861,19 +971,19 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
         const auto pidEnd = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
         const auto counterEnd = std::from_chars(counterText.data(), counterText.data() + counterText.size(), counter);
         if (pidEnd.ec != std::errc() || pidEnd.ptr != pidText.data() + pidText.size() || counterEnd.ec != std::errc() ||
-            counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0 || pid == own)
+            counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0 || pid > highestPid || pid == own)
             continue;
         // A process that still runs (or that we may not signal) may still be writing.
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
             continue;
-        Info info;
-        if (!statAt(directory, item->d_name, false, info) || !info.isRegular())
-            continue;
-        gone.emplace_back(name);
+        if (isOwnLeftover(item->d_name))
+            gone.emplace_back(name);
     }
     std::size_t removed = 0;
+    // Looked at again right before it goes: the folder is shared, and the name may
+    // have changed hands since it was listed.
     for (const std::string& name : gone)
-        if (::unlinkat(directory, name.c_str(), 0) == 0)
+        if (isOwnLeftover(name.c_str()) && ::unlinkat(directory, name.c_str(), 0) == 0)
             ++removed;
     ::closedir(listing);
     setLastError(ErrorSuccess);
@@ -892,9 +1002,9 @@ bool replaceFile(std::u16string_view replaced, std::u16string_view replacement)
     if (to.parentMissing)
         return fail(ErrorPathNotFound);
     Info existing;
-    if (to.found && statPath(to.path, false, existing) && existing.isDirectory())
+    if (to.found && statEntry(to, false, existing) && existing.isDirectory())
         return fail(ErrorAccessDenied);
-    if (::rename(from.path.c_str(), to.path.c_str()) != 0)
+    if (::renameat(from.at(), from.entry(), to.at(), to.entry()) != 0)
         return fail(errorFromErrno(errno));
     return succeed();
 }
@@ -944,7 +1054,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
     }
 
     HostPath resolved;
-    if (!resolvePath(directory, resolved))
+    if (!resolvePath(directory, resolved) || isLinkBelowShared(resolved))
         return nullptr;
     if (!resolved.found) {
         setLastError(ErrorPathNotFound);
@@ -955,15 +1065,26 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         return nullptr;
     const bool driveRoot = full.size() == 3;
 
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.path.c_str()), ::closedir);
+    const int opened =
+        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollowBelowShared(resolved));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opened < 0 ? nullptr : ::fdopendir(opened), ::closedir);
     if (!dir) {
         const int error = errno;
-        setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
+        if (opened >= 0)
+            ::close(opened);
+        if (error == ELOOP && resolved.belowShared)
+            refuseLink(resolved);
+        else
+            setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
         return nullptr;
     }
     std::vector<FindData> dots;
     std::vector<FindData> entries;
-    const std::string base = resolved.path == "/" ? std::string() : resolved.path;
+    // Attributes of the entries are read by their names in the open folder below the
+    // shared folder, and by path elsewhere.
+    const std::string base = resolved.belowShared   ? "/proc/self/fd/" + std::to_string(::dirfd(dir.get()))
+                             : resolved.path == "/" ? std::string()
+                                                    : resolved.path;
     if (!driveRoot) {
         for (const char* dot : {".", ".."}) {
             Info info;
@@ -986,8 +1107,10 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
             }
             break;
         }
+        // A name that a Windows path cannot hold as one component (one with a
+        // backslash) would name another path once appended to the folder's.
         const std::string_view name(raw->d_name);
-        if (name == "." || name == "..")
+        if (!isWindowsComponent(name))
             continue;
         std::u16string wide = fromUtf8(name);
         if (!matchesPattern(wide, pattern))
@@ -1012,5 +1135,29 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
     setLastError(ErrorSuccess);
     return search;
 }
+
+namespace detail {
+
+HeldObject::~HeldObject()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+bool HeldObject::open(const HostPath& resolved, bool follow)
+{
+    const bool following = follow && !resolved.belowShared;
+    descriptor_ = ::openat(resolved.at(), resolved.entry(), O_PATH | O_CLOEXEC | (following ? 0 : O_NOFOLLOW));
+    if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0) {
+        setErrorFor(resolved, errno);
+        return false;
+    }
+    if (S_ISLNK(status_.st_mode))
+        return resolved.belowShared ? refuseLink(resolved) : fail(ErrorCantResolveFilename);
+    objectPath_ = "/proc/self/fd/" + std::to_string(descriptor_);
+    return true;
+}
+
+} // namespace detail
 
 } // namespace host

@@ -16,6 +16,9 @@
 
 namespace host {
 
+using FileHandle = int;
+inline constexpr FileHandle InvalidFileHandle = -1;
+
 enum FileAttribute : std::uint32_t {
     FileAttributeReadOnly = 0x1,
     FileAttributeHidden = 0x2,
@@ -35,6 +38,8 @@ std::uint32_t getFileAttributes(std::u16string_view path);
 // Changes the mode bits only when the read-only state changes, so that the access
 // list of a file (its mask) keeps the write rights it grants to groups.
 [[nodiscard]] bool setFileAttributes(std::u16string_view path, std::uint32_t attributes);
+// The same on an open file.
+[[nodiscard]] bool setFileAttributesByHandle(FileHandle handle, std::uint32_t attributes);
 
 // Times are Windows file times: 100-nanosecond units since 1601-01-01 UTC.
 struct FileAttributeData {
@@ -49,6 +54,10 @@ struct FileAttributeData {
 // ignored without failing.
 [[nodiscard]] bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
                  const std::uint64_t* lastWriteTime);
+// The same on an open file, so that the times go to the file that was opened whatever
+// happens to its name.
+[[nodiscard]] bool setFileTimeByHandle(FileHandle handle, const std::uint64_t* creationTime,
+                                       const std::uint64_t* lastAccessTime, const std::uint64_t* lastWriteTime);
 std::uint64_t getSystemTimeAsFileTime();
 std::uint64_t fileTimeToLocalFileTime(std::uint64_t fileTime);
 std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime);
@@ -62,9 +71,6 @@ std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime);
 [[nodiscard]] bool moveFile(std::u16string_view source, std::u16string_view target);
 
 // --- file handles ----------------------------------------------------------------
-
-using FileHandle = int;
-inline constexpr FileHandle InvalidFileHandle = -1;
 
 enum FileAccess : std::uint32_t {
     GenericRead = 0x80000000,

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <map>
 #include <memory>
@@ -30,13 +31,13 @@ std::u16string folded(std::u16string_view name)
     return key;
 }
 
-// Calls `take` with every name of `directory` but "." and ".."; false when the
+// Calls `take` with every name of the listing but "." and ".."; false when the
 // directory cannot be opened. A listing that fails part way sets `error`.
 template <typename Take>
-bool listFolder(const std::string& directory, int& error, Take&& take)
+bool listOpened(DIR* opened, int& error, Take&& take)
 {
     error = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opened, ::closedir);
     if (!dir)
         return false;
     for (;;) {
@@ -52,17 +53,36 @@ bool listFolder(const std::string& directory, int& error, Take&& take)
     }
 }
 
+template <typename Take>
+bool listFolder(const std::string& directory, int& error, Take&& take)
+{
+    return listOpened(::opendir(directory.c_str()), error, take);
+}
+
 // The better of two host names for one folded name: the first in listing order.
 bool listsBefore(const std::string& a, const std::string& b) { return compareNames(fromUtf8(a), fromUtf8(b)) < 0; }
 
+// The first name in listing order that equals `name` ignoring case.
+class BestMatch {
+public:
+    explicit BestMatch(std::u16string_view name) : name_(name) {}
+    void operator()(std::string_view raw)
+    {
+        if (equalsIgnoreCase(fromUtf8(raw), name_) && (best_.empty() || listsBefore(std::string(raw), best_)))
+            best_ = std::string(raw);
+    }
+    std::string result(int error) const { return error == 0 ? best_ : std::string(); }
+
+private:
+    std::u16string_view name_;
+    std::string best_;
+};
+
 std::string scanFolder(const std::string& directory, std::u16string_view name, int& error)
 {
-    std::string best;
-    listFolder(directory, error, [&](std::string_view raw) {
-        if (equalsIgnoreCase(fromUtf8(raw), name) && (best.empty() || listsBefore(std::string(raw), best)))
-            best = std::string(raw);
-    });
-    return error == 0 ? best : std::string();
+    BestMatch match(name);
+    listFolder(directory, error, [&](std::string_view raw) { match(raw); });
+    return match.result(error);
 }
 
 // File systems whose changes all pass through this kernel, so that its change
@@ -300,6 +320,22 @@ private:
 std::string findIgnoringCase(const std::string& directory, std::u16string_view name, int& error)
 {
     return FolderNames::instance().find(directory, name, error);
+}
+
+std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error)
+{
+    error = 0;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return {};
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return {};
+    }
+    BestMatch match(name);
+    listOpened(dir, error, [&](std::string_view raw) { match(raw); });
+    return match.result(error);
 }
 
 } // namespace host::detail

@@ -15,5 +15,8 @@ namespace host::detail {
 // listing that fails part way sets `error` (its errno), since the name may be in
 // the part not read.
 std::string findIgnoringCase(const std::string& directory, std::u16string_view name, int& error);
+// The same in the folder open as `folder`, listed through that descriptor every time
+// (a folder others may change is not worth keeping a listing of).
+std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error);
 
 } // namespace host::detail

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -125,7 +126,169 @@ std::string driveDirectory(char16_t drive)
     return link;
 }
 
+// The Windows path of the first `count` components of `full`.
+std::u16string leadingComponents(const std::u16string& full, const std::vector<std::u16string>& parts,
+                                 std::size_t count)
+{
+    std::u16string path = full.substr(0, 2);
+    for (std::size_t i = 0; i < count; ++i)
+        path += u"\\" + parts[i];
+    return path;
+}
+
+// Whether the full path lies below the shared folder (not the folder itself).
+bool isBelowSharedFolder(const std::u16string& full, const std::vector<std::u16string>& parts)
+{
+    const std::u16string_view shared(sharedFolder);
+    const std::vector<std::u16string> sharedParts = splitComponents(shared.substr(3));
+    if (full[0] != shared[0] || parts.size() <= sharedParts.size())
+        return false;
+    for (std::size_t i = 0; i < sharedParts.size(); ++i)
+        if (!equalsIgnoreCase(parts[i], sharedParts[i]))
+            return false;
+    return true;
+}
+
+// The entry of the folder open as `folder` that `part` names: its own name when that
+// exists, else the first name equal to it ignoring case, else `part` as spelled.
+// False (last error set) when the folder cannot be read.
+bool findEntryAt(int folder, const std::u16string& part, std::string& name, bool& exists)
+{
+    name = toUtf8(part);
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        exists = true;
+        return true;
+    }
+    const int error = errno;
+    if (error == ENAMETOOLONG) {
+        setLastError(ErrorFilenameExcedRange);
+        return false;
+    }
+    if (error != ENOENT) {
+        setLastErrorFromErrno(error);
+        return false;
+    }
+    int listingError = 0;
+    if (std::string match = detail::findIgnoringCaseAt(folder, part, listingError); !match.empty()) {
+        name = std::move(match);
+        exists = true;
+        return true;
+    }
+    if (listingError != 0) {
+        setLastErrorFromErrno(listingError);
+        return false;
+    }
+    exists = false;
+    return true;
+}
+
+// Resolves a path below the shared folder (see HostPath): the shared folder itself is
+// resolved as any path is, every level below it is opened from the level above
+// without following a link.
+bool resolveBelowShared(const std::u16string& full, const std::vector<std::u16string>& parts, HostPath& out)
+{
+    out.belowShared = true;
+    out.windowsPath = leadingComponents(full, parts, parts.size());
+    const std::size_t sharedLevels = splitComponents(std::u16string_view(sharedFolder).substr(3)).size();
+    HostPath shared;
+    if (!resolvePath(leadingComponents(full, parts, sharedLevels), shared))
+        return false;
+    std::string current = shared.path;
+    auto missing = [&](std::size_t level) {
+        // Everything from `level` on is named as spelled.
+        for (std::size_t i = level; i < parts.size(); ++i) {
+            if (i + 1 == parts.size()) {
+                out.directory = current;
+                out.name = out.literalName = toUtf8(parts[i]);
+            }
+            current = joinHost(current, toUtf8(parts[i]));
+        }
+        out.path = current;
+        out.parentMissing = level + 1 < parts.size() || out.folder == nullptr;
+        out.found = false;
+        return true;
+    };
+    int descriptor = ::open(current.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return missing(sharedLevels);
+        setLastErrorFromErrno(error);
+        return false;
+    }
+    auto folder = std::make_shared<const OpenFolder>(descriptor);
+    for (std::size_t i = sharedLevels; i < parts.size(); ++i) {
+        std::string name;
+        bool exists = false;
+        if (!findEntryAt(folder->descriptor(), parts[i], name, exists))
+            return false;
+        if (i + 1 == parts.size()) {
+            out.folder = folder;
+            out.directory = current;
+            out.literalName = toUtf8(parts[i]);
+            out.name = name;
+            out.path = joinHost(current, name);
+            out.found = exists;
+            struct stat st;
+            if (exists && ::fstatat(folder->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                out.link = S_ISLNK(st.st_mode);
+            return true;
+        }
+        if (!exists)
+            return missing(i);
+        descriptor = ::openat(folder->descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0) {
+            const int error = errno;
+            struct stat st;
+            if ((error == ENOTDIR || error == ELOOP) &&
+                ::fstatat(folder->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                HostPath link;
+                link.belowShared = true;
+                link.windowsPath = leadingComponents(full, parts, i + 1);
+                return refuseLink(link);
+            }
+            if (error == ENOENT || error == ENOTDIR) {
+                // Gone meanwhile, or a file on the way.
+                current = joinHost(current, name);
+                return missing(i + 1);
+            }
+            setLastErrorFromErrno(error);
+            return false;
+        }
+        folder = std::make_shared<const OpenFolder>(descriptor);
+        current = joinHost(current, name);
+    }
+    return true;
+}
+
 } // namespace
+
+OpenFolder::~OpenFolder()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+int HostPath::at() const
+{
+    if (!belowShared)
+        return AT_FDCWD;
+    return folder ? folder->descriptor() : -1;
+}
+
+bool refuseLink(const HostPath& resolved)
+{
+    setLastError(ErrorCantResolveFilename,
+                 u"'" + resolved.windowsPath +
+                     u"' is a symbolic link in a folder that every user may write to; it is not followed.");
+    return false;
+}
+
+bool isWindowsComponent(std::string_view hostName)
+{
+    return hostName != "." && hostName != ".." && hostName.find_first_of("\\/") == std::string_view::npos;
+}
 
 std::string prefixDirectory()
 {
@@ -228,6 +391,8 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
             return false;
         }
     }
+    if (isBelowSharedFolder(full, parts))
+        return resolveBelowShared(full, parts, out);
     std::string current = driveDirectory(full[0]);
     if (current.empty())
         return false;

@@ -6,6 +6,7 @@
 // Windows would find it (the first match in listing order).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,18 +26,68 @@ std::u16string userName();
 // stays. False (with the last error set) for network and device paths.
 [[nodiscard]] bool getFullPathName(std::u16string_view path, std::u16string& fullPath);
 
+// The folder that every user may write to: on Windows any user may create folders
+// and files in the common application data folder, and the installer grants the
+// Users group full rights on the data folders it makes there. So anything below it
+// may be planted, renamed or swapped by another user at any moment.
+inline constexpr char16_t sharedFolder[] = u"C:\\ProgramData";
+
+// An open folder, closed with its last holder.
+class OpenFolder {
+public:
+    explicit OpenFolder(int descriptor) : descriptor_(descriptor) {}
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int descriptor() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
 // A Windows path resolved on the host.
+//
+// Below the shared folder nothing is followed: the path is resolved from the shared
+// folder's descriptor level by level, a symbolic link at a level on the way fails the
+// resolution (ErrorCantResolveFilename, naming the link), and the object is reached
+// as a name in its folder's descriptor, never through `path`, so that a folder
+// renamed or swapped after the resolution cannot steer an operation elsewhere.
+// Elsewhere the folders are the administrator's own: links are followed on the way.
 struct HostPath {
     std::string path;           // the host path of the object, UTF-8
     std::string directory;      // the host path of its directory (the path itself for a drive root)
     std::string literalName;    // the last component as the caller spelled it
     bool parentMissing = false; // a directory on the way does not exist or is not a directory
     bool found = false;         // the object exists (in its own or another letter case)
+
+    // Below the shared folder: its folder, opened without following a link (null
+    // when a level on the way is missing), the object's host name in it (as found,
+    // else as spelled), and whether the object is a symbolic link itself.
+    bool belowShared = false;
+    std::shared_ptr<const OpenFolder> folder;
+    std::string name;
+    bool link = false;
+    std::u16string windowsPath; // the full Windows path, to name the object in errors
+
+    // The descriptor and name an "at" system call reaches the object through: the
+    // folder and the name below the shared folder, else the current directory and
+    // `path`. Below the shared folder without a folder the descriptor is invalid, so
+    // that a call fails instead of taking another way.
+    int at() const;
+    const char* entry() const { return belowShared ? name.c_str() : path.c_str(); }
 };
 
 // False (with the last error set) for names the host cannot map: an invalid
-// character, an unknown drive, a network path, a component that is too long.
+// character, an unknown drive, a network path, a component that is too long; and
+// for a symbolic link on the way below the shared folder.
 [[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out);
+// Sets the last error for an object below the shared folder that is a symbolic link:
+// ErrorCantResolveFilename, with the link named in the error's text. Returns false.
+bool refuseLink(const HostPath& resolved);
+// Whether a listed host name can be one component of a Windows path: not "." or
+// "..", and without a path separator (a backslash is an ordinary byte of a host
+// name, but would split the name into levels, or lead up, in a Windows path).
+bool isWindowsComponent(std::string_view hostName);
 // A name below a host folder.
 std::string joinHost(const std::string& directory, const std::string& name);
 // The host path of a Windows path; empty when it cannot be mapped.

@@ -1,6 +1,7 @@
 #include "host/Security.h"
 
 #include "host/Error.h"
+#include "host/Object_p.h"
 #include "host/Paths.h"
 #include "host/Text.h"
 
@@ -109,50 +110,17 @@ AclPointer defaultListFromMode(mode_t mode)
 // that very object: a symbolic link in the last component is never followed (a link
 // planted where a directory is expected would hand its target's rights away), and
 // is refused with the code of a link that cannot be resolved.
-class ObjectHandle {
-public:
-    ObjectHandle() = default;
-    ObjectHandle(const ObjectHandle&) = delete;
-    ObjectHandle& operator=(const ObjectHandle&) = delete;
-    ~ObjectHandle()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
+bool openObject(std::u16string_view path, detail::HeldObject& object)
+{
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return false;
+    if (!resolved.found) {
+        setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
+        return false;
     }
-
-    // False with the last error set.
-    bool open(std::u16string_view path)
-    {
-        HostPath resolved;
-        if (!resolvePath(path, resolved))
-            return false;
-        if (!resolved.found) {
-            setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
-            return false;
-        }
-        descriptor_ = ::open(resolved.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0) {
-            setLastErrorFromErrno(errno);
-            return false;
-        }
-        if (S_ISLNK(status_.st_mode)) {
-            setLastErrorFromErrno(ELOOP);
-            return false;
-        }
-        // The lists are reached through the descriptor's own name, which names the
-        // opened object whatever happens to the path meanwhile.
-        objectPath_ = "/proc/self/fd/" + std::to_string(descriptor_);
-        return true;
-    }
-
-    const char* path() const { return objectPath_.c_str(); }
-    const struct stat& status() const { return status_; }
-
-private:
-    int descriptor_ = -1;
-    struct stat status_ {};
-    std::string objectPath_;
-};
+    return object.open(resolved, false);
+}
 
 class PosixSecurityDescriptor : public SecurityDescriptor {
 public:
@@ -272,8 +240,8 @@ unsigned posixRights(std::uint32_t accessMask, bool directory)
 
 std::unique_ptr<SecurityDescriptor> getFileSecurity(std::u16string_view path)
 {
-    ObjectHandle object;
-    if (!object.open(path))
+    detail::HeldObject object;
+    if (!openObject(path, object))
         return nullptr;
     AclPointer access(::acl_get_file(object.path(), ACL_TYPE_ACCESS));
     if (!access) {
@@ -298,8 +266,8 @@ bool setFileSecurity(std::u16string_view path, const SecurityDescriptor& descrip
         setLastError(ErrorInvalidParameter);
         return false;
     }
-    ObjectHandle object;
-    if (!object.open(path))
+    detail::HeldObject object;
+    if (!openObject(path, object))
         return false;
     if (::acl_valid(lists->access()) != 0 || ::acl_set_file(object.path(), ACL_TYPE_ACCESS, lists->access()) != 0) {
         setLastErrorFromErrno(errno);

@@ -107,11 +107,13 @@ TEST_F(AccessRightsGrant, ALinkInPlaceOfTheDirectoryIsRefusedAndItsTargetKeepsIt
     const auto e = testsupport::raisedBy(
         [] { AccessRights::grantFullPermissionOnContentsToAllUsers(WindowsPath(u"C:\\ProgramData\\Vantrel")); });
     testing::internal::GetCapturedStdout();
-    ostest::expectException(e, {&cat::MSG_ExtendedRightsOnLinkRefused,
-                                u"'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real "
-                                u"directory only.",
-                                &cat::FNC_grantFullPermissionOnContentsToAllUsers, &cat::CLS_AccessRights,
-                                u"The name of the file cannot be resolved by the system.\r\n"});
+    ostest::expectException(e,
+                            {&cat::MSG_ExtendedRightsOnLinkRefused,
+                             u"'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real "
+                             u"directory only.",
+                             &cat::FNC_grantFullPermissionOnContentsToAllUsers, &cat::CLS_AccessRights,
+                             u"The name of the file cannot be resolved by the system.\r\n'C:\\ProgramData\\Vantrel' "
+                             u"is a symbolic link in a folder that every user may write to; it is not followed.\r\n"});
     EXPECT_EQ(acl(), before);
     EXPECT_EQ(usersEntry(outside).rights, -1);
     EXPECT_EQ(usersEntry(outside, ACL_TYPE_DEFAULT).rights, -1);

@@ -620,8 +620,8 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
              ASSERT_EQ(run("getfacl -p '" + prefix.host("outside") + "' >'" + prefix.host("before.acl") + "'"), 0);
              ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel").c_str()), 0);
          },
-         u"Could not configure common data directory.",
-         "'C:\\ProgramData\\Vantrel' is a symbolic link: extended rights are set on a real directory only.", false, 0},
+         u"Could not configure common data directory.", "Error creating directory 'C:\\ProgramData\\Vantrel'.", false,
+         0},
         {"settings, framework error",
          [&] {
              configure = [](FakeUpgradePage& page) {
@@ -667,6 +667,13 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
         const QString reason = information(*wizard);
         if (*c.reason) {
             EXPECT_EQ(reason, QString::fromLatin1(c.reason));
+        }
+        if (exists("outside")) {
+            // Behind the reason, the box names the link.
+            EXPECT_TRUE(informationLines(*wizard).contains(
+                "'C:\\ProgramData\\Vantrel' is a symbolic link in a folder that every user may write to; it is not "
+                "followed."))
+                << informationLines(*wizard).join('|').toStdString();
         }
         // The box shows the same report again.
         EXPECT_EQ(information(*wizard), reason);

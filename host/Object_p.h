@@ -1,0 +1,37 @@
+#pragma once
+// The object a resolved path names, held open (O_PATH) so that its mode, times,
+// extended attributes and access lists are read and written on that very object,
+// whatever happens to its name meanwhile. Calls that take only a path reach it
+// through the descriptor's own name in /proc.
+
+#include "host/Paths.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace host::detail {
+
+class HeldObject {
+public:
+    HeldObject() = default;
+    HeldObject(const HeldObject&) = delete;
+    HeldObject& operator=(const HeldObject&) = delete;
+    ~HeldObject();
+
+    // Opens what `resolved` names. A symbolic link is followed only where `follow` is
+    // set and the path does not lie below the shared folder; a link that is not
+    // followed is refused (ErrorCantResolveFilename). False with the last error set.
+    bool open(const HostPath& resolved, bool follow);
+
+    int descriptor() const { return descriptor_; }
+    // A path that names the held object itself.
+    const char* path() const { return objectPath_.c_str(); }
+    const struct stat& status() const { return status_; }
+
+private:
+    int descriptor_ = -1;
+    struct stat status_ {};
+    std::string objectPath_;
+};
+
+} // namespace host::detail

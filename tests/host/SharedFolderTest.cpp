@@ -1,0 +1,309 @@
+#include "host/Error.h"
+#include "host/Files.h"
+#include "host/Paths.h"
+#include "host/Security.h"
+#include "host/Text.h"
+#include "support/FolderSnapshot.h"
+#include "support/PrefixTest.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <set>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Below C:\ProgramData every user may plant a link, at any level and at any moment: an
+// operation that went through one would act on the link's target with the
+// installer's rights. The target here is "outside" (C:\outside), a folder of the
+// administrator's that must come out of every case exactly as it went in.
+class HostSharedFolder : public testsupport::PrefixTest {
+protected:
+    void SetUp() override
+    {
+        for (const char* folder :
+             {"ProgramData", "ProgramData/Vantrel", "outside", "outside/sub", "outside/empty", "own"})
+            makeDirectory(folder);
+        write("outside/plain.txt", "outside bytes");
+        write("outside/locked.txt", "locked bytes", 0444);
+        write("outside/sub/inner.txt", "inner");
+        write("own/source.txt", "the installer's bytes");
+        ASSERT_TRUE(host::setFileAttributes(u"C:\\outside\\plain.txt", host::FileAttributeHidden));
+        before = testsupport::snapshotTree(prefix.host("outside"));
+    }
+
+    void plantLink(const std::string& relative, const std::string& target)
+    {
+        ASSERT_EQ(::symlink(prefix.host(target).c_str(), prefix.host(relative).c_str()), 0) << relative;
+    }
+
+    // The last error of a refused link, which names the link.
+    static void expectRefusedLink(const std::u16string& link, const std::string& what)
+    {
+        EXPECT_EQ(host::getLastError(), host::ErrorCantResolveFilename) << what;
+        EXPECT_NE(host::lastErrorText().find(u"'" + link + u"'"), std::u16string::npos)
+            << what << ": " << host::toUtf8(host::lastErrorText());
+    }
+
+    void expectOutsideUnchanged() { EXPECT_EQ(testsupport::snapshotTree(prefix.host("outside")), before); }
+
+    std::map<std::string, std::string> before;
+};
+
+struct Operation {
+    const char* name;
+    std::function<bool(const std::u16string& at)> run;
+};
+
+// Every operation the host offers, each reaching into "outside" if the link at `at`
+// were followed.
+std::vector<Operation> operationsThrough()
+{
+    using host::FileAttributeNormal;
+    const std::uint64_t time = 116444736000000000ull;
+    return {
+        {"attributes",
+         [](const std::u16string& at) {
+             return host::getFileAttributes(at + u"\\locked.txt") != host::InvalidFileAttributes;
+         }},
+        {"attributes and times",
+         [](const std::u16string& at) {
+             host::FileAttributeData data;
+             return host::getFileAttributesEx(at + u"\\plain.txt", data);
+         }},
+        {"set attributes",
+         [](const std::u16string& at) { return host::setFileAttributes(at + u"\\locked.txt", FileAttributeNormal); }},
+        {"set times",
+         [time](const std::u16string& at) { return host::setFileTime(at + u"\\plain.txt", nullptr, &time, &time); }},
+        {"create a folder", [](const std::u16string& at) { return host::createDirectory(at + u"\\made"); }},
+        {"remove a folder", [](const std::u16string& at) { return host::removeDirectory(at + u"\\empty"); }},
+        {"delete", [](const std::u16string& at) { return host::deleteFile(at + u"\\plain.txt"); }},
+        {"copy from",
+         [](const std::u16string& at) { return host::copyFile(at + u"\\plain.txt", u"C:\\own\\copy.txt", true); }},
+        {"copy to a new file",
+         [](const std::u16string& at) { return host::copyFile(u"C:\\own\\source.txt", at + u"\\new.txt", true); }},
+        {"copy over a file",
+         [](const std::u16string& at) { return host::copyFile(u"C:\\own\\source.txt", at + u"\\plain.txt", false); }},
+        {"move out",
+         [](const std::u16string& at) { return host::moveFile(at + u"\\plain.txt", u"C:\\own\\moved.txt"); }},
+        {"move in",
+         [](const std::u16string& at) { return host::moveFile(u"C:\\own\\source.txt", at + u"\\moved.txt"); }},
+        {"open for reading",
+         [](const std::u16string& at) {
+             const host::FileHandle file = host::createFile(at + u"\\plain.txt", host::GenericRead, host::OpenExisting);
+             return file != host::InvalidFileHandle && host::closeHandle(file);
+         }},
+        {"truncate",
+         [](const std::u16string& at) {
+             const host::FileHandle file =
+                 host::createFile(at + u"\\plain.txt", host::GenericWrite, host::CreateAlways);
+             return file != host::InvalidFileHandle && host::closeHandle(file);
+         }},
+        {"create a file",
+         [](const std::u16string& at) {
+             const host::FileHandle file = host::createFile(at + u"\\new.txt", host::GenericWrite, host::CreateNew);
+             return file != host::InvalidFileHandle && host::closeHandle(file);
+         }},
+        {"replace",
+         [](const std::u16string& at) {
+             std::u16string temporary;
+             const host::FileHandle file = host::createReplacementFile(at + u"\\plain.txt", temporary);
+             if (file == host::InvalidFileHandle)
+                 return false;
+             std::uint32_t written = 0;
+             const bool done = host::writeFile(file, "new", 3, written) && host::closeHandle(file) &&
+                               host::replaceFile(at + u"\\plain.txt", temporary);
+             (void)host::deleteFile(temporary);
+             return done;
+         }},
+        {"list",
+         [](const std::u16string& at) {
+             host::FindData data;
+             return host::findFirstFile(at + u"\\sub\\*", data) != nullptr;
+         }},
+        {"read the access list",
+         [](const std::u16string& at) { return host::getFileSecurity(at + u"\\sub") != nullptr; }},
+        {"grant the Users group",
+         [](const std::u16string& at) {
+             // Made on a folder of our own, written to one through the link.
+             const auto lists = host::getFileSecurity(u"C:\\own");
+             return lists && lists->addAllowedEntry(host::builtinUsersSid, 3, host::AccessGenericAll, false) &&
+                    host::setFileSecurity(at + u"\\sub", *lists);
+         }},
+        {"sweep", [](const std::u16string& at) { return host::removeLeftReplacementFiles(at + u"\\sub") != 0; }},
+    };
+}
+
+TEST_F(HostSharedFolder, NoLinkIsFollowedOnTheWayBelowTheSharedFolder)
+{
+    makeDirectory("ProgramData/Vantrel/1.5");
+    write("outside/sub/.x.1-0.tmp", "a leftover's name");
+    before = testsupport::snapshotTree(prefix.host("outside"));
+    plantLink("ProgramData/Vantrel/Link", "outside");
+    plantLink("ProgramData/Vantrel/1.5/1.5.0", "outside");
+    for (const std::u16string link : {u"C:\\ProgramData\\Vantrel\\Link", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.0"}) {
+        for (const Operation& operation : operationsThrough()) {
+            EXPECT_FALSE(operation.run(link)) << operation.name;
+            expectRefusedLink(link, operation.name);
+        }
+    }
+    // Spelled in another letter case, a link is the same link.
+    EXPECT_EQ(host::getFileAttributes(u"C:\\PROGRAMDATA\\VANTREL\\LINK\\plain.txt"), host::InvalidFileAttributes);
+    EXPECT_EQ(host::getLastError(), host::ErrorCantResolveFilename);
+    expectOutsideUnchanged();
+    EXPECT_EQ(namesIn("own"), std::set<std::string>{"source.txt"});
+}
+
+TEST_F(HostSharedFolder, ALinkThatIsTheObjectIsRefusedOrReplacedNeverFollowed)
+{
+    const std::u16string folder = u"C:\\ProgramData\\Vantrel\\1.5";
+    const std::u16string file = u"C:\\ProgramData\\Vantrel\\Vorn.uopt";
+    auto plant = [&] {
+        ::unlink(prefix.host("ProgramData/Vantrel/1.5").c_str());
+        ::unlink(prefix.host("ProgramData/Vantrel/Vorn.uopt").c_str());
+        plantLink("ProgramData/Vantrel/1.5", "outside");
+        plantLink("ProgramData/Vantrel/Vorn.uopt", "outside/plain.txt");
+    };
+    plant();
+    const std::uint64_t time = 116444736000000000ull;
+    host::FileAttributeData data;
+    host::FindData found;
+    struct Refused {
+        const char* name;
+        std::u16string link;
+        std::function<bool()> run;
+    };
+    const std::vector<Refused> refused = {
+        {"attributes", file, [&] { return host::getFileAttributes(file) != host::InvalidFileAttributes; }},
+        {"attributes and times", file, [&] { return host::getFileAttributesEx(file, data); }},
+        {"set attributes", file, [&] { return host::setFileAttributes(file, host::FileAttributeReadOnly); }},
+        {"set times", file, [&] { return host::setFileTime(file, nullptr, &time, &time); }},
+        {"open for reading", file,
+         [&] { return host::createFile(file, host::GenericRead, host::OpenExisting) != host::InvalidFileHandle; }},
+        {"truncate", file,
+         [&] { return host::createFile(file, host::GenericWrite, host::CreateAlways) != host::InvalidFileHandle; }},
+        {"copy from", file, [&] { return host::copyFile(file, u"C:\\own\\copy.txt", true); }},
+        {"create a folder", folder, [&] { return host::createDirectory(folder); }},
+        {"list", folder, [&] { return host::findFirstFile(folder + u"\\*", found) != nullptr; }},
+        {"read the access list", folder, [&] { return host::getFileSecurity(folder) != nullptr; }},
+    };
+    for (const Refused& operation : refused) {
+        EXPECT_FALSE(operation.run()) << operation.name;
+        expectRefusedLink(operation.link, operation.name);
+    }
+    EXPECT_EQ(host::removeLeftReplacementFiles(folder), 0u);
+
+    // What acts on the name alone acts on the link itself.
+    ASSERT_TRUE(host::copyFile(u"C:\\own\\source.txt", file, false));
+    EXPECT_EQ(read("ProgramData/Vantrel/Vorn.uopt"), "the installer's bytes");
+    plant();
+    ASSERT_TRUE(host::deleteFile(file));
+    EXPECT_FALSE(exists("ProgramData/Vantrel/Vorn.uopt"));
+    plant();
+    std::u16string temporary;
+    const host::FileHandle replacement = host::createReplacementFile(file, temporary);
+    ASSERT_NE(replacement, host::InvalidFileHandle);
+    std::uint32_t written = 0;
+    ASSERT_TRUE(host::writeFile(replacement, "new", 3, written));
+    ASSERT_TRUE(host::closeHandle(replacement));
+    ASSERT_TRUE(host::replaceFile(file, temporary));
+    EXPECT_EQ(read("ProgramData/Vantrel/Vorn.uopt"), "new");
+    ASSERT_TRUE(host::moveFile(folder, u"C:\\ProgramData\\Vantrel\\moved"));
+    EXPECT_EQ(host::getFileAttributes(u"C:\\ProgramData\\Vantrel\\moved"), host::InvalidFileAttributes);
+    expectOutsideUnchanged();
+}
+
+TEST_F(HostSharedFolder, AFolderSwappedForALinkAfterItWasOpenedTakesNothingElsewhere)
+{
+    makeDirectory("ProgramData/Vantrel/1.5");
+    const std::u16string target = u"C:\\ProgramData\\Vantrel\\1.5\\Vorn.uopt";
+    std::u16string temporary;
+    const host::FileHandle file = host::createReplacementFile(target, temporary);
+    ASSERT_NE(file, host::InvalidFileHandle);
+    std::uint32_t written = 0;
+    ASSERT_TRUE(host::writeFile(file, "settings", 8, written));
+
+    // Another user renames the folder away and plants a link in its place.
+    ASSERT_EQ(::rename(prefix.host("ProgramData/Vantrel/1.5").c_str(), prefix.host("ProgramData/Vantrel/old").c_str()),
+              0);
+    plantLink("ProgramData/Vantrel/1.5", "outside");
+
+    // Times and attributes set on the open file reach that file and no other.
+    const std::uint64_t time = 116444736000000000ull + 1000000000ull * 10000000ull;
+    ASSERT_TRUE(host::setFileTimeByHandle(file, nullptr, &time, &time));
+    ASSERT_TRUE(host::setFileAttributesByHandle(file, host::FileAttributeHidden | host::FileAttributeReadOnly));
+    ASSERT_TRUE(host::closeHandle(file));
+    EXPECT_FALSE(host::replaceFile(target, temporary));
+    expectRefusedLink(u"C:\\ProgramData\\Vantrel\\1.5", "the rename");
+    EXPECT_FALSE(host::deleteFile(temporary));
+    expectOutsideUnchanged();
+
+    const std::string left = host::toUtf8(temporary.substr(temporary.rfind(u'\\') + 1));
+    struct stat st {};
+    ASSERT_EQ(::stat(prefix.host("ProgramData/Vantrel/old/" + left).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
+TEST_F(HostSharedFolder, NamesThatAreNoWindowsComponentAreNotListed)
+{
+    const std::string root = "ProgramData/Vantrel/";
+    for (const char* name : {"x\\..", "1.5\\..\\..\\x", "z\\..\\L", "\xFF\xFF", "1.5"})
+        makeDirectory(root + name);
+    std::vector<std::u16string> names;
+    host::FindData data;
+    auto search = host::findFirstFile(u"C:\\ProgramData\\Vantrel\\*", data);
+    ASSERT_NE(search, nullptr);
+    do
+        names.push_back(data.name);
+    while (search->next(data));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"1.5", u"\xDCFF\xDCFF"}));
+    // The name that is not UTF-8 names its folder again.
+    EXPECT_EQ(host::getFileAttributes(u"C:\\ProgramData\\Vantrel\\\xDCFF\xDCFF"), host::FileAttributeDirectory);
+    EXPECT_FALSE(host::isWindowsComponent("a\\b"));
+    EXPECT_FALSE(host::isWindowsComponent(".."));
+    EXPECT_TRUE(host::isWindowsComponent("..."));
+}
+
+// The sweep of what killed replacements left: only a regular file of this user whose
+// name carries a process id that can be, of a process that is gone.
+TEST_F(HostSharedFolder, TheSweepRemovesOnlyOwnLeftoversOfGoneProcesses)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string folder = "ProgramData/Vantrel/";
+    auto leftover = [&](const std::string& pid) { return folder + ".Vorn.uopt." + pid + "-0.tmp"; };
+
+    write(leftover(dead), "dead");
+    write(leftover("1"), "alive");
+    write(leftover("99999999"), "above the highest process id");
+    write(leftover(std::to_string(4294967296LL + child)), "the dead process as a 32-bit number");
+    makeDirectory(folder + ".Vantrel." + dead + "-4.tmp");
+    plantLink(folder + ".Vorn.uiset." + dead + "-1.tmp", "outside/plain.txt");
+    ASSERT_EQ(::mkfifo(prefix.host(folder + ".Tools.calib." + dead + "-2.tmp").c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        write(folder + ".cmm." + dead + "-3.tmp", "another user's");
+        ASSERT_EQ(::chown(prefix.host(folder + ".cmm." + dead + "-3.tmp").c_str(), 65534, 65534), 0);
+    }
+    const auto kept = namesIn("ProgramData/Vantrel");
+
+    EXPECT_EQ(host::removeLeftReplacementFiles(u"C:\\ProgramData\\Vantrel"), 1u);
+    auto expected = kept;
+    expected.erase(".Vorn.uopt." + dead + "-0.tmp");
+    EXPECT_EQ(namesIn("ProgramData/Vantrel"), expected);
+    expectOutsideUnchanged();
+    if (!root)
+        GTEST_SKIP() << "another user's leftover needs the tests to run as root";
+}
+
+} // namespace
