@@ -374,7 +374,7 @@ bool copyOverHostFile(const HostPath& source, std::u16string_view target)
     if (error)
         setLastErrorFromErrno(error);
     const SavedError failure = saveLastError();
-    (void)deleteFile(temporary);
+    (void)discardReplacementFile(temporary);
     return restoreLastError(failure);
 }
 
@@ -505,6 +505,19 @@ bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
     if (!resolveExisting(path, resolved, info))
         return false;
     data.attributes = attributesOf(info, lookupPath(resolved), !resolved.belowShared);
+    data.creationTime = info.creationTime();
+    data.lastAccessTime = toFileTime(info.st.stx_atime);
+    data.lastWriteTime = toFileTime(info.st.stx_mtime);
+    data.size = info.isDirectory() ? 0 : info.st.stx_size;
+    return succeed();
+}
+
+bool getFileAttributesByHandle(FileHandle handle, FileAttributeData& data)
+{
+    Info info;
+    if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info.st) != 0)
+        return fail(errorFromErrno(errno));
+    data.attributes = attributesOf(info, "/proc/self/fd/" + std::to_string(handle), true);
     data.creationTime = info.creationTime();
     data.lastAccessTime = toFileTime(info.st.stx_atime);
     data.lastWriteTime = toFileTime(info.st.stx_mtime);
@@ -988,6 +1001,19 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
     ::closedir(listing);
     setLastError(ErrorSuccess);
     return removed;
+}
+
+bool discardReplacementFile(std::u16string_view replacement)
+{
+    HostPath resolved;
+    Info info;
+    if (!resolveEntry(replacement, resolved, info))
+        return false;
+    if (!info.isRegular())
+        return fail(ErrorAccessDenied);
+    if (::unlinkat(resolved.at(), resolved.entry(), 0) != 0)
+        return fail(errorFromErrno(errno));
+    return succeed();
 }
 
 bool replaceFile(std::u16string_view replaced, std::u16string_view replacement)

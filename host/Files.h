@@ -50,6 +50,8 @@ struct FileAttributeData {
     std::uint64_t size = 0;
 };
 [[nodiscard]] bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data);
+// The same of an open file.
+[[nodiscard]] bool getFileAttributesByHandle(FileHandle handle, FileAttributeData& data);
 // Null leaves a time as it is. A creation time cannot be set on this host; it is
 // ignored without failing.
 [[nodiscard]] bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
@@ -136,6 +138,9 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
 // the hidden names this layer gives are removed; those of running processes stay.
 // Returns how many were removed; a folder that cannot be read has none.
 std::size_t removeLeftReplacementFiles(std::u16string_view folder);
+// Removes a replacement file that is not wanted after all, read-only or not: unlike
+// deleteFile, which keeps the Windows rule for the files of users.
+[[nodiscard]] bool discardReplacementFile(std::u16string_view replacement);
 // Renames `replacement` over `replaced` in one step: a reader sees the old file or
 // the new one, never neither. Both lie in one folder; `replaced` need not exist.
 [[nodiscard]] bool replaceFile(std::u16string_view replaced, std::u16string_view replacement);

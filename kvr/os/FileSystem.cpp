@@ -86,6 +86,14 @@ bool FileSystem::isPlainFile(const WindowsPath& path)
     return !(attributes & refused);
 }
 
+bool FileSystem::isAbsent(const WindowsPath& path)
+{
+    if (host::getFileAttributes(path.getText()) != host::InvalidFileAttributes)
+        return false;
+    const std::uint32_t error = host::getLastError();
+    return error == host::ErrorFileNotFound || error == host::ErrorPathNotFound;
+}
+
 bool FileSystem::isDirectory(const WindowsPath& path)
 {
     const std::uint32_t attributes = host::getFileAttributes(path.getText());

@@ -58,6 +58,10 @@ public:
     // A file, not a directory, that the path names itself rather than through a
     // symbolic link in its last component. Never throws.
     static bool isPlainFile(const WindowsPath& path);
+    // Whether nothing stands at the path: neither the entry nor a folder on the way
+    // exists. False when something does, and when that cannot be told (no access, or
+    // a link on the way below the shared folder). Never throws.
+    static bool isAbsent(const WindowsPath& path);
 
     static void createDirectory(const WindowsPath& path);
     // Creates the directory and every missing parent, from the top down.

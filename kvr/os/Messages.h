@@ -42,6 +42,8 @@ KVR_MESSAGE(MSG_TempFilenamePatternInvalid, 77,
 KVR_MESSAGE(MSG_SetExtendedRightsFailed, 82, u"Could not set extended rights for '[%1|Path]'.", NS_kvr_os);
 KVR_MESSAGE(MSG_ExtendedRightsOnLinkRefused, 1082,
             u"'[%1|Path]' is a symbolic link: extended rights are set on a real directory only.", NS_kvr_os);
+KVR_MESSAGE(MSG_SetFilePropertiesFailed, 1083, u"Could not set the attributes and times of '[%1|Filename]'.",
+            NS_kvr_os);
 KVR_MESSAGE(MSG_CreateTempFileFailed, 91, u"Could not create temporary file: '[%1|filename]'.", NS_kvr_os);
 
 KVR_LOG_NAME(CLS_DirectoryParser, NS_kvr_os);

@@ -41,6 +41,8 @@ public:
     void setEndOfFile();
 
 private:
+    friend class WindowsFileProperties; // sets its properties on the open file
+
     void checkOpen(const LogNameEntry& function) const;
 
     int handle_ = -1;

@@ -58,9 +58,29 @@ ReplacementFile::ReplacementFile(const WindowsPath& target) : target_(target)
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
+void ReplacementFile::setProperties(const WindowsFileProperties& properties) { properties_ = properties; }
+
+void ReplacementFile::applyProperties(const LogNameEntry& function)
+{
+    if (!properties_ && !readOnly_)
+        return;
+    discardingOnFailure(*this, [&] {
+        WindowsFileProperties properties = properties_ ? *properties_ : WindowsFileProperties(file_, target_);
+        if (readOnly_)
+            properties.setReadOnly(true);
+        properties_.reset();
+        readOnly_ = false;
+        if (!properties.applyTo(file_, target_))
+            throw Exception(LogText(&cat::MSG_SetFilePropertiesFailed, markDeveloperText(target_.getText())),
+                            KVR_SITE(function, cat::CLS_ReplacementFile),
+                            std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
+    });
+}
+
 void ReplacementFile::complete()
 {
     checkOpen(*this, cat::FNC_commit);
+    applyProperties(cat::FNC_commit);
     writingTarget(*this, cat::FNC_commit, [&] {
         if (replacing_)
             file_.startWriteback();
@@ -83,6 +103,8 @@ void ReplacementFile::commit()
     // A completed file may be closed already but still has its temporary name.
     if (temporary_.isEmpty())
         checkOpen(*this, cat::FNC_commit);
+    if (file_.isOpen())
+        applyProperties(cat::FNC_commit);
     makeDurable();
     if (file_.isOpen())
         writingTarget(*this, cat::FNC_commit, [&] { file_.close(); });
@@ -113,7 +135,7 @@ void ReplacementFile::discard()
     if (!temporary_.isEmpty()) {
         // Nothing else can be done about a temporary file that cannot be removed: it
         // has a hidden name of its own and never stands in for the target.
-        [[maybe_unused]] const bool removed = host::deleteFile(temporary_.getText());
+        [[maybe_unused]] const bool removed = host::discardReplacementFile(temporary_.getText());
         temporary_ = WindowsPath();
     }
 }

@@ -4,7 +4,10 @@
 // complete, with its data on the disk first when it replaces something.
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/os/OsFile.h"
+#include "kvr/os/WindowsFileProperties.h"
 #include "kvr/os/WindowsPath.h"
+
+#include <optional>
 
 namespace kvr::os {
 
@@ -43,6 +46,14 @@ public:
     // that the files of a batch wait for the disk together. Nothing for a new target
     // or a second time. A failure discards the new content.
     void makeDurable();
+    // The attributes and times the new file is to have instead of the target's. They
+    // are set on the new file itself when its content is complete, before it takes
+    // the target's place: never through the target's name, which someone may have
+    // pointed elsewhere by then. A failure to set them discards the new content.
+    void setProperties(const WindowsFileProperties& properties);
+    // The new file is to be read-only: its write rights go, on the file itself, when
+    // it is complete (its other attributes and its times stay).
+    void setReadOnly() { readOnly_ = true; }
     // Whether something stood at the target when the file was made.
     bool isReplacing() const { return replacing_; }
     // Removes the temporary file; the target stays as it was.
@@ -71,9 +82,14 @@ public:
     static void removeLeftovers(const WindowsPath& folder);
 
 private:
+    // Sets the properties on the file, once; the file is still open.
+    void applyProperties(const LogNameEntry& function);
+
     WindowsPath target_;
     WindowsPath temporary_;
     mutable OsFile file_;
+    std::optional<WindowsFileProperties> properties_;
+    bool readOnly_ = false;
     bool replacing_ = false;
     bool completed_ = false;
     bool durable_ = false;

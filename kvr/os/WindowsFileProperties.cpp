@@ -6,6 +6,7 @@
 #include "kvr/Translation.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/Messages.h"
+#include "kvr/os/OsFile.h"
 
 namespace kvr::os {
 
@@ -25,10 +26,11 @@ WindowsFileProperties::WindowsFileProperties()
 {
 }
 
-WindowsFileProperties::WindowsFileProperties(const WindowsPath& path)
+template <typename Read>
+void WindowsFileProperties::read(const WindowsPath& path, Read readData)
 {
     host::FileAttributeData data;
-    if (!host::getFileAttributesEx(path.getText(), data))
+    if (!readData(data))
         throw Exception(LogText(&cat::MSG_GetFilePropertiesFailed, markDeveloperText(path.getText())),
                         KVR_SITE(cat::FNC_WindowsFileProperties, cat::CLS_WindowsFileProperties),
                         std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())), LogImportanceHigh);
@@ -43,6 +45,18 @@ WindowsFileProperties::WindowsFileProperties(const WindowsPath& path)
         lastAccessTime_ = host::localFileTimeToFileTime(lastAccessTime_);
         lastWriteTime_ = host::localFileTimeToFileTime(lastWriteTime_);
     }
+}
+
+WindowsFileProperties::WindowsFileProperties(const WindowsPath& path)
+{
+    read(path, [&](host::FileAttributeData& data) { return host::getFileAttributesEx(path.getText(), data); });
+}
+
+WindowsFileProperties::WindowsFileProperties(const OsFile& file, const WindowsPath& path)
+{
+    read(path, [&](host::FileAttributeData& data) {
+        return file.isOpen() && host::getFileAttributesByHandle(file.handle_, data);
+    });
 }
 
 void WindowsFileProperties::setReadOnly(bool readOnly)
@@ -89,19 +103,29 @@ void WindowsFileProperties::setSize(std::uint32_t low, std::uint32_t high)
     sizeHigh_ = high;
 }
 
+WindowsFileProperties::StoredTimes WindowsFileProperties::storedTimes(const WindowsPath& path) const
+{
+    if (getFileSystemType(path) == fileSystemNtfs)
+        return {creationTime_, lastAccessTime_, lastWriteTime_};
+    return {host::fileTimeToLocalFileTime(creationTime_), host::fileTimeToLocalFileTime(lastAccessTime_),
+            host::fileTimeToLocalFileTime(lastWriteTime_)};
+}
+
 bool WindowsFileProperties::applyTo(const WindowsPath& path) const
 {
     if (!host::setFileAttributes(path.getText(), attributes_))
         return false;
-    std::uint64_t creation = creationTime_;
-    std::uint64_t access = lastAccessTime_;
-    std::uint64_t write = lastWriteTime_;
-    if (getFileSystemType(path) != fileSystemNtfs) {
-        creation = host::fileTimeToLocalFileTime(creation);
-        access = host::fileTimeToLocalFileTime(access);
-        write = host::fileTimeToLocalFileTime(write);
-    }
-    return host::setFileTime(path.getText(), &creation, &access, &write);
+    const StoredTimes times = storedTimes(path);
+    return host::setFileTime(path.getText(), &times.creation, &times.access, &times.write);
+}
+
+bool WindowsFileProperties::applyTo(const OsFile& file, const WindowsPath& path) const
+{
+    if (!file.isOpen())
+        return false;
+    const StoredTimes times = storedTimes(path);
+    return host::setFileTimeByHandle(file.handle_, &times.creation, &times.access, &times.write) &&
+           host::setFileAttributesByHandle(file.handle_, attributes_);
 }
 
 WindowsPath getFullPathName(const WindowsPath& path)

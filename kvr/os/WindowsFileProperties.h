@@ -9,6 +9,8 @@
 
 namespace kvr::os {
 
+class OsFile;
+
 class FilePropertiesBase {
 public:
     virtual ~FilePropertiesBase() = default;
@@ -38,6 +40,8 @@ public:
     WindowsFileProperties();
     // Raises "Can not get file properties of '...'." when the path cannot be read.
     explicit WindowsFileProperties(const WindowsPath& path);
+    // Those of an open file; `path` names it in a failure and tells its volume.
+    WindowsFileProperties(const OsFile& file, const WindowsPath& path);
 
     bool isDirectory() const override { return attributes_ & attributeDirectory; }
     bool isReadOnly() const override { return attributes_ & attributeReadOnly; }
@@ -50,6 +54,9 @@ public:
     std::uint64_t getSize() const override { return (std::uint64_t(sizeHigh_) << 32) | sizeLow_; }
     void setSize(std::uint32_t low, std::uint32_t high) override;
     [[nodiscard]] bool applyTo(const WindowsPath& path) const override;
+    // The same on an open file, which gets them whatever its name names by then;
+    // `path` is where the file is to be, for its volume's kind of times.
+    [[nodiscard]] bool applyTo(const OsFile& file, const WindowsPath& path) const;
 
     std::uint32_t getAttributes() const { return attributes_; }
     // The whole attribute word, as an archive entry records it.
@@ -59,6 +66,17 @@ public:
     static AnsiTime fromFileTime(std::uint64_t fileTime);
 
 private:
+    struct StoredTimes {
+        std::uint64_t creation;
+        std::uint64_t access;
+        std::uint64_t write;
+    };
+    // The times as the volume of `path` stores them: local time on a volume that is
+    // not NTFS.
+    StoredTimes storedTimes(const WindowsPath& path) const;
+    // Takes what `readData` reads of a file from the host; raises when it reads nothing.
+    template <typename Read>
+    void read(const WindowsPath& path, Read readData);
     int setTime(std::uint64_t& field, const AnsiTime& time);
 
     std::uint32_t attributes_;

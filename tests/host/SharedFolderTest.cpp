@@ -118,7 +118,7 @@ std::vector<Operation> operationsThrough()
              std::uint32_t written = 0;
              const bool done = host::writeFile(file, "new", 3, written) && host::closeHandle(file) &&
                                host::replaceFile(at + u"\\plain.txt", temporary);
-             (void)host::deleteFile(temporary);
+             (void)host::discardReplacementFile(temporary);
              return done;
          }},
         {"list",
@@ -240,7 +240,7 @@ TEST_F(HostSharedFolder, AFolderSwappedForALinkAfterItWasOpenedTakesNothingElsew
     ASSERT_TRUE(host::closeHandle(file));
     EXPECT_FALSE(host::replaceFile(target, temporary));
     expectRefusedLink(u"C:\\ProgramData\\Vantrel\\1.5", "the rename");
-    EXPECT_FALSE(host::deleteFile(temporary));
+    EXPECT_FALSE(host::discardReplacementFile(temporary));
     expectOutsideUnchanged();
 
     const std::string left = host::toUtf8(temporary.substr(temporary.rfind(u'\\') + 1));

@@ -145,7 +145,6 @@ void PayloadCopy::run(const WindowsDirectoriesTemplate* directories, const FileS
     auto zip = makeSmartPointer<kvr::util::Zipfile>(stream.get(), false);
 
     std::vector<ParallelZipExtraction::Entry> entries;
-    std::vector<bool> readOnly;
     // A failure met while the entries are listed is raised in its turn, after the
     // entries before it have been installed.
     std::exception_ptr listingFailure;
@@ -162,9 +161,10 @@ void PayloadCopy::run(const WindowsDirectoriesTemplate* directories, const FileS
                 continue;
             if (!directories)
                 throwFatalExceptionForInvalidAutoPointer();
-            entries.push_back({entryPath, directories->expand(WindowsPath(record->getDestination()), false,
-                                                              u"the file '" + record->getSource().getText() + u"'")});
-            readOnly.push_back(record->isReadOnly());
+            entries.push_back({entryPath,
+                               directories->expand(WindowsPath(record->getDestination()), false,
+                                                   u"the file '" + record->getSource().getText() + u"'"),
+                               record->isReadOnly()});
         }
     } catch (...) {
         listingFailure = std::current_exception();
@@ -197,13 +197,10 @@ void PayloadCopy::run(const WindowsDirectoriesTemplate* directories, const FileS
             fileStarting(destination);
             if (prepared[current].failure)
                 std::rethrow_exception(prepared[current].failure);
+            // A read-only file is read-only already: nothing is set through its name
+            // once it is in place.
             extraction.take()->commit();
             committed = true;
-            if (readOnly[current]) {
-                WindowsFileProperties properties(destination);
-                properties.setReadOnly(true);
-                applyProperties(properties, destination);
-            }
         }
     } catch (...) {
         // The extraction is gone with its workers and every file it had not handed

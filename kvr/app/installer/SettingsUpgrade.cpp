@@ -77,29 +77,16 @@ SmartPointer<Array> readUserSettings(const WindowsPath& archivePath)
     return settings;
 }
 
-// A new file of the take-over, complete beside its target; commit() renames it over the
-// target and gives it the properties it is to have.
+// A new file of the take-over, complete (with its properties) beside its target;
+// commit() renames it over the target.
 class StagedFile {
 public:
-    StagedFile(kvr::base::SmartPointer<kvr::os::ReplacementFile> file,
-               std::optional<kvr::os::WindowsFileProperties> properties = {})
-        : file_(std::move(file)), properties_(std::move(properties))
-    {}
+    explicit StagedFile(kvr::base::SmartPointer<kvr::os::ReplacementFile> file) : file_(std::move(file)) {}
 
-    void commit()
-    {
-        file_->commit();
-        // The copy keeps the source's times, as a copy of the system does; never its
-        // read-only state, which would keep a later upgrade from replacing it.
-        if (properties_) {
-            properties_->setReadOnly(false);
-            (void)properties_->applyTo(file_->getTarget());
-        }
-    }
+    void commit() { file_->commit(); }
 
 private:
     kvr::base::SmartPointer<kvr::os::ReplacementFile> file_;
-    std::optional<kvr::os::WindowsFileProperties> properties_;
 };
 
 // The user options written complete beside their file (the archive layer renames them
@@ -132,10 +119,15 @@ std::optional<StagedFile> stageCopy(const WindowsPath& source, const WindowsPath
     }
     kvr::base::FileStream from;
     from.open(source, OsFile::ModeRead);
+    // The copy keeps the source's times, as a copy of the system does; never its
+    // read-only state, which would keep a later upgrade from replacing it.
+    kvr::os::WindowsFileProperties properties(source);
+    properties.setReadOnly(false);
     const auto to = makeSmartPointer<kvr::os::ReplacementFile>(target);
+    to->setProperties(properties);
     to->copyFrom(from, 64 * 1024);
     to->complete();
-    return StagedFile(to, kvr::os::WindowsFileProperties(source));
+    return StagedFile(to);
 }
 
 } // namespace
@@ -147,7 +139,7 @@ bool tryDeleteFile(const WindowsPath& path)
         return true;
     } catch (const Exception&) {
         // Only a file that is not there is no failure: one that stays would stay in force.
-        if (!FileSystem::exists(path))
+        if (FileSystem::isAbsent(path))
             return false;
         throw;
     }
@@ -158,10 +150,15 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     if (!choice.haveInstallations)
         return;
     const WindowsPath& D = dataDirectory; // as the upgrade page names it
+    const auto reached = [&](UpgradeStep step) {
+        if (choice.afterStep)
+            choice.afterStep(step);
+    };
     if (!FileSystem::isDirectory(D))
         FileSystem::createPath(D);
     // What an upgrade killed while it wrote left beside its files.
     kvr::os::ReplacementFile::removeLeftovers(D);
+    reached(UpgradeStep::DataDirectoryReady);
     const WindowsPath userOptions = D + u"Vorn.uopt";
     const WindowsPath interfaceSettings = D + u"Vorn.uiset";
     if (choice.ignore) {
@@ -222,8 +219,11 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
                           Iid::silent());
     staged.push_back(writeUserSettings(userOptions, settings));
-    for (StagedFile& file : staged)
+    reached(UpgradeStep::FilesWritten);
+    for (StagedFile& file : staged) {
         file.commit();
+        reached(UpgradeStep::FileInPlace);
+    }
 
     // Only now that the new user options name the settings file may the old program's
     // own settings go.

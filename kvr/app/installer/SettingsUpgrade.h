@@ -12,7 +12,16 @@
 #include "kvr/app/installer/PreviousInstallation.h"
 #include "kvr/os/WindowsPath.h"
 
+#include <functional>
+
 namespace kvr::app::installer {
+
+// The points between the steps of the take-over.
+enum class UpgradeStep {
+    DataDirectoryReady, // made, and cleared of what a killed upgrade left
+    FilesWritten,       // every new file complete beside its target
+    FileInPlace,        // one new file renamed over its target
+};
 
 struct SettingsUpgradeChoice {
     // Without earlier installations nothing is done, not even the data directory made.
@@ -22,6 +31,10 @@ struct SettingsUpgradeChoice {
     bool import = true;
     // The installation whose settings are used; null when none is selected.
     const PreviousInstallation* selected = nullptr;
+    // Called at each point between the steps. The data directory lies in a folder
+    // that every user may write to, where anything may change between two steps; a
+    // test changes the files there through this. Empty in the program.
+    std::function<void(UpgradeStep)> afterStep;
 };
 
 // Raises kvr::Exception when the data directory cannot be made, the earlier user
@@ -30,7 +43,8 @@ struct SettingsUpgradeChoice {
 // "Vorn.uopt" or "Vorn.uiset".
 void upgradeSettings(const SettingsUpgradeChoice& choice, const kvr::os::WindowsPath& dataDirectory);
 
-// Deletes the file; false when there was none. Any other failure raises.
+// Deletes the file; false when there was none (nor a folder on the way). Any other
+// failure raises, also one that leaves unknown whether the file is there.
 bool tryDeleteFile(const kvr::os::WindowsPath& path);
 
 } // namespace kvr::app::installer

@@ -110,33 +110,13 @@ void copyFileCreatingPath(const WindowsPath& source, const WindowsPath& target, 
 void writeStreamToFile(StreamBase& source, const kvr::os::WindowsFileProperties& properties, const WindowsPath& target)
 {
     createParentDirectory(target);
-    if (kvr::os::FileSystem::exists(target)) {
-        // The user's file stays as it was until the new content is complete.
-        kvr::os::ReplacementFile replacement(target);
-        replacement.copyFrom(source, StreamBase::defaultChunkSize);
-        replacement.commit();
-    } else {
-        kvr::base::FileStream file;
-        file.open(target, kvr::os::FileBase::ModeOverwrite);
-        try {
-            file.copyFrom(source, StreamBase::defaultChunkSize);
-            file.close();
-        } catch (...) {
-            try {
-                file.close();
-            } catch (const Exception&) {
-                // The half-written file goes below either way.
-            }
-            try {
-                kvr::os::FileSystem::deleteFile(target);
-            } catch (const Exception&) {
-                // The first failure is the one to report.
-            }
-            throw;
-        }
-    }
-    // Attributes and times are a courtesy: the content is what counts.
-    [[maybe_unused]] const bool applied = properties.applyTo(target);
+    // A user's file stays as it was until the new content is complete; a new one
+    // appears only complete. The attributes and times go onto the new file itself
+    // before it takes the target's place.
+    kvr::os::ReplacementFile replacement(target);
+    replacement.copyFrom(source, StreamBase::defaultChunkSize);
+    replacement.setProperties(properties);
+    replacement.commit();
 }
 
 namespace {

@@ -21,9 +21,9 @@ void copyFileCreatingPath(const kvr::os::WindowsPath& source, const kvr::os::Win
                           std::int32_t overwriteMode);
 
 // Creates the target's folder with its parents and writes everything the source still
-// yields as the target file, then gives it the properties. An existing target is
-// replaced only once the new content is complete and on the disk; a failure leaves it
-// as it was, and leaves no partial new file behind.
+// yields as the target file, with the properties. An existing target is replaced only
+// once the new content is complete and on the disk; a failure (also one to set the
+// properties) leaves it as it was, and leaves no partial new file behind.
 void writeStreamToFile(kvr::base::StreamBase& source, const kvr::os::WindowsFileProperties& properties,
                        const kvr::os::WindowsPath& target);
 

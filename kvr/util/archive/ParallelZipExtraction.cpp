@@ -261,8 +261,11 @@ void ParallelZipExtraction::work(std::stop_token stop)
                 }
                 file->write(block.get(), got);
             }
-            if (file)
+            if (file) {
+                if (entry.readOnly)
+                    file->setReadOnly();
                 file->complete();
+            }
         } catch (...) {
             failure = std::current_exception();
             file.reset();

@@ -49,6 +49,8 @@ public:
     struct Entry {
         kvr::os::WindowsPath path;
         kvr::os::WindowsPath target;
+        // The file is made read-only before it is handed over.
+        bool readOnly = false;
     };
     using Prepare = std::function<bool(std::size_t index)>;
 

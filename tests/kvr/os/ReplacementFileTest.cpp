@@ -10,6 +10,7 @@
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/Messages.h"
 #include "kvr/os/ReplacementFile.h"
+#include "kvr/os/WindowsFileProperties.h"
 #include "support/FullDisk.h"
 
 #include <sys/acl.h>
@@ -209,6 +210,53 @@ TEST_F(Replacement, ALinkAtTheTargetIsReplacedNeverFollowed)
 
 // Only what stood at the target needs its data on the disk before the rename; either
 // way, completing ends the writing and the commit puts the whole content in place.
+// The new file has its attributes and times before it takes the target's place, so
+// nothing is set through the target's name afterwards; a read-only new file keeps the
+// replaced file's other attributes, and one given up is removed all the same.
+TEST_F(Replacement, PropertiesAreTheNewFilesOwnBeforeItTakesThePlace)
+{
+    makeDirectory("dir");
+    write("dir/a.txt", "old");
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\dir\\a.txt", host::FileAttributeHidden));
+    kvr::os::WindowsFileProperties properties;
+    properties.setAttributes(host::FileAttributeArchive);
+    properties.setReadOnly(true);
+    ASSERT_EQ(properties.setLastWriteTime(kvr::AnsiTime(1000000000)), -1);
+    {
+        ReplacementFile file(WindowsPath(u"C:\\dir\\a.txt"));
+        put(file, "new");
+        file.setProperties(properties);
+        file.complete();
+        const WindowsPath temporary = file.getTemporaryPath();
+        EXPECT_EQ(host::getFileAttributes(temporary.getText()),
+                  host::FileAttributeArchive | host::FileAttributeReadOnly);
+        EXPECT_EQ(host::getFileAttributes(u"C:\\dir\\a.txt"), host::FileAttributeHidden);
+        file.commit();
+    }
+    kvr::AnsiTime written;
+    kvr::os::WindowsFileProperties(WindowsPath(u"C:\\dir\\a.txt")).getLastWriteTime(written);
+    EXPECT_EQ(written.getTime(), 1000000000);
+    EXPECT_EQ(host::getFileAttributes(u"C:\\dir\\a.txt"), host::FileAttributeArchive | host::FileAttributeReadOnly);
+
+    ::chmod(prefix.host("dir/a.txt").c_str(), 0644);
+    ASSERT_TRUE(host::setFileAttributes(u"C:\\dir\\a.txt", host::FileAttributeHidden));
+    {
+        ReplacementFile file(WindowsPath(u"C:\\dir\\a.txt"));
+        put(file, "read-only");
+        file.setReadOnly();
+        file.commit();
+    }
+    EXPECT_EQ(read("dir/a.txt"), "read-only");
+    EXPECT_EQ(host::getFileAttributes(u"C:\\dir\\a.txt"), host::FileAttributeHidden | host::FileAttributeReadOnly);
+    {
+        ReplacementFile file(WindowsPath(u"C:\\dir\\b.txt"));
+        put(file, "given up");
+        file.setReadOnly();
+        file.complete();
+    }
+    EXPECT_EQ(namesIn("dir"), std::set<std::string>{"a.txt"});
+}
+
 TEST_F(Replacement, OnlyWhatStoodAtTheTargetIsReplacing)
 {
     write("old.txt", "old");

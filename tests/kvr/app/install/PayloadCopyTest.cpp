@@ -12,7 +12,9 @@
 
 #include "support/ArrayTestSupport.h"
 #include "support/Deadline.h"
+#include "support/FolderSnapshot.h"
 #include "support/PrefixTest.h"
+#include "support/Raises.h"
 #include "support/ZipTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,15 +53,24 @@ std::u16string windowsText(const std::string& path)
     return text;
 }
 
-SmartPointer<InstallScript> scriptFor(const Payload& payload)
+// Every entry installed below the installation directory under its own path, unless
+// `destinations` names another (with the record's attributes).
+struct Destination {
+    std::u16string path;
+    std::int32_t attributes = 0;
+};
+
+SmartPointer<InstallScript> scriptFor(const Payload& payload,
+                                      const std::map<std::string, Destination>& destinations = {})
 {
     auto files = makeSmartPointer<Array>();
     files->allowDuplicateIds();
     for (const auto& [path, bytes] : payload) {
+        const auto other = destinations.find(path);
         auto array = makeSmartPointer<Array>();
         array->addWString(u"source", windowsText(path), silent);
-        array->addWString(u"destination", windowsText(path), silent);
-        array->addInt(u"attributes", 0, silent);
+        array->addWString(u"destination", other == destinations.end() ? windowsText(path) : other->second.path, silent);
+        array->addInt(u"attributes", other == destinations.end() ? 0 : other->second.attributes, silent);
         auto record = makeSmartPointer<InstallFile>();
         record->fromArray(*array, false);
         files->addStorable(record, silent);
@@ -299,6 +310,82 @@ TEST_F(PayloadCopying, ALinkAtADestinationIsReplacedAndWhatItPointsToIsKept)
     EXPECT_EQ(read("Target/bin/Vorn.exe"), payload.at("bin/Vorn.exe"));
     EXPECT_EQ(read("Elsewhere/passwd"), "not the installer's");
     EXPECT_EQ(modeOf("Elsewhere/passwd"), 0444u);
+}
+
+// A record may put a file below the data root, where every user may plant a link at
+// any level, also while the copy runs. The copy never writes, replaces or unlocks a
+// file through one: it fails with the link named, and the rollback sets nothing
+// through it either.
+TEST_F(PayloadCopying, ADestinationBelowTheDataRootIsReachedWithoutLinks)
+{
+    if (run("command -v zip") != 0)
+        GTEST_SKIP() << "zip is not installed (scripts/setup installs it)";
+    const Payload payload = {{"bin/Vorn.exe", ziptest::randomBytes(30000, 7)},
+                             {"cfg/defaults.ini", "new defaults"},
+                             {"cfg/extra.ini", "extra"}};
+    const std::map<std::string, Destination> below = {
+        {"cfg/defaults.ini", {u"$${COMMON_APPDATA}\\Vantrel\\Config\\defaults.ini", InstallFile::readOnlyAttributes}},
+        {"cfg/extra.ini", {u"$${COMMON_APPDATA}\\Vantrel\\Config\\extra.ini", 0}}};
+    buildInstaller(payload);
+    makeDirectory("outside");
+    write("outside/defaults.ini", "not the installer's", 0444);
+    write("outside/extra.ini", "not the installer's either");
+    const auto before = testsupport::snapshotTree(prefix.host("outside"));
+    const std::string config = prefix.host("ProgramData/Vantrel/Config");
+    auto plantLink = [&] {
+        ASSERT_EQ(::rename(config.c_str(), (config + "-moved").c_str()), 0);
+        ASSERT_EQ(::symlink(prefix.host("outside").c_str(), config.c_str()), 0);
+    };
+
+    struct Case {
+        const char* name;
+        bool olderFile;     // a read-only defaults.ini of an earlier installation
+        const char* swapAt; // the destination at whose turn Config becomes a link; null: before
+        bool installs;
+    };
+    const Case cases[] = {
+        {"a plain folder", true, "", true},
+        {"a link before the copy", false, nullptr, false},
+        {"swapped in at the file's turn", false, "defaults.ini", false},
+        {"swapped in at the file's turn, over an older read-only file", true, "defaults.ini", false},
+        {"swapped in after the read-only file is in place", true, "extra.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install({});
+        run("rm -rf '" + prefix.host("ProgramData") + "'");
+        makeDirectory("ProgramData");
+        makeDirectory("ProgramData/Vantrel");
+        makeDirectory("ProgramData/Vantrel/Config");
+        if (c.olderFile)
+            write("ProgramData/Vantrel/Config/defaults.ini", "older defaults", 0444);
+        if (!c.swapAt)
+            plantLink();
+        PayloadCopy copy(WindowsPath(u"C:\\installer.exe"), scriptFor(payload, below));
+        copy.setThreads(2);
+        const WindowsDirectoriesTemplate directories(WindowsPath(u"C:\\Target"));
+        const auto failure = testsupport::raisedBy([&] {
+            copy.run(&directories, [&](const WindowsPath& destination) {
+                WindowsPath name;
+                name.setToNameOf(destination);
+                if (c.swapAt && *c.swapAt && name.getText() == kvr::StringConverter::fromUtf8(c.swapAt))
+                    plantLink();
+            });
+        });
+        EXPECT_EQ(testsupport::snapshotTree(prefix.host("outside")), before);
+        if (c.installs) {
+            EXPECT_FALSE(failure.has_value());
+            EXPECT_EQ(read("ProgramData/Vantrel/Config/defaults.ini"), "new defaults");
+            EXPECT_EQ(modeOf("ProgramData/Vantrel/Config/defaults.ini") & 0222, 0u);
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value());
+        std::u16string report;
+        for (const kvr::LogItemBase* level = &*failure; level; level = level->getCause())
+            report += level->getReason() + (level->getData() ? level->getData()->toWString() : u"");
+        EXPECT_NE(report.find(u"'C:\\ProgramData\\Vantrel\\Config' is a symbolic link"), std::u16string::npos)
+            << kvr::StringConverter::toUtf8(report);
+    }
 }
 
 // SIGKILL early (before the first file is put in place), in the middle (files before

@@ -355,6 +355,35 @@ TEST_F(Scan, AFolderThatCannotBeListedIsPassedOver)
     }));
 }
 
+// A backslash is an ordinary byte of a host name, so another user may plant folders
+// whose names read as several levels, or as a way up, once appended to a Windows path:
+// the walk passes them over, instead of walking the data root again and again, leaving
+// it, or entering the link it never enters. A name that is not UTF-8 is walked.
+TEST_F(Scan, NamesThatAreNoWindowsComponentAreNotWalked)
+{
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
+    const UserOptions options{Naming::Path, u"C:\\Cmm\\machine.cmm"};
+    writeUserOptions(folder(u"1.4\\1.4.0") + u"Vorn.uopt", options);
+    writeUserOptions(folder(u"\xDCFF\xDCFF\\1.4.2") + u"Vorn.uopt", options);
+    // Reached only through the planted names: above the data root, and behind a link.
+    writeUserOptions(WindowsPath(u"C:\\ProgramData\\x\\1.3.0") + u"Vorn.uopt", options);
+    writeUserOptions(WindowsPath(u"C:\\outside\\1.3.1") + u"Vorn.uopt", options);
+    ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel/L").c_str()), 0);
+    for (const char* name : {"x\\..", "1.5\\..\\..\\x", "z\\..\\L"})
+        makeDirectory(std::string("ProgramData/Vantrel/") + name);
+
+    const testsupport::Deadline deadline(60, "the scan of planted names");
+    const auto list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    std::vector<std::u16string> found;
+    for (const PreviousInstallation& entry : list) {
+        found.push_back(entry.directory.getText());
+        EXPECT_EQ(entry.state, Usable) << utf8(entry.directory.getText());
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found,
+              (std::vector<std::u16string>{folder(u"1.4\\1.4.0").getText(), folder(u"\xDCFF\xDCFF\\1.4.2").getText()}));
+}
+
 // --- the orders and the question whether to ask ------------------------------------
 
 // An entry as the search would give it, without files.

@@ -9,6 +9,7 @@
 #include "kvr/app/installer/SettingsUpgrade.h"
 #include "kvr/os/Messages.h"
 
+#include "support/FolderSnapshot.h"
 #include "support/FullDisk.h"
 #include "support/Raises.h"
 
@@ -56,9 +57,10 @@ protected:
         writeHostBytes(D + u"Tools.calib", "own calibration");
     }
 
-    void upgrade(bool ignore, bool import, const PreviousInstallation* selected)
+    void upgrade(bool ignore, bool import, const PreviousInstallation* selected,
+                 std::function<void(UpgradeStep)> afterStep = {})
     {
-        upgradeSettings({true, ignore, import, selected}, D);
+        upgradeSettings({true, ignore, import, selected, std::move(afterStep)}, D);
     }
 
     // "0008:0002" of the new user options; empty when there are none.
@@ -144,7 +146,7 @@ TEST_F(SettingsUpgrade, EachChoiceLeavesItsFiles)
 
 TEST_F(SettingsUpgrade, NothingHappensWithoutEarlierInstallationsOrWithAnUnusableOne)
 {
-    upgradeSettings({false, false, true, &later()}, D);
+    upgradeSettings({false, false, true, &later(), {}}, D);
     EXPECT_FALSE(FileSystem::exists(D));
     PreviousInstallation missing = later();
     missing.state = NotFound;
@@ -229,6 +231,114 @@ TEST_F(SettingsUpgrade, OnlyAFileThatIsNotThereIsNoFailureToDelete)
     FileSystem::createPath(D + u"Vorn.uopt");
     EXPECT_TRUE(testsupport::raises([&] { upgrade(true, true, nullptr); }, kvr::os::cat::MSG_DeleteFileFailed));
     EXPECT_TRUE(FileSystem::isDirectory(D + u"Vorn.uopt"));
+}
+
+// Every line of a failure's report: the reasons and data of it and its causes.
+std::u16string reportOf(const kvr::Exception& failure)
+{
+    std::u16string text;
+    for (const kvr::LogItemBase* level = &failure; level; level = level->getCause()) {
+        text += level->getReason() + u"\n";
+        if (const kvr::LogDataBase* data = level->getData())
+            text += data->toWString() + u"\n";
+    }
+    return text;
+}
+
+// The data directory lies below the data root, where every user may plant a link at
+// any level before the take-over or between two of its steps. Through none of them
+// does the installer write, replace, delete, re-date or unlock a file elsewhere: the
+// step fails and names the link, or (once its files are in place) sets nothing
+// through a name again.
+TEST_F(SettingsUpgrade, NothingIsReachedThroughALinkBelowTheDataRoot)
+{
+    // A folder of someone else's, with files named as the take-over names its own.
+    const WindowsPath outside(u"C:\\outside");
+    for (const WindowsPath& folder : {outside, outside + u"1.5.0"}) {
+        writeHostBytes(folder + u"Vorn.uopt", "outside options");
+        writeHostBytes(folder + u"Vorn.uiset", "outside interface settings");
+        writeHostBytes(folder + u"Settings.cmm", "outside machine");
+        writeHostBytes(folder + u"Tools.calib", "outside calibration");
+        ASSERT_EQ(::chmod(FileSystem::toHostPath(folder + u"Tools.calib").c_str(), 0444), 0);
+    }
+    const std::string outsideHost = FileSystem::toHostPath(outside);
+    const auto before = testsupport::snapshotTree(outsideHost);
+    const WindowsPath version = getProductDataRoot() + u"1.5";
+    const std::string versionHost = FileSystem::toHostPath(version);
+    // Moves the folder away and puts a link to "outside" in its place, as another
+    // user may at any moment.
+    auto swap = [&](const WindowsPath& folder) {
+        const std::string host = FileSystem::toHostPath(folder);
+        ASSERT_EQ(::rename(host.c_str(), (host + "-moved").c_str()), 0);
+        ASSERT_EQ(::symlink(outsideHost.c_str(), host.c_str()), 0);
+    };
+
+    enum When { Before, Swapped };
+    struct Case {
+        const char* name;
+        WindowsPath link;
+        When when;
+        UpgradeStep at;
+        bool ignore;
+        bool import;
+    };
+    const Case cases[] = {
+        {"a link at 1.5, import", version, Before, {}, false, true},
+        {"a link at 1.5, activate", version, Before, {}, false, false},
+        {"a link at 1.5, ignore", version, Before, {}, true, true},
+        {"a link at 1.5\\1.5.0, import", D, Before, {}, false, true},
+        {"a link at 1.5\\1.5.0, activate", D, Before, {}, false, false},
+        {"a link at 1.5\\1.5.0, ignore", D, Before, {}, true, true},
+        {"swapped in once the data directory is ready, import", D, Swapped, UpgradeStep::DataDirectoryReady, false,
+         true},
+        {"swapped in once the data directory is ready, ignore", D, Swapped, UpgradeStep::DataDirectoryReady, true,
+         true},
+        {"1.5 swapped in once the files are written, import", version, Swapped, UpgradeStep::FilesWritten, false, true},
+        {"swapped in once the files are written, activate", D, Swapped, UpgradeStep::FilesWritten, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + versionHost + "' '" + versionHost + "-moved'");
+        fillDataDirectory();
+        if (c.when == Before) {
+            run("rm -rf '" + FileSystem::toHostPath(c.link) + "'");
+            ASSERT_EQ(::symlink(outsideHost.c_str(), FileSystem::toHostPath(c.link).c_str()), 0);
+        }
+        bool swapped = false;
+        const auto failure = testsupport::raisedBy([&] {
+            upgrade(c.ignore, c.import, &later(), [&](UpgradeStep step) {
+                if (c.when == Swapped && step == c.at && !swapped) {
+                    swapped = true;
+                    swap(c.link);
+                }
+            });
+        });
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_NE(reportOf(*failure).find(u"'" + c.link.getText() + u"' is a symbolic link"), std::u16string::npos)
+            << utf8(reportOf(*failure));
+        EXPECT_EQ(testsupport::snapshotTree(outsideHost), before);
+        EXPECT_EQ(c.when == Swapped, swapped);
+    }
+
+    // Once a new file is in place, nothing is set through its name again: a link
+    // renamed over it at once takes the installer nowhere.
+    run("rm -rf '" + versionHost + "' '" + versionHost + "-moved'");
+    fillDataDirectory();
+    std::vector<std::string> placed;
+    upgrade(false, true, &later(), [&](UpgradeStep step) {
+        if (step != UpgradeStep::FileInPlace)
+            return;
+        for (const char* name : {"Settings.cmm", "Tools.calib", "Vorn.uiset"}) {
+            const std::string file = FileSystem::toHostPath(D + kvr::StringConverter::fromUtf8(name));
+            struct stat st {};
+            if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0) {
+                ASSERT_EQ(::symlink((outsideHost + "/Tools.calib").c_str(), file.c_str()), 0);
+                placed.push_back(name);
+            }
+        }
+    });
+    EXPECT_FALSE(placed.empty());
+    EXPECT_EQ(testsupport::snapshotTree(outsideHost), before);
 }
 
 TEST_F(SettingsUpgrade, ADataDirectoryThatCannotTakeTheFilesLeavesEveryOldFile)
