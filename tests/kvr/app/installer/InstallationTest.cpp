@@ -4,6 +4,7 @@
 // read by getfacl, the shortcuts read by lnkinfo; failures of every step, the older
 // file kept when its replacement fails, and a rerun after the fix.
 
+#include "support/FolderSnapshot.h"
 #include "support/InstallerFixture.h"
 
 #include "support/UpgradeFixture.h"
@@ -702,6 +703,49 @@ TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
     leaveDirectoryPage(*wizard, u"C:\\Target");
     EXPECT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
     EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
+}
+
+// Another user planted a link at 1.5 in the data root, to a folder of someone else's
+// that holds files named as the settings step names its own. The step fails, its box
+// names the link, and nothing in that folder changes; the files are installed, the
+// shortcuts are not.
+TEST_F(Installation, ALinkBelowTheDataRootFailsTheSettingsStepAndIsNamed)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    script.links = {vantrelLink()};
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    const WindowsPath cmmFile(u"C:\\Cmm\\Settings.cmm");
+    upgradetest::writeCmmSettings(cmmFile, u"E4714");
+    upgradetest::writeUserOptions(getProductDataRoot() + u"1.4" + u"1.4.0" + u"Vorn.uopt",
+                                  {upgradetest::Naming::Path, cmmFile.getText()});
+    makeDirectory("outside");
+    makeDirectory("outside/1.5.0");
+    // Nothing would stand in the way of the import through the link.
+    for (const std::string folder : {"outside", "outside/1.5.0"}) {
+        write(folder + "/Vorn.uopt", "outside options");
+        write(folder + "/Tools.calib", "outside calibration");
+    }
+    write("outside/Settings.cmm", "outside machine", 0444);
+    const auto before = testsupport::snapshotTree(prefix.host("outside"));
+    ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel/1.5").c_str()), 0);
+
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::LinkPageId);
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
+    EXPECT_EQ(status(*wizard), u"Could not upgrade the settings.");
+    EXPECT_TRUE(informationLines(*wizard, "installer-settings-step-link")
+                    .contains("'C:\\ProgramData\\Vantrel\\1.5' is a symbolic link in a folder that every user may "
+                              "write to; it is not "
+                              "followed."));
+    EXPECT_EQ(testsupport::snapshotTree(prefix.host("outside")), before);
+    EXPECT_TRUE(exists("Target/bin/Vorn.exe"));
+    EXPECT_FALSE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
 }
 
 TEST_F(Installation, InstallingTheSameVersionAgainSkipsTheUpgradePage)
