@@ -993,13 +993,8 @@ void StringConverter::appendXmlEntities(std::u16string& out, std::u16string_view
         }
         if (c == 0 && !wholeText)
             return;
-        std::uint32_t codePoint = c;
-        if (wholeText && c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            ++i;
-        }
         out += u"&#";
-        out += uintToWString(codePoint);
+        out += uintToWString(c);
         out.push_back(u';');
     }
 }

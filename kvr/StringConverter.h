@@ -172,9 +172,8 @@ public:
     // The markup characters as entities, every other code unit below 0x20 or above 0x7A
     // as a decimal character reference; the text ends at a NUL.
     static std::u16string encodeXmlEntities(const char16_t* characters, std::size_t count);
-    // The same escape, appended to `out`. With `wholeText` nothing is dropped: a NUL
-    // becomes "&#0;" and a surrogate pair one reference to its code point, so that the
-    // text reads back whole and XML tools accept every XML 1.0 character of it.
+    // The same escape, appended to `out`. With `wholeText` a NUL becomes "&#0;" instead
+    // of ending the text.
     static void appendXmlEntities(std::u16string& out, std::u16string_view text, bool wholeText);
     static std::u16string encodeXmlEntities(std::u16string_view text)
     {

@@ -54,10 +54,7 @@ KVR_MESSAGE(MSG_TextTooLong, 1015,
 KVR_MESSAGE(MSG_ForbiddenCharacterAt, 1016,
             u"\uE000The document holds the character [%1|Character], which XML does not allow (byte [%2|Offset]).",
             NS_kvr_xml);
-KVR_MESSAGE(MSG_ForbiddenCharacter, 1017,
-            u"\uE000A text or attribute value of the document holds the character [%1|Character], which XML does not "
-            u"allow.",
-            NS_kvr_xml);
+// 1017 named a character reference the reader refused; it stays unused.
 KVR_MESSAGE(MSG_CharacterNotWritable, 1018,
             u"\uE000The text holds the character [%1|Character] at [%2|Index], which an XML document can not hold.",
             NS_kvr_xml);
@@ -66,6 +63,10 @@ KVR_MESSAGE(MSG_DuplicateAttribute, 1019, u"\uE000The element '[%1|Tag]' has the
 KVR_MESSAGE(MSG_ValueNamesOtherKind, 1020,
             u"\uE000A '[%1|Tag]' value names the array [%2|Address], which is written as '[%3|Tag]'.", NS_kvr_xml);
 KVR_MESSAGE(MSG_UndefinedEntity, 1021, u"\uE000The document refers to the entity '[%1|Name]', which is not defined.",
+            NS_kvr_xml);
+KVR_MESSAGE(MSG_ReferenceToNoCharacter, 1022,
+            u"\uE000The document holds the character reference '[%1|Reference]', which stands for no character of a "
+            u"text (byte [%2|Offset]).",
             NS_kvr_xml);
 KVR_MESSAGE(MSG_ReadError, 1012, u"\uE000The document could not be read (byte [%1|Offset]).", NS_kvr_xml);
 

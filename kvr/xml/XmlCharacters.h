@@ -1,8 +1,9 @@
 #pragma once
 // The characters an XML 1.0 document can hold: tab, line feed, carriage return,
-// U+0020 to U+D7FF, U+E000 to U+FFFD and, as surrogate pairs, U+10000 and above. No
-// character reference can stand for any other, so the reader refuses the others in
-// whatever form they come, and the writer refuses to write them.
+// U+0020 to U+D7FF, U+E000 to U+FFFD and, as surrogate pairs, U+10000 and above. The
+// reader refuses any other in the bytes of a document. A stored text may hold every
+// code unit but NUL all the same: the writer puts those XML has no character for as
+// character references, which the reader takes.
 
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
@@ -19,23 +20,6 @@ inline bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline bool isForbiddenUnit(char16_t c)
 {
     return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
-}
-
-// The position of the first code unit of `text` that XML cannot hold: a forbidden unit
-// or a surrogate without its partner; npos when there is none.
-inline std::size_t findForbiddenCharacter(std::u16string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (isHighSurrogate(c)) {
-            if (i + 1 == text.size() || !isLowSurrogate(text[i + 1]))
-                return i;
-            ++i;
-        } else if (isLowSurrogate(c) || isForbiddenUnit(c)) {
-            return i;
-        }
-    }
-    return std::u16string_view::npos;
 }
 
 // "U+0001": how a message names a code unit.

@@ -20,10 +20,11 @@ void appendDecimal(std::u16string& out, std::int64_t value)
         out.push_back(static_cast<char16_t>(*p));
 }
 
-// A document that holds such a character is refused by every XML reader, ours too.
+// The format's escape ends a text at a NUL: what follows it would be lost. Every other
+// code unit is written, as a reference where XML has no character for it.
 void checkWritable(std::u16string_view text)
 {
-    const std::size_t at = findForbiddenCharacter(text);
+    const std::size_t at = text.find(u'\0');
     if (at != std::u16string_view::npos)
         throw Exception(
             LogText(&cat::MSG_CharacterNotWritable, characterName(text[at]), static_cast<std::uint32_t>(at)),

@@ -31,10 +31,8 @@ public:
     void writeComment(const std::u16string& text);
     void startElement(std::u16string_view name);
     // Attribute values are escaped like text, so a number, a version or "." stays as
-    // it is and any other text reads back unchanged. A value or text holding a
-    // character that XML cannot hold (a control other than tab, line feed and carriage
-    // return, NUL among them, U+FFFE, U+FFFF, a surrogate without its partner) is
-    // refused before anything of it is written.
+    // it is and any other text reads back unchanged. A value or text holding a NUL,
+    // at which the escape would end it, is refused before anything of it is written.
     void writeAttribute(std::u16string_view name, std::u16string_view value);
     void writeAttribute(std::u16string_view name, const char16_t* value)
     {
@@ -61,9 +59,11 @@ public:
 
     // Appends the escaped form of `text`: "&quot;", "&amp;", "&apos;", "&lt;", "&gt;"
     // for the markup characters, and a decimal character reference for every other code
-    // unit below 0x20 or above 0x7A, so the document stays plain ASCII. A surrogate pair
-    // becomes one reference to its code point. Only the escaping: the writing
-    // operations refuse the characters XML cannot hold before it.
+    // unit below 0x20 or above 0x7A, so the document stays plain ASCII. Each code unit
+    // gets a reference of its own, a surrogate of a pair too, as documents of the format
+    // have always held them: controls, U+FFFE, U+FFFF and lone surrogates as well, which
+    // XML 1.0 itself does not allow (so other XML tools may refuse such a document).
+    // Only the escaping: the writing operations refuse a NUL before it.
     static void appendEscaped(std::u16string& out, std::u16string_view text)
     {
         StringConverter::appendXmlEntities(out, text, true);

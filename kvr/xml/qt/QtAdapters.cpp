@@ -1,8 +1,8 @@
 #include "kvr/xml/qt/QtAdapters.h"
 
+#include "kvr/Translation.h"
 #include "kvr/xml/Limits.h"
 #include "kvr/xml/Messages.h"
-#include "kvr/xml/XmlCharacters.h"
 #include "kvr/xml/qt/QtInputSource.h"
 
 #include <QtCore5Compat/QXmlParseException>
@@ -29,18 +29,6 @@ bool forward(ExceptionHandler& store, Call call)
         store.storeException(failure);
         return false;
     }
-}
-
-// The parser resolves character references itself: what it hands over is checked
-// here, as the input is checked before the parser sees it.
-void checkCharacters(const QString& text, const LogNameEntry& function)
-{
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
-                                    static_cast<std::size_t>(text.size()));
-    const std::size_t at = findForbiddenCharacter(units);
-    if (at != std::u16string_view::npos)
-        throw Exception(LogText(&cat::MSG_ForbiddenCharacter, characterName(units[at])),
-                        KVR_SITE(function, cat::CLS_QtContentHandler));
 }
 
 ParseInfo parseInfo(const QXmlParseException& exception)
@@ -158,7 +146,6 @@ bool QtContentHandler::startElement(const QString& uri, const QString& localName
             if (static_cast<std::size_t>(attributes.value(i).size()) > maximumTokenLength)
                 throw Exception(LogText(&cat::MSG_TextTooLong, static_cast<std::uint32_t>(maximumTokenLength)),
                                 KVR_SITE(cat::FNC_startElement, cat::CLS_QtContentHandler));
-            checkCharacters(attributes.value(i), cat::FNC_startElement);
         }
         // A well-formed document names each attribute of an element once.
         std::vector<QString> names;
@@ -185,10 +172,7 @@ bool QtContentHandler::endElement(const QString& uri, const QString& localName, 
 
 bool QtContentHandler::characters(const QString& text)
 {
-    return forward(*this, [&] {
-        checkCharacters(text, cat::FNC_characters);
-        handler_.characters(wide(text));
-    });
+    return forward(*this, [&] { handler_.characters(wide(text)); });
 }
 
 bool QtContentHandler::ignorableWhitespace(const QString& text)

@@ -130,6 +130,12 @@ QChar QtInputSource::next()
             site(__LINE__)));
         return QChar(EndOfDocument);
     }
+    if (!followReference(c)) {
+        fail(Exception(LogText(&cat::MSG_ReferenceToNoCharacter, markDeveloperText(referenceText_),
+                               offsetText(chunkOffset_ + bytePosition_)),
+                       site(__LINE__)));
+        return QChar(EndOfDocument);
+    }
     if (!countToken(c)) {
         fail(Exception(LogText(&cat::MSG_TokenTooLong, static_cast<std::uint32_t>(tokenLimit_),
                                offsetText(chunkOffset_ + bytePosition_)),
@@ -137,6 +143,79 @@ QChar QtInputSource::next()
         return QChar(EndOfDocument);
     }
     return QChar(c);
+}
+
+bool QtInputSource::followReference(char16_t c)
+{
+    // The parser takes "&#", one or more digits (after "x" hexadecimal ones) and ";";
+    // anything else there is its own error to report.
+    constexpr std::uint32_t beyond = 0x110000;
+    const auto digitValue = [](char16_t d, bool hexadecimal) -> int {
+        if (d >= u'0' && d <= u'9')
+            return d - u'0';
+        if (hexadecimal && d >= u'a' && d <= u'f')
+            return d - u'a' + 10;
+        if (hexadecimal && d >= u'A' && d <= u'F')
+            return d - u'A' + 10;
+        return -1;
+    };
+    const Reference before = reference_;
+    reference_ = Reference::None;
+    switch (before) {
+    case Reference::None:
+        break;
+    case Reference::Ampersand:
+        if (c == u'#')
+            reference_ = Reference::Number;
+        break;
+    case Reference::Number:
+        referenceValue_ = 0;
+        referenceDigits_ = 0;
+        if (c == u'x') {
+            reference_ = Reference::Hexadecimal;
+        } else if (c >= u'0' && c <= u'9') {
+            reference_ = Reference::Decimal;
+            referenceValue_ = static_cast<std::uint32_t>(c - u'0');
+            referenceDigits_ = 1;
+        }
+        break;
+    case Reference::Decimal:
+    case Reference::Hexadecimal: {
+        const bool hexadecimal = before == Reference::Hexadecimal;
+        const int digit = digitValue(c, hexadecimal);
+        if (digit >= 0) {
+            reference_ = before;
+            const std::uint32_t base = hexadecimal ? 16 : 10;
+            referenceValue_ = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t(referenceValue_) * base + std::uint64_t(digit), beyond));
+            ++referenceDigits_;
+            break;
+        }
+        if (c == u';' && referenceDigits_ > 0) {
+            referenceText_.push_back(c);
+            // NUL ends a stored text and beyond U+10FFFF is no character: no writer of
+            // the format writes either.
+            return referenceValue_ != 0 && referenceValue_ < beyond;
+        }
+        break;
+    }
+    }
+    if (reference_ == Reference::None) {
+        // Only in a text and in an attribute value: in a comment, a processing
+        // instruction or a CDATA section "&#" is no reference.
+        if (c == u'&' && (lexer_ == Lexer::Text || (lexer_ == Lexer::Tag && quote_ != 0))) {
+            reference_ = Reference::Ampersand;
+            referenceText_.assign(1, c);
+        }
+        return true;
+    }
+    // Enough to name the reference in a message.
+    constexpr std::size_t shown = 16;
+    if (referenceText_.size() < shown)
+        referenceText_.push_back(c);
+    else if (referenceText_.size() == shown)
+        referenceText_.push_back(u'\u2026');
+    return true;
 }
 
 bool QtInputSource::isAllowed(char16_t c)
@@ -230,6 +309,7 @@ void QtInputSource::reset()
     lexer_ = Lexer::Text;
     quote_ = 0;
     closing_ = 0;
+    reference_ = Reference::None;
     highSurrogate_ = false;
     ended_ = false;
 }

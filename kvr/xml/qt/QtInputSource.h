@@ -15,6 +15,11 @@
 // part of its tag, whatever it holds). A failure of the stream itself stops the input
 // the same way. The exception is kept (the parser
 // cannot carry it) and the reader throws it after the parse.
+//
+// A character reference may stand for any code unit from U+0001 to U+FFFF, a lone
+// surrogate too: the stored texts of the framework's documents are written so. The
+// parser resolves references itself; a reference to NUL or beyond U+10FFFF, which no
+// such document holds, is stopped here, where the reference is still to be seen.
 
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/xml/ExceptionHandler.h"
@@ -69,6 +74,9 @@ private:
     bool countToken(char16_t c);
     // False when XML does not allow the character here.
     bool isAllowed(char16_t c);
+    // Follows the character references of texts and attribute values; false when the
+    // reference that `c` ends stands for no code unit a stored text can hold.
+    bool followReference(char16_t c);
 
     // Where the parser stands between tokens, as far as the bound needs to know: a
     // token ends only where the parser's own string for it ends.
@@ -91,6 +99,15 @@ private:
     // Of the characters that end a comment ("-->"), a processing instruction ("?>") or
     // a CDATA section ("]]>"): how many of those before the ">" were just seen.
     std::uint8_t closing_ = 0;
+    // How far a character reference has been read: "&", "&#", "&#" and decimal
+    // digits, "&#x" and hexadecimal ones.
+    enum class Reference : std::uint8_t { None, Ampersand, Number, Decimal, Hexadecimal };
+    Reference reference_ = Reference::None;
+    // The value of its digits so far, held at 0x110000 once beyond U+10FFFF.
+    std::uint32_t referenceValue_ = 0;
+    std::uint32_t referenceDigits_ = 0;
+    // Its first characters, to name it.
+    std::u16string referenceText_;
     // The character before was a high surrogate: a low one must follow.
     bool highSurrogate_ = false;
     bool ended_ = false;

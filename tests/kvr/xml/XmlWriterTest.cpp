@@ -28,7 +28,8 @@ TEST(XmlWriter, EscapesMarkupControlsAndEverythingAboveZAsReferences)
         {"braces and tilde", u"{|}~z", u"&#123;&#124;&#125;&#126;z"},
         {"latin and greek", u"\u00E9\u03A9", u"&#233;&#937;"},
         {"NUL keeps the rest", std::u16string(u"a\0b", 3), u"a&#0;b"},
-        {"surrogate pair is one code point", u"\U0001F600", u"&#128512;"},
+        {"surrogate pair, one reference per unit", u"\U0001F600", u"&#55357;&#56832;"},
+        {"U+0001, U+FFFE and U+FFFF", u"\x01\uFFFE\uFFFF", u"&#1;&#65534;&#65535;"},
         {"lone high surrogate", std::u16string(1, char16_t(0xD83D)) + u"x", u"&#55357;x"},
         {"lone low surrogate", std::u16string(1, char16_t(0xDE00)), u"&#56832;"},
         {"reversed pair", std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, u"&#56832;&#55357;"},
@@ -100,21 +101,13 @@ std::u16string escaped(std::u16string_view text)
     return out;
 }
 
-// What no XML reader takes is refused, in a text and in an attribute value alike, and
-// nothing of the refused text reaches the document.
-TEST(XmlWriter, RefusesCharactersXmlCannotHold)
+// The escape would end a text at a NUL and lose the rest: such a text is refused, in a
+// text and in an attribute value alike, and nothing of it reaches the document. Every
+// other code unit is written, those that XML 1.0 does not allow as their references.
+TEST(XmlWriter, RefusesOnlyATextHoldingNul)
 {
-    const std::u16string refused[] = {
-        std::u16string(u"a\0b", 3),
-        u"a\x01",
-        u"\x1F",
-        std::u16string(1, char16_t(0xFFFE)),
-        std::u16string(1, char16_t(0xFFFF)),
-        std::u16string(1, char16_t(0xD83D)) + u"x",
-        u"x" + std::u16string(1, char16_t(0xD83D)),
-        std::u16string(1, char16_t(0xDE00)),
-        std::u16string{char16_t(0xDE00), char16_t(0xD83D)},
-    };
+    const std::u16string refused[] = {std::u16string(u"a\0b", 3), std::u16string(1, u'\0'),
+                                      u"\U0001F600" + std::u16string(1, u'\0')};
     for (const std::u16string& text : refused) {
         SCOPED_TRACE(utf8(escaped(text)));
         const auto raised = testsupport::raisedBy([&] {
@@ -134,14 +127,27 @@ TEST(XmlWriter, RefusesCharactersXmlCannotHold)
         ASSERT_TRUE(inAttribute);
         EXPECT_EQ(messageChain(*inAttribute), std::vector<int>{cat::MSG_CharacterNotWritable.id});
     }
-    // Every character XML holds is written: tab, line ends, the ends of the ranges, pairs.
-    const std::u16string kept = u"\t\r\n \uD7FF\uE000\uFFFD\U00010000\U0010FFFF";
-    EXPECT_EQ(utf8(written([&](XmlWriter& w) {
-                  w.startElement(u"a");
-                  w.writeText(kept);
-                  w.endElement(u"a");
-              })),
-              utf8(u"<a>" + escaped(kept) + u"</a>"));
+    const std::u16string kept[] = {
+        u"\t\r\n \uD7FF\uE000\uFFFD\U00010000\U0010FFFF",
+        u"a\x01",
+        u"\x1F",
+        std::u16string(1, char16_t(0xFFFE)),
+        std::u16string(1, char16_t(0xFFFF)),
+        std::u16string(1, char16_t(0xD83D)) + u"x",
+        u"x" + std::u16string(1, char16_t(0xD83D)),
+        std::u16string(1, char16_t(0xDE00)),
+        std::u16string{char16_t(0xDE00), char16_t(0xD83D)},
+    };
+    for (const std::u16string& text : kept) {
+        SCOPED_TRACE(utf8(escaped(text)));
+        EXPECT_EQ(utf8(written([&](XmlWriter& w) {
+                      w.startElement(u"a");
+                      w.writeAttribute(u"b", text);
+                      w.writeText(text);
+                      w.endElement(u"a");
+                  })),
+                  utf8(u"<a b=\"" + escaped(text) + u"\">" + escaped(text) + u"</a>"));
+    }
 }
 
 TEST(XmlWriter, WritesTheMarkOnlyWithThePreamble)

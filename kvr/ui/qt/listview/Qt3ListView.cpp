@@ -84,7 +84,9 @@ public:
                                            : (cell.state & QStyle::State_Active) ? QPalette::Active
                                                                                  : QPalette::Inactive;
         const QPalette& colours = enabled ? cell.palette : view_->palette();
-        const bool selected = cell.state & QStyle::State_Selected;
+        // The selection colour marks a row in its first column; across the row only when
+        // the view shows focus in all columns.
+        const bool selected = (cell.state & QStyle::State_Selected) && (column == 0 || view_->allColumnsShowFocus());
         const QRect rect = cell.rect;
 
         painter->save();

@@ -144,6 +144,67 @@ TEST_F(SettingsUpgrade, EachChoiceLeavesItsFiles)
     }
 }
 
+// A stored text holds any code unit but NUL: controls, U+FFFE, U+FFFF, a surrogate alone.
+// An earlier installation whose user settings hold such a text is usable, and its text
+// arrives in the new user options as it was.
+TEST_F(SettingsUpgrade, EveryCodeUnitOfTheEarlierUserSettingsArrives)
+{
+    const std::u16string text =
+        u"a\u0001b\u001F" + std::u16string{char16_t(0xFFFE), char16_t(0xFFFF), char16_t(0xD800)} + u"\U0001F600";
+    writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, cmmFile.getText()}, text);
+    list = findPreviousInstallations(install);
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(later().directory, earlier);
+    EXPECT_EQ(later().state, Usable);
+
+    upgrade(false, true, &later());
+    const auto settings = readUserOptions(D + u"Vorn.uopt");
+    EXPECT_EQ(settings->getWString(u"0001:0002"), text);
+    EXPECT_EQ(utf8(settings->getWString(u"0001:0001")), "kept as it was");
+    EXPECT_EQ(utf8(namedFile()), utf8((D + u"Settings.cmm").getText()));
+}
+
+// A host name that is not UTF-8 reaches the framework as lone surrogates (the byte 0xFF
+// as U+DCFF). A CMM settings file in a folder so named is activated: the new user options
+// name it, and the scan of a later installation finds it there.
+TEST_F(SettingsUpgrade, ASettingsFileInAFolderNamedWithAByteThatIsNotUtf8IsActivated)
+{
+    const std::u16string folderName = u"Old" + std::u16string(1, char16_t(0xDCFF));
+    ASSERT_EQ(FileSystem::toHostPath(WindowsPath(u"C:\\" + folderName)), prefix.host("Old\xFF"));
+    const struct {
+        const char* name;
+        bool before13; // the folder is the installation directory of a version before 1.3
+    } cases[] = {{"installation before 1.3", true}, {"settings file named by a later installation", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot()) + "'");
+        const WindowsPath folder(u"C:\\" + folderName);
+        const WindowsPath settingsFile = folder + u"Settings.cmm";
+        writeCmmSettings(settingsFile, u"E4777");
+        const WindowsPath installDir = c.before13 ? folder : install;
+        if (!c.before13)
+            writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, settingsFile.getText()});
+        const auto found = findPreviousInstallations(installDir);
+        const auto entry = std::find_if(found.begin(), found.end(),
+                                        [&](const PreviousInstallation& e) { return e.settingsFile == settingsFile; });
+        ASSERT_NE(entry, found.end());
+        ASSERT_EQ(entry->before13, c.before13);
+        ASSERT_EQ(entry->state, Usable);
+
+        const auto raised = testsupport::raisedBy([&] { upgrade(false, false, &*entry); });
+        ASSERT_FALSE(raised) << utf8(raised->toWString());
+        EXPECT_EQ(namedFile(), settingsFile.getText());
+        EXPECT_FALSE(FileSystem::exists(D + u"Settings.cmm"));
+        const auto again = findPreviousInstallations(WindowsPath(u"C:\\Elsewhere"));
+        const auto ownEntry =
+            std::find_if(again.begin(), again.end(), [&](const PreviousInstallation& e) { return e.directory == D; });
+        ASSERT_NE(ownEntry, again.end());
+        EXPECT_EQ(ownEntry->state, Usable);
+        EXPECT_EQ(ownEntry->settingsFile.getText(), settingsFile.getText());
+        EXPECT_EQ(utf8(ownEntry->serialNumber), "QN600600300-E4777");
+    }
+}
+
 TEST_F(SettingsUpgrade, NothingHappensWithoutEarlierInstallationsOrWithAnUnusableOne)
 {
     upgradeSettings({false, false, true, &later(), {}}, D);

@@ -180,9 +180,11 @@ TEST(HostileDocument, EndsInAClearFailure)
 
 std::u16string unit(char16_t c) { return std::u16string(1, c); }
 
-// XML allows no character reference to a control, a surrogate or U+FFFE/U+FFFF, nor
-// such characters in the input, whatever its encoding; a pair of surrogates is one
-// character, from references as from the input.
+// The stored texts of the format hold any code unit but NUL, written as a reference
+// each: a reference to a control, a surrogate alone or U+FFFE/U+FFFF is read. The
+// document itself may not hold such characters, whatever its encoding (its writer
+// never puts them there), nor a reference to NUL or beyond U+10FFFF, which stands for
+// no code unit; "&#" in a comment or a CDATA section is no reference.
 TEST(HostileDocument, RefusesCharactersXmlDoesNotAllow)
 {
     struct Case {
@@ -190,17 +192,15 @@ TEST(HostileDocument, RefusesCharactersXmlDoesNotAllow)
         std::string bytes;
         int message; // 0: read
     };
-    const int reference = cat::MSG_ForbiddenCharacter.id;
+    const int reference = cat::MSG_ReferenceToNoCharacter.id;
     const int input = cat::MSG_ForbiddenCharacterAt.id;
     const Case cases[] = {
-        {"reference to a high surrogate", "<a>&#xD800;</a>", reference},
-        {"reference to a low surrogate", "<a>x&#xDC00;</a>", reference},
-        {"references to a reversed pair", "<a>&#xDE00;&#xD83D;</a>", reference},
-        {"reference to U+0001", "<a>&#x1;</a>", reference},
         {"reference to NUL", "<a>a&#0;b</a>", reference},
-        {"reference to U+FFFE", "<a>&#xFFFE;</a>", reference},
-        {"reference in an attribute", "<a b=\"&#x1F;\"/>", reference},
-        {"surrogate reference in an attribute", "<a b=\"&#55296;\"/>", reference},
+        {"reference to NUL in hexadecimal", "<a>&#x0000;</a>", reference},
+        {"reference to NUL in an attribute", "<a b=\"&#0;\"/>", reference},
+        {"reference beyond U+10FFFF", "<a>&#1114112;</a>", reference},
+        {"hexadecimal reference beyond U+10FFFF", "<a b='&#x110000;'/>", reference},
+        {"reference far beyond U+10FFFF", "<a>&#" + std::string(40, '9') + ";</a>", reference},
         {"UTF-16 high surrogate before a letter", utf16Bytes(u"<a>" + unit(0xD83D) + u"x</a>"), input},
         {"UTF-16 lone low surrogate", utf16Bytes(u"<a>" + unit(0xDE00) + u"</a>"), input},
         {"UTF-16 high surrogate at the end", utf16Bytes(u"<a>x" + unit(0xD83D)), input},
@@ -209,8 +209,17 @@ TEST(HostileDocument, RefusesCharactersXmlDoesNotAllow)
         {"UTF-16 control in a comment", utf16Bytes(u"<a><!-- " + unit(0x7) + u" --></a>"), input},
         {"UTF-8 control", "<a>\x01</a>", input},
         {"Latin-1 control", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\x1B</a>", input},
-        {"references to a pair", "<a>&#xD83D;&#xDE00;&#128512;&#9;&#10;&#13;&#xFFFD;</a>", 0},
+        {"reference to a high surrogate", "<a>&#xD800;</a>", 0},
+        {"reference to a low surrogate", "<a>x&#xDC00;</a>", 0},
+        {"references to a reversed pair", "<a>&#xDE00;&#xD83D;</a>", 0},
+        {"reference to U+0001", "<a>&#x1;</a>", 0},
+        {"references to U+FFFE and U+FFFF", "<a>&#xFFFE;&#65535;</a>", 0},
+        {"references in an attribute", "<a b=\"&#x1F;&#55296;&#65535;\"/>", 0},
+        {"references to a pair", "<a>&#xD83D;&#xDE00;&#128512;&#9;&#10;&#13;&#xFFFD;&#x10FFFF;</a>", 0},
         {"UTF-16 pair", utf16Bytes(u"<a b=\"\U0001F600\">\U0001F600\uFFFD</a>"), 0},
+        {"'&#0;' in a comment", "<a><!-- &#0; --></a>", 0},
+        {"'&#0;' in a CDATA section", "<a><![CDATA[&#0;]]></a>", 0},
+        {"'&#0;' in an instruction", "<a><?pi &#0;?></a>", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +230,14 @@ TEST(HostileDocument, RefusesCharactersXmlDoesNotAllow)
             ASSERT_TRUE(raised);
             EXPECT_EQ(messageChain(*raised).front(), c.message) << utf8(raised->toWString());
         }
+    }
+    // The refused reference is named as written, a long one by its beginning.
+    for (const auto& [reference, named] :
+         {std::pair<std::string, std::string>{"&#x110000;", "'&#x110000;'"},
+          {"&#" + std::string(40, '9') + ";", "'&#" + std::string(14, '9') + "\u2026;'"}}) {
+        const auto raised = testsupport::raisedBy([&] { readGeneric("<a>x" + reference + "</a>"); });
+        ASSERT_TRUE(raised);
+        EXPECT_NE(utf8(raised->getReason()).find(named), std::string::npos) << utf8(raised->getReason());
     }
 }
 

@@ -1,6 +1,8 @@
 // Random trees of every kind of value written, read back and written again: the second
-// document must equal the first byte for byte, and xmllint and Python's ElementTree must
-// accept it. A tree with a text that XML 1.0 cannot hold is refused by the writer.
+// document must equal the first byte for byte. Texts may hold any code unit but NUL,
+// which the writer refuses; xmllint and Python's ElementTree must accept the documents
+// whose texts hold only characters that XML 1.0 allows below U+10000 (the escape writes
+// every other code unit as a reference of its own, which XML 1.0 does not know).
 
 #include "kvr/base/data/ArrayElementReference.h"
 #include "kvr/base/data/Values.h"
@@ -40,7 +42,10 @@ SmartPointer<Array> readTree(const std::string& bytes)
 
 class TreeMaker {
 public:
-    TreeMaker(unsigned seed, bool xmlCharactersOnly) : random_(seed), xmlOnly_(xmlCharactersOnly) {}
+    // Which code units the texts hold.
+    enum class Texts { XmlBelowPlane1, AnyButNul, AnyWithNul };
+
+    TreeMaker(unsigned seed, Texts texts) : random_(seed), texts_(texts) {}
 
     SmartPointer<Array> make()
     {
@@ -57,26 +62,30 @@ public:
         return root;
     }
 
-    // Whether a text holds a character that XML cannot hold.
-    bool usedInvalid() const { return usedInvalid_; }
+    // Whether a text holds a NUL.
+    bool usedNul() const { return usedNul_; }
 
 private:
     std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
 
     std::u16string text()
     {
-        static const std::u16string pieces[] = {u"plain", u"a<b>&c\"d'e", u"\u00E9\u20AC\u03A9", u"\U0001F600",
-                                                u"\t\r\n", u"{|}~", u"", u" two  spaces "};
-        static const std::u16string invalid[] = {std::u16string(1, u'\0'), std::u16string(1, char16_t(0xD800)),
-                                                 std::u16string(1, char16_t(0xDFFF)), u"\x01\x1F"};
+        static const std::u16string pieces[] = {u"plain", u"a<b>&c\"d'e",  u"\u00E9\u20AC\u03A9", u"\t\r\n", u"{|}~",
+                                                u"",      u" two  spaces "};
+        static const std::u16string outsideXml[] = {u"\U0001F600", std::u16string(1, char16_t(0xD800)),
+                                                    std::u16string(1, char16_t(0xDFFF)), u"\x01\x1F",
+                                                    std::u16string{char16_t(0xFFFE), char16_t(0xFFFF)}};
         std::u16string result;
-        for (std::size_t n = 1 + pick(4); n > 0; --n)
-            if (!xmlOnly_ && pick(2) == 0) {
-                result += invalid[pick(std::size(invalid))];
-                usedInvalid_ = true;
-            } else {
+        for (std::size_t n = 1 + pick(4); n > 0; --n) {
+            if (texts_ == Texts::XmlBelowPlane1 || pick(2) == 0) {
                 result += pieces[pick(std::size(pieces))];
+            } else if (texts_ == Texts::AnyWithNul && pick(4) == 0) {
+                result.push_back(u'\0');
+                usedNul_ = true;
+            } else {
+                result += outsideXml[pick(std::size(outsideXml))];
             }
+        }
         return result;
     }
 
@@ -159,8 +168,8 @@ private:
     }
 
     std::mt19937 random_;
-    bool xmlOnly_;
-    bool usedInvalid_ = false;
+    Texts texts_;
+    bool usedNul_ = false;
     std::vector<SmartPointer<Array>> arrays_;
     std::map<const Array*, std::u16string> prefixes_;
     std::vector<std::pair<std::u16string, base::TypeInfo>> paths_;
@@ -186,20 +195,87 @@ bool externalToolsAccept(const std::string& bytes, std::string& report)
     return accepted;
 }
 
+// Stored texts as the format escapes them, one reference per code unit: controls,
+// U+FFFE and U+FFFF, surrogates alone or in a pair. Documents written so over the
+// years are read as those code units and written again byte for byte.
+TEST(RoundTrip, EveryCodeUnitTheEscapeWritesReadsBackAsWritten)
+{
+    const struct {
+        const char* name;
+        std::u16string escaped; // the element text in the document
+        std::u16string units;   // the text it stands for
+    } cases[] = {
+        {"U+0001 between letters", u"a&#1;b", u"a\u0001b"},
+        {"escape and unit separator", u"&#27;&#31;", u"\x1B\x1F"},
+        {"U+FFFE", u"&#65534;", std::u16string(1, char16_t(0xFFFE))},
+        {"U+FFFF", u"&#65535;", std::u16string(1, char16_t(0xFFFF))},
+        {"U+FFFF before more text", u"&#65535;&#65535;z", std::u16string{char16_t(0xFFFF), char16_t(0xFFFF), u'z'}},
+        {"lone high surrogate", u"&#55296;", std::u16string(1, char16_t(0xD800))},
+        {"lone low surrogate", u"x&#56832;", std::u16string{u'x', char16_t(0xDE00)}},
+        {"reversed pair", u"&#56832;&#55357;", std::u16string{char16_t(0xDE00), char16_t(0xD83D)}},
+        {"surrogate pair", u"&#55357;&#56832;", u"\U0001F600"},
+        {"tab, line ends and markup", u"&#9;&#13;&#10;&lt;&amp;&#123;&#233;", u"\t\r\n<&{\u00E9"},
+    };
+    // The frame of the documents: one element whose identifier and value hold the text.
+    SmartPointer<Array> frame(new Array);
+    frame->addWString(u"@ID@", u"@TEXT@", silent);
+    const std::u16string frameText = utf16Text(write(frame));
+    ASSERT_NE(frameText.find(u"<id>@ID@</id>"), std::u16string::npos) << utf8(frameText);
+    ASSERT_NE(frameText.find(u"<wstring>@TEXT@</wstring>"), std::u16string::npos) << utf8(frameText);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text = frameText;
+        StringConverter::replaceAll(text, u"@ID@", u"i" + c.escaped);
+        StringConverter::replaceAll(text, u"@TEXT@", c.escaped);
+        const std::string document = utf16Bytes(text);
+
+        SmartPointer<Array> read;
+        const auto raised = testsupport::raisedBy([&] { read = readTree(document); });
+        ASSERT_FALSE(raised) << utf8(raised->toWString());
+        ASSERT_EQ(read->getSize(), 1u);
+        EXPECT_EQ(read->getWString(0u), c.units);
+        EXPECT_EQ(read->getId(0), u"i" + c.units);
+        const std::string again = write(read);
+        EXPECT_EQ(again, document) << utf8(utf16Text(again));
+        const SmartPointer<Array> back = readTree(again);
+        EXPECT_EQ(back->getWString(0u), c.units);
+        EXPECT_EQ(back->getId(0), u"i" + c.units);
+    }
+}
+
+// A pair that this program wrote as one reference to its code point reads as the same
+// two code units, written since as the escape writes them.
+TEST(RoundTrip, APairWrittenAsOneReferenceReadsAsItsTwoCodeUnits)
+{
+    SmartPointer<Array> frame(new Array);
+    frame->addWString(u"t", u"@TEXT@", silent);
+    std::u16string text = utf16Text(write(frame));
+    StringConverter::replaceAll(text, u"@TEXT@", u"&#128512;");
+    const SmartPointer<Array> read = readTree(utf16Bytes(text));
+    EXPECT_EQ(read->getWString(u"t"), u"\U0001F600");
+    StringConverter::replaceAll(text, u"&#128512;", u"&#55357;&#56832;");
+    EXPECT_EQ(utf8(utf16Text(write(read))), utf8(text));
+}
+
 TEST(RoundTrip, RandomTreesReadBackAsWritten)
 {
     kvr::GlobalObjectFactory::registerPredefinedFactory(dependencytest::makeTestObject, dependencytest::testModule);
     const bool haveTools = std::system("command -v xmllint > /dev/null && command -v python3 > /dev/null") == 0;
     // What the trees of all seeds met, so that the test keeps covering every kind.
-    std::map<std::string, bool> met{{"<sto ", false}, {"<cus ", false},  {"<reference ", false}, {"&#128512;", false},
-                                    {"bwp=", false},  {"flags=", false}, {"qty=", false},        {"refused", false}};
+    std::map<std::string, bool> met{
+        {"<sto ", false},    {"<cus ", false},     {"<reference ", false},      {"&#55357;&#56832;", false},
+        {"&#55296;", false}, {"&#1;&#31;", false}, {"&#65534;&#65535;", false}, {"bwp=", false},
+        {"flags=", false},   {"qty=", false},      {"refused", false},          {"checked by the tools", false}};
+    using Texts = TreeMaker::Texts;
     for (unsigned seed = 1; seed <= 24; ++seed) {
-        const bool xmlOnly = seed % 2 == 0;
+        const Texts texts = seed % 3 == 0   ? Texts::XmlBelowPlane1
+                            : seed % 3 == 1 ? Texts::AnyButNul
+                                            : Texts::AnyWithNul;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        TreeMaker maker(seed, xmlOnly);
+        TreeMaker maker(seed, texts);
         const SmartPointer<Array> tree = maker.make();
-        // A text that XML cannot hold is refused, never written as a broken document.
-        if (maker.usedInvalid()) {
+        // The escape cannot write a NUL (it would end the text): refused, never cut.
+        if (maker.usedNul()) {
             const auto refused = testsupport::raisedBy([&] { write(tree); });
             ASSERT_TRUE(refused);
             EXPECT_EQ(messageChain(*refused).front(), cat::MSG_CharacterNotWritable.id);
@@ -215,7 +291,8 @@ TEST(RoundTrip, RandomTreesReadBackAsWritten)
         for (auto& [part, seen] : met)
             seen = seen || text.find(part) != std::string::npos;
         EXPECT_EQ(utf8(utf16Text(second)), utf8(utf16Text(first)));
-        if (haveTools) {
+        if (haveTools && texts == Texts::XmlBelowPlane1) {
+            met["checked by the tools"] = true;
             std::string report;
             EXPECT_TRUE(externalToolsAccept(first, report)) << report << utf8(utf16Text(first));
         }

@@ -752,6 +752,46 @@ TEST(Qt3ListViewItem, APictureWithoutTextStandsWhereTheColumnAlignsIt)
     }
 }
 
+// A selected row shows the selection colour in its first column; in the others only
+// while the view shows focus in all columns.
+TEST(Qt3ListViewItem, TheSelectionColourFillsTheOtherColumnsOnlyWithAllColumnsFocus)
+{
+    const QColor highlight(0, 0, 255);
+    for (const bool allColumns : {false, true}) {
+        SCOPED_TRACE(allColumns ? "all columns show focus" : "plain view");
+        Qt3ListView view;
+        makePlain(view);
+        QPalette palette = view.palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::Highlight, highlight);
+        view.setPalette(palette);
+        view.addColumn(u"Name", 100);
+        view.addColumn(u"Value", 100);
+        view.setAllColumnsShowFocus(allColumns);
+        auto* second = new Qt3ListViewItem(&view, nullptr, u"b", u"2");
+        auto* first = new Qt3ListViewItem(&view, nullptr, u"a", u"1");
+        view.resize(240, 120);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        first->setSelected(true);
+        view.clearFocus();
+        QApplication::processEvents();
+        const QImage image = view.viewport()->grab().toImage();
+        kvr::test::saveScreenshot(view, allColumns ? QStringLiteral("list-view-selection-all-columns")
+                                                   : QStringLiteral("list-view-selection-first-column"));
+
+        // Right of the short texts, where only the background shows.
+        const int y = view.visualItemRect(first).center().y();
+        const int inFirst = view.header()->sectionViewportPosition(0) + 80;
+        const int inSecond = view.header()->sectionViewportPosition(1) + 80;
+        EXPECT_EQ(image.pixelColor(inFirst, y), highlight);
+        EXPECT_EQ(image.pixelColor(inSecond, y), allColumns ? highlight : QColor(Qt::white));
+        const int below = view.visualItemRect(second).center().y();
+        EXPECT_EQ(image.pixelColor(inFirst, below), QColor(Qt::white)) << "the row not selected";
+        EXPECT_EQ(image.pixelColor(inSecond, below), QColor(Qt::white));
+    }
+}
+
 TEST(Qt3CheckListItem, RadioButtonsAndCheckBoxesAtTheWizardsSize)
 {
     QWidget window;
