@@ -7,8 +7,9 @@
 # Thousands of random trees written and read back; every truncation and a row of hostile
 # documents through the parser.
 set(KVR_SLOW_CASES_kvr_xml_qt_tests "RoundTrip.RandomTreesReadBackAsWritten" "HostileDocument.*")
-# Archives handed to and taken from zip, unzip, 7z and Python, one process per archive.
-set(KVR_SLOW_CASES_kvr_util_tests "ZipInterop.*")
+# Archives handed to and taken from zip, unzip, 7z and Python, one process per archive;
+# a planted entry inflated to 4 GiB.
+set(KVR_SLOW_CASES_kvr_util_tests "ZipInterop.*" "ZipfileTest.AnEntryInflatingBeyondTheLargestDeclaredSizeIsCorrupt")
 set(KVR_SLOW_CASES_kvr_util_archive_tests "Tools/PayloadArchive.*" "Paths/UnsafeEntryPath.*" "Records/ShadowUpdate.*"
     "ShadowZip.EveryEntryOfAnEncryptedArchiveIsEncryptedWhateverItsSpelling"
     "ZipArchiveTest.AnEncryptedArchive*" "LogFileTest.ASavedLogHoldsTheDataUnderTheLogPasswordAndTheManifestInTheClear")
