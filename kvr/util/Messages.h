@@ -32,6 +32,9 @@ KVR_MESSAGE(MSG_NoHandlerForMode, 1010,
             u"The archive '[%1|Filename]' can not be opened with the open mode [%2|open mode].", NS_kvr_util);
 KVR_MESSAGE(MSG_ArchiveNotClosed, 1005, u"The archive '[%1|Path]' could not be finished; its last changes may be lost.",
             NS_kvr_util);
+KVR_MESSAGE(MSG_SettingsEntryTooLarge, 1006,
+            u"The entry '[%1|Filename]' of '[%2|Filename]' holds more than [%3|Limit] bytes; it is not read.",
+            NS_kvr_util);
 KVR_MESSAGE(MSG_ArchiveChangesNotWritten, 1041,
             u"An archive was released without writing its directory; the entries added since it was last written are "
             u"lost.",

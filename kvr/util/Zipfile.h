@@ -101,7 +101,7 @@ public:
     // The entry's uncompressed size; while writing, the bytes written so far.
     std::uint32_t getEntrySize() const;
     // Uncompressed bytes read from the open entry; 0 while writing.
-    std::uint32_t getPosition() const { return position_; }
+    std::uint32_t getPosition() const { return static_cast<std::uint32_t>(position_); }
 
 private:
     const ZipEntry& findExisting(const kvr::os::WindowsPath& path, const kvr::LogNameEntry& function);
@@ -124,7 +124,10 @@ private:
     const ZipEntry* current_ = nullptr;
     // The entry being written, until it is finished.
     std::unique_ptr<ZipEntry> pending_;
-    std::uint32_t position_ = 0;
+    // Wider than any size an entry declares: one that declares 0xFFFFFFFF (the stand-in
+    // of a ZIP64 entry) and inflates further is caught by it, where a 32-bit count
+    // would wrap and let the entry inflate without end.
+    std::uint64_t position_ = 0;
     std::uint64_t generation_ = 0;
     // The last flush failed and raised; a new entry clears it.
     bool failureReported_ = false;

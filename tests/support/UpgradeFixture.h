@@ -51,13 +51,8 @@ struct UserOptions {
 
 // The other user settings travel unchanged: "0001:0001" stands for them, and
 // `padding`, when given, goes under "0001:0002" (to make the archive large).
-inline void writeUserOptions(const WindowsPath& file, const UserOptions& options, const std::u16string& padding = {})
+inline SmartPointer<Array> userSettings(const UserOptions& options, const std::u16string& padding = {})
 {
-    FileSystem::createPath([&] {
-        WindowsPath folder;
-        folder.setToDirectoryOf(file);
-        return folder;
-    }());
     auto settings = makeSmartPointer<Array>();
     settings->addWString(u"0001:0001", u"kept as it was", silent);
     if (!padding.empty())
@@ -67,6 +62,17 @@ inline void writeUserOptions(const WindowsPath& file, const UserOptions& options
                               makeSmartPointer<kvr::base::StorableWindowsPath>(WindowsPath(options.path)), silent);
     else if (options.naming == Naming::OtherClass)
         settings->addWString(u"0008:0002", options.path, silent);
+    return settings;
+}
+
+inline void writeUserOptions(const WindowsPath& file, const UserOptions& options, const std::u16string& padding = {})
+{
+    FileSystem::createPath([&] {
+        WindowsPath folder;
+        folder.setToDirectoryOf(file);
+        return folder;
+    }());
+    const SmartPointer<Array> settings = userSettings(options, padding);
     auto archive =
         makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
     archive->setModuleId(2);
@@ -83,14 +89,10 @@ inline SmartPointer<Array> readUserOptions(const WindowsPath& file)
     return archive->readArray(WindowsPath(u"UserSettings.xml"));
 }
 
-// A CMM settings file of a machine of type 7 ("QN600600300-<suffix>"); `otherClass`
-// stores the probe data holder in "cmm.xml" instead of the machine's properties.
-inline void writeCmmSettings(const WindowsPath& file, const std::u16string& suffix, kvr::Vrm dataVersion = {},
-                             bool otherClass = false)
+// What "cmm.xml" holds for a machine of type 7 ("QN600600300-<suffix>"); with
+// `otherClass`, the probe data holder instead of the machine's properties.
+inline SmartPointer<Array> cmmHolder(const std::u16string& suffix, bool otherClass = false)
 {
-    WindowsPath folder;
-    folder.setToDirectoryOf(file);
-    FileSystem::createPath(folder);
     auto data = makeSmartPointer<Array>();
     data->addInt(u"Type", 7, silent);
     data->addDouble(u"Accuracy", 0.0015, silent);
@@ -106,6 +108,18 @@ inline void writeCmmSettings(const WindowsPath& file, const std::u16string& suff
         properitesHolder->storeObject(properties, silent);
         holder = properitesHolder;
     }
+    return holder;
+}
+
+// A CMM settings file of a machine of type 7 ("QN600600300-<suffix>"); `otherClass`
+// stores the probe data holder in "cmm.xml" instead of the machine's properties.
+inline void writeCmmSettings(const WindowsPath& file, const std::u16string& suffix, kvr::Vrm dataVersion = {},
+                             bool otherClass = false)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(file);
+    FileSystem::createPath(folder);
+    const SmartPointer<Array> holder = cmmHolder(suffix, otherClass);
     auto archive =
         makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
     archive->setModuleId(2);

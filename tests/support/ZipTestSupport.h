@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +110,68 @@ inline std::string rawInflate(const std::string& bytes, bool& ok)
     return out;
 }
 
+// The content of an entry too large to hold, deflated: `deflated` inflates to `size`
+// bytes whose CRC-32 is `crc`.
+struct DeflatedContent {
+    std::string deflated;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+};
+
+// `head`, `piece` `repeat` times and `tail`, raw-deflated without ever being held
+// whole: the pieces are compressed a mebibyte at a time, and that one chunk's bytes
+// repeated. A full flush before and after the chunk keeps it free of references to
+// what surrounds it, so its copies follow one another as a valid stream.
+inline DeflatedContent deflateRepeated(const std::string& head, const std::string& piece, std::uint64_t repeat,
+                                       const std::string& tail)
+{
+    const std::uint64_t perChunk = piece.empty() ? 1 : std::max<std::uint64_t>(1, (1u << 20) / piece.size());
+    const std::uint64_t chunks = piece.empty() ? 0 : repeat / perChunk;
+    std::string chunk;
+    if (chunks > 0)
+        for (std::uint64_t i = 0; i < perChunk; ++i)
+            chunk += piece;
+    std::string rest;
+    for (std::uint64_t i = 0; chunks * perChunk + i < repeat && !piece.empty(); ++i)
+        rest += piece;
+    rest += tail;
+
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    auto compress = [&z](const std::string& in, int flush) {
+        std::string out;
+        char buffer[65536];
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0 || z.avail_in != 0);
+        return out;
+    };
+    const std::string first = compress(head, Z_FULL_FLUSH);
+    const std::string middle = chunks > 0 ? compress(chunk, Z_FULL_FLUSH) : std::string();
+    const std::string last = compress(rest, Z_FINISH);
+    deflateEnd(&z);
+
+    DeflatedContent content;
+    content.deflated = first;
+    content.crc = crcOf(head);
+    const std::uint32_t chunkCrc = crcOf(chunk);
+    for (std::uint64_t i = 0; i < chunks; ++i) {
+        content.deflated += middle;
+        content.crc =
+            static_cast<std::uint32_t>(crc32_combine(content.crc, chunkCrc, static_cast<z_off_t>(chunk.size())));
+    }
+    content.deflated += last;
+    content.crc = static_cast<std::uint32_t>(
+        crc32(content.crc, reinterpret_cast<const Bytef*>(rest.data()), static_cast<uInt>(rest.size())));
+    content.size = head.size() + chunks * chunk.size() + rest.size();
+    return content;
+}
+
 inline void put16(std::string& out, std::uint16_t v)
 {
     out.push_back(static_cast<char>(v));
@@ -144,6 +208,11 @@ struct RawZip {
         std::string extra;
         std::string comment;
         std::uint16_t flags;
+        // Content too large to hold, deflated already; `data` is then not used.
+        std::optional<DeflatedContent> content;
+        // Stands in both headers for the uncompressed size when set (0xFFFFFFFF: the
+        // true size is in a ZIP64 extra field).
+        std::optional<std::uint32_t> declaredSize;
     };
     std::string prefix;
     std::vector<Entry> entries;
@@ -158,17 +227,19 @@ struct RawZip {
         std::string out = prefix;
         std::string directory;
         for (const Entry& e : entries) {
-            const std::string stored = e.deflated ? rawDeflate(e.data) : e.data;
+            const std::string stored = e.content ? e.content->deflated : e.deflated ? rawDeflate(e.data) : e.data;
+            const std::uint32_t crc = e.content ? e.content->crc : crcOf(e.data);
+            const auto size = static_cast<std::uint32_t>(e.content ? e.content->size : e.data.size());
             const auto offset = static_cast<std::uint32_t>(out.size());
             auto common = [&](std::string& to) {
                 put16(to, 20);
                 put16(to, e.flags);
-                put16(to, e.deflated ? 8 : 0);
+                put16(to, e.deflated || e.content ? 8 : 0);
                 put16(to, 0x6000); // 12:00:00
                 put16(to, 0x5A21); // 2025-01-01
-                put32(to, crcOf(e.data));
+                put32(to, crc);
                 put32(to, static_cast<std::uint32_t>(stored.size()));
-                put32(to, static_cast<std::uint32_t>(e.data.size()));
+                put32(to, e.declaredSize.value_or(size));
                 put16(to, static_cast<std::uint16_t>(e.name.size()));
                 put16(to, static_cast<std::uint16_t>(e.extra.size()));
             };
@@ -201,6 +272,18 @@ struct RawZip {
         return out;
     }
 };
+
+// A ZIP64 extended-information field that holds the uncompressed size, as it goes
+// with 0xFFFFFFFF in that field of the headers.
+inline std::string zip64SizeField(std::uint64_t size)
+{
+    std::string field;
+    put16(field, 0x0001);
+    put16(field, 8);
+    put32(field, static_cast<std::uint32_t>(size));
+    put32(field, static_cast<std::uint32_t>(size >> 32));
+    return field;
+}
 
 // True when the bytes end with an end record and its comment, as readers that look
 // for the last end record need.

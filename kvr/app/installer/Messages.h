@@ -28,9 +28,6 @@ KVR_MESSAGE(MSG_SettingsFileNamedLikeOwnFile, 1004,
             u"The CMM settings file '[%1|settings filename]' would take the place of '[%2|Filename]', which the "
             u"upgrade writes itself; it cannot be taken over.",
             NS_kvr_app_installer);
-KVR_MESSAGE(MSG_SettingsEntryTooLarge, 1005,
-            u"The entry '[%1|Filename]' of '[%2|Filename]' holds more than [%3|Limit] bytes; it is not read.",
-            NS_kvr_app_installer);
 
 KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_checkCanGoToNextPage, NS_kvr_app_installer);
@@ -38,7 +35,5 @@ KVR_LOG_NAME(FNC_upgradeSettings, NS_kvr_app_installer);
 using ::kvr::app::install::cat::CLS_InstallationPage;
 KVR_LOG_NAME(FNC_run, NS_kvr_app_installer);
 using ::kvr::app::install::cat::FNC_copyFiles;
-KVR_LOG_NAME(CLS_PreviousInstallation, NS_kvr_app_installer);
-KVR_LOG_NAME(FNC_readSettingsEntry, NS_kvr_app_installer);
 
 } // namespace kvr::app::installer::cat

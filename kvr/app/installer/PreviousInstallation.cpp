@@ -4,7 +4,6 @@
 #include "kvr/Log.h"
 #include "kvr/SoftwareModule.h"
 #include "kvr/Translation.h"
-#include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
@@ -31,47 +30,6 @@ namespace {
 constexpr std::uint16_t productNumber = 2008;
 constexpr std::uint16_t releaseYear = 2008;
 
-// The settings entries of the product stay far below this; an earlier installation's
-// archive of a few kilobytes must not inflate into gigabytes of document.
-constexpr std::uint32_t maximumEntrySize = 32u << 20;
-
-// Counts what is written to it and refuses more than maximumEntrySize bytes.
-class SizeCheck : public kvr::base::StreamBase {
-public:
-    SizeCheck(const WindowsPath& archive, const WindowsPath& entry) : archive_(archive), entry_(entry) {}
-
-    std::uint32_t getSize() const override { return size_; }
-    void setPosition(std::uint32_t) override {}
-    std::uint32_t getPosition() const override { return size_; }
-    std::uint32_t read(void*, std::uint32_t) override { return 0; }
-    using StreamBase::write;
-    void write(const void*, std::uint32_t size) override
-    {
-        if (size > maximumEntrySize - size_)
-            throw Exception(LogText(&cat::MSG_SettingsEntryTooLarge, markDeveloperText(entry_.getText()),
-                                    markDeveloperText(archive_.getText()), maximumEntrySize),
-                            KVR_SITE(cat::FNC_readSettingsEntry, cat::CLS_PreviousInstallation));
-        size_ += size;
-    }
-    void close() override {}
-    void flush() override {}
-    bool isOpen() const override { return true; }
-
-private:
-    WindowsPath archive_;
-    WindowsPath entry_;
-    std::uint32_t size_ = 0;
-};
-
-// The entry read as an array, once its inflated size is known to be within bounds.
-kvr::base::SmartPointer<kvr::base::Array> readSettingsEntry(kvr::util::Archive& archive, const WindowsPath& path,
-                                                            const WindowsPath& entry)
-{
-    const auto check = kvr::base::makeSmartPointer<SizeCheck>(path, entry);
-    archive.extract(entry, *check);
-    return archive.readArray(entry);
-}
-
 // Data written by a newer program may hold what this one cannot read.
 bool isNewerData(const ArchiveManifest& manifest) { return ArchiveManifest::currentDataVersion < manifest.getDataVrm(); }
 
@@ -84,7 +42,8 @@ WindowsPath namedSettingsFile(const WindowsPath& archivePath, const WindowsPath&
     const ArchiveManifest* manifest = archive->getManifest();
     if (!manifest || isNewerData(*manifest))
         return {};
-    const auto settings = readSettingsEntry(*archive, archivePath, WindowsPath(userSettingsEntryName));
+    // Settings archives bound what their entries may inflate to (EncryptedZipArchive).
+    const auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
     archive->close();
     const auto stored = settings->getStorable(settingsFileSettingId);
     const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
@@ -188,8 +147,7 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
         if (isNewerData(*manifest))
             this->state = NewerVersion;
         // Anything but the properties' holder is a read failure (fromStored raises).
-        const auto holder = kvr::mch::cmm::CmmPropertiesData::fromStored(
-            readSettingsEntry(*archive, settingsFile, WindowsPath(u"cmm.xml")));
+        const auto holder = kvr::mch::cmm::CmmPropertiesData::fromStored(archive->readArray(WindowsPath(u"cmm.xml")));
         archive->close();
         kvr::mch::cmm::CmmProperties properties;
         properties.fromArray(*holder->getArray(u"Data"), false);

@@ -1,6 +1,7 @@
 #include "kvr/util/archive/ArchiveHandler.h"
 
 #include "kvr/Exception.h"
+#include "kvr/Translation.h"
 #include "kvr/base/stream/BufferedStream.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/util/ArchiveGlobals.h"
@@ -8,6 +9,8 @@
 #include "kvr/util/archive/ArchiveManifest.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
+
+#include <algorithm>
 
 namespace kvr::util {
 
@@ -18,6 +21,48 @@ namespace {
 
 constexpr std::uint32_t readBufferSize = 4096;
 
+// An entry as its reader takes it, refused once it yields more than the limit: at most
+// one byte beyond it is ever inflated, and the count is of the bytes delivered, so no
+// size a header declares (a ZIP64 stand-in of 0xFFFFFFFF included) lets it grow.
+class BoundedEntryStream : public kvr::base::StreamBase {
+public:
+    BoundedEntryStream(const kvr::base::StreamPointer& entry, std::uint32_t limit, const WindowsPath& archive,
+                       const WindowsPath& path)
+        : entry_(entry), limit_(limit), archive_(archive), path_(path)
+    {}
+
+    std::uint32_t getSize() const override { return entry_->getSize(); }
+    void setPosition(std::uint32_t) override {}
+    std::uint32_t getPosition() const override { return entry_->getPosition(); }
+    std::uint32_t read(void* buffer, std::uint32_t count) override
+    {
+        const std::uint64_t allowed = std::uint64_t(limit_) - delivered_ + 1;
+        const std::uint32_t got =
+            entry_->read(buffer, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, allowed)));
+        delivered_ += got;
+        if (delivered_ > limit_)
+            throw Exception(LogText(&cat::MSG_SettingsEntryTooLarge, markDeveloperText(path_.getText()),
+                                    markDeveloperText(archive_.getText()), limit_),
+                            KVR_SITE(cat::FNC_readArray, cat::CLS_ArchiveHandler));
+        return got;
+    }
+    using StreamBase::write;
+    void write(const void*, std::uint32_t) override
+    {
+        throw Exception(LogTextBase(&cat::MSG_NoWriteAccess), KVR_SITE(cat::FNC_readArray, cat::CLS_ArchiveHandler));
+    }
+    void close() override { entry_->close(); }
+    void flush() override {}
+    bool isOpen() const override { return entry_->isOpen(); }
+
+private:
+    kvr::base::StreamPointer entry_;
+    std::uint32_t limit_;
+    WindowsPath archive_;
+    WindowsPath path_;
+    std::uint64_t delivered_ = 0;
+};
+
 } // namespace
 
 ArchiveHandler::ArchiveHandler() = default;
@@ -26,11 +71,19 @@ ArchiveHandler::~ArchiveHandler() = default;
 
 void ArchiveHandler::finish() {}
 
+void ArchiveHandler::limitArrayEntries(std::uint32_t limit, const WindowsPath& archive)
+{
+    arrayEntryLimit_ = limit;
+    limitedArchive_ = archive;
+}
+
 SmartPointer<kvr::base::Array> ArchiveHandler::readArray(
     const WindowsPath& path, bool keepAsRead, const SmartPointer<kvr::base::ConversionHandler>& conversionHandler,
     const SmartPointer<kvr::base::LogSequence>& log, const SmartPointer<kvr::base::SmartBody>& passThrough)
 {
-    const kvr::base::StreamPointer entry = openForReading(path);
+    kvr::base::StreamPointer entry = openForReading(path);
+    if (arrayEntryLimit_)
+        entry = kvr::base::StreamPointer(new BoundedEntryStream(entry, *arrayEntryLimit_, limitedArchive_, path));
     const kvr::base::StreamPointer buffered(new kvr::base::BufferedStream(entry.get(), readBufferSize, true));
     return kvr::xml::ArrayReader::readArray(buffered, keepAsRead, conversionHandler, log, passThrough);
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kvr::util {
@@ -80,6 +81,13 @@ public:
 
     // --- stored value arrays --------------------------------------------------------
 
+    // From now on an entry read as an array, the manifest included, is refused with
+    // "The entry ... holds more than ... bytes" as soon as it yields more than `limit`
+    // bytes: the bytes it inflates are counted as the reader takes them, whatever its
+    // headers declare. `archive` names the archive in that message. Unbounded until
+    // this is called.
+    void limitArrayEntries(std::uint32_t limit, const kvr::os::WindowsPath& archive);
+
     // Reads the entry as an XML value-array document (converting older data as the
     // conversion handler decides) and returns its root.
     kvr::base::SmartPointer<kvr::base::Array>
@@ -118,6 +126,8 @@ private:
 
     std::unique_ptr<ArchiveManifest> manifest_;
     bool manifestLoaded_ = false;
+    std::optional<std::uint32_t> arrayEntryLimit_;
+    kvr::os::WindowsPath limitedArchive_;
 };
 
 } // namespace kvr::util

@@ -166,6 +166,7 @@ std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
     if (!handler)
         throw Exception(LogText(&cat::MSG_NoHandlerForMode, markDeveloperText(getPath().getText()), modeText(mode)),
                         KVR_SITE(cat::FNC_createHandler, cat::CLS_EncryptedZipArchive));
+    handler->limitArrayEntries(maximumEntrySize, getPath());
     prepareManifest(*handler, mode);
     zipPart->setPassword(password);
     zipInterface_ = zipPart;

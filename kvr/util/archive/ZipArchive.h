@@ -78,8 +78,16 @@ private:
 // writable, created) before the password is set, which works because the manifest is
 // stored in the clear. A mode that gives no handler raises "The archive ... can not
 // be opened in this mode." while the archive is made.
+//
+// Settings archives are read from folders that every user may write, so every entry
+// read as an array, the manifest included, is bounded (see
+// ArchiveHandler::limitArrayEntries): the product's settings entries stay far below
+// the bound, and a planted archive of a few kilobytes cannot make a reader inflate
+// gigabytes.
 class EncryptedZipArchive : public ZipArchive {
 public:
+    static constexpr std::uint32_t maximumEntrySize = 32u << 20;
+
     // Every handler is made with append flag 0; `append` has no effect.
     EncryptedZipArchive(const kvr::os::WindowsPath& path, int mode, bool append);
 

@@ -103,8 +103,14 @@ void XmlReader::parse(const InputSource& source)
     if (entityResolver_)
         clear(entityResolver_->getEntityAdapter());
 
-    if (parser_->reader.parse(input.get(), false))
+    // The parser takes a failed input for the end of the document: where the root was
+    // complete by then, it reports success, although what followed was never read
+    // (a stream that failed, a character XML does not allow).
+    if (parser_->reader.parse(input.get(), false)) {
+        if (const Exception* failure = input->getException())
+            throw Exception(*failure);
         return;
+    }
 
     const Exception* failures[] = {
         input->getException(),

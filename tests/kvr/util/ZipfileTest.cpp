@@ -228,6 +228,30 @@ TEST(ZipfileTest, DamagedEntriesAreCorruptNotShort)
     }
 }
 
+// An entry that declares the largest size its headers hold (0xFFFFFFFF, which ZIP64
+// puts there when the true size is in its extra field) and inflates further is corrupt
+// as soon as it passes that size; what it delivered is never counted round to less.
+TEST(ZipfileTest, AnEntryInflatingBeyondTheLargestDeclaredSizeIsCorrupt)
+{
+    constexpr std::uint64_t inflated = (4097ull << 20);
+    RawZip zip;
+    zip.entries.emplace_back("big.bin", "", true, zip64SizeField(inflated));
+    zip.entries.back().content = deflateRepeated({}, std::string(1u << 20, '\0'), inflated >> 20, {});
+    zip.entries.back().declaredSize = 0xFFFFFFFF;
+    auto stream = memoryStream(zip.build());
+    auto z = openZip(stream.get());
+    z->open(WindowsPath(u"big.bin"), 1, {});
+    kvr::util::ZipfileStream in(z.get());
+    std::vector<char> buffer(1u << 20);
+    std::uint64_t delivered = 0;
+    const auto raised = testsupport::raisedBy([&] {
+        for (std::uint32_t got; (got = in.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) != 0;)
+            delivered += got;
+    });
+    EXPECT_TRUE(testsupport::carries(raised, cat::MSG_CorruptZipFile));
+    EXPECT_LE(delivered, 0xFFFFFFFFu);
+}
+
 TEST(ZipfileTest, EntryDataOutsideTheStreamIsCorrupt)
 {
     RawZip zip;

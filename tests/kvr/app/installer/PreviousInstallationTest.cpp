@@ -3,6 +3,7 @@
 // that cannot be listed; the orders and whether the upgrade page is needed.
 
 #include "support/Deadline.h"
+#include "support/PlantedSettingsArchive.h"
 #include "support/SavedDocument.h"
 #include "support/UpgradeFixture.h"
 #include "support/ZipTestSupport.h"
@@ -293,6 +294,54 @@ TEST_F(Scan, ASettingsEntryThatInflatesBeyondBoundsIsUnreadable)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].state, LocationUnknown);
     EXPECT_TRUE(list[0].settingsFile.isEmpty());
+}
+
+// The manifest is the first thing read of a settings archive, and any local user can
+// plant one: a few hundred kilobytes that inflate to half a gibibyte make the archive
+// unreadable after no more than the bound's worth of reading, and an archive whose
+// entry reaches the bound exactly is still read.
+TEST_F(Scan, AManifestThatInflatesBeyondBoundsIsUnreadable)
+{
+    using testsupport::deflatedDocument;
+    using testsupport::documentOf;
+    using testsupport::grownDocument;
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    const WindowsPath bomb(u"C:\\Cmm\\bomb.cmm");
+    writeCmmSettings(machine, u"E4713");
+    const auto manifestBomb = grownDocument(testsupport::manifestDocument(), 512u << 20);
+    const auto manifest = deflatedDocument(testsupport::manifestDocument());
+    const auto namingMachine = documentOf(userSettings({Naming::Path, machine.getText()}));
+    writeHostBytes(bomb, testsupport::plantedArchive({{"__manifest__.xml", manifestBomb},
+                                                      {"cmm.xml", deflatedDocument(documentOf(cmmHolder(u"E4799")))}}));
+    const struct {
+        const char16_t* folder;
+        std::vector<testsupport::PlantedEntry> entries;
+        SettingsFileState state;
+    } cases[] = {
+        {u"1.4\\1.4.0",
+         {{"__manifest__.xml", manifestBomb}, {"UserSettings.xml", deflatedDocument(namingMachine)}},
+         LocationUnknown},
+        {u"1.4\\1.4.1",
+         {{"__manifest__.xml", manifest},
+          {"UserSettings.xml", deflatedDocument(documentOf(userSettings({Naming::Path, bomb.getText()})))}},
+         Corrupt},
+        {u"1.4\\1.4.2",
+         {{"__manifest__.xml", manifest},
+          {"UserSettings.xml", grownDocument(namingMachine, kvr::util::EncryptedZipArchive::maximumEntrySize)}},
+         Usable},
+    };
+    for (const auto& c : cases)
+        writeHostBytes(folder(c.folder) + u"Vorn.uopt", testsupport::plantedArchive(c.entries));
+
+    const testsupport::Deadline deadline(60, "the scan read a planted archive beyond its bound");
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(utf8(c.folder));
+        const PreviousInstallation* entry = find(list, folder(c.folder));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->state, c.state);
+    }
 }
 
 TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)

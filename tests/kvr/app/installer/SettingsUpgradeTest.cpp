@@ -8,9 +8,11 @@
 #include "kvr/app/installer/Messages.h"
 #include "kvr/app/installer/SettingsUpgrade.h"
 #include "kvr/os/Messages.h"
+#include "kvr/util/Messages.h"
 
 #include "support/FolderSnapshot.h"
 #include "support/FullDisk.h"
+#include "support/PlantedSettingsArchive.h"
 #include "support/Raises.h"
 
 #include <gtest/gtest.h>
@@ -527,6 +529,54 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
     EXPECT_EQ(hostBytes(D + u"Tools.calib"), calibBytes);
     EXPECT_EQ(hostBytes(D + u"Vorn.uiset"), uisetBytes);
     EXPECT_EQ(readUserOptions(D + u"Vorn.uopt")->getWString(u"0001:0002").size(), 300000u);
+}
+
+// The wizard's later pages lie between the scan and the take-over, and any local user
+// may swap the earlier user options meanwhile: the take-over reads them within the same
+// bound as the scan. Beyond it the step fails with the bound's message and writes
+// nothing; an earlier installation's own user options in the data directory stay.
+TEST_F(SettingsUpgrade, UserOptionsSwappedInAfterTheScanAreReadWithinTheBound)
+{
+    constexpr std::uint64_t bound = kvr::util::EncryptedZipArchive::maximumEntrySize;
+    const std::string settings = testsupport::documentOf(userSettings({Naming::Path, cmmFile.getText()}));
+    const struct {
+        const char* name;
+        std::uint64_t size; // of the swapped user settings
+        bool filled;
+        bool fails;
+    } cases[] = {
+        {"the bound exactly", bound, false, false},
+        {"one character beyond the bound", bound + 2, false, true},
+        {"one character beyond the bound, over this version's earlier options", bound + 2, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        if (c.filled)
+            fillDataDirectory();
+        const std::string options = FileSystem::exists(D + u"Vorn.uopt") ? hostBytes(D + u"Vorn.uopt") : "(none)";
+        const std::set<std::string> names = namesIn("ProgramData/Vantrel/1.5/1.5.0");
+        ASSERT_EQ(later().directory, earlier);
+        writeHostBytes(earlier + u"Vorn.uopt",
+                       testsupport::plantedArchive(
+                           {{"__manifest__.xml", testsupport::deflatedDocument(testsupport::manifestDocument())},
+                            {"UserSettings.xml", testsupport::grownDocument(settings, c.size)}}));
+
+        const auto raised = testsupport::raisedBy([&] { upgrade(false, true, &later()); });
+        if (!c.fails) {
+            EXPECT_FALSE(raised) << utf8(raised->getReason());
+            EXPECT_EQ(utf8(namedFile()), utf8((D + u"Settings.cmm").getText()));
+            EXPECT_EQ(utf8(readUserOptions(D + u"Vorn.uopt")->getWString(u"0001:0001")), "kept as it was");
+            continue;
+        }
+        EXPECT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_SettingsEntryTooLarge));
+        if (!raised)
+            continue;
+        EXPECT_NE(utf8(raised->getReason()).find(utf8((earlier + u"Vorn.uopt").getText())), std::string::npos)
+            << utf8(raised->getReason());
+        EXPECT_EQ(FileSystem::exists(D + u"Vorn.uopt") ? hostBytes(D + u"Vorn.uopt") : "(none)", options);
+        EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), names);
+    }
 }
 
 TEST_F(SettingsUpgrade, ASettingsFileNamedLikeTheStepsOwnFilesIsRefused)

@@ -16,6 +16,8 @@
 #include "kvr/xml/ArrayWriter.h"
 
 #include "support/ArchiveTools.h"
+#include "support/Deadline.h"
+#include "support/PlantedSettingsArchive.h"
 #include "support/Raises.h"
 #include "support/ZipTestSupport.h"
 
@@ -238,6 +240,77 @@ TEST_F(ZipArchiveTest, AnEncryptedArchiveWithoutManifestOpensAndAModeWithoutHand
 
     EXPECT_TRUE(raises([&] { EncryptedZipArchive(win("Old.uopt"), readOnly | create, false); },
                        kvr::util::cat::MSG_NoHandlerForMode));
+}
+
+// Settings archives are read from folders that every user may write: an entry read as
+// an array, the manifest included, inflates no further than the archive's bound,
+// whatever its headers declare and wherever in the document the bound is reached.
+TEST_F(ZipArchiveTest, ASettingsArchiveReadsNoEntryThatInflatesBeyondItsBound)
+{
+    using testsupport::grownDocument;
+    using testsupport::PlantedEntry;
+    constexpr std::uint64_t bound = EncryptedZipArchive::maximumEntrySize;
+    const std::string settings = testsupport::documentOf(sampleArray(u"kept", 7));
+    const PlantedEntry manifest{"__manifest__.xml", testsupport::deflatedDocument(testsupport::manifestDocument())};
+    const PlantedEntry plainSettings{"UserSettings.xml", testsupport::deflatedDocument(settings)};
+    // The document complete, then comments up to a mebibyte short of the bound, then two
+    // mebibytes of blanks: the bound falls where the document could end.
+    const std::string comment = kvr::xml::test::utf16Bytes(u"\r\n<!-- x -->", false);
+    const std::string blanks = kvr::xml::test::utf16Bytes(std::u16string(1u << 20, u' '), false);
+    const auto completeThenBlanks =
+        ziptest::deflateRepeated(settings, comment, (bound - (1u << 20) - settings.size()) / comment.size(), blanks);
+    const struct {
+        const char* name;
+        std::vector<PlantedEntry> entries;
+        // The entry the refusal names; none when the settings read.
+        const char* refused;
+    } cases[] = {
+        {"user settings of exactly the bound",
+         {manifest, {"UserSettings.xml", grownDocument(settings, bound)}},
+         nullptr},
+        {"user settings one character beyond the bound",
+         {manifest, {"UserSettings.xml", grownDocument(settings, bound + 2)}},
+         "UserSettings.xml"},
+        {"a manifest of half a gibibyte",
+         {{"__manifest__.xml", grownDocument(testsupport::manifestDocument(), 512u << 20)}, plainSettings},
+         "__manifest__.xml"},
+        // The true size is declared in a ZIP64 field as the document's own.
+        {"user settings whose size is the ZIP64 stand-in",
+         {manifest,
+          {"UserSettings.xml", grownDocument(settings, 256u << 20), 0xFFFFFFFF,
+           ziptest::zip64SizeField(settings.size())}},
+         "UserSettings.xml"},
+        {"user settings complete within the bound, blanks after them beyond it",
+         {manifest, {"UserSettings.xml", completeThenBlanks}},
+         "UserSettings.xml"},
+    };
+    const testsupport::Deadline deadline(120, "a settings archive was read beyond its bound");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("Vorn.uopt", testsupport::plantedArchive(c.entries));
+        const auto raised = testsupport::raisedBy([&] {
+            auto archive = makeSmartPointer<EncryptedZipArchive>(win("Vorn.uopt"), readOnly, false);
+            expectSample(archive->readArray(WindowsPath(u"UserSettings.xml")), u"kept", 7);
+        });
+        if (!c.refused) {
+            EXPECT_FALSE(raised) << kvr::StringConverter::toUtf8(raised->getReason());
+            continue;
+        }
+        EXPECT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_SettingsEntryTooLarge));
+        if (!raised)
+            continue;
+        const std::string reason = kvr::StringConverter::toUtf8(raised->getReason());
+        for (const std::string& named :
+             {std::string(c.refused), kvr::StringConverter::toUtf8(win("Vorn.uopt").getText()), std::to_string(bound)})
+            EXPECT_NE(reason.find(named), std::string::npos) << reason;
+    }
+
+    // The payload's archive is the product's own, not a settings archive: its install
+    // script is read whatever its size.
+    const auto bigScript = grownDocument(settings, bound + 2);
+    write("payload.zip", testsupport::plantedArchive({{"__info__", bigScript}}));
+    auto payload = makeSmartPointer<ZipArchive>(win("payload.zip"), readOnly, false);
+    expectSample(payload->readArray(WindowsPath(u"__info__")), u"kept", 7);
 }
 
 // --- the direct handler and the open modes -------------------------------------------------

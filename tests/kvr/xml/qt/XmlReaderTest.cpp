@@ -107,6 +107,50 @@ TEST(XmlReader, FailsAParseThatStopsWithoutAnyReport)
     EXPECT_TRUE(testsupport::raises([&] { reader.parse(streamOf("<a>")); }, cat::MSG_FatalParseError));
 }
 
+// Delivers its bytes, then fails, as an archive entry does that inflates beyond its
+// bound or whose check sum is wrong.
+class FailingAtEnd : public base::MemoryStream {
+public:
+    explicit FailingAtEnd(const std::string& bytes) : MemoryStream(4096)
+    {
+        MemoryStream::write(static_cast<const void*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+        MemoryStream::setPosition(0);
+    }
+    std::uint32_t read(void* buffer, std::uint32_t count) override
+    {
+        const std::uint32_t got = MemoryStream::read(buffer, count);
+        if (got == 0)
+            throw failure(cat::MSG_InvalidDataTag);
+        return got;
+    }
+};
+
+// The parser takes input that stopped for a failure as the document's end; when the
+// root was complete by then, the parse still fails with that failure.
+TEST(XmlReader, FailsWhenTheInputFailsAfterTheRoot)
+{
+    const struct {
+        const char* name;
+        base::StreamPointer stream;
+        int message;
+    } cases[] = {
+        // Long enough for the reader to start parsing before it reads on.
+        {"the stream fails after the root", base::StreamPointer(new FailingAtEnd("<a>x</a>" + std::string(2000, '\n'))),
+         cat::MSG_InvalidDataTag.id},
+        {"a character XML does not allow after the root", streamOf("<a>x</a>\n\x01"), cat::MSG_ForbiddenCharacterAt.id},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHandler handler;
+        XmlReader reader;
+        reader.setContentHandler(&handler);
+        reader.setErrorHandler(&handler);
+        const auto raised = testsupport::raisedBy([&] { reader.parse(c.stream); });
+        EXPECT_EQ(raised ? messageChain(*raised) : std::vector<int>{}, std::vector<int>{c.message});
+        EXPECT_EQ(utf8(handler.events), "<a>x</a>");
+    }
+}
+
 TEST(XmlReader, AnswersAttributesByIndexAndName)
 {
     RecordingHandler handler;
