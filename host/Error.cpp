@@ -7,7 +7,12 @@ namespace host {
 namespace {
 
 thread_local std::uint32_t lastError = ErrorSuccess;
-thread_local std::u16string lastErrorDetail;
+// Made on first use in each thread: a thread that never sets one has none to destroy.
+std::u16string& lastErrorDetail()
+{
+    thread_local std::u16string detail;
+    return detail;
+}
 
 struct ErrorMessage {
     std::uint32_t code;
@@ -52,16 +57,17 @@ std::uint32_t getLastError() { return lastError; }
 void setLastError(std::uint32_t code)
 {
     lastError = code;
-    lastErrorDetail.clear();
+    if (std::u16string& detail = lastErrorDetail(); !detail.empty())
+        detail.clear();
 }
 
 void setLastError(std::uint32_t code, std::u16string detail)
 {
     lastError = code;
-    lastErrorDetail = std::move(detail);
+    lastErrorDetail() = std::move(detail);
 }
 
-SavedError saveLastError() { return {lastError, lastErrorDetail}; }
+SavedError saveLastError() { return {lastError, lastErrorDetail()}; }
 
 bool restoreLastError(SavedError saved)
 {
@@ -113,8 +119,8 @@ std::u16string errorText(std::uint32_t code)
 std::u16string lastErrorText()
 {
     std::u16string text = errorText(lastError);
-    if (!lastErrorDetail.empty())
-        text += lastErrorDetail + u"\r\n";
+    if (const std::u16string& detail = lastErrorDetail(); !detail.empty())
+        text += detail + u"\r\n";
     return text;
 }
 
