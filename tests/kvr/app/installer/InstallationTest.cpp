@@ -688,17 +688,23 @@ TEST_F(WithUpgradePage, AFailingStepShowsItsMessageAndEndsTheRun)
     }
 }
 
+// An earlier installation whose CMM settings lie outside its data directory: the
+// upgrade page asks what to take.
+void writeInstallationToChooseFrom()
+{
+    const WindowsPath cmmFile(u"C:\\Cmm\\Settings.cmm");
+    upgradetest::writeCmmSettings(cmmFile, u"E4714");
+    upgradetest::writeUserOptions(getProductDataRoot() + u"1.4" + u"1.4.0" + u"Vorn.uopt",
+                                  {upgradetest::Naming::Path, cmmFile.getText()});
+}
+
 TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
 {
     Script script = plainScript();
     script.upgrade = true;
     buildInstaller(script, payload());
     makeDirectory("Target");
-    // An earlier installation whose CMM settings lie outside its data directory.
-    const WindowsPath cmmFile(u"C:\\Cmm\\Settings.cmm");
-    upgradetest::writeCmmSettings(cmmFile, u"E4714");
-    upgradetest::writeUserOptions(getProductDataRoot() + u"1.4" + u"1.4.0" + u"Vorn.uopt",
-                                  {upgradetest::Naming::Path, cmmFile.getText()});
+    writeInstallationToChooseFrom();
     auto wizard = makeWizard();
     leaveDirectoryPage(*wizard, u"C:\\Target");
     EXPECT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
@@ -716,10 +722,7 @@ TEST_F(Installation, ALinkBelowTheDataRootFailsTheSettingsStepAndIsNamed)
     script.links = {vantrelLink()};
     buildInstaller(script, payload());
     makeDirectory("Target");
-    const WindowsPath cmmFile(u"C:\\Cmm\\Settings.cmm");
-    upgradetest::writeCmmSettings(cmmFile, u"E4714");
-    upgradetest::writeUserOptions(getProductDataRoot() + u"1.4" + u"1.4.0" + u"Vorn.uopt",
-                                  {upgradetest::Naming::Path, cmmFile.getText()});
+    writeInstallationToChooseFrom();
     makeDirectory("outside");
     makeDirectory("outside/1.5.0");
     // Nothing would stand in the way of the import through the link.
