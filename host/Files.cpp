@@ -95,6 +95,8 @@ void setErrorFor(const HostPath& resolved, int error)
 {
     if (error == ENOENT)
         setNotFound(resolved);
+    else if (error == ELOOP && resolved.belowShared)
+        refuseLink(resolved); // a link put in the object's place since it was resolved
     else
         setLastErrorFromErrno(error);
 }
@@ -152,7 +154,7 @@ std::string lookupPath(const HostPath& resolved)
 {
     if (!resolved.belowShared)
         return resolved.path;
-    return "/proc/self/fd/" + std::to_string(resolved.at()) + "/" + resolved.name;
+    return detail::descriptorPath(resolved.at()) + "/" + resolved.name;
 }
 
 std::uint32_t readDosAttributes(const std::string& path, bool follow)
@@ -238,9 +240,12 @@ mode_t writableMode(const std::string& path, mode_t mode)
     return result;
 }
 
-void fillFindData(const Info& info, const std::string& path, FindData& data)
+// What `info` tells of an object, its DOS attributes read by `path` (following a link
+// in its last component or not).
+template <typename Data>
+void fillAttributeData(const Info& info, const std::string& path, bool follow, Data& data)
 {
-    data.attributes = attributesOf(info, path, false);
+    data.attributes = attributesOf(info, path, follow);
     data.creationTime = info.creationTime();
     data.lastAccessTime = toFileTime(info.st.stx_atime);
     data.lastWriteTime = toFileTime(info.st.stx_mtime);
@@ -300,8 +305,10 @@ bool openSource(const HostPath& source, int& in, Info& sourceInfo)
 {
     // As createFile reads: without waiting, and only a regular file.
     in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowBelowShared(source));
-    if (in < 0)
-        return errno == ELOOP && source.belowShared ? refuseLink(source) : fail(errorFromErrno(errno));
+    if (in < 0) {
+        setErrorFor(source, errno);
+        return false;
+    }
     if (::statx(in, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sourceInfo.st) != 0) {
         const int error = errno;
         ::close(in);
@@ -330,8 +337,6 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
         ::close(in);
         if (error == EEXIST)
             setLastError(ErrorFileExists);
-        else if (error == ELOOP && target.belowShared)
-            refuseLink(target);
         else
             setErrorFor(target, error);
         return false;
@@ -504,11 +509,7 @@ bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
     Info info;
     if (!resolveExisting(path, resolved, info))
         return false;
-    data.attributes = attributesOf(info, lookupPath(resolved), !resolved.belowShared);
-    data.creationTime = info.creationTime();
-    data.lastAccessTime = toFileTime(info.st.stx_atime);
-    data.lastWriteTime = toFileTime(info.st.stx_mtime);
-    data.size = info.isDirectory() ? 0 : info.st.stx_size;
+    fillAttributeData(info, lookupPath(resolved), !resolved.belowShared, data);
     return succeed();
 }
 
@@ -517,11 +518,7 @@ bool getFileAttributesByHandle(FileHandle handle, FileAttributeData& data)
     Info info;
     if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info.st) != 0)
         return fail(errorFromErrno(errno));
-    data.attributes = attributesOf(info, "/proc/self/fd/" + std::to_string(handle), true);
-    data.creationTime = info.creationTime();
-    data.lastAccessTime = toFileTime(info.st.stx_atime);
-    data.lastWriteTime = toFileTime(info.st.stx_mtime);
-    data.size = info.isDirectory() ? 0 : info.st.stx_size;
+    fillAttributeData(info, detail::descriptorPath(handle), true, data);
     return succeed();
 }
 
@@ -557,7 +554,7 @@ bool setFileAttributesByHandle(FileHandle handle, std::uint32_t attributes)
     struct stat st;
     if (::fstat(handle, &st) != 0)
         return fail(errorFromErrno(errno));
-    return setObjectAttributes("/proc/self/fd/" + std::to_string(handle), st.st_mode, attributes);
+    return setObjectAttributes(detail::descriptorPath(handle), st.st_mode, attributes);
 }
 
 std::uint64_t getSystemTimeAsFileTime()
@@ -744,8 +741,6 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
         const int error = errno;
         if (error == EEXIST)
             setLastError(ErrorFileExists);
-        else if (error == ELOOP && resolved.belowShared)
-            refuseLink(resolved);
         else
             setErrorFor(resolved, error);
         return InvalidFileHandle;
@@ -1098,17 +1093,17 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         const int error = errno;
         if (opened >= 0)
             ::close(opened);
-        if (error == ELOOP && resolved.belowShared)
-            refuseLink(resolved);
+        if (error == ENOENT || error == ENOTDIR)
+            setLastError(ErrorPathNotFound);
         else
-            setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
+            setErrorFor(resolved, error);
         return nullptr;
     }
     std::vector<FindData> dots;
     std::vector<FindData> entries;
     // Attributes of the entries are read by their names in the open folder below the
     // shared folder, and by path elsewhere.
-    const std::string base = resolved.belowShared   ? "/proc/self/fd/" + std::to_string(::dirfd(dir.get()))
+    const std::string base = resolved.belowShared   ? detail::descriptorPath(::dirfd(dir.get()))
                              : resolved.path == "/" ? std::string()
                                                     : resolved.path;
     if (!driveRoot) {
@@ -1116,7 +1111,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
             Info info;
             if (matchesPattern(fromUtf8(dot), pattern) && statAt(dirfd(dir.get()), dot, false, info)) {
                 FindData entry;
-                fillFindData(info, base + "/" + dot, entry);
+                fillAttributeData(info, base + "/" + dot, false, entry);
                 entry.name = fromUtf8(dot);
                 dots.push_back(std::move(entry));
             }
@@ -1145,7 +1140,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         if (!statAt(dirfd(dir.get()), raw->d_name, false, info))
             continue; // removed meanwhile
         FindData entry;
-        fillFindData(info, base + "/" + std::string(name), entry);
+        fillAttributeData(info, base + "/" + std::string(name), false, entry);
         entry.name = std::move(wide);
         entries.push_back(std::move(entry));
     }
@@ -1180,7 +1175,7 @@ bool HeldObject::open(const HostPath& resolved, bool follow)
     }
     if (S_ISLNK(status_.st_mode))
         return resolved.belowShared ? refuseLink(resolved) : fail(ErrorCantResolveFilename);
-    objectPath_ = "/proc/self/fd/" + std::to_string(descriptor_);
+    objectPath_ = descriptorPath(descriptor_);
     return true;
 }
 

@@ -11,6 +11,10 @@
 
 namespace host::detail {
 
+// The name in /proc of what a descriptor holds open: a path that leads to that very
+// object, whatever has become of its own names.
+inline std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
 class HeldObject {
 public:
     HeldObject() = default;

@@ -13,7 +13,6 @@
 #include "kvr/os/WindowsFileProperties.h"
 #include "kvr/util/archive/ZipArchive.h"
 
-#include <optional>
 #include <vector>
 
 namespace kvr::app::installer {
@@ -77,17 +76,9 @@ SmartPointer<Array> readUserSettings(const WindowsPath& archivePath)
     return settings;
 }
 
-// A new file of the take-over, complete (with its properties) beside its target;
+// A new file of the take-over, complete (with its properties) beside its target; its
 // commit() renames it over the target.
-class StagedFile {
-public:
-    explicit StagedFile(kvr::base::SmartPointer<kvr::os::ReplacementFile> file) : file_(std::move(file)) {}
-
-    void commit() { file_->commit(); }
-
-private:
-    kvr::base::SmartPointer<kvr::os::ReplacementFile> file_;
-};
+using StagedFile = SmartPointer<kvr::os::ReplacementFile>;
 
 // The user options written complete beside their file (the archive layer renames them
 // over it only when the returned file is committed).
@@ -98,13 +89,14 @@ StagedFile writeUserSettings(const WindowsPath& archivePath, const SmartPointer<
     archive->setModuleId(productModuleId);
     archive->setSavePath(archivePath);
     archive->writeArray(userSettingsEntry(), settings);
-    return StagedFile(archive->closeBesideFile());
+    return archive->closeBesideFile();
 }
 
 // A copy of a plain file (never a link or a directory), complete beside the target;
 // none when the target may not be overwritten but already has the source's bytes,
-// which counts as copied. Without `overwrite`, an existing target fails the copy.
-std::optional<StagedFile> stageCopy(const WindowsPath& source, const WindowsPath& target, bool overwrite)
+// which counts as copied (the result is empty then). Without `overwrite`, an existing
+// target fails the copy.
+StagedFile stageCopy(const WindowsPath& source, const WindowsPath& target, bool overwrite)
 {
     // The source may be named by a file that users can write: following a link would
     // hand the installer's rights to them.
@@ -114,7 +106,7 @@ std::optional<StagedFile> stageCopy(const WindowsPath& source, const WindowsPath
     if (!overwrite && FileSystem::exists(target)) {
         // A run that failed after this copy left the same file: that is no conflict.
         if (FileSystem::isPlainFile(target) && haveSameBytes(source, target))
-            return std::nullopt;
+            return {};
         FileSystem::copyFile(source, target, kvr::os::MayNotOverwrite); // raises the copy's error
     }
     kvr::base::FileStream from;
@@ -127,7 +119,7 @@ std::optional<StagedFile> stageCopy(const WindowsPath& source, const WindowsPath
     to->setProperties(properties);
     to->copyFrom(from, 64 * 1024);
     to->complete();
-    return StagedFile(to);
+    return to;
 }
 
 } // namespace
@@ -203,25 +195,25 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
         targetFolder.setToDirectoryOf(target);
         if (targetFolder != normalized(D))
             kvr::os::ReplacementFile::removeLeftovers(targetFolder);
-        if (auto copy = stageCopy(source, target, false))
-            staged.push_back(std::move(*copy));
+        if (StagedFile copy = stageCopy(source, target, false))
+            staged.push_back(copy);
         const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));
         const WindowsPath targetCalib = normalized(siblingOf(target, u"Tools.calib"));
         if (sourceCalib != targetCalib && FileSystem::isFile(sourceCalib))
-            staged.push_back(std::move(*stageCopy(sourceCalib, targetCalib, true)));
+            staged.push_back(stageCopy(sourceCalib, targetCalib, true));
     }
     if (!oldInterfaceSettings.isEmpty()) {
         const WindowsPath from = normalized(oldInterfaceSettings);
         const WindowsPath to = normalized(interfaceSettings);
         if (from != to && FileSystem::isFile(from))
-            staged.push_back(std::move(*stageCopy(from, to, true)));
+            staged.push_back(stageCopy(from, to, true));
     }
     settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
                           Iid::silent());
     staged.push_back(writeUserSettings(userOptions, settings));
     reached(UpgradeStep::FilesWritten);
-    for (StagedFile& file : staged) {
-        file.commit();
+    for (const StagedFile& file : staged) {
+        file->commit();
         reached(UpgradeStep::FileInPlace);
     }
 
