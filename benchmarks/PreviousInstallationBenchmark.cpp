@@ -1,0 +1,371 @@
+// The search for earlier installations (findPreviousInstallations) over data roots that
+// a local user planted, and new files written below the shared folder, each in a fresh
+// prefix below $KVR_BENCH_DIR or a temporary folder, removed afterwards:
+//
+// BM_ScanNestedFolders/<levels>: a chain of that many folders "a" in the data root
+//   with a user-options archive in a folder "1.4.0" at its bottom, beside one ordinary
+//   installation ("1.4\1.4.0").
+// BM_ScanHardLinks/<names>: one user-options archive under that many names (hard links)
+//   in one data directory.
+// BM_ScanDistinctArchives/<archives>: that many user-options archives, each a file of
+//   its own in a data directory of its own, all naming one CMM settings file.
+// BM_ScanWideRoot/<archives>: 200,000 empty folders in the data root, and that many
+//   archives (one a data directory) naming a CMM settings file missing in the root.
+// BM_WriteNewFiles/<files>: that many new files of 1 KB written through ReplacementFile
+//   into one folder below C:\ProgramData and into one below C:\Program Files, in an
+//   order that turns from round to round. Counters: shared_s and program_files_s (the
+//   median round of each), ratio (shared over program files; the goal is at most 2).
+//
+// Every round checks what it made: the entries the scan found and their states, the
+// files written and their bytes. The goal for every scan: under 10 s. Rounds:
+// $KVR_BENCH_ROUNDS (3 by default).
+
+#include "kvr/app/installer/LibraryRegistrations.h"
+#include "kvr/app/installer/PreviousInstallation.h"
+#include "kvr/base/data/Array.h"
+#include "kvr/base/version/VersionTransitionRegistry.h"
+#include "kvr/mch/cmm/CmmProperties.h"
+#include "kvr/mch/cmm/CmmPropertiesData.h"
+#include "kvr/StringConverter.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/os/ReplacementFile.h"
+#include "kvr/os/StorableWindowsPath.h"
+#include "kvr/util/archive/ZipArchive.h"
+
+#include "tests/support/PlantedTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using kvr::app::installer::PreviousInstallation;
+using kvr::base::Array;
+using kvr::base::makeSmartPointer;
+using kvr::os::FileSystem;
+using kvr::os::WindowsPath;
+using Clock = std::chrono::steady_clock;
+
+const kvr::Iid silent = kvr::Iid::silent();
+
+int rounds()
+{
+    const char* given = std::getenv("KVR_BENCH_ROUNDS");
+    return given && *given ? std::max(1, std::atoi(given)) : 3;
+}
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A fresh prefix for one benchmark, the process's WINEPREFIX while it lives.
+class Prefix {
+public:
+    Prefix()
+    {
+        std::string parent = "/tmp";
+        if (const char* given = std::getenv("KVR_BENCH_DIR"); given && *given) {
+            ::mkdir(given, 0755);
+            parent = given;
+        }
+        std::string pattern = parent + "/kvr-scan-bench-XXXXXX";
+        root_ = ::mkdtemp(pattern.data());
+        ::setenv("WINEPREFIX", root_.c_str(), 1);
+        ::mkdir((root_ + "/drive_c").c_str(), 0777);
+    }
+    ~Prefix() { testsupport::removePlantedTree(root_); }
+    Prefix(const Prefix&) = delete;
+    Prefix& operator=(const Prefix&) = delete;
+
+private:
+    std::string root_;
+};
+
+std::string hostPath(const WindowsPath& path) { return FileSystem::toHostPath(path); }
+
+std::string bytesOf(const WindowsPath& file)
+{
+    std::ifstream in(hostPath(file), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void createFolder(const WindowsPath& folder) { FileSystem::createPath(folder); }
+
+void createFolderOf(const WindowsPath& file)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(file);
+    createFolder(folder);
+}
+
+// A user-options archive at `file` naming `settingsFile`; returns its bytes.
+std::string writeUserOptions(const WindowsPath& file, const std::u16string& settingsFile)
+{
+    createFolderOf(file);
+    auto settings = makeSmartPointer<Array>();
+    settings->addWString(u"0001:0001", u"kept as it was", silent);
+    settings->addStorable(u"0008:0002", makeSmartPointer<kvr::base::StorableWindowsPath>(WindowsPath(settingsFile)),
+                          silent);
+    auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
+    archive->setModuleId(2);
+    archive->writeArray(WindowsPath(u"UserSettings.xml"), settings);
+    archive->close();
+    return bytesOf(file);
+}
+
+// A CMM settings file of a machine of type 7.
+void writeCmmSettings(const WindowsPath& file)
+{
+    createFolderOf(file);
+    auto data = makeSmartPointer<Array>();
+    data->addInt(u"Type", 7, silent);
+    data->addDouble(u"Accuracy", 0.0015, silent);
+    data->addWString(u"SerialNumberSuffix", u"E4713", silent);
+    kvr::mch::cmm::CmmProperties properties;
+    properties.fromArray(*data, false);
+    kvr::base::SmartPointer<kvr::mch::cmm::CmmPropertiesData> holder(new kvr::mch::cmm::CmmPropertiesData);
+    holder->storeObject(properties, silent);
+    auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
+    archive->setModuleId(2);
+    archive->writeArray(WindowsPath(u"cmm.xml"), holder);
+    archive->close();
+}
+
+const WindowsPath installDir(u"C:\\Target");
+const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+
+WindowsPath dataFolder(const std::u16string& relative)
+{
+    return kvr::app::installer::getProductDataRoot() / WindowsPath(relative);
+}
+
+std::u16string numbered(const char16_t* prefix, int i) { return prefix + kvr::StringConverter::intToWString(i); }
+
+// The name of a data directory of its own for each number: a released build of 1.4
+// (each part of a version is a byte, and a released build is even).
+std::string versionFolder(int i) { return "1.4." + std::to_string(i / 100) + "-" + std::to_string(2 + 2 * (i % 100)); }
+
+// Times the scan over the planted prefix, round after round, checking its result.
+void scanRounds(benchmark::State& state,
+                const std::function<std::string(const std::vector<PreviousInstallation>&)>& check)
+{
+    double found = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const std::vector<PreviousInstallation> list = kvr::app::installer::findPreviousInstallations(installDir);
+        state.SetIterationTime(secondsSince(start));
+        if (const std::string fault = check(list); !fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            return;
+        }
+        found = static_cast<double>(list.size());
+    }
+    state.counters["entries"] = found;
+}
+
+bool allIn(const std::vector<PreviousInstallation>& list, kvr::app::installer::SettingsFileState state)
+{
+    return std::all_of(list.begin(), list.end(),
+                       [&](const PreviousInstallation& entry) { return entry.state == state; });
+}
+
+void BM_ScanNestedFolders(benchmark::State& state)
+{
+    const Prefix prefix;
+    const int levels = static_cast<int>(state.range(0));
+    writeCmmSettings(machine);
+    const std::string archive = writeUserOptions(dataFolder(u"1.4\\1.4.0") + u"Vorn.uopt", machine.getText());
+    const int bottom = testsupport::plantChain(hostPath(kvr::app::installer::getProductDataRoot()), levels);
+    const bool planted = bottom >= 0 && ::mkdirat(bottom, "1.4.0", 0755) == 0 && [&] {
+        const int folder = ::openat(bottom, "1.4.0", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool written = folder >= 0 && testsupport::writeFileAt(folder, "Vorn.uopt", archive);
+        ::close(folder);
+        return written;
+    }();
+    ::close(bottom);
+    if (!planted) {
+        state.SkipWithError("the chain could not be planted");
+        return;
+    }
+    scanRounds(state, [](const std::vector<PreviousInstallation>& list) -> std::string {
+        const auto ordinary = std::find_if(list.begin(), list.end(), [](const PreviousInstallation& entry) {
+            return entry.directory == dataFolder(u"1.4\\1.4.0");
+        });
+        if (ordinary == list.end() || ordinary->state != kvr::app::installer::Usable || list.size() > 2)
+            return "the ordinary installation was not found as it is";
+        return {};
+    });
+}
+
+void BM_ScanHardLinks(benchmark::State& state)
+{
+    const Prefix prefix;
+    const int names = static_cast<int>(state.range(0));
+    writeCmmSettings(machine);
+    const WindowsPath folder = dataFolder(u"1.4\\1.4.0");
+    writeUserOptions(folder + u"Vorn.uopt", machine.getText());
+    const std::string host = hostPath(folder);
+    for (int i = 1; i < names; ++i)
+        if (::link((host + "/Vorn.uopt").c_str(), (host + "/Vorn " + std::to_string(i) + ".uopt").c_str()) != 0) {
+            state.SkipWithError("the links could not be planted");
+            return;
+        }
+    scanRounds(state, [](const std::vector<PreviousInstallation>& list) -> std::string {
+        if (list.empty() || !allIn(list, kvr::app::installer::Usable))
+            return "a name of the archive was not found usable";
+        return {};
+    });
+}
+
+void BM_ScanDistinctArchives(benchmark::State& state)
+{
+    const Prefix prefix;
+    const int archives = static_cast<int>(state.range(0));
+    writeCmmSettings(machine);
+    const std::string bytes = writeUserOptions(dataFolder(u"1.4") + u"Vorn.uopt", machine.getText());
+    const std::string parent = hostPath(dataFolder(u"1.4"));
+    for (int i = 0; i < archives; ++i) {
+        const std::string folder = parent + "/" + versionFolder(i);
+        if (::mkdir(folder.c_str(), 0755) != 0 ||
+            !testsupport::writeFileAt(AT_FDCWD, (folder + "/Vorn.uopt").c_str(), bytes)) {
+            state.SkipWithError("the archives could not be planted");
+            return;
+        }
+    }
+    ::unlink((parent + "/Vorn.uopt").c_str());
+    scanRounds(state, [&](const std::vector<PreviousInstallation>& list) -> std::string {
+        if (list.size() != static_cast<std::size_t>(archives) || !allIn(list, kvr::app::installer::Usable))
+            return "not every archive was found usable: " + std::to_string(list.size()) + " entries";
+        return {};
+    });
+}
+
+void BM_ScanWideRoot(benchmark::State& state)
+{
+    const Prefix prefix;
+    const int archives = static_cast<int>(state.range(0));
+    const WindowsPath root = kvr::app::installer::getProductDataRoot();
+    const std::string bytes = writeUserOptions(dataFolder(u"1.4") + u"Vorn.uopt", (root + u"nope.cmm").getText());
+    const std::string rootHost = hostPath(root);
+    const std::string parent = hostPath(dataFolder(u"1.4"));
+    bool planted = true;
+    for (int i = 0; i < 200000 && planted; ++i)
+        planted = ::mkdir((rootHost + "/f" + std::to_string(i)).c_str(), 0755) == 0;
+    for (int i = 0; i < archives && planted; ++i) {
+        const std::string folder = parent + "/" + versionFolder(i);
+        planted = ::mkdir(folder.c_str(), 0755) == 0 &&
+                  testsupport::writeFileAt(AT_FDCWD, (folder + "/Vorn.uopt").c_str(), bytes);
+    }
+    ::unlink((parent + "/Vorn.uopt").c_str());
+    if (!planted) {
+        state.SkipWithError("the folders could not be planted");
+        return;
+    }
+    scanRounds(state, [&](const std::vector<PreviousInstallation>& list) -> std::string {
+        if (list.size() != static_cast<std::size_t>(archives) || !allIn(list, kvr::app::installer::NotFound))
+            return "not every archive was found naming a missing file";
+        return {};
+    });
+}
+
+// Writes `count` new files into `folder`; the seconds it took, or a negative number when
+// a file did not come out as written.
+double writeNewFiles(const WindowsPath& folder, int count, const std::string& bytes)
+{
+    testsupport::removePlantedTree(hostPath(folder));
+    createFolder(folder);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        kvr::os::ReplacementFile file(folder + numbered(u"File ", i));
+        file.write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        file.commit();
+    }
+    const double seconds = secondsSince(start);
+    for (int i = 0; i < count; i += std::max(1, count / 50))
+        if (bytesOf(folder + numbered(u"File ", i)) != bytes)
+            return -1;
+    const int folderDescriptor = ::open(hostPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::size_t written = testsupport::namesAt(folderDescriptor).size();
+    ::close(folderDescriptor);
+    return written == static_cast<std::size_t>(count) ? seconds : -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_WriteNewFiles(benchmark::State& state)
+{
+    const Prefix prefix;
+    const int count = static_cast<int>(state.range(0));
+    const std::string bytes(1024, 'x');
+    const WindowsPath shared = kvr::app::installer::getProductDataRoot() + u"Common";
+    const WindowsPath programFiles(u"C:\\Program Files\\Vantrel\\Common");
+    std::vector<double> sharedSeconds;
+    std::vector<double> programFilesSeconds;
+    bool sharedFirst = true;
+    for (auto _ : state) {
+        double round[2] = {};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool inShared = (turn == 0) == sharedFirst;
+            round[inShared ? 0 : 1] = writeNewFiles(inShared ? shared : programFiles, count, bytes);
+        }
+        sharedFirst = !sharedFirst;
+        if (round[0] < 0 || round[1] < 0) {
+            state.SkipWithError("a file did not come out as written");
+            return;
+        }
+        sharedSeconds.push_back(round[0]);
+        programFilesSeconds.push_back(round[1]);
+        state.SetIterationTime(round[0] + round[1]);
+    }
+    state.counters["shared_s"] = median(sharedSeconds);
+    state.counters["program_files_s"] = median(programFilesSeconds);
+    state.counters["ratio"] = median(sharedSeconds) / median(programFilesSeconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kvr::app::installer::registerLibraries();
+    auto& registry = kvr::base::VersionTransitionRegistry::global();
+    if (registry.isRegistrationOpen())
+        registry.closeRegistration(false);
+    const struct {
+        const char* name;
+        void (*function)(benchmark::State&);
+        std::vector<std::int64_t> sizes;
+    } rows[] = {
+        {"BM_ScanNestedFolders", BM_ScanNestedFolders, {2000, 4000, 10000}},
+        {"BM_ScanHardLinks", BM_ScanHardLinks, {1000, 10000, 50000}},
+        {"BM_ScanDistinctArchives", BM_ScanDistinctArchives, {1000, 10000}},
+        {"BM_ScanWideRoot", BM_ScanWideRoot, {100, 1000, 4000}},
+        {"BM_WriteNewFiles", BM_WriteNewFiles, {1000, 5000, 10000}},
+    };
+    for (const auto& row : rows) {
+        auto* benchmark = benchmark::RegisterBenchmark(row.name, row.function);
+        for (const std::int64_t size : row.sizes)
+            benchmark->Arg(size);
+        benchmark->UseManualTime()->Iterations(rounds())->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
