@@ -1,15 +1,20 @@
 #include "support/OsTestSupport.h"
 #include "host/Text.h"
 #include "kvr/StringConverter.h"
+#include "kvr/os/BreadthFirstFileSystemParser.h"
 #include "kvr/os/DirectoryParser.h"
 #include "kvr/os/Messages.h"
 #include "kvr/os/OsFileSystemParser.h"
 #include "kvr/os/RecursiveFileSystemParser.h"
+#include "support/Deadline.h"
+#include "support/PlantedTree.h"
 
+#include <dirent.h>
 #include <vector>
 
 namespace {
 
+using kvr::os::BreadthFirstFileSystemParser;
 using kvr::os::DirectoryIterator;
 using kvr::os::OsFileSystemParser;
 using kvr::os::RecursiveFileSystemParser;
@@ -168,6 +173,161 @@ TEST_F(DirectoryWalk, MissingOrUnreadableDirectoriesCanNotBeSearched)
         return e && e->getMessageEntry() == &cat::MSG_CanNotFindFiles && e->getData() &&
                e->getData()->toWString() == kvr::markDeveloperText(u"Access is denied.\r\n");
     }));
+}
+
+// Bounds no test tree comes near.
+constexpr BreadthFirstFileSystemParser::Bounds unbounded{1000000, 1000000, 1000000, 1000000};
+
+std::vector<std::u16string> breadthFirst(const WindowsPath& start, const std::u16string& pattern,
+                                         const BreadthFirstFileSystemParser::Bounds& bounds = unbounded,
+                                         bool* stopped = nullptr)
+{
+    std::vector<std::u16string> out;
+    BreadthFirstFileSystemParser walk(start, pattern, bounds);
+    for (; walk.isValid(); walk.next())
+        out.push_back(walk.getPath().getText());
+    if (stopped)
+        *stopped = walk.stoppedAtBound();
+    return out;
+}
+
+class BreadthFirstWalk : public DirectoryWalk {
+protected:
+    // t: top.txt, Zed\z.txt, sub\a.txt, sub\b.log, sub\deeper\c.TXT, empty\, link (to outside).
+    void SetUp() override
+    {
+        for (const char* folder : {"t", "t/sub", "t/sub/deeper", "t/empty", "t/Zed", "outside"})
+            makeDirectory(folder);
+        for (const char* file :
+             {"t/sub/a.txt", "t/sub/b.log", "t/sub/deeper/c.TXT", "t/Zed/z.txt", "t/top.txt", "outside/never.txt"})
+            write(file, "x");
+        ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("t/link").c_str()), 0);
+    }
+};
+
+TEST_F(BreadthFirstWalk, ReportsEveryDepthInListingOrderBeforeTheNext)
+{
+    EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\t"), u"*.txt"),
+              (std::vector<std::u16string>{u"top.txt", u"sub\\a.txt", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"}));
+    // The link is a file entry of its own, never a way into "outside".
+    EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\t"), u""),
+              (std::vector<std::u16string>{u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt",
+                                           u"sub\\deeper\\c.TXT"}));
+    EXPECT_TRUE(breadthFirst(WindowsPath(u"C:\\t\\empty"), u"").empty());
+    EXPECT_TRUE(breadthFirst(WindowsPath(u"C:\\t"), u"*.none").empty());
+
+    for (const char16_t* path : {u"C:\\missing", u"C:\\t\\top.txt"})
+        ostest::expectException(
+            testsupport::raisedBy([&] { BreadthFirstFileSystemParser parser(WindowsPath(path), u"", unbounded); }),
+            {&cat::MSG_CanNotFindFiles, u"Can not find files.", &cat::FNC_start, &cat::CLS_DirectoryParser,
+             u"The system cannot find the path specified.\r\n"});
+}
+
+TEST_F(BreadthFirstWalk, StopsAtEachBoundAndPassesOverPathsTooLong)
+{
+    // C:\t\top.txt is 12 characters long, C:\t\sub\a.txt 14, C:\t\sub\deeper\c.TXT 21.
+    const struct {
+        const char* name;
+        BreadthFirstFileSystemParser::Bounds bounds;
+        std::vector<std::u16string> reported;
+        bool stopped;
+    } cases[] = {
+        {"one folder opened: the start's files", {1, 100, 100, 100}, {u"link", u"top.txt"}, true},
+        {"three folders opened: two levels",
+         {3, 100, 100, 100},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log"},
+         true},
+        {"every folder opened",
+         {5, 100, 100, 100},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"},
+         false},
+        {"names of the start's listing only", {100, 5, 100, 100}, {u"link", u"top.txt"}, true},
+        {"not even the start's names", {100, 4, 100, 100}, {}, true},
+        {"three files", {100, 100, 3, 100}, {u"link", u"top.txt", u"sub\\a.txt"}, true},
+        {"exactly every file",
+         {100, 100, 6, 100},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"},
+         false},
+        {"paths up to 13 characters", {100, 100, 100, 13}, {u"link", u"top.txt"}, false},
+        {"paths up to 20 characters",
+         {100, 100, 100, 20},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stopped = false;
+        EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\t"), u"", c.bounds, &stopped), c.reported);
+        EXPECT_EQ(stopped, c.stopped);
+    }
+}
+
+// The walk goes on from the folders it opened: a folder swapped for a link after its
+// name was listed is not entered, and the walk takes nothing from where the link leads.
+TEST_F(BreadthFirstWalk, AFolderSwappedForALinkAfterItWasListedIsPassedOver)
+{
+    BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\t"), u"", unbounded);
+    ASSERT_TRUE(walk.isValid());
+    EXPECT_EQ(walk.getPath().getText(), u"link");
+    ASSERT_EQ(::rename(prefix.host("t/sub").c_str(), prefix.host("moved").c_str()), 0);
+    ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("t/sub").c_str()), 0);
+    std::vector<std::u16string> rest;
+    for (walk.next(); walk.isValid(); walk.next())
+        rest.push_back(walk.getPath().getText());
+    EXPECT_EQ(rest, (std::vector<std::u16string>{u"top.txt", u"Zed\\z.txt"}));
+    EXPECT_FALSE(walk.stoppedAtBound());
+}
+
+TEST_F(BreadthFirstWalk, HardLinksOfAFileShareItsIdentity)
+{
+    ASSERT_EQ(::link(prefix.host("t/top.txt").c_str(), prefix.host("t/Zed/top.txt").c_str()), 0);
+    std::vector<std::optional<kvr::os::FileIdentity>> identities;
+    for (BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\t"), u"*.txt", unbounded); walk.isValid(); walk.next())
+        identities.push_back(walk.getIdentity());
+    ASSERT_EQ(identities.size(), 5u); // top.txt, sub\a.txt, Zed\top.txt, Zed\z.txt, sub\deeper\c.TXT
+    for (const auto& identity : identities)
+        ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identities[0], identities[2]);
+    EXPECT_NE(identities[0], identities[1]);
+    EXPECT_NE(identities[3], identities[2]);
+    EXPECT_EQ(identities[0], kvr::os::FileIdentity::of(WindowsPath(u"C:\\t\\TOP.txt")));
+    EXPECT_FALSE(kvr::os::FileIdentity::of(WindowsPath(u"C:\\t\\none.txt")).has_value());
+}
+
+// Far deeper than any path the host's path calls take: each folder is opened from the
+// one above it, so the walk reaches the bottom, its time linear in the depth, with a
+// handful of folders open at a time.
+TEST_F(BreadthFirstWalk, ReachesTheBottomOfTenThousandLevels)
+{
+    makeDirectory("deep");
+    const int bottom = testsupport::plantChain(prefix.host("deep"), 10000);
+    ASSERT_GE(bottom, 0);
+    ASSERT_TRUE(testsupport::writeFileAt(bottom, "bottom.txt", "x"));
+    ::close(bottom);
+    auto openDescriptors = [] {
+        DIR* fds = ::opendir("/proc/self/fd");
+        std::size_t count = 0;
+        while (fds && ::readdir(fds))
+            ++count;
+        if (fds)
+            ::closedir(fds);
+        return count;
+    };
+    const std::size_t before = openDescriptors();
+    {
+        const testsupport::Deadline deadline(120, "the walk of ten thousand levels");
+        BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\deep"), u"*.txt", unbounded);
+        ASSERT_TRUE(walk.isValid());
+        std::u16string expected;
+        for (int level = 0; level < 10000; ++level)
+            expected += u"a\\";
+        EXPECT_EQ(walk.getPath().getText(), expected + u"bottom.txt");
+        EXPECT_LT(openDescriptors(), before + 32);
+        walk.next();
+        EXPECT_FALSE(walk.isValid());
+    }
+    testsupport::removePlantedTree(prefix.host("deep"));
+    EXPECT_FALSE(exists("deep"));
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// The host's identity of a file as the OS layer's.
+
+#include "host/Folders.h"
+#include "kvr/os/FileIdentity.h"
+
+namespace kvr::os::detail {
+
+inline FileIdentity fromHost(const host::FileIdentity& identity)
+{
+    return {identity.device, identity.inode, identity.size, identity.lastWriteNanoseconds};
+}
+
+} // namespace kvr::os::detail
