@@ -7,7 +7,10 @@
 #include "kvr/base/data/Array.h"
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/StringConverter.h"
+#include "kvr/app/installer/Messages.h"
+#include "kvr/os/BreadthFirstFileSystemParser.h"
+#include "kvr/os/FileIdentity.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/StorableWindowsPath.h"
 #include "kvr/os/WindowsFileProperties.h"
@@ -17,9 +20,13 @@
 #include "kvr/util/archive/ZipArchive.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace kvr::app::installer {
 
+using kvr::os::BreadthFirstFileSystemParser;
+using kvr::os::FileIdentity;
 using kvr::os::FileSystem;
 using kvr::os::WindowsPath;
 using kvr::util::ArchiveManifest;
@@ -70,13 +77,113 @@ bool readOutsideInput(Read read)
     return false;
 }
 
+std::u16string number(std::size_t value) { return StringConverter::uintToWString(static_cast<std::uint32_t>(value)); }
+
 // The last component of getDataDirectory().
 WindowsPath ownDataFolderName()
 {
     return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1)));
 }
 
+// What one search examines at most below the product data root: far more than the
+// product leaves there over any number of versions (a data directory per version with
+// one user-options archive), reached only by what someone planted there. Reading an
+// archive costs some milliseconds (its manifest alone is a document of some 60 KB),
+// so that the archives are bounded lowest. The walk is breadth first: the data
+// directories (the root's grandchildren) are examined before anything deeper.
+constexpr BreadthFirstFileSystemParser::Bounds searchBounds{
+    .folderOpenings = 200000,
+    .names = 1000000,
+    .files = 1000,
+    // The longest path the Windows file services take without the long-path prefix
+    // (MAX_PATH, its terminating zero left out): the product never wrote anything
+    // whose path is longer, nor could it read it.
+    .pathLength = 259,
+};
+
+// Files read by one search, by identity: what an archive (or a CMM settings file) met
+// under many names gave when it was first read. A file that changed while it was read
+// is read again when it is met again.
+class ReadOnce {
+public:
+    // What the user-options archive below the root names, as namedSettingsFile gives
+    // it, resolved against the archive's own folder.
+    WindowsPath settingsFileNamedBy(const WindowsPath& archive, const std::optional<FileIdentity>& identity,
+                                    const WindowsPath& folder)
+    {
+        const WindowsPath named = remembered(named_, archive, identity, [&] {
+            WindowsPath settingsFile;
+            if (!readOutsideInput([&] { settingsFile = namedSettingsFile(archive, anyFolder()); }))
+                return WindowsPath();
+            return settingsFile;
+        });
+        if (named == anyFolder())
+            return folder;
+        if (!kvr::os::isPathPrefix(anyFolder(), named))
+            return named;
+        WindowsPath relative(named);
+        kvr::os::stripBasePath(anyFolder(), relative);
+        return folder / relative;
+    }
+
+    // The entry, its CMM settings file read as the constructor reads it when it is
+    // usable and was not read before.
+    PreviousInstallation entry(bool before13, const WindowsPath& directory, SettingsFileState state,
+                               const WindowsPath& settingsFile, const ProductVersion& version)
+    {
+        if (state != Usable)
+            return PreviousInstallation(before13, directory, state, settingsFile, version);
+        std::optional<PreviousInstallation> read;
+        const Reading reading = remembered(read_, settingsFile, FileIdentity::of(settingsFile), [&] {
+            read.emplace(before13, directory, Usable, settingsFile, version);
+            return Reading{read->state, read->fileDate, read->serialNumber};
+        });
+        if (read)
+            return *read;
+        // Made without reading (the state is not Usable), then given what the reading gave.
+        PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version);
+        entry.state = reading.state;
+        entry.fileDate = reading.fileDate;
+        entry.serialNumber = reading.serialNumber;
+        return entry;
+    }
+
+private:
+    struct Reading {
+        SettingsFileState state;
+        AnsiTime fileDate;
+        std::u16string serialNumber;
+    };
+
+    // A relative path is resolved against the archive's folder; what an archive names
+    // is remembered for all its names, so it is resolved against this, which no
+    // folder is named ('<' is no character of a Windows name), and then against the
+    // folder of each name.
+    static const WindowsPath& anyFolder()
+    {
+        static const WindowsPath folder(u"<");
+        return folder;
+    }
+
+    template <class Value, class Read>
+    static Value remembered(std::map<FileIdentity, Value>& known, const WindowsPath& file,
+                            const std::optional<FileIdentity>& identity, Read read)
+    {
+        if (identity)
+            if (const auto found = known.find(*identity); found != known.end())
+                return found->second;
+        Value value = read();
+        if (identity && FileIdentity::of(file) == identity)
+            known.emplace(*identity, value);
+        return value;
+    }
+
+    std::map<FileIdentity, WindowsPath> named_;
+    std::map<FileIdentity, Reading> read_;
+};
+
 void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
+                        const std::optional<FileIdentity>& identity, ReadOnce& files,
                         std::vector<PreviousInstallation>& installations)
 {
     WindowsPath relDir;
@@ -97,32 +204,36 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
         version = getProductVersionOrParent(productModuleId);
     const WindowsPath folder = root / relDir;
     SettingsFileState state = LocationUnknown;
-    WindowsPath settingsFile;
-    if (!readOutsideInput([&] { settingsFile = namedSettingsFile(root / relative, folder); }))
-        settingsFile = WindowsPath();
-    else if (!settingsFile.isEmpty())
-        state = FileSystem::isFile(settingsFile) ? Usable : NotFound;
-    installations.emplace_back(false, folder, state, settingsFile, version);
+    const WindowsPath settingsFile = files.settingsFileNamedBy(root / relative, identity, folder);
+    // A path longer than the walk takes names nothing the product could have written.
+    if (!settingsFile.isEmpty())
+        state = settingsFile.getText().size() <= searchBounds.pathLength && FileSystem::isFile(settingsFile) ? Usable
+                                                                                                             : NotFound;
+    installations.push_back(files.entry(false, folder, state, settingsFile, version));
 }
 
-// Depth first in listing order. Links are listed as themselves and never entered; a
-// folder that cannot be listed is passed over like an archive that cannot be read.
-void walkUserOptions(const WindowsPath& root, const WindowsPath& relative,
-                     std::vector<PreviousInstallation>& installations)
+// Breadth first, in listing order within each folder. Links are listed as themselves
+// and never entered; a folder that cannot be listed is passed over like an archive
+// that cannot be read.
+void walkUserOptions(const WindowsPath& root, ReadOnce& files, std::vector<PreviousInstallation>& installations)
 {
+    std::optional<BreadthFirstFileSystemParser> walk;
     try {
-        for (kvr::os::DirectoryIterator it(relative.isEmpty() ? root : root / relative, true); !it.isEnd(); ++it) {
-            const WindowsPath entry = relative.isEmpty() ? *it : relative / *it;
-            if (it.isDirectory())
-                walkUserOptions(root, entry, installations);
-            else if (kvr::os::matchWildcard((*it).getText(), u"*.uopt"))
-                try {
-                    examineUserOptions(root, entry, installations);
-                } catch (const Exception&) {
-                }
-        }
+        walk.emplace(root, u"*.uopt", searchBounds);
     } catch (const Exception&) {
+        return;
     }
+    for (; walk->isValid(); walk->next())
+        try {
+            examineUserOptions(root, walk->getPath(), walk->getIdentity(), files, installations);
+        } catch (const Exception&) {
+        }
+    if (walk->stoppedAtBound())
+        Log::write(LogItem(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()),
+                                   markDeveloperText(number(searchBounds.files)),
+                                   markDeveloperText(number(searchBounds.folderOpenings)),
+                                   markDeveloperText(number(searchBounds.names))),
+                           KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning));
 }
 
 } // namespace
@@ -185,12 +296,13 @@ WindowsPath getDataDirectory()
 std::vector<PreviousInstallation> findPreviousInstallations(const WindowsPath& installDir)
 {
     std::vector<PreviousInstallation> installations;
+    ReadOnce files;
     const WindowsPath oldSettings = installDir + u"Settings.cmm";
     if (FileSystem::isFile(oldSettings))
-        installations.emplace_back(true, installDir, Usable, oldSettings, before13Version());
+        installations.push_back(files.entry(true, installDir, Usable, oldSettings, before13Version()));
     const WindowsPath root = getProductDataRoot();
     if (FileSystem::isDirectory(root))
-        walkUserOptions(root, WindowsPath(), installations);
+        walkUserOptions(root, files, installations);
     return installations;
 }
 
