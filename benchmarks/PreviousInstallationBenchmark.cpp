@@ -72,6 +72,14 @@ class Prefix {
 public:
     Prefix()
     {
+        // As the installer's start-up registers them, once.
+        [[maybe_unused]] static const bool registered = [] {
+            kvr::app::installer::registerLibraries();
+            auto& registry = kvr::base::VersionTransitionRegistry::global();
+            if (registry.isRegistrationOpen())
+                registry.closeRegistration(false);
+            return true;
+        }();
         std::string parent = "/tmp";
         if (const char* given = std::getenv("KVR_BENCH_DIR"); given && *given) {
             ::mkdir(given, 0755);
@@ -163,6 +171,18 @@ std::u16string numbered(const char16_t* prefix, int i) { return prefix + kvr::St
 // (each part of a version is a byte, and a released build is even).
 std::string versionFolder(int i) { return "1.4." + std::to_string(i / 100) + "-" + std::to_string(2 + 2 * (i % 100)); }
 
+// A data directory of its own for each of `count` archives, below the host folder
+// `parent`.
+bool plantArchives(const std::string& parent, int count, const std::string& bytes)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::string folder = parent + "/" + versionFolder(i);
+        if (::mkdir(folder.c_str(), 0755) != 0 || !writeHostFile(folder + "/Vorn.uopt", bytes))
+            return false;
+    }
+    return true;
+}
+
 // Times the scan over the planted prefix, round after round, checking its result.
 void scanRounds(benchmark::State& state,
                 const std::function<std::string(const std::vector<PreviousInstallation>&)>& check)
@@ -181,10 +201,18 @@ void scanRounds(benchmark::State& state,
     state.counters["entries"] = found;
 }
 
-bool allIn(const std::vector<PreviousInstallation>& list, kvr::app::installer::SettingsFileState state)
+// The check of a scan over `planted` archives of one kind: each entry found in `state`
+// (the scan may stop at its bound, and then finds fewer).
+std::function<std::string(const std::vector<PreviousInstallation>&)>
+foundAs(kvr::app::installer::SettingsFileState state, int planted)
 {
-    return std::all_of(list.begin(), list.end(),
-                       [&](const PreviousInstallation& entry) { return entry.state == state; });
+    return [=](const std::vector<PreviousInstallation>& list) -> std::string {
+        if (list.empty() || list.size() > static_cast<std::size_t>(planted) ||
+            !std::all_of(list.begin(), list.end(),
+                         [&](const PreviousInstallation& entry) { return entry.state == state; }))
+            return "the planted archives were not found as they are";
+        return {};
+    };
 }
 
 void BM_ScanNestedFolders(benchmark::State& state)
@@ -230,11 +258,7 @@ void BM_ScanHardLinks(benchmark::State& state)
             state.SkipWithError("the links could not be planted");
             return;
         }
-    scanRounds(state, [](const std::vector<PreviousInstallation>& list) -> std::string {
-        if (list.empty() || !allIn(list, kvr::app::installer::Usable))
-            return "a name of the archive was not found usable";
-        return {};
-    });
+    scanRounds(state, foundAs(kvr::app::installer::Usable, names));
 }
 
 void BM_ScanDistinctArchives(benchmark::State& state)
@@ -244,20 +268,12 @@ void BM_ScanDistinctArchives(benchmark::State& state)
     writeCmmSettings(machine);
     const std::string bytes = writeUserOptions(dataFolder(u"1.4") + u"Vorn.uopt", machine.getText());
     const std::string parent = hostPath(dataFolder(u"1.4"));
-    for (int i = 0; i < archives; ++i) {
-        const std::string folder = parent + "/" + versionFolder(i);
-        if (::mkdir(folder.c_str(), 0755) != 0 || !writeHostFile(folder + "/Vorn.uopt", bytes)) {
-            state.SkipWithError("the archives could not be planted");
-            return;
-        }
-    }
     ::unlink((parent + "/Vorn.uopt").c_str());
-    scanRounds(state, [&](const std::vector<PreviousInstallation>& list) -> std::string {
-        if (list.empty() || list.size() > static_cast<std::size_t>(archives) ||
-            !allIn(list, kvr::app::installer::Usable))
-            return "the archives were not found usable";
-        return {};
-    });
+    if (!plantArchives(parent, archives, bytes)) {
+        state.SkipWithError("the archives could not be planted");
+        return;
+    }
+    scanRounds(state, foundAs(kvr::app::installer::Usable, archives));
 }
 
 void BM_ScanWideRoot(benchmark::State& state)
@@ -268,23 +284,14 @@ void BM_ScanWideRoot(benchmark::State& state)
     const std::string bytes = writeUserOptions(root + u"Vorn.uopt", (root + u"nope.cmm").getText());
     const std::string rootHost = hostPath(root);
     ::unlink((rootHost + "/Vorn.uopt").c_str());
-    bool planted = true;
-    for (int i = 0; i < archives && planted; ++i) {
-        const std::string folder = rootHost + "/" + versionFolder(i);
-        planted = ::mkdir(folder.c_str(), 0755) == 0 && writeHostFile(folder + "/Vorn.uopt", bytes);
-    }
+    bool planted = plantArchives(rootHost, archives, bytes);
     for (int i = archives; i < 200000 && planted; ++i)
         planted = ::mkdir((rootHost + "/f" + std::to_string(i)).c_str(), 0755) == 0;
     if (!planted) {
         state.SkipWithError("the folders could not be planted");
         return;
     }
-    scanRounds(state, [&](const std::vector<PreviousInstallation>& list) -> std::string {
-        if (list.empty() || list.size() > static_cast<std::size_t>(archives) ||
-            !allIn(list, kvr::app::installer::NotFound))
-            return "the archives were not found naming a missing file";
-        return {};
-    });
+    scanRounds(state, foundAs(kvr::app::installer::NotFound, archives));
 }
 
 // Writes `count` new files into `folder`; the seconds it took, or a negative number when
@@ -344,35 +351,18 @@ void BM_WriteNewFiles(benchmark::State& state)
     state.counters["ratio"] = median(sharedSeconds) / median(programFilesSeconds);
 }
 
+// The rounds of every row, timed by the rows themselves.
+void inRounds(benchmark::internal::Benchmark* row)
+{
+    row->UseManualTime()->Iterations(rounds())->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-int main(int argc, char** argv)
-{
-    kvr::app::installer::registerLibraries();
-    auto& registry = kvr::base::VersionTransitionRegistry::global();
-    if (registry.isRegistrationOpen())
-        registry.closeRegistration(false);
-    const struct {
-        const char* name;
-        void (*function)(benchmark::State&);
-        std::vector<std::int64_t> sizes;
-    } rows[] = {
-        {"BM_ScanNestedFolders", BM_ScanNestedFolders, {2000, 4000, 10000}},
-        {"BM_ScanHardLinks", BM_ScanHardLinks, {1000, 10000, 50000}},
-        {"BM_ScanDistinctArchives", BM_ScanDistinctArchives, {1000, 10000}},
-        {"BM_ScanWideRoot", BM_ScanWideRoot, {100, 1000, 4000}},
-        {"BM_WriteNewFiles", BM_WriteNewFiles, {1000, 5000, 10000}},
-    };
-    for (const auto& row : rows) {
-        auto* benchmark = benchmark::RegisterBenchmark(row.name, row.function);
-        for (const std::int64_t size : row.sizes)
-            benchmark->Arg(size);
-        benchmark->UseManualTime()->Iterations(rounds())->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK(BM_ScanNestedFolders)->Arg(2000)->Arg(4000)->Arg(10000)->Apply(inRounds);
+BENCHMARK(BM_ScanHardLinks)->Arg(1000)->Arg(10000)->Arg(50000)->Apply(inRounds);
+BENCHMARK(BM_ScanDistinctArchives)->Arg(1000)->Arg(10000)->Apply(inRounds);
+BENCHMARK(BM_ScanWideRoot)->Arg(100)->Arg(1000)->Arg(4000)->Apply(inRounds);
+BENCHMARK(BM_WriteNewFiles)->Arg(1000)->Arg(5000)->Arg(10000)->Apply(inRounds);
+
+BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "host/Files.h"
 
 #include "host/Error.h"
+#include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Paths.h"
 #include "host/Text.h"
@@ -1117,32 +1118,26 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
             }
         }
     }
-    for (;;) {
-        errno = 0;
-        const dirent* raw = ::readdir(dir.get());
-        if (!raw) {
-            // A listing cut short is a failure, not a shorter listing.
-            if (errno != 0) {
-                setLastErrorFromErrno(errno);
-                return nullptr;
-            }
-            break;
-        }
+    const int error = detail::readNames(dir.get(), [&](std::string_view name, const dirent& raw) {
         // A name that a Windows path cannot hold as one component (one with a
         // backslash) would name another path once appended to the folder's.
-        const std::string_view name(raw->d_name);
         if (!isWindowsComponent(name))
-            continue;
+            return true;
         std::u16string wide = fromUtf8(name);
         if (!matchesPattern(wide, pattern))
-            continue;
+            return true;
         Info info;
-        if (!statAt(dirfd(dir.get()), raw->d_name, false, info))
-            continue; // removed meanwhile
+        if (!statAt(dirfd(dir.get()), raw.d_name, false, info))
+            return true; // removed meanwhile
         FindData entry;
         fillAttributeData(info, base + "/" + std::string(name), false, entry);
         entry.name = std::move(wide);
         entries.push_back(std::move(entry));
+        return true;
+    });
+    if (error != 0) {
+        setLastErrorFromErrno(error);
+        return nullptr;
     }
     std::sort(entries.begin(), entries.end(),
               [](const FindData& a, const FindData& b) { return compareNames(a.name, b.name) < 0; });

@@ -1,5 +1,6 @@
 #include "host/FolderNames_p.h"
 
+#include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Text.h"
 
@@ -33,32 +34,20 @@ std::u16string folded(std::u16string_view name)
     return key;
 }
 
-// Calls `take` with every name of the listing but "." and ".."; false when the
-// directory cannot be opened. A listing that fails part way sets `error`.
-template <typename Take>
-bool listOpened(DIR* opened, int& error, Take&& take)
-{
-    error = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opened, ::closedir);
-    if (!dir)
-        return false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            error = errno;
-            return true;
-        }
-        const std::string_view raw(entry->d_name);
-        if (raw != "." && raw != "..")
-            take(raw);
-    }
-}
-
+// Calls `take` with every name of the directory's listing but "." and ".."; false when
+// the directory cannot be opened. A listing that fails part way sets `error`.
 template <typename Take>
 bool listFolder(const std::string& directory, int& error, Take&& take)
 {
-    return listOpened(::opendir(directory.c_str()), error, take);
+    error = 0;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir)
+        return false;
+    error = readNames(dir.get(), [&](std::string_view name, const dirent&) {
+        take(name);
+        return true;
+    });
+    return true;
 }
 
 // The better of two host names for one folded name: the first in listing order.

@@ -1,6 +1,8 @@
 #include "host/Folders.h"
 
 #include "host/Error.h"
+#include "host/Listing_p.h"
+#include "host/Object_p.h"
 #include "host/Text.h"
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace host {
@@ -17,28 +18,29 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-std::shared_ptr<const OpenFolder> opened(int descriptor) { return std::make_shared<const OpenFolder>(descriptor); }
-
-FileIdentity identityOf(const struct statx& st)
+FileIdentity identityOf(const struct stat& st)
 {
     FileIdentity identity;
-    identity.device = ::makedev(st.stx_dev_major, st.stx_dev_minor);
-    identity.inode = st.stx_ino;
-    identity.size = st.stx_size;
-    identity.lastWriteNanoseconds = std::int64_t(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec;
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.lastWriteNanoseconds = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return identity;
 }
 
-bool identityAt(int folder, const char* name, int flags, FileIdentity& identity)
+// The folder opened as `descriptor`, or null with the last error of the failed open
+// (`error`): a folder missing on the way or in its place is "path not found".
+std::shared_ptr<const OpenFolder> opened(int descriptor, int error)
 {
-    struct statx st {};
-    if (::statx(folder, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &st) != 0) {
-        setLastErrorFromErrno(errno);
-        return false;
+    if (descriptor < 0) {
+        if (error == ENOENT || error == ENOTDIR)
+            setLastError(ErrorPathNotFound);
+        else
+            setLastErrorFromErrno(error);
+        return nullptr;
     }
-    identity = identityOf(st);
     setLastError(ErrorSuccess);
-    return true;
+    return std::make_shared<const OpenFolder>(descriptor);
 }
 
 } // namespace
@@ -58,18 +60,11 @@ std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path)
     }
     const int descriptor =
         ::openat(resolved.at(), resolved.entry(), folderFlags | (resolved.belowShared ? O_NOFOLLOW : 0));
-    if (descriptor < 0) {
-        const int error = errno;
-        if (error == ELOOP && resolved.belowShared)
-            refuseLink(resolved); // a link put in the folder's place since it was resolved
-        else if (error == ENOENT || error == ENOTDIR)
-            setLastError(ErrorPathNotFound);
-        else
-            setLastErrorFromErrno(error);
+    if (descriptor < 0 && errno == ELOOP && resolved.belowShared) {
+        refuseLink(resolved); // a link put in the folder's place since it was resolved
         return nullptr;
     }
-    setLastError(ErrorSuccess);
-    return opened(descriptor);
+    return opened(descriptor, errno);
 }
 
 std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u16string_view name)
@@ -80,21 +75,15 @@ std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u1
         return nullptr;
     }
     const int descriptor = ::openat(folder.descriptor(), hostName.c_str(), folderFlags | O_NOFOLLOW);
-    if (descriptor < 0) {
-        const int error = errno;
-        struct stat st {};
-        if ((error == ELOOP || error == ENOTDIR) &&
-            ::fstatat(folder.descriptor(), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-            setLastError(ErrorCantResolveFilename,
-                         u"'" + std::u16string(name) + u"' is a symbolic link; a walk does not follow it.");
-        else if (error == ENOENT || error == ENOTDIR)
-            setLastError(ErrorPathNotFound);
-        else
-            setLastErrorFromErrno(error);
+    const int error = errno;
+    struct stat st {};
+    if (descriptor < 0 && (error == ELOOP || error == ENOTDIR) &&
+        ::fstatat(folder.descriptor(), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        setLastError(ErrorCantResolveFilename,
+                     u"'" + std::u16string(name) + u"' is a symbolic link; a walk does not follow it.");
         return nullptr;
     }
-    setLastError(ErrorSuccess);
-    return opened(descriptor);
+    return opened(descriptor, error);
 }
 
 bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing)
@@ -110,35 +99,27 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
         setLastErrorFromErrno(error);
         return false;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* raw = ::readdir(dir.get());
-        if (!raw) {
-            // A listing cut short is a failure, not a shorter listing.
-            if (errno != 0) {
-                setLastErrorFromErrno(errno);
-                return false;
-            }
-            break;
-        }
-        const std::string_view name(raw->d_name);
-        if (name == "." || name == "..")
-            continue;
+    const int error = detail::readNames(dir.get(), [&](std::string_view name, const dirent& entry) {
         if (listing.namesRead == limit) {
             listing.more = true;
-            break;
+            return false;
         }
         ++listing.namesRead;
         if (!isWindowsComponent(name))
-            continue;
-        bool isFolder = raw->d_type == DT_DIR;
-        if (raw->d_type == DT_UNKNOWN) {
+            return true;
+        bool isFolder = entry.d_type == DT_DIR;
+        if (entry.d_type == DT_UNKNOWN) {
             struct stat st {};
-            if (::fstatat(::dirfd(dir.get()), raw->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // removed meanwhile
+            if (::fstatat(::dirfd(dir.get()), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return true; // removed meanwhile
             isFolder = S_ISDIR(st.st_mode);
         }
         listing.entries.push_back({fromUtf8(name), isFolder});
+        return true;
+    });
+    if (error != 0) {
+        setLastErrorFromErrno(error);
+        return false;
     }
     std::sort(listing.entries.begin(), listing.entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return compareNames(a.name, b.name) < 0; });
@@ -148,21 +129,24 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
 
 bool getFileIdentityAt(const OpenFolder& folder, std::u16string_view name, FileIdentity& identity)
 {
-    return identityAt(folder.descriptor(), toUtf8(name).c_str(), AT_SYMLINK_NOFOLLOW, identity);
+    struct stat st {};
+    if (::fstatat(folder.descriptor(), toUtf8(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    identity = identityOf(st);
+    setLastError(ErrorSuccess);
+    return true;
 }
 
 bool getFileIdentity(std::u16string_view path, FileIdentity& identity)
 {
-    HostPath resolved;
-    if (!resolvePath(path, resolved))
+    detail::HeldObject object;
+    if (!detail::openObject(path, object, true))
         return false;
-    if (!resolved.found) {
-        setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
-        return false;
-    }
-    if (resolved.belowShared && resolved.link)
-        return refuseLink(resolved);
-    return identityAt(resolved.at(), resolved.entry(), resolved.belowShared ? AT_SYMLINK_NOFOLLOW : 0, identity);
+    identity = identityOf(object.status());
+    setLastError(ErrorSuccess);
+    return true;
 }
 
 } // namespace host

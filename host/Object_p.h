@@ -4,9 +4,11 @@
 // whatever happens to its name meanwhile. Calls that take only a path reach it
 // through the descriptor's own name in /proc.
 
+#include "host/Error.h"
 #include "host/Paths.h"
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace host::detail {
@@ -37,5 +39,19 @@ private:
     struct stat status_ {};
     std::string objectPath_;
 };
+
+// Resolves the path and holds what it names open (see HeldObject::open). False with the
+// last error set when it does not exist or cannot be held.
+inline bool openObject(std::u16string_view path, HeldObject& object, bool follow)
+{
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return false;
+    if (!resolved.found) {
+        setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
+        return false;
+    }
+    return object.open(resolved, follow);
+}
 
 } // namespace host::detail

@@ -1,25 +1,29 @@
 #pragma once
-// What tells, without reading a file, that two names lead to the same content: the
-// same device and inode, and the same size and last-write time.
+// What tells, without reading a file, that two names lead to the same content: the same
+// file of the same volume, of the same size and last written at the same time.
 
 #include "kvr/os/WindowsPath.h"
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
 
 namespace kvr::os {
 
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t lastWriteNanoseconds = 0; // since 1970
-    auto operator<=>(const FileIdentity&) const = default;
+class FileIdentity {
+public:
+    // The numbers the host tells a file by: volume, file, size and last-write time.
+    explicit FileIdentity(const std::array<std::uint64_t, 4>& numbers) : numbers_(numbers) {}
 
     // What the path names now, a symbolic link followed as the file operations follow
     // it (never below the common application data folder); none when it cannot be read.
     static std::optional<FileIdentity> of(const WindowsPath& path);
+
+    auto operator<=>(const FileIdentity&) const = default;
+
+private:
+    std::array<std::uint64_t, 4> numbers_;
 };
 
 } // namespace kvr::os

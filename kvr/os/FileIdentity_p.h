@@ -8,7 +8,8 @@ namespace kvr::os::detail {
 
 inline FileIdentity fromHost(const host::FileIdentity& identity)
 {
-    return {identity.device, identity.inode, identity.size, identity.lastWriteNanoseconds};
+    return FileIdentity(
+        {identity.device, identity.inode, identity.size, static_cast<std::uint64_t>(identity.lastWriteNanoseconds)});
 }
 
 } // namespace kvr::os::detail

@@ -3,12 +3,12 @@
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
 #include "kvr/SoftwareModule.h"
+#include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
+#include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
-#include "kvr/StringConverter.h"
-#include "kvr/app/installer/Messages.h"
 #include "kvr/os/BreadthFirstFileSystemParser.h"
 #include "kvr/os/FileIdentity.h"
 #include "kvr/os/FileSystem.h"
@@ -88,9 +88,10 @@ WindowsPath ownDataFolderName()
 // What one search examines at most below the product data root: far more than the
 // product leaves there over any number of versions (a data directory per version with
 // one user-options archive), reached only by what someone planted there. Reading an
-// archive costs some milliseconds (its manifest alone is a document of some 60 KB),
-// so that the archives are bounded lowest. The walk is breadth first: the data
-// directories (the root's grandchildren) are examined before anything deeper.
+// archive takes some milliseconds (its manifest alone is a document of some 60 KB), so
+// the archives have the lowest bound: together the bounds keep a search within
+// seconds. The walk is breadth first, so the data directories (the root's
+// grandchildren) are examined before anything deeper.
 constexpr BreadthFirstFileSystemParser::Bounds searchBounds{
     .folderOpenings = 200000,
     .names = 1000000,
@@ -155,10 +156,10 @@ private:
         std::u16string serialNumber;
     };
 
-    // A relative path is resolved against the archive's folder; what an archive names
-    // is remembered for all its names, so it is resolved against this, which no
-    // folder is named ('<' is no character of a Windows name), and then against the
-    // folder of each name.
+    // What an archive names is kept for all its names, each in a folder of its own,
+    // while a relative name is resolved against the archive's folder: so it is resolved
+    // first against this placeholder, which names no folder ('<' is no character of a
+    // Windows name), and then against the folder of each name.
     static const WindowsPath& anyFolder()
     {
         static const WindowsPath folder(u"<");

@@ -73,13 +73,16 @@ kvr::os::WindowsPath getProductDataRoot();
 kvr::os::WindowsPath getDataDirectory();
 
 // The earlier installations: the one before 1.3 in the installation directory, then
-// one per user-options archive below the product data root in the walk's order. An
-// archive that cannot be read gives LocationUnknown; one in a folder whose name holds
-// no version, a folder that cannot be listed, and any other failure of one archive
-// are left out. A folder named as the version being installed names its own data
-// directory ("1.5.0" for the released 1.5.0-2) and gives that version. Raises
-// kvr::Exception when the properties of an existing CMM settings file cannot be read
-// in the installation directory.
+// one per user-options archive below the product data root in the walk's order
+// (breadth first, each folder's entries in listing order). An archive that cannot be
+// read gives LocationUnknown; one in a folder whose name holds no version, a folder
+// that cannot be listed, and any other failure of one archive are left out. A file
+// met under several names (hard links), or named by several archives, is read once.
+// The walk stops at bounds far above any real data root (on the archives read, the
+// folders opened, the names listed), logging a warning, with what it found until
+// then; it leaves out paths longer than the Windows file services take. A folder named as the version being installed
+// names its own data directory ("1.5.0" for the released 1.5.0-2) and gives that version. Raises kvr::Exception when
+// the properties of an existing CMM settings file cannot be read in the installation directory.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
 
 // Orders for std::sort: true when a goes first.

@@ -207,14 +207,20 @@ protected:
 
 TEST_F(BreadthFirstWalk, ReportsEveryDepthInListingOrderBeforeTheNext)
 {
-    EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\t"), u"*.txt"),
-              (std::vector<std::u16string>{u"top.txt", u"sub\\a.txt", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"}));
-    // The link is a file entry of its own, never a way into "outside".
-    EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\t"), u""),
-              (std::vector<std::u16string>{u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt",
-                                           u"sub\\deeper\\c.TXT"}));
-    EXPECT_TRUE(breadthFirst(WindowsPath(u"C:\\t\\empty"), u"").empty());
-    EXPECT_TRUE(breadthFirst(WindowsPath(u"C:\\t"), u"*.none").empty());
+    const struct {
+        const char16_t* start;
+        const char16_t* pattern;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {u"C:\\t", u"*.txt", {u"top.txt", u"sub\\a.txt", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"}},
+        // The link is a file entry of its own, never a way into "outside".
+        {u"C:\\t", u"", {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"}},
+        {u"C:\\t\\empty", u"", {}},
+        {u"C:\\t", u"*.none", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(breadthFirst(WindowsPath(c.start), c.pattern), c.files)
+            << kvr::StringConverter::toUtf8(c.start) << " " << kvr::StringConverter::toUtf8(c.pattern);
 
     for (const char16_t* path : {u"C:\\missing", u"C:\\t\\top.txt"})
         ostest::expectException(

@@ -110,8 +110,8 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
     ASSERT_EQ(list.size(), std::size(cases) + 1);
     // In the order the walk meets them: the installation directory's first, then the
     // data directories as their folders list.
-    const char16_t* const walked[] = {u"1.3\\1.3.0 RC2", u"1.4\\1.4.0",        u"1.4\\1.4.1",    u"1.4\\1.4.2",
-                                      u"1.5\\1.5.1",     u"1.5\\1.5.3",        u"1.6\\1.6.1",    u"1.6\\1.6.2",
+    const char16_t* const walked[] = {u"1.3\\1.3.0 RC2",     u"1.4\\1.4.0",    u"1.4\\1.4.1", u"1.4\\1.4.2",
+                                      u"1.5\\1.5.1",         u"1.5\\1.5.3",    u"1.6\\1.6.1", u"1.6\\1.6.2",
                                       u"1.6\\1.6.2-83 Beta", u"1.6\\1.6.2-96", u"1.6\\1.6.3"};
     for (std::size_t i = 0; i < std::size(walked); ++i)
         EXPECT_EQ(utf8(list[i + 1].directory.getText()), utf8(folder(walked[i]).getText())) << i;
@@ -490,7 +490,7 @@ TEST_F(Scan, TenThousandNestedFoldersEndTheScan)
         EXPECT_EQ(entry.state, Usable) << utf8(entry.directory.getText());
     }
     EXPECT_EQ(found, (std::vector<std::u16string>{folder(u"1.4\\1.4.0").getText(), folder(u"1.5\\1.5.3").getText(),
-                                                   folder(hundred + u"1.3.1").getText()}));
+                                                  folder(hundred + u"1.3.1").getText()}));
     testsupport::removePlantedTree(FileSystem::toHostPath(folder(u"1.5")));
     testsupport::removePlantedTree(FileSystem::toHostPath(folder(u"a")));
 }
