@@ -213,6 +213,8 @@ struct RawZip {
         // Stands in both headers for the uncompressed size when set (0xFFFFFFFF: the
         // true size is in a ZIP64 extra field).
         std::optional<std::uint32_t> declaredSize;
+        // Stands in both headers for the CRC-32 of the data when set.
+        std::optional<std::uint32_t> declaredCrc;
     };
     std::string prefix;
     std::vector<Entry> entries;
@@ -228,7 +230,7 @@ struct RawZip {
         std::string directory;
         for (const Entry& e : entries) {
             const std::string stored = e.content ? e.content->deflated : e.deflated ? rawDeflate(e.data) : e.data;
-            const std::uint32_t crc = e.content ? e.content->crc : crcOf(e.data);
+            const std::uint32_t crc = e.declaredCrc.value_or(e.content ? e.content->crc : crcOf(e.data));
             const auto size = static_cast<std::uint32_t>(e.content ? e.content->size : e.data.size());
             const auto offset = static_cast<std::uint32_t>(out.size());
             auto common = [&](std::string& to) {

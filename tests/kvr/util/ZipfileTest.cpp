@@ -219,6 +219,26 @@ TEST(ZipfileTest, DamagedEntriesAreCorruptNotShort)
     wrongCrc[deflatedDirectory + 16] ^= 0x01;
     cases.push_back({"crc differs", wrongCrc, ""});
 
+    // An entry that declares no bytes yet holds five: read to its end like any other,
+    // whether its CRC-32 is that of nothing (0) or of the bytes it holds.
+    const std::string five = "12345";
+    for (const bool deflate : {false, true}) {
+        RawZip declaredEmpty;
+        declaredEmpty.entries = {{"e.txt", five, deflate}};
+        declaredEmpty.entries.back().declaredSize = 0;
+        declaredEmpty.entries.back().declaredCrc = 0;
+        cases.push_back({deflate ? "deflated, declared empty" : "stored, declared empty", declaredEmpty.build(), ""});
+    }
+    RawZip sizeZero;
+    sizeZero.entries = {{"e.txt", five, true}};
+    sizeZero.entries.back().declaredSize = 0;
+    cases.push_back({"deflated, declared 0 bytes with the crc of its 5", sizeZero.build(), ""});
+    std::string secret = zipBytes({{u"e.txt", five, "pw"}});
+    const std::size_t secretDirectory = get32(secret, secret.size() - 22 + 16);
+    for (const std::size_t field : {secretDirectory + 16, secretDirectory + 24})
+        secret.replace(field, 4, 4, '\0');
+    cases.push_back({"encrypted, declared empty", secret, "pw"});
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto stream = memoryStream(c.archive);

@@ -382,7 +382,7 @@ void LogItemListViewItem::fillCells(const LogSequenceListView& list)
     for (int kind = 0; kind < View::columnKindCount; ++kind) {
         const int column = list.getColumnPosition(kind);
         if (column >= 0)
-            setTextAlignment(column, columnSpecs[kind].alignment | Qt::AlignVCenter);
+            setTextAlignment(column, columnSpecs[kind].alignment);
     }
     setBorder(Left | Top | Right | Bottom);
 }

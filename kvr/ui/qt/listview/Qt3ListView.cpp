@@ -72,9 +72,7 @@ public:
         }
         auto* frameworkItem = static_cast<Qt3ItemBase*>(item);
         const int column = index.column();
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        cell.text = item->text(column); // with its line feeds
+        QStyleOptionViewItem cell = cellOption(option, index);
         if (isCheckListItem(item) && frameworkItem->isReadOnly())
             for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
                 cell.palette.setColor(group, QPalette::Text,
@@ -141,9 +139,7 @@ public:
         if (!isFrameworkItem(item))
             return size;
         const auto& frameworkItem = *static_cast<const Qt3ItemBase*>(item);
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        cell.text = item->text(index.column());
+        const QStyleOptionViewItem cell = cellOption(option, index);
         size.setWidth(cellWidth(cell, &frameworkItem, index.column()));
         size.rheight() += frameworkItem.getExtraHeight();
         if (frameworkItem.multiLinesEnabled() && !cell.text.isEmpty()) // the lines below the room above them
@@ -189,9 +185,7 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
-            QStyleOptionViewItem cell = option;
-            initStyleOption(&cell, index);
-            cell.text = item->text(0);
+            const QStyleOptionViewItem cell = cellOption(option, index);
             const QRect indicator = layOut(cell, checkItem, 0).indicator.translated(cell.rect.topLeft());
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton || indicator.isEmpty() ||
@@ -215,6 +209,19 @@ public:
 
 private:
     static bool isCheckListItem(const QTreeWidgetItem* item) { return item->type() == Qt3CheckListItem::itemType; }
+
+    // The option of a framework item's cell: its text with its line feeds, and the
+    // alignment the item gave the cell. Without one a cell is aligned left with no
+    // vertical flag, as a column is by default (the view would add vertical centring).
+    QStyleOptionViewItem cellOption(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.text = view_->itemFromIndex(index)->text(index.column());
+        if (!index.data(Qt::TextAlignmentRole).isValid())
+            cell.displayAlignment = Qt::AlignLeft;
+        return cell;
+    }
 
     // The box of a check box or radio button; the controller of radio buttons has room
     // of its own size.
@@ -243,9 +250,12 @@ private:
         const int height = cell.rect.height();
         const bool multiLine = item.multiLinesEnabled();
 
-        Qt::Alignment alignment = cell.displayAlignment;
-        if (multiLine && (alignment & Qt::AlignVCenter))
-            alignment = (alignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+        // A picture without a vertical flag stands in the middle of the row, also in
+        // an item of several lines, whose texts start at the top.
+        Qt::Alignment pictureAlignment = cell.displayAlignment;
+        if (multiLine && (pictureAlignment & Qt::AlignVCenter))
+            pictureAlignment = (pictureAlignment & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+        Qt::Alignment alignment = pictureAlignment;
         if (!(alignment & Qt::AlignVertical_Mask))
             alignment |= multiLine ? Qt::AlignTop : Qt::AlignVCenter;
         layout.alignment = alignment;
@@ -278,16 +288,19 @@ private:
                     x = (area - size.width() - margin) / 2;
             }
             int y = (height - size.height()) / 2;
-            if (alignment & Qt::AlignBottom)
+            if (pictureAlignment & Qt::AlignBottom)
                 y = height - size.height();
-            else if (alignment & Qt::AlignTop)
+            else if (pictureAlignment & Qt::AlignTop)
                 y = 0;
             layout.pixmap = QRect(QPoint(layout.start + x, y), size);
             layout.pixmapSpace = size.width() + margin;
         }
+        // The room above the lines of a multi-line item is taken from the text's
+        // height, so that a text aligned to the bottom ends at the row's bottom rather
+        // than below it, cut off.
         const int top = multiLine ? multiLineTop : 0;
-        layout.text =
-            QRect(layout.start + layout.pixmapSpace + margin, top, area - layout.pixmapSpace - 2 * margin, height);
+        layout.text = QRect(layout.start + layout.pixmapSpace + margin, top, area - layout.pixmapSpace - 2 * margin,
+                            height - top);
         return layout;
     }
 

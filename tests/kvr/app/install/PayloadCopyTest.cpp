@@ -422,19 +422,24 @@ TEST_F(PayloadCopying, AKilledInstallationLeavesEveryFileEarlierOrNew)
             ASSERT_EQ(::read(report, &index, sizeof index), static_cast<ssize_t>(sizeof index))
                 << "the child ended before the file " << c.holdAt;
         }
-        if (c.whileLargeIsWritten) {
-            // Its temporary file beside it has some bytes but not all.
-            for (bool writing = false; !writing;) {
-                for (const std::string& name : namesIn("Target/a"))
-                    if (name.rfind(".large.bin.", 0) == 0) {
-                        struct stat info {};
-                        writing = ::stat(prefix.host("Target/a/" + name).c_str(), &info) == 0 && info.st_size > 0;
-                    }
-                std::this_thread::yield();
-            }
+        // The held child's workers go on reading ahead, however late they are
+        // scheduled: the kill waits until they have put on the disk what the case
+        // is about, a temporary file (for the large file: one with some bytes).
+        const auto largeIsBeingWritten = [&] {
+            for (const std::string& name : namesIn("Target/a"))
+                if (name.rfind(".large.bin.", 0) == 0) {
+                    struct stat info {};
+                    if (::stat(prefix.host("Target/a/" + name).c_str(), &info) == 0 && info.st_size > 0)
+                        return true;
+                }
+            return false;
+        };
+        int status = 0;
+        while (c.whileLargeIsWritten ? !largeIsBeingWritten() : leftovers().empty()) {
+            ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the child ended while held at " << c.holdAt;
+            std::this_thread::yield();
         }
         ::kill(child, SIGKILL);
-        int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         ::close(report);

@@ -262,6 +262,42 @@ TEST_F(LogListViewsTest, AHighImportanceDescriptionIsBoldAndALineBreakMakesTheRo
     EXPECT_GE(list.visualItemRect(twoLines).height(), 2 * lineSpacing + 6);
 }
 
+// The cells of a row carry only their column's horizontal alignment: in a row of two
+// lines the texts start at the top, and the type's picture stands in the middle.
+TEST_F(LogListViewsTest, InARowOfTwoLinesTheTypePictureStandsInTheMiddle)
+{
+    add(kvr::LogItem(kvr::LogText(&kvr::cat::MSG_Abort, u"first line\nsecond line"), testSite(), kvr::LogTypeWarning));
+    LogHistoryListView list;
+    list.resize(700, 200);
+    list.setLogSequence(history);
+    waitForRebuild(list);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.setCurrentItem(nullptr);
+    list.clearSelection();
+    QApplication::processEvents();
+    const QImage image = list.viewport()->grab().toImage();
+    EXPECT_TRUE(saveScreenshot(list, "LogHistoryListView-two-lines"));
+
+    QTreeWidgetItem* twoLines = list.topLevelItem(0);
+    const QRect row = list.visualItemRect(twoLines);
+    ASSERT_GE(row.height(), 2 * QFontMetrics(list.font()).lineSpacing());
+    // The picture is the only coloured thing in the cell; texts and borders are grey.
+    const QRect typeCell = list.visualRect(list.indexFromItem(twoLines, LogHistoryListView::TypeColumn));
+    int top = -1;
+    int bottom = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = typeCell.left(); x <= typeCell.right(); ++x)
+            if (QColor(image.pixel(x, y)).hsvSaturation() > 100) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0) << "no picture";
+    EXPECT_LE(std::abs((top + bottom) / 2 - (row.top() + row.bottom()) / 2), 1)
+        << "picture " << top << " to " << bottom << ", row " << row.top() << " to " << row.bottom();
+}
+
 TEST_F(LogListViewsTest, TheTimeAndTypeColumnsShowTheToolkitsOwnTextsWhole)
 {
     // At the wizard's size: a warning, an exception whose causes are open children, and

@@ -1,5 +1,6 @@
 #include "support/GuiTestSupport.h"
 
+#include "kvr/StringConverter.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/ui/qt/listview/Qt3ListView.h"
 #include "kvr/ui/qt/listview/Qt3ListViewItem.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -748,6 +750,109 @@ TEST(Qt3ListViewItem, APictureWithoutTextStandsWhereTheColumnAlignsIt)
         } else {
             EXPECT_GT(last, right - 12) << "the picture ends at the column's right edge";
             EXPECT_GT(first, (left + right) / 2);
+        }
+    }
+}
+
+// In a row of several lines a picture stands where the vertical flag of its cell puts
+// it: in the middle of the row without one (while the text beside it starts at the
+// top), at the top for top and for vertical centring, which such a row turns into top,
+// and at the bottom for bottom, where the text ends too, whole.
+TEST(Qt3ListViewItem, APictureInARowOfSeveralLinesStandsByItsVerticalFlag)
+{
+    enum class Place { Top, Middle, Bottom };
+    struct Case {
+        const char* name;
+        std::optional<Qt::Alignment> alignment; // none: the item sets none
+        Place place;
+    };
+    const Case cases[] = {
+        {"no alignment set", std::nullopt, Place::Middle},
+        {"left", Qt::AlignLeft, Place::Middle},
+        {"left and vertically centred", Qt::AlignLeft | Qt::AlignVCenter, Place::Top},
+        {"left and top", Qt::AlignLeft | Qt::AlignTop, Place::Top},
+        {"left and bottom", Qt::AlignLeft | Qt::AlignBottom, Place::Bottom},
+    };
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    Qt3ListView view;
+    makePlain(view);
+    view.addColumn(u"Picture", 90);
+    view.addColumn(u"Alignment", 220);
+    std::vector<Qt3ListViewItem*> rows;
+    for (const Case& c : cases) {
+        auto* row = new Qt3ListViewItem(&view, rows.empty() ? nullptr : rows.back(), u"Hg",
+                                        kvr::StringConverter::fromUtf8(c.name) + u"\nsecond line\nthird line");
+        row->setMultiLinesEnabled(true);
+        row->setIcon(0, QIcon(red));
+        if (c.alignment)
+            row->setTextAlignment(0, *c.alignment);
+        rows.push_back(row);
+    }
+    view.resize(340, 320);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage image = grabRows(view);
+    kvr::test::saveScreenshot(view, QStringLiteral("list-view-several-lines-pictures"));
+
+    // The first and the last image row of `row` with a pixel between `left` and
+    // `right` that is darker than the background (red counts as dark).
+    const auto darkRows = [&](int left, int right, const QRect& row) {
+        std::pair<int, int> rowsFound{-1, -1};
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    rowsFound.first = rowsFound.first < 0 ? y : rowsFound.first;
+                    rowsFound.second = y;
+                    break;
+                }
+        return rowsFound;
+    };
+    const int right = view.header()->sectionSize(0);
+    int textHeight = -1; // of "Hg", drawn whole
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QRect row = view.visualItemRect(rows[i]);
+        ASSERT_GE(row.height(), 3 * view.fontMetrics().lineSpacing());
+        int top = -1;
+        int bottom = -1;
+        int pictureEnd = -1;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 0; x < right; ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::red)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    pictureEnd = std::max(pictureEnd, x);
+                }
+        ASSERT_GE(top, 0) << "no picture";
+        EXPECT_EQ(bottom - top + 1, 16);
+        switch (c.place) {
+        case Place::Top:
+            EXPECT_EQ(top, row.top());
+            break;
+        case Place::Middle:
+            EXPECT_LE(std::abs((top + bottom) / 2 - (row.top() + row.bottom()) / 2), 1);
+            break;
+        case Place::Bottom:
+            EXPECT_EQ(bottom, row.bottom());
+            break;
+        }
+
+        // The text beside the picture: as high as in every other row (a text aligned
+        // to the bottom is not cut off), from the top with the lines of the other
+        // column unless aligned to the bottom.
+        const auto [textTop, textBottom] = darkRows(pictureEnd + 1, right, row);
+        ASSERT_GE(textTop, 0) << "no text beside the picture";
+        if (textHeight < 0)
+            textHeight = textBottom - textTop + 1;
+        EXPECT_EQ(textBottom - textTop + 1, textHeight);
+        if (c.place == Place::Bottom) {
+            EXPECT_GT(textTop, row.center().y());
+        } else {
+            const int otherTop = darkRows(right, image.width(), row).first;
+            ASSERT_GE(otherTop, 0);
+            EXPECT_LE(std::abs(textTop - otherTop), 2);
         }
     }
 }
