@@ -1,8 +1,7 @@
 #pragma once
 // Trees that a local user could plant in a shared folder, made and removed through
 // descriptors so that no host path grows with their depth: a chain of folders nested
-// deeper than any path the host's path calls take, folders by the hundred thousand,
-// hard links of one file. Plain POSIX, for the tests and the benchmarks alike.
+// deeper than any path the host's path calls take, and its removal.
 
 #include <cerrno>
 #include <dirent.h>
