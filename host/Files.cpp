@@ -1254,13 +1254,6 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
 
 namespace detail {
 
-std::string heldLocation(int descriptor)
-{
-    std::vector<char> buffer(4096);
-    const ssize_t length = ::readlink(descriptorPath(descriptor).c_str(), buffer.data(), buffer.size());
-    return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : descriptorPath(descriptor);
-}
-
 HeldObject::~HeldObject()
 {
     if (descriptor_ >= 0)

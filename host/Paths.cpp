@@ -3,6 +3,7 @@
 #include "host/Error.h"
 #include "host/Files.h"
 #include "host/FolderNames_p.h"
+#include "host/Object_p.h"
 #include "host/Text.h"
 
 #include <atomic>
@@ -268,7 +269,7 @@ public:
 
     bool run(const std::string& drive, const std::vector<std::u16string>& parts)
     {
-        if (!enter(::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), drive))
+        if (!enter(::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)))
             return false;
         spelled_ = drive;
         for (const std::u16string& part : parts)
@@ -299,11 +300,8 @@ private:
         const bool last = pending_.empty();
         if (!next.callers && next.host == "..") {
             // The folder above the one reached, as the kernel would go up.
-            if (!enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC), {}))
-                return Step::Failed;
-            const auto slash = reached_.find_last_of('/');
-            reached_ = slash == 0 || slash == std::string::npos ? "/" : reached_.substr(0, slash);
-            return Step::Next;
+            return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)) ? Step::Next
+                                                                                                  : Step::Failed;
         }
         std::string name = next.host;
         struct stat st {};
@@ -349,15 +347,15 @@ private:
         }
         if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR))
             return missing(next, false);
-        if (!enter(descriptor, joinHost(reached_, name), &st))
+        if (!enter(descriptor, &st))
             return Step::Failed;
         if (next.callers)
             spelled_ = joinHost(spelled_, name);
         return Step::Next;
     }
 
-    // Takes `descriptor` as the folder reached; `location` empty keeps reached_ as it is.
-    bool enter(int descriptor, const std::string& location, const struct stat* known = nullptr)
+    // Takes `descriptor` as the folder reached; `known` is its status when known.
+    bool enter(int descriptor, const struct stat* known = nullptr)
     {
         if (descriptor < 0) {
             const int error = errno;
@@ -371,8 +369,6 @@ private:
             setLastErrorFromErrno(errno);
             return false;
         }
-        if (!location.empty())
-            reached_ = location;
         // From the shared folder on, whatever the spelling, nothing is followed.
         if (haveShared_ && here_.st_dev == shared_.st_dev && here_.st_ino == shared_.st_ino) {
             policy_ = LinkPolicy::None;
@@ -430,7 +426,7 @@ private:
         }
         pending_.insert(pending_.begin(), components.begin(), components.end());
         if (!target.empty() && target.front() == '/')
-            return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/");
+            return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         return true;
     }
 
@@ -439,7 +435,8 @@ private:
         HostPath link;
         link.policy = policy_;
         link.belowShared = out_.belowShared;
-        link.path = joinHost(reached_, name);
+        link.folder = folder_;
+        link.name = name;
         refuseLink(link);
         return Step::Failed;
     }
@@ -457,9 +454,6 @@ private:
         if (callers)
             out_.literalName = next->host;
         spell(callers ? name : std::string(), callers);
-        out_.location = joinHost(reached_, name);
-        if (out_.location == out_.path)
-            out_.location.clear();
         return Step::Done;
     }
 
@@ -529,7 +523,6 @@ private:
     std::shared_ptr<const OpenFolder> folder_;
     struct stat here_ {};
     std::string spelled_;
-    std::string reached_;
     std::deque<Component> pending_;
     int changes_ = 0;
     // The caller's spelling of the object when its last component was a link.
@@ -554,7 +547,10 @@ int HostPath::at() const
 
 bool refuseLink(const HostPath& resolved)
 {
-    const std::u16string link = u"'" + fromHostPath(resolved.location.empty() ? resolved.path : resolved.location);
+    // Named where it lies: the targets of the links on the way in their place.
+    const std::string location =
+        resolved.folder ? joinHost(detail::heldLocation(resolved.folder->descriptor()), resolved.name) : resolved.path;
+    const std::u16string link = u"'" + fromHostPath(location);
     if (resolved.belowShared)
         setLastError(ErrorCantResolveFilename,
                      link + u"' is a symbolic link in a folder that every user may write to; it is not followed.");
@@ -866,5 +862,16 @@ bool getVolumeInformation(std::u16string_view rootPath, std::u16string& fileSyst
     fileSystemName = u"NTFS";
     return true;
 }
+
+namespace detail {
+
+std::string heldLocation(int descriptor)
+{
+    std::vector<char> buffer(4096);
+    const ssize_t length = ::readlink(descriptorPath(descriptor).c_str(), buffer.data(), buffer.size());
+    return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : descriptorPath(descriptor);
+}
+
+} // namespace detail
 
 } // namespace host

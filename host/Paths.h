@@ -90,9 +90,6 @@ struct HostPath {
     std::shared_ptr<const OpenFolder> folder;
     std::string name;
     bool link = false;
-    // Where the object lies on the host, the targets of the links on the way in their
-    // place; to name it in errors. Empty when that is `path`.
-    std::string location;
 
     // Whether an operation may follow a link at the object.
     bool followsLinks() const { return policy == LinkPolicy::Follow; }
