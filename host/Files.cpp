@@ -106,8 +106,7 @@ void setErrorFor(const HostPath& resolved, int error)
 // Resolves the path and reads what it names (following links where the path's policy
 // lets an operation follow them, and refusing a link elsewhere). False with the last
 // error set when it does not exist.
-bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info,
-                     LinkPolicy policy = LinkPolicy::Follow)
+bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info, LinkPolicy policy = LinkPolicy::Follow)
 {
     if (!resolvePath(path, resolved, policy))
         return false;
@@ -357,9 +356,9 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
     if (!openSource(source, in, sourceInfo))
         return false;
     const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
-    const int out = ::openat(
-        target.at(), target.entry(),
-        O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | noFollowAtObject(target), mode);
+    const int out =
+        ::openat(target.at(), target.entry(),
+                 O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | noFollowAtObject(target), mode);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -809,7 +808,8 @@ FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::
         setNotFound(resolved);
         return InvalidFileHandle;
     }
-    const int fd = ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(resolved));
+    const int fd =
+        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(resolved));
     if (fd < 0) {
         setErrorFor(resolved, errno);
         return InvalidFileHandle;

@@ -316,8 +316,9 @@ private:
                 return Step::Failed;
             }
             int listingError = 0;
-            std::string match = next.callers ? detail::findIgnoringCaseAt(folder_->descriptor(), next.spelled, listingError)
-                                             : std::string();
+            std::string match = next.callers
+                                    ? detail::findIgnoringCaseAt(folder_->descriptor(), next.spelled, listingError)
+                                    : std::string();
             if (listingError != 0) {
                 setLastErrorFromErrno(listingError);
                 return Step::Failed;
@@ -339,7 +340,8 @@ private:
                 spelled_ = joinHost(spelled_, name);
             return missingBeyond();
         }
-        const int descriptor = ::openat(folder_->descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int descriptor =
+            ::openat(folder_->descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR) && ++changes_ <= maximumLinks) {
             // Swapped since it was looked at: looked at again.
             pending_.push_front(next);
@@ -380,9 +382,12 @@ private:
     bool follows(const struct stat& link, bool last) const
     {
         switch (policy_) {
-        case LinkPolicy::Follow: return !last;
-        case LinkPolicy::TrustedOnly: return isTrustedLink(link, here_);
-        case LinkPolicy::None: break;
+        case LinkPolicy::Follow:
+            return !last;
+        case LinkPolicy::TrustedOnly:
+            return isTrustedLink(link, here_);
+        case LinkPolicy::None:
+            break;
         }
         return false;
     }
@@ -697,9 +702,13 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy poli
     const std::string shared = sharedFolderHostPath(prefixDirectory());
     if (policy == LinkPolicy::Follow) {
         switch (resolveAtOnce(drive, parts, shared, out)) {
-        case Outcome::Resolved: return true;
-        case Outcome::Failed: return false;
-        case Outcome::Walk: out = HostPath{}; break;
+        case Outcome::Resolved:
+            return true;
+        case Outcome::Failed:
+            return false;
+        case Outcome::Walk:
+            out = HostPath{};
+            break;
         }
     }
     return LevelWalk(policy, shared, out).run(drive, parts);

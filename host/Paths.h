@@ -104,8 +104,7 @@ struct HostPath {
 // False (with the last error set) for names the host cannot map: an invalid
 // character, an unknown drive, a network path, a component that is too long; and
 // for a symbolic link on the way that the policy does not follow.
-[[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out,
-                               LinkPolicy policy = LinkPolicy::Follow);
+[[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy = LinkPolicy::Follow);
 // The same, always level by level, so that the object's folder is held open (unless a
 // level on the way is missing) even where one look at the whole path would do.
 [[nodiscard]] bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out,

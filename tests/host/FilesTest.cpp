@@ -410,7 +410,8 @@ TEST_F(HostFiles, AReplacementOfTheLongestNameHasATemporaryNameThatFitsAndIsSwep
     } cases[] = {
         {"255 ASCII bytes", std::u16string(251, u'a') + u".cmm"},
         {"two-byte characters", std::u16string(127, u'\u00E9') + u"x"},
-        {"four-byte characters", [] {
+        {"four-byte characters",
+         [] {
              std::u16string name;
              for (int i = 0; i < 63; ++i)
                  name += u"\U0001F600";
@@ -429,7 +430,8 @@ TEST_F(HostFiles, AReplacementOfTheLongestNameHasATemporaryNameThatFitsAndIsSwep
         const std::u16string name = temporary.substr(temporary.rfind(u'\\') + 1);
         EXPECT_LE(host::toUtf8(name).size(), 255u);
         // A start of the target's name, cut between characters.
-        const std::u16string kept = name.substr(1, name.find(u'.' + host::fromUtf8(std::to_string(::getpid())) + u'-') - 1);
+        const std::u16string kept =
+            name.substr(1, name.find(u'.' + host::fromUtf8(std::to_string(::getpid())) + u'-') - 1);
         EXPECT_EQ(c.file.substr(0, kept.size()), kept);
         EXPECT_EQ(host::fromUtf8(host::toUtf8(kept)), kept);
         if (c.file.size() < 100) {

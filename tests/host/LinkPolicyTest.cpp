@@ -102,8 +102,8 @@ TEST_F(HostLinkPolicy, OutsideInputFollowsOnlyTheAdministratorsLinks)
              link("admin/second", "cmm");
          },
          u"C:\\admin\\FIRST\\file.cmm", nullptr},
-        {"the user's link on the way", [this] { link("home/u/d", "secret", nobody); },
-         u"C:\\home\\u\\d\\file.cmm", u"C:\\home\\u\\d"},
+        {"the user's link on the way", [this] { link("home/u/d", "secret", nobody); }, u"C:\\home\\u\\d\\file.cmm",
+         u"C:\\home\\u\\d"},
         {"the user's link at the file", [this] { link("home/u/own/d.cmm", "secret/file.cmm", nobody); },
          u"C:\\home\\u\\own\\d.cmm", u"C:\\home\\u\\own\\d.cmm"},
         {"the user's link in root's folder",
@@ -112,8 +112,8 @@ TEST_F(HostLinkPolicy, OutsideInputFollowsOnlyTheAdministratorsLinks)
              link("admin/d", "secret", nobody);
          },
          u"C:\\admin\\d\\file.cmm", u"C:\\admin\\d"},
-        {"root's link in the user's folder", [this] { link("home/u/d", "secret"); },
-         u"C:\\home\\u\\d\\file.cmm", u"C:\\home\\u\\d"},
+        {"root's link in the user's folder", [this] { link("home/u/d", "secret"); }, u"C:\\home\\u\\d\\file.cmm",
+         u"C:\\home\\u\\d"},
         {"root's link in a folder the group may write",
          [this] {
              folder("group", 0775);
@@ -192,8 +192,8 @@ TEST_F(HostLinkPolicy, AFileBesideIsOpenedFromTheSameFolderAndOnlyAsARegularFile
         std::function<void()> plant;
         std::uint32_t error;
     } refused[] = {
-        {"a link to root's file",
-         [&] { link("home/u/moved/Tools.calib", "secret/Tools.calib", nobody); }, host::ErrorCantResolveFilename},
+        {"a link to root's file", [&] { link("home/u/moved/Tools.calib", "secret/Tools.calib", nobody); },
+         host::ErrorCantResolveFilename},
         {"root's own link", [&] { link("home/u/moved/Tools.calib", "secret/Tools.calib"); },
          host::ErrorCantResolveFilename},
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(prefix.host("home/u/moved/Tools.calib").c_str(), 0666), 0); },

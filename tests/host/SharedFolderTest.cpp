@@ -162,7 +162,8 @@ TEST_F(HostSharedFolder, NoLinkIsFollowedOnTheWayBelowTheSharedFolder)
         const char* name;
         std::u16string (*spell)(const std::u16string& driveC, const std::u16string& belowC);
     } spellings[] = {
-        {"as the shared folder is named", [](const std::u16string&, const std::u16string& below) { return u"C:" + below; }},
+        {"as the shared folder is named",
+         [](const std::u16string&, const std::u16string& below) { return u"C:" + below; }},
         {"in other letter case",
          [](const std::u16string&, const std::u16string& below) {
              return u"c:\\programdata\\VANTREL" + below.substr(std::u16string(u"\\ProgramData\\Vantrel").size());
