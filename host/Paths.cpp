@@ -663,44 +663,32 @@ bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
 
 namespace {
 
-// The full path's components, checked; the drive's host folder in `drive`.
-bool prepare(std::u16string_view windowsPath, std::vector<std::u16string>& parts, std::string& drive)
+// Resolves the path level by level, or (`atOnce`) first with one look at the whole of it
+// where that tells what the walk would.
+bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce)
 {
+    out = HostPath{};
     std::u16string full;
     if (!getFullPathName(windowsPath, full))
         return false;
-    parts = splitComponents(std::u16string_view(full).substr(3));
+    const std::vector<std::u16string> parts = splitComponents(std::u16string_view(full).substr(3));
     for (const auto& part : parts) {
         if (!isValidComponent(part)) {
             setLastError(ErrorInvalidName);
             return false;
         }
     }
-    drive = driveDirectory(full[0]);
-    return !drive.empty();
-}
-
-bool resolveDriveRoot(const std::string& drive, LinkPolicy policy, HostPath& out)
-{
-    out.path = out.directory = drive;
-    out.policy = policy;
-    out.found = true;
-    return true;
-}
-
-} // namespace
-
-bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy)
-{
-    out = HostPath{};
-    std::vector<std::u16string> parts;
-    std::string drive;
-    if (!prepare(windowsPath, parts, drive))
+    const std::string drive = driveDirectory(full[0]);
+    if (drive.empty())
         return false;
-    if (parts.empty())
-        return resolveDriveRoot(drive, policy, out);
+    if (parts.empty()) {
+        out.path = out.directory = drive;
+        out.policy = policy;
+        out.found = true;
+        return true;
+    }
     const std::string shared = sharedFolderHostPath(prefixDirectory());
-    if (policy == LinkPolicy::Follow) {
+    if (atOnce) {
         switch (resolveAtOnce(drive, parts, shared, out)) {
         case Outcome::Resolved:
             return true;
@@ -714,16 +702,16 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy poli
     return LevelWalk(policy, shared, out).run(drive, parts);
 }
 
+} // namespace
+
+bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy)
+{
+    return resolve(windowsPath, out, policy, policy == LinkPolicy::Follow);
+}
+
 bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy)
 {
-    out = HostPath{};
-    std::vector<std::u16string> parts;
-    std::string drive;
-    if (!prepare(windowsPath, parts, drive))
-        return false;
-    if (parts.empty())
-        return resolveDriveRoot(drive, policy, out);
-    return LevelWalk(policy, sharedFolderHostPath(prefixDirectory()), out).run(drive, parts);
+    return resolve(windowsPath, out, policy, false);
 }
 
 std::string toHostPath(std::u16string_view windowsPath)
