@@ -130,7 +130,8 @@ FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name);
 
 // --- replacing a file ---------------------------------------------------------------
 
-// A new, empty file beside `target` (in its folder, under a hidden name of its own)
+// A new, empty file beside `target` (in its folder, under a hidden name of its own,
+// within the length a host name may have even for a target of the longest name)
 // for writing the target's new content, open for reading and writing; its Windows
 // path is set in `temporaryPath`, and `replacing` (when given) tells whether anything
 // stands at the target now. It takes the access list (or mode) and the DOS
