@@ -205,6 +205,10 @@ Outcome resolveAtOnce(const std::string& drive, const std::vector<std::u16string
     std::string folder = drive;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         folder = joinHost(folder, toUtf8(parts[i]));
+    // A way without links passes the shared folder exactly when its text begins with
+    // the folder's location; the walk decides such a way, and every way with a link.
+    if (isAtOrBelow(folder, sharedFolderLocation(sharedHostPath)))
+        return Outcome::Walk;
     std::string name = toUtf8(parts.back());
     std::string whole = joinHost(folder, name);
     int descriptor = openWithoutLinks(whole, O_PATH | O_NOFOLLOW);
@@ -217,10 +221,6 @@ Outcome resolveAtOnce(const std::string& drive, const std::vector<std::u16string
             return Outcome::Walk;
     }
     ::close(descriptor);
-    // Without a link on the way the text is where the way leads: it passes the shared
-    // folder exactly when it begins with the folder's location.
-    if (isAtOrBelow(folder, sharedFolderLocation(sharedHostPath)))
-        return Outcome::Walk;
     out.directory = folder;
     out.literalName = name;
     out.found = true;
