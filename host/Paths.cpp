@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <memory>
-#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -103,9 +102,8 @@ std::vector<std::u16string> splitComponents(std::u16string_view text)
 }
 
 // The host folder of a drive letter; empty (last error set) when it has none.
-std::string driveDirectory(char16_t drive)
+std::string driveDirectory(char16_t drive, const std::string& prefix = prefixDirectory())
 {
-    const std::string prefix = prefixDirectory();
     if (drive == u'C') {
         const std::string driveC = prefix + "/drive_c";
         struct stat st;
@@ -135,35 +133,33 @@ std::string driveDirectory(char16_t drive)
 // The host folder of the shared folder, as the administrator's paths name it.
 std::string sharedFolderHostPath(const std::string& prefix)
 {
-    static_assert(sharedFolder[0] == u'C' && sharedFolder[1] == u':' && sharedFolder[2] == u'\\');
     return prefix + "/drive_c/" + toUtf8(std::u16string_view(sharedFolder).substr(3));
 }
 
-// Where the shared folder lies with every link resolved; empty while it does not
-// exist (nothing can be reached below it then). Kept for the prefix asked last: the
-// folders down to it are the administrator's, which no other user can rename or
-// replace, and it is not kept before it exists, as it may be made later.
-std::string sharedFolderLocation(const std::string& sharedHostPath)
+// Where the shared folder lies with every link resolved, as a walk that follows none
+// meets it; while it does not exist, where its drive's folder, resolved, would hold it.
+// Each thread keeps it for the prefix it asked about last: the folders down to it are
+// the administrator's, which no other user can rename or replace.
+const std::string& sharedFolderLocation(const std::string& prefix)
 {
+    static_assert(sharedFolder[0] == u'C' && sharedFolder[1] == u':' && sharedFolder[2] == u'\\');
     struct Kept {
-        std::mutex mutex;
-        std::string hostPath;
+        std::string prefix;
         std::string location;
     };
-    // Never destroyed: a thread may still resolve a path while the process ends.
-    static Kept* const kept = new Kept;
-    {
-        std::lock_guard lock(kept->mutex);
-        if (kept->hostPath == sharedHostPath)
-            return kept->location;
+    thread_local Kept kept;
+    if (kept.prefix != prefix) {
+        const auto real = [](const std::string& path) {
+            const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+            return resolved ? std::string(resolved.get()) : std::string();
+        };
+        std::string location = real(sharedFolderHostPath(prefix));
+        if (location.empty())
+            location =
+                joinHost(real(driveDirectory(u'C', prefix)), toUtf8(std::u16string_view(sharedFolder).substr(3)));
+        kept = Kept{prefix, std::move(location)};
     }
-    const std::unique_ptr<char, void (*)(void*)> real(::realpath(sharedHostPath.c_str(), nullptr), std::free);
-    if (!real)
-        return {};
-    std::lock_guard lock(kept->mutex);
-    kept->hostPath = sharedHostPath;
-    kept->location = real.get();
-    return kept->location;
+    return kept.location;
 }
 
 // Whether a host path without links lies at or below `folder`.
@@ -199,15 +195,15 @@ enum class Outcome { Resolved, Failed, Walk };
 // all but their last component do: then one look at the whole path, or at its folder,
 // tells what the walk level by level would (a level missing or found in another letter
 // case, a link on the way, or a way below the shared folder are left to the walk).
-Outcome resolveAtOnce(const std::string& drive, const std::vector<std::u16string>& parts,
-                      const std::string& sharedHostPath, HostPath& out)
+Outcome resolveAtOnce(const std::string& drive, const std::vector<std::u16string>& parts, const std::string& prefix,
+                      HostPath& out)
 {
     std::string folder = drive;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         folder = joinHost(folder, toUtf8(parts[i]));
     // A way without links passes the shared folder exactly when its text begins with
     // the folder's location; the walk decides such a way, and every way with a link.
-    if (isAtOrBelow(folder, sharedFolderLocation(sharedHostPath)))
+    if (isAtOrBelow(folder, sharedFolderLocation(prefix)))
         return Outcome::Walk;
     std::string name = toUtf8(parts.back());
     std::string whole = joinHost(folder, name);
@@ -678,7 +674,8 @@ bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, 
             return false;
         }
     }
-    const std::string drive = driveDirectory(full[0]);
+    const std::string prefix = prefixDirectory();
+    const std::string drive = driveDirectory(full[0], prefix);
     if (drive.empty())
         return false;
     if (parts.empty()) {
@@ -687,9 +684,8 @@ bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, 
         out.found = true;
         return true;
     }
-    const std::string shared = sharedFolderHostPath(prefixDirectory());
     if (atOnce) {
-        switch (resolveAtOnce(drive, parts, shared, out)) {
+        switch (resolveAtOnce(drive, parts, prefix, out)) {
         case Outcome::Resolved:
             return true;
         case Outcome::Failed:
@@ -699,7 +695,7 @@ bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, 
             break;
         }
     }
-    return LevelWalk(policy, shared, out).run(drive, parts);
+    return LevelWalk(policy, sharedFolderHostPath(prefix), out).run(drive, parts);
 }
 
 } // namespace

@@ -472,7 +472,7 @@ TEST_F(SettingsUpgrade, ASettingsFileBelowTheDataRootIsReachedThroughNoLinkHowev
     writeCmmSettings(outside + u"s.cmm", u"E4730");
     writeHostBytes(outside + u"Tools.calib", "outside calibration");
     const std::string outsideHost = FileSystem::toHostPath(WindowsPath(u"C:\\outside"));
-    const auto before = testsupport::snapshotTree(outsideHost);
+    const std::string before = folderDescription(outsideHost);
     std::u16string driveC = u"Z:" + kvr::StringConverter::fromUtf8(prefix.driveC());
     std::replace(driveC.begin(), driveC.end(), u'/', u'\\');
     const std::u16string spellings[] = {
@@ -509,7 +509,7 @@ TEST_F(SettingsUpgrade, ASettingsFileBelowTheDataRootIsReachedThroughNoLinkHowev
             << utf8(reportOf(*raised));
         EXPECT_FALSE(FileSystem::exists(D + u"s.cmm"));
         EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
-        EXPECT_EQ(testsupport::snapshotTree(outsideHost), before);
+        EXPECT_EQ(folderDescription(outsideHost), before);
     }
 }
 
