@@ -100,9 +100,8 @@ kvr::os::WindowsPath getDataDirectory();
 // archive that cannot be read gives LocationUnknown; one in a folder whose name holds
 // no version, a folder that cannot be listed, and any other failure of one archive
 // are left out. A folder named as the version being installed names its own data
-// directory ("1.5.0" for the released 1.5.0-2) and gives that version. Raises
-// kvr::Exception when the properties of an existing CMM settings file cannot be read
-// in the installation directory.
+// directory ("1.5.0" for the released 1.5.0-2) and gives that version. A CMM settings
+// file that cannot be opened or read gives Corrupt, in the installation directory too.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
 
 // Orders for std::sort: true when a goes first.
