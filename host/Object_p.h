@@ -14,6 +14,9 @@ namespace host::detail {
 // The name in /proc of what a descriptor holds open: a path that leads to that very
 // object, whatever has become of its own names.
 inline std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+// Where the object a descriptor holds lies now, as the kernel names it; to name it in
+// errors only.
+std::string heldLocation(int descriptor);
 
 class HeldObject {
 public:

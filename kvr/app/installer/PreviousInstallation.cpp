@@ -8,6 +8,7 @@
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 #include "kvr/os/DirectoryParser.h"
+#include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/StorableWindowsPath.h"
 #include "kvr/os/WindowsFileProperties.h"
@@ -102,7 +103,7 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
         settingsFile = WindowsPath();
     else if (!settingsFile.isEmpty())
         state = FileSystem::isFile(settingsFile) ? Usable : NotFound;
-    installations.emplace_back(false, folder, state, settingsFile, version);
+    installations.emplace_back(false, folder, state, settingsFile, version, root / relative);
 }
 
 // Depth first in listing order. Links are listed as themselves and never entered; a
@@ -128,33 +129,52 @@ void walkUserOptions(const WindowsPath& root, const WindowsPath& relative,
 } // namespace
 
 PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& directory, SettingsFileState state,
-                                           const WindowsPath& settingsFile, const ProductVersion& version)
-    : before13(before13), directory(directory), state(state), settingsFile(settingsFile), version(version)
+                                           const WindowsPath& settingsFile, const ProductVersion& version,
+                                           const WindowsPath& userOptions)
+    : before13(before13), directory(directory), userOptions(userOptions), state(state), settingsFile(settingsFile),
+      version(version)
 {
     if (state != Usable)
         return;
-    kvr::os::WindowsFileProperties(settingsFile).getLastWriteTime(fileDate);
-    const bool read = readOutsideInput([&] {
-        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(
-            settingsFile, kvr::util::Archive::ModeReadOnly, false);
+    this->state = Corrupt;
+    kvr::os::OsFile file;
+    if (!readOutsideInput([&] { file.openForReading(settingsFile, settingsFileLinks(*this)); }))
+        return;
+    kvr::os::WindowsFileProperties(file, settingsFile).getLastWriteTime(fileDate);
+    const CmmSettingsContent content =
+        readCmmSettings(kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file)), settingsFile);
+    this->state = content.state;
+    serialNumber = content.serialNumber;
+}
+
+kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry)
+{
+    return entry.before13 ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
+}
+
+CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path)
+{
+    CmmSettingsContent content;
+    readOutsideInput([&] {
+        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path);
         // Opened for reading, the archive has read its manifest if it has one.
         const ArchiveManifest* manifest = archive->getManifest();
-        if (!manifest) {
-            this->state = Corrupt;
+        if (!manifest)
             return;
-        }
         // A newer file still shows its serial number when it can be read.
-        if (isNewerData(*manifest))
-            this->state = NewerVersion;
+        const bool newer = isNewerData(*manifest);
+        if (newer)
+            content.state = NewerVersion;
         // Anything but the properties' holder is a read failure (fromStored raises).
         const auto holder = kvr::mch::cmm::CmmPropertiesData::fromStored(archive->readArray(WindowsPath(u"cmm.xml")));
         archive->close();
         kvr::mch::cmm::CmmProperties properties;
         properties.fromArray(*holder->getArray(u"Data"), false);
-        serialNumber = properties.getSerialNumber().toWString();
+        content.serialNumber = properties.getSerialNumber().toWString();
+        if (!newer)
+            content.state = Usable;
     });
-    if (!read && this->state != NewerVersion)
-        this->state = Corrupt;
+    return content;
 }
 
 bool PreviousInstallation::isSettingsFileInOwnDirectory() const
