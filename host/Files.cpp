@@ -1,6 +1,7 @@
 #include "host/Files.h"
 
 #include "host/Error.h"
+#include "host/FolderNames_p.h"
 #include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Paths.h"
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -84,10 +86,10 @@ bool statAt(int directory, const char* path, bool follow, Info& info)
 }
 
 // The status of what a resolved path names; a link is followed only where `follow` is
-// set and the path does not lie below the shared folder.
+// set and the path's policy lets an operation follow a link at the object.
 bool statEntry(const HostPath& resolved, bool follow, Info& info)
 {
-    return statAt(resolved.at(), resolved.entry(), follow && !resolved.belowShared, info);
+    return statAt(resolved.at(), resolved.entry(), follow && resolved.followsLinks(), info);
 }
 
 void setNotFound(const HostPath& resolved) { setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound); }
@@ -96,25 +98,25 @@ void setErrorFor(const HostPath& resolved, int error)
 {
     if (error == ENOENT)
         setNotFound(resolved);
-    else if (error == ELOOP && resolved.belowShared)
+    else if (error == ELOOP && !resolved.followsLinks())
         refuseLink(resolved); // a link put in the object's place since it was resolved
     else
         setLastErrorFromErrno(error);
 }
 
-// Resolves the path and reads what it names (following links, but not below the
-// shared folder, where a link is refused). False with the last error set when it
-// does not exist.
-bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info)
+// Resolves the path and reads what it names (following links where the path's policy
+// lets an operation follow them, and refusing a link elsewhere). False with the last
+// error set when it does not exist.
+bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info, LinkPolicy policy = LinkPolicy::Follow)
 {
-    if (!resolvePath(path, resolved))
+    if (!resolvePath(path, resolved, policy))
         return false;
     if (!resolved.found) {
         setNotFound(resolved);
         return false;
     }
     if (statEntry(resolved, true, info)) {
-        if (resolved.belowShared && info.isLink())
+        if (!resolved.followsLinks() && info.isLink())
             return refuseLink(resolved);
         return true;
     }
@@ -138,22 +140,22 @@ bool resolveEntry(std::u16string_view path, HostPath& resolved, Info& info)
     return true;
 }
 
-// True, with the last error set, when the object is a link below the shared folder,
-// which a call that would go through it must not follow.
-bool isLinkBelowShared(const HostPath& resolved)
+// True, with the last error set, when the object is a link that the path's policy does
+// not follow, and a call would go through it.
+bool isRefusedLink(const HostPath& resolved)
 {
-    if (!(resolved.belowShared && resolved.found && resolved.link))
+    if (!(!resolved.followsLinks() && resolved.found && resolved.link))
         return false;
     refuseLink(resolved);
     return true;
 }
 
 // A path for calls that take only a path and can be told not to follow a link in its
-// last component: below the shared folder the object's name in its open folder's
-// descriptor, so that no level on the way is looked up again.
+// last component: where the folder is held, the object's name in its descriptor, so
+// that no level on the way is looked up again.
 std::string lookupPath(const HostPath& resolved)
 {
-    if (!resolved.belowShared)
+    if (!resolved.folder)
         return resolved.path;
     return detail::descriptorPath(resolved.at()) + "/" + resolved.name;
 }
@@ -298,14 +300,39 @@ int copyContent(int in, int out, const Info& sourceInfo)
     return 0;
 }
 
-// Flags that keep an open from following a link in the last component below the
-// shared folder (where the entry was found to be no link, but may be one by now).
-int noFollowBelowShared(const HostPath& resolved) { return resolved.belowShared ? O_NOFOLLOW : 0; }
+// Flags that keep an open from following a link in the last component where the policy
+// follows none there (the entry was found to be no link, but may be one by now).
+int noFollowAtObject(const HostPath& resolved) { return resolved.followsLinks() ? 0 : O_NOFOLLOW; }
+
+// A descriptor opened without waiting (O_NONBLOCK), made to wait again, for a caller
+// that reads it (`reading`) or writes it. Reading takes regular files only: a FIFO, a
+// device or a socket, planted under a file's name or reached through a link, may never
+// deliver or never end. Writing to a device (the null device) still works. Closed,
+// with the last error set, when it is refused.
+FileHandle takeOpened(int fd, bool reading)
+{
+    Info opened;
+    std::uint32_t error = ErrorSuccess;
+    int status = -1;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &opened.st) != 0)
+        error = errorFromErrno(errno);
+    else if (opened.isDirectory() || (reading && !opened.isRegular()))
+        error = ErrorAccessDenied;
+    else if ((status = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        error = errorFromErrno(errno);
+    if (error != ErrorSuccess) {
+        ::close(fd);
+        setLastError(error);
+        return InvalidFileHandle;
+    }
+    setLastError(ErrorSuccess);
+    return fd;
+}
 
 bool openSource(const HostPath& source, int& in, Info& sourceInfo)
 {
     // As createFile reads: without waiting, and only a regular file.
-    in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowBelowShared(source));
+    in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(source));
     if (in < 0) {
         setErrorFor(source, errno);
         return false;
@@ -330,9 +357,9 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
     if (!openSource(source, in, sourceInfo))
         return false;
     const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
-    const int out = ::openat(
-        target.at(), target.entry(),
-        O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | noFollowBelowShared(target), mode);
+    const int out =
+        ::openat(target.at(), target.entry(),
+                 O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | noFollowAtObject(target), mode);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -425,6 +452,30 @@ bool matchesPattern(std::u16string_view name, std::u16string_view pattern)
     return p == pattern.size();
 }
 
+// The longest name of one host folder entry, in bytes.
+constexpr std::size_t hostNameMaximum = NAME_MAX;
+
+// The longest start of `name`, in whole characters, whose host name takes at most
+// `bytes` bytes.
+std::u16string_view leadingCharactersWithin(std::u16string_view name, std::size_t bytes)
+{
+    if (toUtf8(name).size() <= bytes)
+        return name;
+    std::size_t used = 0;
+    std::size_t end = 0;
+    while (end < name.size()) {
+        const bool pair = end + 1 < name.size() && name[end] >= 0xD800 && name[end] <= 0xDBFF &&
+                          name[end + 1] >= 0xDC00 && name[end + 1] <= 0xDFFF;
+        const std::size_t units = pair ? 2 : 1;
+        const std::size_t length = toUtf8(name.substr(end, units)).size();
+        if (used + length > bytes)
+            break;
+        used += length;
+        end += units;
+    }
+    return name.substr(0, end);
+}
+
 // The highest process id the kernel hands out; a name with a higher one is no
 // process's.
 long highestProcessId()
@@ -487,7 +538,7 @@ std::uint32_t getFileAttributes(std::u16string_view path)
     if (!resolveExisting(path, resolved, info))
         return InvalidFileAttributes;
     setLastError(ErrorSuccess);
-    return attributesOf(info, lookupPath(resolved), !resolved.belowShared);
+    return attributesOf(info, lookupPath(resolved), resolved.followsLinks());
 }
 
 bool setFileAttributes(std::u16string_view path, std::uint32_t attributes)
@@ -510,7 +561,7 @@ bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data)
     Info info;
     if (!resolveExisting(path, resolved, info))
         return false;
-    fillAttributeData(info, lookupPath(resolved), !resolved.belowShared, data);
+    fillAttributeData(info, lookupPath(resolved), resolved.followsLinks(), data);
     return succeed();
 }
 
@@ -581,7 +632,7 @@ std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime)
 bool createDirectory(std::u16string_view path, unsigned mode)
 {
     HostPath resolved;
-    if (!resolvePath(path, resolved) || isLinkBelowShared(resolved))
+    if (!resolvePath(path, resolved) || isRefusedLink(resolved))
         return false;
     if (resolved.found)
         return fail(ErrorAlreadyExists);
@@ -706,9 +757,9 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
         return InvalidFileHandle;
     }
     HostPath resolved;
-    if (!resolvePath(path, resolved) || isLinkBelowShared(resolved))
+    if (!resolvePath(path, resolved) || isRefusedLink(resolved))
         return InvalidFileHandle;
-    int flags = toOpenFlags(access) | O_CLOEXEC | noFollowBelowShared(resolved);
+    int flags = toOpenFlags(access) | O_CLOEXEC | noFollowAtObject(resolved);
     if (resolved.found) {
         Info info;
         if (statEntry(resolved, true, info)) {
@@ -746,25 +797,68 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
             setErrorFor(resolved, error);
         return InvalidFileHandle;
     }
-    // Reading takes regular files only: a FIFO, a device or a socket, planted under a
-    // file's name or reached through a link, may never deliver or never end. Writing
-    // to a device (the null device) still works.
-    Info opened;
-    std::uint32_t error = ErrorSuccess;
-    int status = -1;
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &opened.st) != 0)
-        error = errorFromErrno(errno);
-    else if (opened.isDirectory() || ((access & GenericRead) && !opened.isRegular()))
-        error = ErrorAccessDenied;
-    else if ((status = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
-        error = errorFromErrno(errno);
-    if (error != ErrorSuccess) {
-        ::close(fd);
-        setLastError(error);
+    return takeOpened(fd, access & GenericRead);
+}
+
+FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder)
+{
+    HostPath resolved;
+    if (!resolveLevelByLevel(path, resolved, policy) || isRefusedLink(resolved))
+        return InvalidFileHandle;
+    if (!resolved.found) {
+        setNotFound(resolved);
         return InvalidFileHandle;
     }
-    setLastError(ErrorSuccess);
-    return fd;
+    const int fd =
+        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(resolved));
+    if (fd < 0) {
+        setErrorFor(resolved, errno);
+        return InvalidFileHandle;
+    }
+    const FileHandle handle = takeOpened(fd, true);
+    if (handle != InvalidFileHandle && folder)
+        *folder = resolved.folder;
+    return handle;
+}
+
+FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name)
+{
+    std::string entry = toUtf8(name);
+    if (entry.empty() || !isWindowsComponent(entry)) {
+        setLastError(ErrorInvalidName);
+        return InvalidFileHandle;
+    }
+    Info info;
+    if (!statAt(folder.descriptor(), entry.c_str(), false, info)) {
+        if (errno != ENOENT) {
+            setLastErrorFromErrno(errno);
+            return InvalidFileHandle;
+        }
+        int listingError = 0;
+        entry = detail::findIgnoringCaseAt(folder.descriptor(), name, listingError);
+        if (listingError != 0) {
+            setLastErrorFromErrno(listingError);
+            return InvalidFileHandle;
+        }
+        if (entry.empty()) {
+            setLastError(ErrorFileNotFound);
+            return InvalidFileHandle;
+        }
+    }
+    const int fd = ::openat(folder.descriptor(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) {
+            HostPath link;
+            link.policy = LinkPolicy::None;
+            link.path = joinHost(detail::heldLocation(folder.descriptor()), entry);
+            refuseLink(link);
+        } else {
+            setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
+        }
+        return InvalidFileHandle;
+    }
+    return takeOpened(fd, true);
 }
 
 bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead)
@@ -869,14 +963,15 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
     const std::u16string_view folder = separator == std::u16string_view::npos ? std::u16string_view() : target.substr(0, separator + 1);
     const std::u16string_view name = target.substr(folder.size());
     const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    temporaryPath = std::u16string(folder) + u"." + std::u16string(name) + fromUtf8(suffix);
+    const std::u16string_view kept = leadingCharactersWithin(name, hostNameMaximum - 1 - suffix.size());
+    temporaryPath = std::u16string(folder) + u"." + std::u16string(kept) + fromUtf8(suffix);
     HostPath temporary;
     if (!name.empty() && name != u"." && name != u"..") {
-        // The target's folder, as resolved (and below the shared folder held open)
-        // already; the name is new and ours, so no other spelling of it is looked for
-        // (the creation is exclusive anyway).
+        // The target's folder, as resolved (and held open where it was resolved level
+        // by level) already; the name is new and ours, so no other spelling of it is
+        // looked for (the creation is exclusive anyway).
         temporary = to;
-        temporary.literalName = temporary.name = "." + toUtf8(name) + suffix;
+        temporary.literalName = temporary.name = "." + toUtf8(kept) + suffix;
         temporary.path = joinHost(to.directory, temporary.literalName);
         temporary.found = temporary.link = false;
     } else if (!resolvePath(temporaryPath, temporary)) {
@@ -1076,7 +1171,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
     }
 
     HostPath resolved;
-    if (!resolvePath(directory, resolved) || isLinkBelowShared(resolved))
+    if (!resolvePath(directory, resolved) || isRefusedLink(resolved))
         return nullptr;
     if (!resolved.found) {
         setLastError(ErrorPathNotFound);
@@ -1088,7 +1183,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
     const bool driveRoot = full.size() == 3;
 
     const int opened =
-        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollowBelowShared(resolved));
+        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollowAtObject(resolved));
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opened < 0 ? nullptr : ::fdopendir(opened), ::closedir);
     if (!dir) {
         const int error = errno;
@@ -1104,9 +1199,9 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
     std::vector<FindData> entries;
     // Attributes of the entries are read by their names in the open folder below the
     // shared folder, and by path elsewhere.
-    const std::string base = resolved.belowShared   ? detail::descriptorPath(::dirfd(dir.get()))
-                             : resolved.path == "/" ? std::string()
-                                                    : resolved.path;
+    const std::string base = !resolved.followsLinks() ? detail::descriptorPath(::dirfd(dir.get()))
+                             : resolved.path == "/"   ? std::string()
+                                                      : resolved.path;
     if (!driveRoot) {
         for (const char* dot : {".", ".."}) {
             Info info;
@@ -1162,14 +1257,14 @@ HeldObject::~HeldObject()
 
 bool HeldObject::open(const HostPath& resolved, bool follow)
 {
-    const bool following = follow && !resolved.belowShared;
+    const bool following = follow && resolved.followsLinks();
     descriptor_ = ::openat(resolved.at(), resolved.entry(), O_PATH | O_CLOEXEC | (following ? 0 : O_NOFOLLOW));
     if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0) {
         setErrorFor(resolved, errno);
         return false;
     }
     if (S_ISLNK(status_.st_mode))
-        return resolved.belowShared ? refuseLink(resolved) : fail(ErrorCantResolveFilename);
+        return resolved.followsLinks() ? fail(ErrorCantResolveFilename) : refuseLink(resolved);
     objectPath_ = descriptorPath(descriptor_);
     return true;
 }

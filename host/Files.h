@@ -9,6 +9,8 @@
 // read-only file cannot be deleted or opened for writing, a move never replaces an
 // existing target, a copy keeps the modification time and the DOS attributes.
 
+#include "host/Paths.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,6 +101,17 @@ enum MoveMethod : int {
 // link) is "access denied" at once, never waited for.
 FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
                       std::uint32_t attributes = 0);
+// Opens for reading, as createFile(path, GenericRead, OpenExisting) does, a regular
+// file whose path is resolved under `policy` level by level (see LinkPolicy); `folder`
+// (when given) receives the folder that holds the file, held open, so that the files
+// beside it can be opened from that very folder.
+FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy,
+                              std::shared_ptr<const OpenFolder>* folder = nullptr);
+// Opens for reading the regular file `name` of an open folder, its name looked up
+// ignoring case as in a path. A symbolic link there is refused
+// (ErrorCantResolveFilename, naming it), never followed; "file not found" when there
+// is none.
+FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name);
 // Reads up to `count` bytes; fewer only at the end of the file.
 [[nodiscard]] bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);
 // Reads like readFile from `offset` (the file position when negative); from an
@@ -117,7 +130,8 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
 
 // --- replacing a file ---------------------------------------------------------------
 
-// A new, empty file beside `target` (in its folder, under a hidden name of its own)
+// A new, empty file beside `target` (in its folder, under a hidden name of its own,
+// within the length a host name may have even for a target of the longest name)
 // for writing the target's new content, open for reading and writing; its Windows
 // path is set in `temporaryPath`, and `replacing` (when given) tells whether anything
 // stands at the target now. It takes the access list (or mode) and the DOS
@@ -135,7 +149,9 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
 [[nodiscard]] bool flushFileData(FileHandle handle);
 // Removes the replacement files (see createReplacementFile) that processes which are
 // gone left in `folder`: a process killed while it wrote. Only regular files under
-// the hidden names this layer gives are removed; those of running processes stay.
+// the hidden names this layer gives are removed (".<name>.<process>-<counter>.tmp",
+// the part taken from the target's name shortened where the whole would be longer
+// than a host name may be); those of running processes stay.
 // Returns how many were removed; a folder that cannot be read has none.
 std::size_t removeLeftReplacementFiles(std::u16string_view folder);
 // Removes a replacement file that is not wanted after all, read-only or not: unlike

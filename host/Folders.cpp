@@ -139,10 +139,10 @@ bool getFileIdentityAt(const OpenFolder& folder, std::u16string_view name, FileI
     return true;
 }
 
-bool getFileIdentity(std::u16string_view path, FileIdentity& identity)
+bool getFileIdentity(std::u16string_view path, FileIdentity& identity, LinkPolicy policy)
 {
     detail::HeldObject object;
-    if (!detail::openObject(path, object, true))
+    if (!detail::openObject(path, object, true, policy))
         return false;
     identity = identityOf(object.status());
     setLastError(ErrorSuccess);

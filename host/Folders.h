@@ -55,8 +55,9 @@ struct FolderListing {
 [[nodiscard]] bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing);
 // The identity of the entry `name` of an open folder; a symbolic link is not followed.
 [[nodiscard]] bool getFileIdentityAt(const OpenFolder& folder, std::u16string_view name, FileIdentity& identity);
-// The identity of what a path names, reached as getFileAttributesEx reaches it (a link
-// is followed, but not below the shared folder, where it is refused).
-[[nodiscard]] bool getFileIdentity(std::u16string_view path, FileIdentity& identity);
+// The identity of what a path names, its links followed as `policy` allows (never below
+// the shared folder, where a link is refused).
+[[nodiscard]] bool getFileIdentity(std::u16string_view path, FileIdentity& identity,
+                                   LinkPolicy policy = LinkPolicy::Follow);
 
 } // namespace host

@@ -16,6 +16,9 @@ namespace host::detail {
 // The name in /proc of what a descriptor holds open: a path that leads to that very
 // object, whatever has become of its own names.
 inline std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+// Where the object a descriptor holds lies now, as the kernel names it; to name it in
+// errors only.
+std::string heldLocation(int descriptor);
 
 class HeldObject {
 public:
@@ -40,12 +43,13 @@ private:
     std::string objectPath_;
 };
 
-// Resolves the path and holds what it names open (see HeldObject::open). False with the
-// last error set when it does not exist or cannot be held.
-inline bool openObject(std::u16string_view path, HeldObject& object, bool follow)
+// Resolves the path under `policy` and holds what it names open (see HeldObject::open).
+// False with the last error set when it does not exist or cannot be held.
+inline bool openObject(std::u16string_view path, HeldObject& object, bool follow,
+                       LinkPolicy policy = LinkPolicy::Follow)
 {
     HostPath resolved;
-    if (!resolvePath(path, resolved))
+    if (!resolvePath(path, resolved, policy))
         return false;
     if (!resolved.found) {
         setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);

@@ -3,14 +3,19 @@
 #include "host/Error.h"
 #include "host/Files.h"
 #include "host/FolderNames_p.h"
+#include "host/Object_p.h"
 #include "host/Text.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,9 +102,8 @@ std::vector<std::u16string> splitComponents(std::u16string_view text)
 }
 
 // The host folder of a drive letter; empty (last error set) when it has none.
-std::string driveDirectory(char16_t drive)
+std::string driveDirectory(char16_t drive, const std::string& prefix = prefixDirectory())
 {
-    const std::string prefix = prefixDirectory();
     if (drive == u'C') {
         const std::string driveC = prefix + "/drive_c";
         struct stat st;
@@ -126,141 +130,406 @@ std::string driveDirectory(char16_t drive)
     return link;
 }
 
-// The Windows path of the first `count` components of `full`.
-std::u16string leadingComponents(const std::u16string& full, const std::vector<std::u16string>& parts,
-                                 std::size_t count)
+// The host folder of the shared folder, as the administrator's paths name it.
+std::string sharedFolderHostPath(const std::string& prefix)
 {
-    std::u16string path = full.substr(0, 2);
-    for (std::size_t i = 0; i < count; ++i)
-        path += u"\\" + parts[i];
-    return path;
+    return prefix + "/drive_c/" + toUtf8(std::u16string_view(sharedFolder).substr(3));
 }
 
-// Whether the full path lies below the shared folder (not the folder itself).
-bool isBelowSharedFolder(const std::u16string& full, const std::vector<std::u16string>& parts)
+// Where the shared folder lies with every link resolved, as a walk that follows none
+// meets it; while it does not exist, where its drive's folder, resolved, would hold it.
+// Each thread keeps it for the prefix it asked about last: the folders down to it are
+// the administrator's, which no other user can rename or replace.
+const std::string& sharedFolderLocation(const std::string& prefix)
 {
-    const std::u16string_view shared(sharedFolder);
-    const std::vector<std::u16string> sharedParts = splitComponents(shared.substr(3));
-    if (full[0] != shared[0] || parts.size() <= sharedParts.size())
-        return false;
-    for (std::size_t i = 0; i < sharedParts.size(); ++i)
-        if (!equalsIgnoreCase(parts[i], sharedParts[i]))
-            return false;
-    return true;
+    static_assert(sharedFolder[0] == u'C' && sharedFolder[1] == u':' && sharedFolder[2] == u'\\');
+    struct Kept {
+        std::string prefix;
+        std::string location;
+    };
+    thread_local Kept kept;
+    if (kept.prefix != prefix) {
+        const auto real = [](const std::string& path) {
+            const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+            return resolved ? std::string(resolved.get()) : std::string();
+        };
+        std::string location = real(sharedFolderHostPath(prefix));
+        if (location.empty())
+            location =
+                joinHost(real(driveDirectory(u'C', prefix)), toUtf8(std::u16string_view(sharedFolder).substr(3)));
+        kept = Kept{prefix, std::move(location)};
+    }
+    return kept.location;
 }
 
-// The entry of the folder open as `folder` that `part` names: its own name when that
-// exists, else the first name equal to it ignoring case, else `part` as spelled.
-// False (last error set) when the folder cannot be read.
-bool findEntryAt(int folder, const std::u16string& part, std::string& name, bool& exists)
+// Whether a host path without links lies at or below `folder`.
+bool isAtOrBelow(const std::string& path, const std::string& folder)
 {
-    name = toUtf8(part);
-    struct stat st;
-    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        exists = true;
-        return true;
-    }
-    const int error = errno;
-    if (error == ENAMETOOLONG) {
-        setLastError(ErrorFilenameExcedRange);
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
         return false;
+    return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
+}
+
+// Opens a host path with the kernel's own walk, which fails (ELOOP) at the first
+// symbolic link on the way or, without O_NOFOLLOW, at the object. -1 with errno set;
+// ENOSYS where the kernel has no such walk (the walk level by level then decides).
+int openWithoutLinks(const std::string& path, int flags)
+{
+    static std::atomic<bool> unavailable = false;
+    if (unavailable.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
     }
-    if (error != ENOENT) {
-        setLastErrorFromErrno(error);
-        return false;
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long descriptor = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (descriptor < 0 && errno == ENOSYS)
+        unavailable.store(true, std::memory_order_relaxed);
+    return static_cast<int>(descriptor);
+}
+
+enum class Outcome { Resolved, Failed, Walk };
+
+// Most paths of the administrator's have no link on the way and exist as spelled, or
+// all but their last component do: then one look at the whole path, or at its folder,
+// tells what the walk level by level would (a level missing or found in another letter
+// case, a link on the way, or a way below the shared folder are left to the walk).
+Outcome resolveAtOnce(const std::string& drive, const std::vector<std::u16string>& parts, const std::string& prefix,
+                      HostPath& out)
+{
+    std::string folder = drive;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        folder = joinHost(folder, toUtf8(parts[i]));
+    // A way without links passes the shared folder exactly when its text begins with
+    // the folder's location; the walk decides such a way, and every way with a link.
+    if (isAtOrBelow(folder, sharedFolderLocation(prefix)))
+        return Outcome::Walk;
+    std::string name = toUtf8(parts.back());
+    std::string whole = joinHost(folder, name);
+    int descriptor = openWithoutLinks(whole, O_PATH | O_NOFOLLOW);
+    const bool found = descriptor >= 0;
+    if (!found) {
+        if (errno != ENOENT)
+            return Outcome::Walk;
+        descriptor = openWithoutLinks(folder, O_PATH | O_DIRECTORY);
+        if (descriptor < 0)
+            return Outcome::Walk;
+    }
+    ::close(descriptor);
+    out.directory = folder;
+    out.literalName = name;
+    out.found = true;
+    if (found) {
+        out.path = std::move(whole);
+        return Outcome::Resolved;
     }
     int listingError = 0;
-    if (std::string match = detail::findIgnoringCaseAt(folder, part, listingError); !match.empty()) {
-        name = std::move(match);
-        exists = true;
-        return true;
+    if (std::string match = detail::findIgnoringCase(folder, parts.back(), listingError); !match.empty()) {
+        out.path = joinHost(folder, match);
+        return Outcome::Resolved;
     }
     if (listingError != 0) {
         setLastErrorFromErrno(listingError);
-        return false;
+        return Outcome::Failed;
     }
-    exists = false;
-    return true;
+    out.path = std::move(whole);
+    out.found = false;
+    return Outcome::Resolved;
 }
 
-// Resolves a path below the shared folder (see HostPath): the shared folder itself is
-// resolved as any path is, every level below it is opened from the level above
-// without following a link.
-bool resolveBelowShared(const std::u16string& full, const std::vector<std::u16string>& parts, HostPath& out)
+// Whether a link may be followed where outside input named the path: the link and the
+// folder that holds it belong to the user the process runs as, or to root, and no one
+// else may write that folder. With an access list, the group bits of the mode are its
+// mask, which bounds what every entry but the owner's grants.
+bool isTrustedLink(const struct stat& link, const struct stat& folder)
 {
-    out.belowShared = true;
-    out.windowsPath = leadingComponents(full, parts, parts.size());
-    const std::size_t sharedLevels = splitComponents(std::u16string_view(sharedFolder).substr(3)).size();
-    HostPath shared;
-    if (!resolvePath(leadingComponents(full, parts, sharedLevels), shared))
-        return false;
-    std::string current = shared.path;
-    auto missing = [&](std::size_t level) {
-        // Everything from `level` on is named as spelled.
-        for (std::size_t i = level; i < parts.size(); ++i) {
-            if (i + 1 == parts.size()) {
-                out.directory = current;
-                out.name = out.literalName = toUtf8(parts[i]);
-            }
-            current = joinHost(current, toUtf8(parts[i]));
-        }
-        out.path = current;
-        out.parentMissing = level + 1 < parts.size() || out.folder == nullptr;
-        out.found = false;
-        return true;
-    };
-    int descriptor = ::open(current.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return missing(sharedLevels);
-        setLastErrorFromErrno(error);
-        return false;
+    const uid_t self = ::geteuid();
+    const auto trusted = [self](uid_t owner) { return owner == self || owner == 0; };
+    return trusted(link.st_uid) && trusted(folder.st_uid) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The kernel's own bound on the links one walk may follow.
+constexpr int maximumLinks = 40;
+
+// Resolves a path from the drive's folder level by level, each level opened from the
+// descriptor of the one above without following a link: a link on the way is followed
+// (its target's components put in its place) only as the policy allows, and from the
+// shared folder on the policy is None. The object's folder stays open in `out`.
+class LevelWalk {
+public:
+    LevelWalk(LinkPolicy policy, const std::string& sharedHostPath, HostPath& out) : policy_(policy), out_(out)
+    {
+        haveShared_ = ::stat(sharedHostPath.c_str(), &shared_) == 0 && S_ISDIR(shared_.st_mode);
     }
-    auto folder = std::make_shared<const OpenFolder>(descriptor);
-    for (std::size_t i = sharedLevels; i < parts.size(); ++i) {
-        std::string name;
-        bool exists = false;
-        if (!findEntryAt(folder->descriptor(), parts[i], name, exists))
+
+    bool run(const std::string& drive, const std::vector<std::u16string>& parts)
+    {
+        if (!enter(::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)))
             return false;
-        if (i + 1 == parts.size()) {
-            out.folder = folder;
-            out.directory = current;
-            out.literalName = toUtf8(parts[i]);
-            out.name = name;
-            out.path = joinHost(current, name);
-            out.found = exists;
-            struct stat st;
-            if (exists && ::fstatat(folder->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-                out.link = S_ISLNK(st.st_mode);
-            return true;
+        spelled_ = drive;
+        for (const std::u16string& part : parts)
+            pending_.push_back({toUtf8(part), part, true});
+        while (!pending_.empty()) {
+            Component next = std::move(pending_.front());
+            pending_.pop_front();
+            const Step step = resolve(next);
+            if (step != Step::Next)
+                return step == Step::Done;
         }
-        if (!exists)
-            return missing(i);
-        descriptor = ::openat(folder->descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // A link's target that ends at a folder ("." or ".."): the object is that folder.
+        return object(".", here_, nullptr) == Step::Done;
+    }
+
+private:
+    // One component still to go: the caller's own, looked up ignoring case when it is
+    // missing as spelled, or one of a link's target, taken as it is.
+    struct Component {
+        std::string host;
+        std::u16string spelled;
+        bool callers = false;
+    };
+    enum class Step { Next, Done, Failed };
+
+    Step resolve(const Component& next)
+    {
+        const bool last = pending_.empty();
+        if (!next.callers && next.host == "..") {
+            // The folder above the one reached, as the kernel would go up.
+            return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)) ? Step::Next
+                                                                                                  : Step::Failed;
+        }
+        std::string name = next.host;
+        struct stat st {};
+        if (::fstatat(folder_->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            if (error == ENAMETOOLONG) {
+                setLastError(ErrorFilenameExcedRange);
+                return Step::Failed;
+            }
+            if (error != ENOENT) {
+                setLastErrorFromErrno(error);
+                return Step::Failed;
+            }
+            int listingError = 0;
+            std::string match = next.callers
+                                    ? detail::findIgnoringCaseAt(folder_->descriptor(), next.spelled, listingError)
+                                    : std::string();
+            if (listingError != 0) {
+                setLastErrorFromErrno(listingError);
+                return Step::Failed;
+            }
+            if (match.empty() || ::fstatat(folder_->descriptor(), match.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return missing(next, last);
+            name = std::move(match);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!follows(st, last))
+                return last ? object(name, st, &next) : refuse(name);
+            return followLink(name, next) ? Step::Next : Step::Failed;
+        }
+        if (last)
+            return object(name, st, &next);
+        if (!S_ISDIR(st.st_mode)) {
+            // A path through a file.
+            if (next.callers)
+                spelled_ = joinHost(spelled_, name);
+            return missingBeyond();
+        }
+        const int descriptor =
+            ::openat(folder_->descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR) && ++changes_ <= maximumLinks) {
+            // Swapped since it was looked at: looked at again.
+            pending_.push_front(next);
+            return Step::Next;
+        }
+        if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR))
+            return missing(next, false);
+        if (!enter(descriptor, &st))
+            return Step::Failed;
+        if (next.callers)
+            spelled_ = joinHost(spelled_, name);
+        return Step::Next;
+    }
+
+    // Takes `descriptor` as the folder reached; `known` is its status when known.
+    bool enter(int descriptor, const struct stat* known = nullptr)
+    {
         if (descriptor < 0) {
             const int error = errno;
-            struct stat st;
-            if ((error == ENOTDIR || error == ELOOP) &&
-                ::fstatat(folder->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-                HostPath link;
-                link.belowShared = true;
-                link.windowsPath = leadingComponents(full, parts, i + 1);
-                return refuseLink(link);
-            }
-            if (error == ENOENT || error == ENOTDIR) {
-                // Gone meanwhile, or a file on the way.
-                current = joinHost(current, name);
-                return missing(i + 1);
-            }
-            setLastErrorFromErrno(error);
+            setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
             return false;
         }
-        folder = std::make_shared<const OpenFolder>(descriptor);
-        current = joinHost(current, name);
+        folder_ = std::make_shared<const OpenFolder>(descriptor);
+        if (known) {
+            here_ = *known;
+        } else if (::fstat(descriptor, &here_) != 0) {
+            setLastErrorFromErrno(errno);
+            return false;
+        }
+        // From the shared folder on, whatever the spelling, nothing is followed.
+        if (haveShared_ && here_.st_dev == shared_.st_dev && here_.st_ino == shared_.st_ino) {
+            policy_ = LinkPolicy::None;
+            out_.belowShared = true;
+        }
+        return true;
     }
-    return true;
-}
+
+    bool follows(const struct stat& link, bool last) const
+    {
+        switch (policy_) {
+        case LinkPolicy::Follow:
+            return !last;
+        case LinkPolicy::TrustedOnly:
+            return isTrustedLink(link, here_);
+        case LinkPolicy::None:
+            break;
+        }
+        return false;
+    }
+
+    bool followLink(const std::string& name, const Component& link)
+    {
+        if (++changes_ > maximumLinks) {
+            setLastErrorFromErrno(ELOOP);
+            return false;
+        }
+        std::vector<char> target(256);
+        for (;;) {
+            const ssize_t length = ::readlinkat(folder_->descriptor(), name.c_str(), target.data(), target.size());
+            if (length < 0) {
+                setLastErrorFromErrno(errno);
+                return false;
+            }
+            if (static_cast<std::size_t>(length) < target.size()) {
+                target.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        if (link.callers) {
+            // The caller's spelling goes on with the link's name; the target takes its
+            // place only on the host.
+            spelled_ = joinHost(spelled_, name);
+            if (pending_.empty()) {
+                objectSpelling_ = spelled_;
+                objectLiteral_ = toUtf8(link.spelled);
+            }
+        }
+        std::vector<Component> components;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= target.size(); ++i) {
+            if (i == target.size() || target[i] == '/') {
+                if (i > start && !(i - start == 1 && target[start] == '.'))
+                    components.push_back({std::string(target.data() + start, i - start), {}, false});
+                start = i + 1;
+            }
+        }
+        pending_.insert(pending_.begin(), components.begin(), components.end());
+        if (!target.empty() && target.front() == '/')
+            return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return true;
+    }
+
+    Step refuse(const std::string& name)
+    {
+        HostPath link;
+        link.policy = policy_;
+        link.belowShared = out_.belowShared;
+        link.folder = folder_;
+        link.name = name;
+        refuseLink(link);
+        return Step::Failed;
+    }
+
+    // The object, found in the folder reached as `name`; `next` is the component that
+    // named it, when one did.
+    Step object(const std::string& name, const struct stat& st, const Component* next)
+    {
+        const bool callers = next && next->callers;
+        out_.policy = policy_;
+        out_.folder = folder_;
+        out_.name = name;
+        out_.found = true;
+        out_.link = S_ISLNK(st.st_mode);
+        if (callers)
+            out_.literalName = next->host;
+        spell(callers ? name : std::string(), callers);
+        return Step::Done;
+    }
+
+    // The caller's spelling of the object: the components as found, the last one as
+    // given (`name`) when it is the caller's, else as the caller's last link named it.
+    void spell(const std::string& name, bool callers)
+    {
+        if (callers || objectSpelling_.empty()) {
+            out_.directory = spelled_;
+            out_.path = joinHost(spelled_, name);
+            return;
+        }
+        out_.path = objectSpelling_;
+        out_.literalName = objectLiteral_;
+        const auto slash = objectSpelling_.find_last_of('/');
+        out_.directory = slash == 0 ? "/" : objectSpelling_.substr(0, slash);
+    }
+
+    // `next` does not exist: it and every component after it are named as spelled.
+    Step missing(const Component& next, bool last)
+    {
+        out_.policy = policy_;
+        if (last) {
+            out_.folder = folder_;
+            out_.name = next.host;
+            if (next.callers)
+                out_.literalName = next.host;
+            spell(next.callers ? next.host : std::string(), next.callers);
+            out_.found = false;
+            return Step::Done;
+        }
+        if (next.callers)
+            spelled_ = joinHost(spelled_, next.host);
+        return missingBeyond();
+    }
+
+    // A level on the way is missing or no folder: the rest of the caller's components
+    // are named as spelled.
+    Step missingBeyond()
+    {
+        out_.policy = policy_;
+        out_.parentMissing = true;
+        out_.found = false;
+        std::string last;
+        for (const Component& component : pending_) {
+            if (!component.callers)
+                continue;
+            if (!last.empty())
+                spelled_ = joinHost(spelled_, last);
+            last = component.host;
+        }
+        if (last.empty() && !objectSpelling_.empty()) {
+            spell({}, false);
+            out_.name = out_.literalName;
+            return Step::Done;
+        }
+        out_.directory = spelled_;
+        out_.literalName = out_.name = last;
+        out_.path = joinHost(spelled_, last);
+        return Step::Done;
+    }
+
+    LinkPolicy policy_;
+    HostPath& out_;
+    struct stat shared_ {};
+    bool haveShared_ = false;
+    std::shared_ptr<const OpenFolder> folder_;
+    struct stat here_ {};
+    std::string spelled_;
+    std::deque<Component> pending_;
+    int changes_ = 0;
+    // The caller's spelling of the object when its last component was a link.
+    std::string objectSpelling_;
+    std::string objectLiteral_;
+};
 
 } // namespace
 
@@ -272,16 +541,26 @@ OpenFolder::~OpenFolder()
 
 int HostPath::at() const
 {
-    if (!belowShared)
-        return AT_FDCWD;
-    return folder ? folder->descriptor() : -1;
+    if (folder)
+        return folder->descriptor();
+    return followsLinks() ? AT_FDCWD : -1;
 }
 
 bool refuseLink(const HostPath& resolved)
 {
-    setLastError(ErrorCantResolveFilename,
-                 u"'" + resolved.windowsPath +
-                     u"' is a symbolic link in a folder that every user may write to; it is not followed.");
+    // Named where it lies: the targets of the links on the way in their place.
+    const std::string location =
+        resolved.folder ? joinHost(detail::heldLocation(resolved.folder->descriptor()), resolved.name) : resolved.path;
+    const std::u16string link = u"'" + fromHostPath(location);
+    if (resolved.belowShared)
+        setLastError(ErrorCantResolveFilename,
+                     link + u"' is a symbolic link in a folder that every user may write to; it is not followed.");
+    else if (resolved.policy == LinkPolicy::TrustedOnly)
+        setLastError(ErrorCantResolveFilename, link + u"' is a symbolic link that another user may have made (it "
+                                                      u"or its folder is not the administrator's alone); it is "
+                                                      u"not followed.");
+    else
+        setLastError(ErrorCantResolveFilename, link + u"' is a symbolic link; it is not followed.");
     return false;
 }
 
@@ -378,7 +657,11 @@ bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
     return true;
 }
 
-bool resolvePath(std::u16string_view windowsPath, HostPath& out)
+namespace {
+
+// Resolves the path level by level, or (`atOnce`) first with one look at the whole of it
+// where that tells what the walk would.
+bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce)
 {
     out = HostPath{};
     std::u16string full;
@@ -391,85 +674,40 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out)
             return false;
         }
     }
-    if (isBelowSharedFolder(full, parts))
-        return resolveBelowShared(full, parts, out);
-    std::string current = driveDirectory(full[0]);
-    if (current.empty())
+    const std::string prefix = prefixDirectory();
+    const std::string drive = driveDirectory(full[0], prefix);
+    if (drive.empty())
         return false;
-
-    out.directory = current;
-    bool missing = false;
-    // Most paths exist as spelled, or all but their last component do: then one look
-    // at the whole path, or at its folder, tells what a look at every level on the
-    // way would, and the walk below starts at the last component or is not needed.
-    // Anything else (a level missing or found in another letter case, a failure) is
-    // left to the walk from the drive.
-    std::size_t first = 0;
-    bool lastMissingAsSpelled = false;
-    if (parts.size() > 1) {
-        std::string folder = current;
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-            folder = joinHost(folder, toUtf8(parts[i]));
-        std::string name = toUtf8(parts.back());
-        std::string whole = joinHost(folder, name);
-        struct stat st;
-        if (::lstat(whole.c_str(), &st) == 0) {
-            out.directory = std::move(folder);
-            out.literalName = std::move(name);
-            out.path = std::move(whole);
-            out.found = true;
+    if (parts.empty()) {
+        out.path = out.directory = drive;
+        out.policy = policy;
+        out.found = true;
+        return true;
+    }
+    if (atOnce) {
+        switch (resolveAtOnce(drive, parts, prefix, out)) {
+        case Outcome::Resolved:
             return true;
-        }
-        if (errno == ENOENT && ::lstat(folder.c_str(), &st) == 0) {
-            first = parts.size() - 1;
-            current = std::move(folder);
-            lastMissingAsSpelled = true;
-        }
-    }
-    for (std::size_t i = first; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        const std::string name = toUtf8(parts[i]);
-        std::string candidate = joinHost(current, name);
-        if (last) {
-            out.directory = current;
-            out.literalName = name;
-        }
-        if (missing) {
-            current = std::move(candidate);
-            continue;
-        }
-        struct stat st;
-        if (!(last && lastMissingAsSpelled) && ::lstat(candidate.c_str(), &st) == 0) {
-            current = std::move(candidate);
-            continue;
-        }
-        const int error = last && lastMissingAsSpelled ? ENOENT : errno;
-        if (error == ENAMETOOLONG) {
-            setLastError(ErrorFilenameExcedRange);
+        case Outcome::Failed:
             return false;
+        case Outcome::Walk:
+            out = HostPath{};
+            break;
         }
-        if (error == ENOENT) {
-            int listingError = 0;
-            if (std::string match = detail::findIgnoringCase(current, parts[i], listingError); !match.empty()) {
-                current = joinHost(current, match);
-                continue;
-            }
-            if (listingError != 0) {
-                setLastErrorFromErrno(listingError);
-                return false;
-            }
-        }
-        missing = true;
-        // A path through a file, or a missing directory on the way.
-        if (!last || error == ENOTDIR)
-            out.parentMissing = error == ENOENT || error == ENOTDIR;
-        current = std::move(candidate);
     }
-    out.path = current;
-    if (parts.empty())
-        out.directory = current;
-    out.found = !missing;
-    return true;
+    return LevelWalk(policy, sharedFolderHostPath(prefix), out).run(drive, parts);
+}
+
+} // namespace
+
+bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy)
+{
+    return resolve(windowsPath, out, policy, policy == LinkPolicy::Follow);
+}
+
+bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy)
+{
+    return resolve(windowsPath, out, policy, false);
 }
 
 std::string toHostPath(std::u16string_view windowsPath)
@@ -617,5 +855,16 @@ bool getVolumeInformation(std::u16string_view rootPath, std::u16string& fileSyst
     fileSystemName = u"NTFS";
     return true;
 }
+
+namespace detail {
+
+std::string heldLocation(int descriptor)
+{
+    std::vector<char> buffer(4096);
+    const ssize_t length = ::readlink(descriptorPath(descriptor).c_str(), buffer.data(), buffer.size());
+    return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : descriptorPath(descriptor);
+}
+
+} // namespace detail
 
 } // namespace host

@@ -45,44 +45,73 @@ private:
     int descriptor_;
 };
 
+// Which symbolic links the resolution of a path follows, on the way and at the object.
+enum class LinkPolicy {
+    // The administrator's own paths: every link on the way; a link at the object is
+    // left to the operation, which follows it or acts on the link itself.
+    Follow,
+    // A path that outside input names (a file that other users can write): a link is
+    // followed, on the way and at the object, only when it and the folder that holds
+    // it belong to the user the process runs as (or to root) and no one else may
+    // write that folder, as only the administrator can have made it then. Any other
+    // link fails the resolution on the way, and is refused at the object.
+    TrustedOnly,
+    // No link at all: a link on the way fails the resolution, one at the object is
+    // refused by every operation that would go through it. Forced below the shared
+    // folder, whatever the caller asks.
+    None,
+};
+
 // A Windows path resolved on the host.
 //
-// Below the shared folder nothing is followed: the path is resolved from the shared
-// folder's descriptor level by level, a symbolic link at a level on the way fails the
-// resolution (ErrorCantResolveFilename, naming the link), and the object is reached
-// as a name in its folder's descriptor, never through `path`, so that a folder
-// renamed or swapped after the resolution cannot steer an operation elsewhere.
-// Elsewhere the folders are the administrator's own: links are followed on the way.
+// Wherever a walk reaches the shared folder, however the path spells it (another
+// drive, Z:, letter case, a link of the administrator's on the way), the policy below
+// it is None: the levels below are opened from the shared folder's descriptor one by
+// one, a symbolic link at a level on the way fails the resolution
+// (ErrorCantResolveFilename, naming the link), and the object is reached as a name in
+// its folder's descriptor, never through `path`, so that a folder renamed or swapped
+// after the resolution cannot steer an operation elsewhere. The same holds for every
+// path resolved under TrustedOnly. Elsewhere the folders are the administrator's own:
+// links are followed on the way.
 struct HostPath {
-    std::string path;           // the host path of the object, UTF-8
+    std::string path;           // the host path of the object as the caller spelled it (names as found), UTF-8
     std::string directory;      // the host path of its directory (the path itself for a drive root)
     std::string literalName;    // the last component as the caller spelled it
     bool parentMissing = false; // a directory on the way does not exist or is not a directory
     bool found = false;         // the object exists (in its own or another letter case)
 
-    // Below the shared folder: its folder, opened without following a link (null
-    // when a level on the way is missing), the object's host name in it (as found,
-    // else as spelled), and whether the object is a symbolic link itself.
+    // The policy in force at the object: the caller's, or None below the shared folder.
+    LinkPolicy policy = LinkPolicy::Follow;
     bool belowShared = false;
+    // The folder of the object, held open where the path was resolved level by level
+    // (null when a level on the way is missing, and where one look at the whole path
+    // did), the object's host name in it (as found, else as spelled), and whether the
+    // object is a symbolic link itself.
     std::shared_ptr<const OpenFolder> folder;
     std::string name;
     bool link = false;
-    std::u16string windowsPath; // the full Windows path, to name the object in errors
 
+    // Whether an operation may follow a link at the object.
+    bool followsLinks() const { return policy == LinkPolicy::Follow; }
     // The descriptor and name an "at" system call reaches the object through: the
-    // folder and the name below the shared folder, else the current directory and
-    // `path`. Below the shared folder without a folder the descriptor is invalid, so
-    // that a call fails instead of taking another way.
+    // folder and the name where the folder is held, else the current directory and
+    // `path`. Under a policy that follows no link at the object but without a folder
+    // the descriptor is invalid, so that a call fails instead of taking another way.
     int at() const;
-    const char* entry() const { return belowShared ? name.c_str() : path.c_str(); }
+    const char* entry() const { return folder || !followsLinks() ? name.c_str() : path.c_str(); }
 };
 
 // False (with the last error set) for names the host cannot map: an invalid
 // character, an unknown drive, a network path, a component that is too long; and
-// for a symbolic link on the way below the shared folder.
-[[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out);
-// Sets the last error for an object below the shared folder that is a symbolic link:
-// ErrorCantResolveFilename, with the link named in the error's text. Returns false.
+// for a symbolic link on the way that the policy does not follow.
+[[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy = LinkPolicy::Follow);
+// The same, always level by level, so that the object's folder is held open (unless a
+// level on the way is missing) even where one look at the whole path would do.
+[[nodiscard]] bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out,
+                                       LinkPolicy policy = LinkPolicy::Follow);
+// Sets the last error for an object that is a symbolic link an operation must not
+// follow: ErrorCantResolveFilename, with the link named in the error's text and why it
+// is not followed. Returns false.
 bool refuseLink(const HostPath& resolved);
 // Whether a listed host name can be one component of a Windows path: not "." or
 // "..", and without a path separator (a backslash is an ordinary byte of a host

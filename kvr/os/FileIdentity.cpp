@@ -5,10 +5,12 @@
 
 namespace kvr::os {
 
-std::optional<FileIdentity> FileIdentity::of(const WindowsPath& path)
+std::optional<FileIdentity> FileIdentity::of(const WindowsPath& path, FollowLinks links)
 {
     host::FileIdentity identity;
-    if (!host::getFileIdentity(path.getText(), identity))
+    if (!host::getFileIdentity(path.getText(), identity,
+                               links == FollowLinks::Trusted ? host::LinkPolicy::TrustedOnly
+                                                             : host::LinkPolicy::Follow))
         return std::nullopt;
     return detail::fromHost(identity);
 }

@@ -2,6 +2,7 @@
 // What tells, without reading a file, that two names lead to the same content: the same
 // file of the same volume, of the same size and last written at the same time.
 
+#include "kvr/os/OsFile.h"
 #include "kvr/os/WindowsPath.h"
 
 #include <array>
@@ -16,9 +17,9 @@ public:
     // The numbers the host tells a file by: volume, file, size and last-write time.
     explicit FileIdentity(const std::array<std::uint64_t, 4>& numbers) : numbers_(numbers) {}
 
-    // What the path names now, a symbolic link followed as the file operations follow
-    // it (never below the common application data folder); none when it cannot be read.
-    static std::optional<FileIdentity> of(const WindowsPath& path);
+    // What the path names now, its symbolic links followed as `links` allows (never
+    // below the common application data folder); none when it cannot be read.
+    static std::optional<FileIdentity> of(const WindowsPath& path, FollowLinks links = FollowLinks::Any);
 
     auto operator<=>(const FileIdentity&) const = default;
 

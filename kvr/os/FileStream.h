@@ -7,6 +7,8 @@
 #include "kvr/os/OsFile.h"
 #include "kvr/os/WindowsPath.h"
 
+#include <utility>
+
 namespace kvr::base {
 
 // One OS file; sizes and positions are its low 32 bits. Failures to position or to
@@ -16,6 +18,8 @@ class FileStream : public StreamBase {
 public:
     // Closed until opened.
     FileStream() = default;
+    // Over a file opened already.
+    explicit FileStream(kvr::os::OsFile&& file) : file_(std::move(file)) {}
 
     // The OS file's open, with its modes and errors.
     void open(const kvr::os::WindowsPath& path, std::int32_t mode);

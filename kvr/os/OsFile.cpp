@@ -2,6 +2,7 @@
 
 #include "host/Error.h"
 #include "host/Files.h"
+#include "host/Paths.h"
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
 #include "kvr/os/FileSystem.h"
@@ -85,6 +86,47 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
                             KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
         }
     }
+}
+
+void OsFile::openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder)
+{
+    const std::u16string pathArgument = markDeveloperText(path.getText());
+    if (isOpen())
+        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
+                        KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
+    std::shared_ptr<const host::OpenFolder> held;
+    const host::FileHandle handle = host::openFileForReading(
+        path.getText(), links == FollowLinks::Trusted ? host::LinkPolicy::TrustedOnly : host::LinkPolicy::Follow,
+        folder ? &held : nullptr);
+    if (handle == host::InvalidFileHandle)
+        throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
+                        detail::systemErrorData(), LogImportanceHigh);
+    handle_ = handle;
+    mode_ = ModeRead;
+    if (folder) {
+        folder->folder_ = std::move(held);
+        folder->path_.setToDirectoryOf(path);
+    }
+}
+
+bool OsFile::openInFolder(const OpenFolder& folder, const std::u16string& name)
+{
+    const std::u16string pathArgument = markDeveloperText((folder.getPath() + name).getText());
+    if (isOpen())
+        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
+                        KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
+    if (!folder.isOpen())
+        throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile));
+    const host::FileHandle handle = host::openFileInFolder(*folder.folder_, name);
+    if (handle == host::InvalidFileHandle) {
+        if (host::getLastError() == host::ErrorFileNotFound)
+            return false;
+        throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
+                        detail::systemErrorData(), LogImportanceHigh);
+    }
+    handle_ = handle;
+    mode_ = ModeRead;
+    return true;
 }
 
 void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary, bool* replacing)

@@ -5,7 +5,40 @@
 #include "kvr/Catalogue.h"
 #include "kvr/os/FileBase.h"
 
+#include <memory>
+#include <string>
+
+namespace host {
+class OpenFolder;
+}
+
 namespace kvr::os {
+
+// Which symbolic links the resolution of a path follows, on the way and at the file.
+// Below the common application data folder none is, whatever is asked.
+enum class FollowLinks {
+    // The administrator's own paths.
+    Any,
+    // A path that outside input names (a file that other users can write): only a link
+    // that the installing user or root made in a folder that no one else may write;
+    // any other makes the open fail, with the link named in the host's error.
+    Trusted,
+};
+
+// A folder held open where a file was opened from it, so that the files beside that
+// file are opened from the very same folder, whatever happens to its name meanwhile.
+class OpenFolder {
+public:
+    OpenFolder() = default;
+    bool isOpen() const { return folder_ != nullptr; }
+    // The folder as the file's path named it.
+    const WindowsPath& getPath() const { return path_; }
+
+private:
+    friend class OsFile;
+    std::shared_ptr<const host::OpenFolder> folder_;
+    WindowsPath path_;
+};
 
 class OsFile : public FileBase {
 public:
@@ -18,6 +51,15 @@ public:
     OsFile& operator=(OsFile&& other) noexcept;
 
     void open(const WindowsPath& path, std::int32_t mode) override;
+    // Opens a regular file for reading (ModeRead), its path resolved level by level with
+    // links followed as `links` allows; `folder` (when given) receives the folder that
+    // holds the file, held open. Raises "Unable to open file" with the host's error
+    // otherwise (a refused link, a folder, a FIFO, a missing file).
+    void openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder = nullptr);
+    // Opens for reading the regular file `name` of an open folder (letter case ignored),
+    // following no link. False when there is none; raises "Unable to open file" when
+    // there is something else (a link, a folder) or it cannot be opened.
+    [[nodiscard]] bool openInFolder(const OpenFolder& folder, const std::u16string& name);
     // Creates and opens (ModeReadWrite) a new file beside `target` that takes its
     // permissions; `temporary` receives its path, `replacing` (when given) whether
     // anything stands at the target. See ReplacementFile.

@@ -6,6 +6,7 @@
 #include "support/PrefixTest.h"
 
 #include <fcntl.h>
+#include <set>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -394,6 +395,70 @@ TEST_F(HostFiles, UnreadableDirectoryIsAccessDenied)
         host::FindData data;
         return !host::findFirstFile(u"C:\\closed\\*", data) && host::getLastError() == host::ErrorAccessDenied;
     }));
+}
+
+// A file whose name is as long as a host name may be is replaced too: the part of the
+// temporary name taken from the target's name is shortened, by whole characters, so
+// that the whole fits. What a process killed while it wrote such a replacement left is
+// still known as its leftover.
+TEST_F(HostFiles, AReplacementOfTheLongestNameHasATemporaryNameThatFitsAndIsSweptWhenLeft)
+{
+    makeDirectory("long");
+    const struct {
+        const char* name;
+        std::u16string file;
+    } cases[] = {
+        {"255 ASCII bytes", std::u16string(251, u'a') + u".cmm"},
+        {"two-byte characters", std::u16string(127, u'\u00E9') + u"x"},
+        {"four-byte characters",
+         [] {
+             std::u16string name;
+             for (int i = 0; i < 63; ++i)
+                 name += u"\U0001F600";
+             return name + u"abc";
+         }()},
+        {"bytes that are no UTF-8", std::u16string(255, char16_t(0xDCFF))},
+        {"a short name", u"Vorn.uopt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(host::toUtf8(c.file).size(), 255u);
+        const std::u16string target = u"C:\\long\\" + c.file;
+        std::u16string temporary;
+        const host::FileHandle file = host::createReplacementFile(target, temporary);
+        ASSERT_NE(file, host::InvalidFileHandle) << host::toUtf8(host::lastErrorText());
+        const std::u16string name = temporary.substr(temporary.rfind(u'\\') + 1);
+        EXPECT_LE(host::toUtf8(name).size(), 255u);
+        // A start of the target's name, cut between characters.
+        const std::u16string kept =
+            name.substr(1, name.find(u'.' + host::fromUtf8(std::to_string(::getpid())) + u'-') - 1);
+        EXPECT_EQ(c.file.substr(0, kept.size()), kept);
+        EXPECT_EQ(host::fromUtf8(host::toUtf8(kept)), kept);
+        if (c.file.size() < 100) {
+            EXPECT_EQ(kept, c.file);
+        }
+        std::uint32_t written = 0;
+        ASSERT_TRUE(host::writeFile(file, "new", 3, written));
+        ASSERT_TRUE(host::closeHandle(file));
+        ASSERT_TRUE(host::replaceFile(target, temporary));
+        EXPECT_EQ(read("long/" + host::toUtf8(c.file)), "new");
+
+        // Left by a process that is gone.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::u16string left;
+            ::_exit(host::createReplacementFile(target, left) == host::InvalidFileHandle ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(namesIn("long").size(), 2u);
+        EXPECT_EQ(host::removeLeftReplacementFiles(u"C:\\long"), 1u);
+        EXPECT_EQ(namesIn("long"), std::set<std::string>{host::toUtf8(c.file)});
+        for (const std::string& left : namesIn("long"))
+            ASSERT_EQ(::unlink(prefix.host("long/" + left).c_str()), 0);
+    }
 }
 
 // The network folder of a process that has ended but is not yet reaped opens, and

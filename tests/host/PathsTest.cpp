@@ -117,8 +117,8 @@ TEST_F(HostPaths, MissingComponentsAreFoundIgnoringCaseFirstInListingOrder)
 
 // Whether the whole path exists as spelled, or only its folder does, or neither, the
 // result is what a look at every level from the drive finds: links on the way are
-// gone through, a level in another letter case is found, and a path through a file
-// or a missing folder has its parent missing.
+// gone through, a level in another letter case is found, and a path through a file,
+// a missing folder or a link to one has its parent missing.
 TEST_F(HostPaths, PathsResolveAlikeHoweverMuchOfThemExistsAsSpelled)
 {
     makeDirectory("Data");
@@ -145,7 +145,7 @@ TEST_F(HostPaths, PathsResolveAlikeHoweverMuchOfThemExistsAsSpelled)
              Case{u"C:\\Data\\link\\x", "Data/link/x", "Data/link", "x", true, false},
              Case{u"C:\\Data\\LINK\\X", "Data/link/x", "Data/link", "X", true, false},
              Case{u"C:\\Data\\link\\new", "Data/link/new", "Data/link", "new", false, false},
-             Case{u"C:\\Data\\dangling\\x", "Data/dangling/x", "Data/dangling", "x", false, false},
+             Case{u"C:\\Data\\dangling\\x", "Data/dangling/x", "Data/dangling", "x", false, true},
              Case{u"C:\\Data\\File.txt\\below", "Data/File.txt/below", "Data/File.txt", "below", false, true},
              Case{u"C:\\missing\\new.txt", "missing/new.txt", "missing", "new.txt", false, true},
              Case{u"C:\\Data\\sub", "Data/sub", "Data", "sub", true, false},

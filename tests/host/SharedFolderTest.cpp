@@ -153,10 +153,51 @@ TEST_F(HostSharedFolder, NoLinkIsFollowedOnTheWayBelowTheSharedFolder)
     before = testsupport::snapshotTree(prefix.host("outside"));
     plantLink("ProgramData/Vantrel/Link", "outside");
     plantLink("ProgramData/Vantrel/1.5/1.5.0", "outside");
-    for (const std::u16string link : {u"C:\\ProgramData\\Vantrel\\Link", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.0"}) {
-        for (const Operation& operation : operationsThrough()) {
-            EXPECT_FALSE(operation.run(link)) << operation.name;
-            expectRefusedLink(link, operation.name);
+    // Another drive letter for drive_c, and a link of the administrator's to the
+    // shared folder: both reach it by other names.
+    ASSERT_EQ(::mkdir((prefix.root() + "/dosdevices").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("../drive_c", (prefix.root() + "/dosdevices/d:").c_str()), 0);
+    plantLink("alias", "ProgramData");
+    std::u16string driveC = u"Z:" + host::fromUtf8(prefix.driveC());
+    for (char16_t& c : driveC)
+        if (c == u'/')
+            c = u'\\';
+
+    // The shared folder's rule holds however a path spells the way there: it is
+    // decided by the folder the way reaches, not by the text.
+    const struct {
+        const char* name;
+        std::u16string (*spell)(const std::u16string& driveC, const std::u16string& belowC);
+    } spellings[] = {
+        {"as the shared folder is named",
+         [](const std::u16string&, const std::u16string& below) { return u"C:" + below; }},
+        {"in other letter case",
+         [](const std::u16string&, const std::u16string& below) {
+             return u"c:\\programdata\\VANTREL" + below.substr(std::u16string(u"\\ProgramData\\Vantrel").size());
+         }},
+        {"through Z:", [](const std::u16string& c, const std::u16string& below) { return c + below; }},
+        {"through another drive letter",
+         [](const std::u16string&, const std::u16string& below) { return u"D:" + below; }},
+        {"with . and .. on the way",
+         [](const std::u16string&, const std::u16string& below) { return u"C:\\users\\..\\.\\" + below.substr(1); }},
+        {"through Z:, in other letter case, with ..",
+         [](const std::u16string& c, const std::u16string& below) {
+             return c + u"\\Program Files\\..\\programdata\\vantrel" +
+                    below.substr(std::u16string(u"\\ProgramData\\Vantrel").size());
+         }},
+        {"through the administrator's link to the shared folder",
+         [](const std::u16string&, const std::u16string& below) {
+             return u"C:\\alias" + below.substr(std::u16string(u"\\ProgramData").size());
+         }},
+    };
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling.name);
+        for (const std::u16string link : {u"\\ProgramData\\Vantrel\\Link", u"\\ProgramData\\Vantrel\\1.5\\1.5.0"}) {
+            const std::u16string spelled = spelling.spell(driveC, link);
+            for (const Operation& operation : operationsThrough()) {
+                EXPECT_FALSE(operation.run(spelled)) << operation.name << " " << host::toUtf8(spelled);
+                expectRefusedLink(u"C:" + link, operation.name);
+            }
         }
     }
     // Spelled in another letter case, a link is the same link.

@@ -22,14 +22,16 @@ KVR_MESSAGE(MSG_SettingsFileExists, 2, u"The settings filename '[%1|settings fil
             NS_kvr_app_installer);
 KVR_MESSAGE(MSG_SettingsFileInDefaultDirectory, 3, u"'[%1|settings filename]' is already in the default directory.",
             NS_kvr_app_installer);
-KVR_MESSAGE(MSG_NotAPlainFile, 1003, u"'[%1|Filename]' is not a plain file; only a plain file is taken over.",
+KVR_MESSAGE(MSG_SettingsFileChanged, 1005,
+            u"The CMM settings file '[%1|settings filename]' no longer reads as a CMM settings file of this or an "
+            u"earlier version; it cannot be taken over.",
             NS_kvr_app_installer);
 KVR_MESSAGE(MSG_SettingsFileNamedLikeOwnFile, 1004,
             u"The CMM settings file '[%1|settings filename]' would take the place of '[%2|Filename]', which the "
             u"upgrade writes itself; it cannot be taken over.",
             NS_kvr_app_installer);
 
-KVR_MESSAGE(MSG_SearchStoppedAtBound, 1005,
+KVR_MESSAGE(MSG_SearchStoppedAtBound, 1006,
             u"The search for earlier installations below '[%1|product data root]' stopped: that folder holds more "
             u"than any installation leaves there (more than [%2|number] user-options archives, [%3|number] folders "
             u"or [%4|number] names). Only the installations found until then are offered.",

@@ -11,6 +11,7 @@
 #include "kvr/mch/cmm/CmmPropertiesData.h"
 #include "kvr/os/BreadthFirstFileSystemParser.h"
 #include "kvr/os/FileIdentity.h"
+#include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/StorableWindowsPath.h"
 #include "kvr/os/WindowsFileProperties.h"
@@ -112,7 +113,7 @@ public:
     WindowsPath settingsFileNamedBy(const WindowsPath& archive, const std::optional<FileIdentity>& identity,
                                     const WindowsPath& folder)
     {
-        const WindowsPath named = remembered(named_, archive, identity, [&] {
+        const WindowsPath named = remembered(named_, archive, kvr::os::FollowLinks::Any, identity, [&] {
             WindowsPath settingsFile;
             if (!readOutsideInput([&] { settingsFile = namedSettingsFile(archive, anyFolder()); }))
                 return WindowsPath();
@@ -130,19 +131,22 @@ public:
     // The entry, its CMM settings file read as the constructor reads it when it is
     // usable and was not read before.
     PreviousInstallation entry(bool before13, const WindowsPath& directory, SettingsFileState state,
-                               const WindowsPath& settingsFile, const ProductVersion& version)
+                               const WindowsPath& settingsFile, const ProductVersion& version,
+                               const WindowsPath& userOptions = {})
     {
         if (state != Usable)
-            return PreviousInstallation(before13, directory, state, settingsFile, version);
+            return PreviousInstallation(before13, directory, state, settingsFile, version, userOptions);
         std::optional<PreviousInstallation> read;
-        const Reading reading = remembered(read_, settingsFile, FileIdentity::of(settingsFile), [&] {
-            read.emplace(before13, directory, Usable, settingsFile, version);
+        // The file the constructor reads: its links followed as that entry's may be.
+        const kvr::os::FollowLinks links = before13 ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
+        const Reading reading = remembered(read_, settingsFile, links, FileIdentity::of(settingsFile, links), [&] {
+            read.emplace(before13, directory, Usable, settingsFile, version, userOptions);
             return Reading{read->state, read->fileDate, read->serialNumber};
         });
         if (read)
             return *read;
         // Made without reading (the state is not Usable), then given what the reading gave.
-        PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version);
+        PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version, userOptions);
         entry.state = reading.state;
         entry.fileDate = reading.fileDate;
         entry.serialNumber = reading.serialNumber;
@@ -167,14 +171,14 @@ private:
     }
 
     template <class Value, class Read>
-    static Value remembered(std::map<FileIdentity, Value>& known, const WindowsPath& file,
+    static Value remembered(std::map<FileIdentity, Value>& known, const WindowsPath& file, kvr::os::FollowLinks links,
                             const std::optional<FileIdentity>& identity, Read read)
     {
         if (identity)
             if (const auto found = known.find(*identity); found != known.end())
                 return found->second;
         Value value = read();
-        if (identity && FileIdentity::of(file) == identity)
+        if (identity && FileIdentity::of(file, links) == identity)
             known.emplace(*identity, value);
         return value;
     }
@@ -206,11 +210,9 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
     const WindowsPath folder = root / relDir;
     SettingsFileState state = LocationUnknown;
     const WindowsPath settingsFile = files.settingsFileNamedBy(root / relative, identity, folder);
-    // A path longer than the walk takes names nothing the product could have written.
     if (!settingsFile.isEmpty())
-        state = settingsFile.getText().size() <= searchBounds.pathLength && FileSystem::isFile(settingsFile) ? Usable
-                                                                                                             : NotFound;
-    installations.push_back(files.entry(false, folder, state, settingsFile, version));
+        state = FileSystem::isFile(settingsFile) ? Usable : NotFound;
+    installations.push_back(files.entry(false, folder, state, settingsFile, version, root / relative));
 }
 
 // Breadth first, in listing order within each folder. Links are listed as themselves
@@ -240,33 +242,52 @@ void walkUserOptions(const WindowsPath& root, ReadOnce& files, std::vector<Previ
 } // namespace
 
 PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& directory, SettingsFileState state,
-                                           const WindowsPath& settingsFile, const ProductVersion& version)
-    : before13(before13), directory(directory), state(state), settingsFile(settingsFile), version(version)
+                                           const WindowsPath& settingsFile, const ProductVersion& version,
+                                           const WindowsPath& userOptions)
+    : before13(before13), directory(directory), userOptions(userOptions), state(state), settingsFile(settingsFile),
+      version(version)
 {
     if (state != Usable)
         return;
-    kvr::os::WindowsFileProperties(settingsFile).getLastWriteTime(fileDate);
-    const bool read = readOutsideInput([&] {
-        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(
-            settingsFile, kvr::util::Archive::ModeReadOnly, false);
+    this->state = Corrupt;
+    kvr::os::OsFile file;
+    if (!readOutsideInput([&] { file.openForReading(settingsFile, settingsFileLinks(*this)); }))
+        return;
+    kvr::os::WindowsFileProperties(file, settingsFile).getLastWriteTime(fileDate);
+    const CmmSettingsContent content =
+        readCmmSettings(kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file)), settingsFile);
+    this->state = content.state;
+    serialNumber = content.serialNumber;
+}
+
+kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry)
+{
+    return entry.before13 ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
+}
+
+CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path)
+{
+    CmmSettingsContent content;
+    readOutsideInput([&] {
+        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path);
         // Opened for reading, the archive has read its manifest if it has one.
         const ArchiveManifest* manifest = archive->getManifest();
-        if (!manifest) {
-            this->state = Corrupt;
+        if (!manifest)
             return;
-        }
         // A newer file still shows its serial number when it can be read.
-        if (isNewerData(*manifest))
-            this->state = NewerVersion;
+        const bool newer = isNewerData(*manifest);
+        if (newer)
+            content.state = NewerVersion;
         // Anything but the properties' holder is a read failure (fromStored raises).
         const auto holder = kvr::mch::cmm::CmmPropertiesData::fromStored(archive->readArray(WindowsPath(u"cmm.xml")));
         archive->close();
         kvr::mch::cmm::CmmProperties properties;
         properties.fromArray(*holder->getArray(u"Data"), false);
-        serialNumber = properties.getSerialNumber().toWString();
+        content.serialNumber = properties.getSerialNumber().toWString();
+        if (!newer)
+            content.state = Usable;
     });
-    if (!read && this->state != NewerVersion)
-        this->state = Corrupt;
+    return content;
 }
 
 bool PreviousInstallation::isSettingsFileInOwnDirectory() const

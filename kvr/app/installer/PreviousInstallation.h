@@ -11,6 +11,8 @@
 
 #include "kvr/AnsiTime.h"
 #include "kvr/ProductVersion.h"
+#include "kvr/base/stream/StreamBase.h"
+#include "kvr/os/OsFile.h"
 #include "kvr/os/WindowsPath.h"
 
 #include <cstdint>
@@ -39,11 +41,13 @@ enum SettingsFileState : std::int32_t {
 
 // A value: the list, its rows and the sort steps hold copies.
 struct PreviousInstallation {
-    // With state Usable the CMM settings file is read: its date, its machine's serial
-    // number, and the state lowered to Corrupt or NewerVersion when the file says so.
-    // Raises kvr::Exception only when the file's properties cannot be read.
+    // With state Usable the CMM settings file is opened once (see settingsFileLinks) and
+    // read through that open file: its date, its machine's serial number, and the state
+    // lowered to Corrupt or NewerVersion when the file says so. A file that cannot be
+    // opened (a link that is not followed, a folder, a FIFO) is Corrupt.
     PreviousInstallation(bool before13, const kvr::os::WindowsPath& directory, SettingsFileState state,
-                         const kvr::os::WindowsPath& settingsFile, const ProductVersion& version);
+                         const kvr::os::WindowsPath& settingsFile, const ProductVersion& version,
+                         const kvr::os::WindowsPath& userOptions = {});
 
     // Whether the settings file lies directly in `directory` (letter case ignored).
     bool isSettingsFileInOwnDirectory() const;
@@ -52,6 +56,9 @@ struct PreviousInstallation {
     // The installation directory of an installation before 1.3, else the folder of the
     // user-options archive.
     kvr::os::WindowsPath directory;
+    // The user-options archive the entry was made from (there may be several in its
+    // folder); empty for an installation before 1.3.
+    kvr::os::WindowsPath userOptions;
     SettingsFileState state;
     // Empty when the location could not be determined.
     kvr::os::WindowsPath settingsFile;
@@ -62,6 +69,22 @@ struct PreviousInstallation {
     // The entry's row in the upgrade page's list; not owned, null until made.
     QTreeWidgetItem* listItem = nullptr;
 };
+
+// Which links the way to an entry's CMM settings file may pass: a file that other users
+// can write names it, except for the "Settings.cmm" in the installation directory of an
+// installation before 1.3, which the administrator chose.
+kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry);
+
+// What a CMM settings file tells, read through `file` (at any position; left open):
+// Usable with its machine's serial number when it is a settings archive with a manifest
+// and the CMM properties' holder in "cmm.xml"; NewerVersion when a newer data version
+// wrote it (with the serial number when that can still be read); Corrupt otherwise.
+// `path` names it.
+struct CmmSettingsContent {
+    SettingsFileState state = Corrupt;
+    std::u16string serialNumber;
+};
+CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path);
 
 // The version given to an installation before 1.3: 1.2.0.0, released.
 ProductVersion before13Version();
@@ -80,9 +103,10 @@ kvr::os::WindowsPath getDataDirectory();
 // met under several names (hard links), or named by several archives, is read once.
 // The walk stops at bounds far above any real data root (on the archives read, the
 // folders opened, the names listed), logging a warning, with what it found until
-// then; it leaves out paths longer than the Windows file services take. A folder named as the version being installed
-// names its own data directory ("1.5.0" for the released 1.5.0-2) and gives that version. Raises kvr::Exception when
-// the properties of an existing CMM settings file cannot be read in the installation directory.
+// then; it leaves out paths longer than the Windows file services take. A folder
+// named as the version being installed names its own data directory ("1.5.0" for the
+// released 1.5.0-2) and gives that version. A CMM settings file that cannot be opened
+// or read gives Corrupt, in the installation directory too.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
 
 // Orders for std::sort: true when a goes first.

@@ -7,6 +7,7 @@
 #include "kvr/base/data/Array.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
+#include "kvr/os/Messages.h"
 #include "kvr/os/OsFile.h"
 #include "kvr/os/ReplacementFile.h"
 #include "kvr/os/StorableWindowsPath.h"
@@ -41,23 +42,57 @@ WindowsPath siblingOf(const WindowsPath& file, const std::u16string& name)
     return folder + name;
 }
 
-bool haveSameBytes(const WindowsPath& a, const WindowsPath& b)
+// A file opened once: the stream over it, and its properties, which its copy takes.
+struct OpenedFile {
+    SmartPointer<kvr::base::FileStream> content;
+    kvr::os::WindowsFileProperties properties;
+};
+
+OpenedFile opened(OsFile& file, const WindowsPath& path)
 {
-    OsFile first;
-    OsFile second;
-    first.open(a, OsFile::ModeRead);
-    second.open(b, OsFile::ModeRead);
-    if (first.getSize() != second.getSize())
+    OpenedFile result;
+    result.properties = kvr::os::WindowsFileProperties(file, path);
+    result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
+    return result;
+}
+
+// The CMM settings file opened once, with its folder held open, and checked through
+// that open file as the scan checked it: its copy is made of the very bytes checked,
+// and "Tools.calib" is opened from the same folder. Raises when it cannot be opened
+// (a link that may not be followed is named) or no longer reads as it did.
+struct CheckedSettingsFile {
+    kvr::os::OpenFolder folder;
+    OpenedFile file;
+};
+
+CheckedSettingsFile openCheckedSettingsFile(const PreviousInstallation& entry, const WindowsPath& path)
+{
+    CheckedSettingsFile checked;
+    OsFile file;
+    file.openForReading(path, settingsFileLinks(entry), &checked.folder);
+    checked.file = opened(file, path);
+    if (readCmmSettings(checked.file.content, path).state != Usable)
+        throw Exception(LogText(&cat::MSG_SettingsFileChanged, markDeveloperText(path.getText())),
+                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
+    return checked;
+}
+
+bool haveSameBytes(kvr::base::StreamBase& source, const WindowsPath& target)
+{
+    OsFile other;
+    other.open(target, OsFile::ModeRead);
+    if (source.getSize() != other.getSize())
         return false;
+    source.setPosition(0);
     std::vector<char> one(64 * 1024);
     std::vector<char> two(one.size());
     for (;;) {
-        const std::uint32_t read = first.read(one.data(), static_cast<std::uint32_t>(one.size()));
+        const std::uint32_t read = source.read(one.data(), static_cast<std::uint32_t>(one.size()));
         if (read == 0)
             return true;
         std::uint32_t got = 0;
         while (got < read) {
-            const std::uint32_t more = second.read(two.data() + got, read - got);
+            const std::uint32_t more = other.read(two.data() + got, read - got);
             if (more == 0)
                 return false;
             got += more;
@@ -67,10 +102,14 @@ bool haveSameBytes(const WindowsPath& a, const WindowsPath& b)
     }
 }
 
-SmartPointer<Array> readUserSettings(const WindowsPath& archivePath)
+// The user settings of a user-options archive, read through the archive opened once;
+// `folder` receives its folder, held open, for the files beside it.
+SmartPointer<Array> readUserSettings(const WindowsPath& archivePath, kvr::os::OpenFolder& folder)
 {
-    const auto archive =
-        makeSmartPointer<kvr::util::EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeReadOnly, false);
+    OsFile file;
+    file.openForReading(archivePath, kvr::os::FollowLinks::Trusted, &folder);
+    const auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(
+        makeSmartPointer<kvr::base::FileStream>(std::move(file)), archivePath);
     auto settings = archive->readArray(userSettingsEntry());
     archive->close();
     return settings;
@@ -92,34 +131,44 @@ StagedFile writeUserSettings(const WindowsPath& archivePath, const SmartPointer<
     return archive->closeBesideFile();
 }
 
-// A copy of a plain file (never a link or a directory), complete beside the target;
-// none when the target may not be overwritten but already has the source's bytes,
-// which counts as copied (the result is empty then). Without `overwrite`, an existing
-// target fails the copy.
-StagedFile stageCopy(const WindowsPath& source, const WindowsPath& target, bool overwrite)
+// A copy of an opened file (`source` names it), complete beside the target; none when
+// the target may not be overwritten but already has the source's bytes, which counts
+// as copied (the result is empty then). Without `overwrite`, an existing target fails
+// the copy.
+StagedFile stageCopy(OpenedFile& from, const WindowsPath& source, const WindowsPath& target, bool overwrite)
 {
-    // The source may be named by a file that users can write: following a link would
-    // hand the installer's rights to them.
-    if (!FileSystem::isPlainFile(source))
-        throw Exception(LogText(&cat::MSG_NotAPlainFile, markDeveloperText(source.getText())),
-                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
     if (!overwrite && FileSystem::exists(target)) {
         // A run that failed after this copy left the same file: that is no conflict.
-        if (FileSystem::isPlainFile(target) && haveSameBytes(source, target))
+        if (FileSystem::isPlainFile(target) && haveSameBytes(*from.content, target))
             return {};
-        FileSystem::copyFile(source, target, kvr::os::MayNotOverwrite); // raises the copy's error
+        throw Exception(LogText(&kvr::os::cat::MSG_CopyFileFailed, markDeveloperText(source.getText()),
+                                markDeveloperText(target.getText()),
+                                kvr::os::getOverwriteModeText(kvr::os::MayNotOverwrite)),
+                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
     }
-    kvr::base::FileStream from;
-    from.open(source, OsFile::ModeRead);
     // The copy keeps the source's times, as a copy of the system does; never its
     // read-only state, which would keep a later upgrade from replacing it.
-    kvr::os::WindowsFileProperties properties(source);
+    kvr::os::WindowsFileProperties properties = from.properties;
     properties.setReadOnly(false);
+    from.content->setPosition(0);
     const auto to = makeSmartPointer<kvr::os::ReplacementFile>(target);
     to->setProperties(properties);
-    to->copyFrom(from, 64 * 1024);
+    to->copyFrom(*from.content, 64 * 1024);
     to->complete();
     return to;
+}
+
+// A copy of the file `name` beside a file opened from `folder` (`source` names it),
+// complete beside `target`; none when there is no such file. Only a regular file is
+// taken, and no link is followed.
+StagedFile stageCopyFromFolder(const kvr::os::OpenFolder& folder, const std::u16string& name, const WindowsPath& source,
+                               const WindowsPath& target)
+{
+    OsFile file;
+    if (!file.openInFolder(folder, name))
+        return {};
+    OpenedFile from = opened(file, source);
+    return stageCopy(from, source, target, true);
 }
 
 } // namespace
@@ -162,7 +211,8 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     if (!entry)
         return;
     SmartPointer<Array> settings;
-    WindowsPath oldInterfaceSettings;
+    // The folder of the earlier user options, for its interface settings.
+    kvr::os::OpenFolder optionsFolder;
     if (entry->before13) {
         settings = makeSmartPointer<Array>();
         settings->addStorable(settingsFileSettingId,
@@ -170,8 +220,8 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
     } else {
         if (entry->state != Usable)
             return;
-        settings = readUserSettings(entry->directory + u"Vorn.uopt");
-        oldInterfaceSettings = entry->directory + u"Vorn.uiset";
+        // The archive the entry was made from: its folder may hold others.
+        settings = readUserSettings(entry->userOptions, optionsFolder);
     }
 
     const WindowsPath source = normalized(entry->settingsFile);
@@ -186,6 +236,10 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
                                     markDeveloperText(own.getText())),
                             KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
 
+    // What the scan found may have changed since: the CMM settings file is taken over,
+    // copied or activated, only as it reads now, through the file opened once.
+    CheckedSettingsFile settingsFile = openCheckedSettingsFile(*entry, source);
+
     // Every new file is written complete beside its target before any replaces an old
     // one, and the user options, which name the others, go last: a failure before that
     // leaves every earlier file as it was, so the earlier settings stay usable.
@@ -195,18 +249,19 @@ void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dat
         targetFolder.setToDirectoryOf(target);
         if (targetFolder != normalized(D))
             kvr::os::ReplacementFile::removeLeftovers(targetFolder);
-        if (StagedFile copy = stageCopy(source, target, false))
+        if (StagedFile copy = stageCopy(settingsFile.file, source, target, false))
             staged.push_back(copy);
         const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));
         const WindowsPath targetCalib = normalized(siblingOf(target, u"Tools.calib"));
-        if (sourceCalib != targetCalib && FileSystem::isFile(sourceCalib))
-            staged.push_back(stageCopy(sourceCalib, targetCalib, true));
+        if (sourceCalib != targetCalib)
+            if (StagedFile calib = stageCopyFromFolder(settingsFile.folder, u"Tools.calib", sourceCalib, targetCalib))
+                staged.push_back(calib);
     }
-    if (!oldInterfaceSettings.isEmpty()) {
-        const WindowsPath from = normalized(oldInterfaceSettings);
-        const WindowsPath to = normalized(interfaceSettings);
-        if (from != to && FileSystem::isFile(from))
-            staged.push_back(stageCopy(from, to, true));
+    if (optionsFolder.isOpen()) {
+        const WindowsPath from = normalized(siblingOf(entry->userOptions, u"Vorn.uiset"));
+        if (from != normalized(interfaceSettings))
+            if (StagedFile uiset = stageCopyFromFolder(optionsFolder, u"Vorn.uiset", from, interfaceSettings))
+                staged.push_back(uiset);
     }
     settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
                           Iid::silent());

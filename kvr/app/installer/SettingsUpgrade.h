@@ -37,10 +37,18 @@ struct SettingsUpgradeChoice {
     std::function<void(UpgradeStep)> afterStep;
 };
 
+// The CMM settings file is taken over, copied or activated, only as it reads now: it is
+// opened once (following only the administrator's links where user options name it),
+// read through that open file as the scan read it, and copied from those bytes;
+// "Tools.calib" is opened from the same folder, as a regular file only. The earlier
+// user options are those of the archive the entry was made from, with the interface
+// settings beside that archive.
+//
 // Raises kvr::Exception when the data directory cannot be made, the earlier user
-// options cannot be read, a file cannot be copied or deleted, the new user options
-// cannot be written, or the CMM settings file would take the place of the step's own
-// "Vorn.uopt" or "Vorn.uiset".
+// options cannot be read, the CMM settings file cannot be opened (a link that is not
+// followed is named) or no longer reads as a usable CMM settings file, a file cannot be
+// copied or deleted, the new user options cannot be written, or the CMM settings file
+// would take the place of the step's own "Vorn.uopt" or "Vorn.uiset".
 void upgradeSettings(const SettingsUpgradeChoice& choice, const kvr::os::WindowsPath& dataDirectory);
 
 // Deletes the file; false when there was none (nor a folder on the way). Any other

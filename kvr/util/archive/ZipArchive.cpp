@@ -50,6 +50,32 @@ std::u16string modeText(int mode)
     return markDeveloperText(std::u16string(text, text + std::char_traits<char>::length(text)));
 }
 
+// A file that the caller opened and keeps: read through, never written or closed.
+class LentFile : public kvr::base::StreamBase {
+public:
+    explicit LentFile(const StreamPointer& file) : file_(file) {}
+
+    std::uint32_t getSize() const override { return file_->getSize(); }
+    void setPosition(std::uint32_t position) override { file_->setPosition(position); }
+    std::uint32_t getPosition() const override { return file_->getPosition(); }
+    std::uint32_t read(void* buffer, std::uint32_t count) override { return file_->read(buffer, count); }
+    std::uint32_t readAt(std::uint32_t position, void* buffer, std::uint32_t count) override
+    {
+        return file_->readAt(position, buffer, count);
+    }
+    using StreamBase::write;
+    void write(const void*, std::uint32_t) override
+    {
+        throw Exception(LogTextBase(&cat::MSG_NoWriteAccess), KVR_SITE(cat::FNC_write, cat::CLS_EncryptedZipArchive));
+    }
+    void close() override {}
+    void flush() override {}
+    bool isOpen() const override { return file_->isOpen(); }
+
+private:
+    StreamPointer file_;
+};
+
 void prepareManifest(ArchiveHandler& handler, int mode)
 {
     if (mode & modeReadOnly)
@@ -146,6 +172,13 @@ EncryptedZipArchive::EncryptedZipArchive(const WindowsPath& path, int mode, bool
     reopen(mode);
 }
 
+EncryptedZipArchive::EncryptedZipArchive(const StreamPointer& file, const WindowsPath& path)
+    : ZipArchive(path, modeNoHandler, false)
+{
+    lendFile(file);
+    reopen(modeReadOnly);
+}
+
 std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
 {
     zipInterface_ = nullptr;
@@ -155,7 +188,15 @@ std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
     storePassword(password);
     ZipfileHandlerBase* zipPart = nullptr;
     std::unique_ptr<ArchiveHandler> handler;
-    if (mode & modeUpdate) {
+    if (getLentFile()) {
+        // Only read: the file is the caller's.
+        if (mode == modeReadOnly) {
+            const StreamPointer lent = makeSmartPointer<LentFile>(getLentFile());
+            auto direct = std::make_unique<ZipfileHandler>(lent.get(), ZipPassword(), true, false);
+            zipPart = direct.get();
+            handler = std::move(direct);
+        }
+    } else if (mode & modeUpdate) {
         // The shadow reads the manifest from its copy; no handler on the file itself is
         // made first, so opening changes nothing on disk.
         handler = makeHandler(getPath(), mode, password, false, isSinglePassword(), zipPart);

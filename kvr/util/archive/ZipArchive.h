@@ -59,6 +59,9 @@ public:
                                                        bool singlePassword, ZipfileHandlerBase*& zipInterface);
 
 protected:
+    // Read from a file that the caller opened and keeps (see EncryptedZipArchive).
+    void lendFile(const kvr::base::StreamPointer& file) { lentFile_ = file; }
+    const kvr::base::StreamPointer& getLentFile() const { return lentFile_; }
     // The ZIP part of the current handler.
     ZipfileHandlerBase& zip();
     const ZipPassword& getPassword() const { return password_; }
@@ -70,6 +73,7 @@ private:
     kvr::os::WindowsPath path_;
     ZipPassword password_;
     bool singlePassword_ = false;
+    kvr::base::StreamPointer lentFile_;
 };
 
 // A settings archive of the product: its entries are encrypted with a password that
@@ -90,6 +94,10 @@ public:
 
     // Every handler is made with append flag 0; `append` has no effect.
     EncryptedZipArchive(const kvr::os::WindowsPath& path, int mode, bool append);
+    // Read-only, from a file that the caller opened (at any position) and keeps: the
+    // archive reads it through, and leaves it open when it closes, so that the caller
+    // can go on with the very bytes it checked. `path` names it.
+    EncryptedZipArchive(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path);
 
     std::unique_ptr<ArchiveHandler> createHandler(int mode) override;
 };

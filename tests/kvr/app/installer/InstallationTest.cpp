@@ -35,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 #include <sys/mount.h>
 
@@ -747,6 +749,62 @@ TEST_F(Installation, ALinkBelowTheDataRootFailsTheSettingsStepAndIsNamed)
                               "write to; it is not "
                               "followed."));
     EXPECT_EQ(testsupport::snapshotTree(prefix.host("outside")), before);
+    EXPECT_TRUE(exists("Target/bin/Vorn.exe"));
+    EXPECT_FALSE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
+}
+
+// A local user (uid 65534, group "users") planted user options in the data folder of
+// the version being installed, which every user may write, naming a CMM settings file
+// in a folder of the user's: the scan finds one usable entry of this very version, so
+// the upgrade page is skipped. While the wizard shows the shortcuts page, the user
+// swaps that folder for a link to a folder of root's holding a file of that name and a
+// "Tools.calib". The settings step fails and its box names the link; nothing of root's
+// reaches the data directory, root's folder is as it was, and no shortcut is made.
+TEST_F(Installation, ALinkPlantedAfterTheScanFailsTheSettingsStepAndTakesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of a local user need the tests to run as root";
+    Script script = plainScript();
+    script.upgrade = true;
+    script.links = {vantrelLink()};
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    const WindowsPath data = getDataDirectory();
+    upgradetest::writeCmmSettings(WindowsPath(u"C:\\home\\u\\d\\secret.txt"), u"E4720");
+    std::u16string driveC = u"Z:" + kvr::StringConverter::fromUtf8(prefix.driveC());
+    std::replace(driveC.begin(), driveC.end(), u'/', u'\\');
+    upgradetest::writeUserOptions(data + u"Vorn.uopt",
+                                  {upgradetest::Naming::Path, driveC + u"\\home\\u\\d\\secret.txt"});
+    for (const std::string owned :
+         {"home/u", "home/u/d", "home/u/d/secret.txt", "ProgramData/Vantrel/1.5/1.5.0/Vorn.uopt"})
+        ASSERT_EQ(::lchown(prefix.host(owned).c_str(), 65534, 100), 0) << owned;
+    makeDirectory("private");
+    write("private/secret.txt", "root's secret", 0600);
+    write("private/Tools.calib", "root's calibration", 0600);
+    ASSERT_EQ(::chmod(prefix.host("private").c_str(), 0700), 0);
+    const auto before = testsupport::snapshotTree(prefix.host("private"));
+    ASSERT_EQ(run("getfacl -R -p '" + prefix.host("private") + "' > '" + prefix.host("before.acl") + "'"), 0);
+    const std::string options = upgradetest::hostBytes(data + u"Vorn.uopt");
+
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::LinkPageId);
+    ASSERT_EQ(::rename(prefix.host("home/u/d").c_str(), prefix.host("home/u/old").c_str()), 0);
+    ASSERT_EQ(::symlink(prefix.host("private").c_str(), prefix.host("home/u/d").c_str()), 0);
+    ASSERT_EQ(::lchown(prefix.host("home/u/d").c_str(), 65534, 100), 0);
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
+    EXPECT_EQ(status(*wizard), u"Could not upgrade the settings.");
+    const QStringList lines = informationLines(*wizard, "installer-settings-step-user-link");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith("'C:\\home\\u\\d' is a symbolic link");
+    })) << lines.join('|').toStdString();
+
+    EXPECT_EQ(testsupport::snapshotTree(prefix.host("private")), before);
+    ASSERT_EQ(run("getfacl -R -p '" + prefix.host("private") + "' > '" + prefix.host("after.acl") + "'"), 0);
+    EXPECT_EQ(read("after.acl"), read("before.acl"));
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), std::set<std::string>{"Vorn.uopt"});
+    EXPECT_EQ(upgradetest::hostBytes(data + u"Vorn.uopt"), options);
     EXPECT_TRUE(exists("Target/bin/Vorn.exe"));
     EXPECT_FALSE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
 }

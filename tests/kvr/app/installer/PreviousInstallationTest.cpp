@@ -3,6 +3,7 @@
 // that cannot be listed; the orders and whether the upgrade page is needed.
 
 #include "support/Deadline.h"
+#include "support/FolderSnapshot.h"
 #include "support/LogRecorder.h"
 #include "support/PlantedSettingsArchive.h"
 #include "support/PlantedTree.h"
@@ -170,6 +171,81 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     ASSERT_TRUE(namingPipe);
     EXPECT_EQ(namingPipe->state, Corrupt);
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
+}
+
+// A path that user options name is outside input, and any local user (uid 65534, in
+// the group "users") may have planted links on the way to it: the scan reads the file
+// only through links that the administrator alone can have made (the link and its
+// folder root's, or the installing user's, and no one else may write the folder).
+// Through any other link the file is unreadable; below the data root no link is
+// followed, however the path spells the way there.
+TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of a local user need the tests to run as root";
+    auto host = [&](const std::string& relative) { return prefix.host(relative); };
+    auto link = [&](const std::string& relative, const std::string& target, uid_t owner) {
+        ASSERT_EQ(::symlink(host(target).c_str(), host(relative).c_str()), 0) << relative;
+        ASSERT_EQ(::lchown(host(relative).c_str(), owner, 100), 0) << relative;
+    };
+    // Root's own settings file, in a folder no one else may enter.
+    writeCmmSettings(WindowsPath(u"C:\\secret\\Settings.cmm"), u"E4799");
+    ASSERT_EQ(::chmod(host("secret").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(host("secret/Settings.cmm").c_str(), 0600), 0);
+    // The user's own settings file in the user's folder.
+    writeCmmSettings(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), u"E4720");
+    for (const char* owned : {"home/u", "home/u/own", "home/u/own/Settings.cmm"})
+        ASSERT_EQ(::lchown(host(owned).c_str(), 65534, 100), 0) << owned;
+    link("home/u/d", "secret", 65534);
+    link("home/u/own/d.cmm", "secret/Settings.cmm", 65534);
+    makeDirectory("admin");
+    link("admin/cmm", "secret", 0);
+    makeDirectory("shared");
+    ASSERT_EQ(::chmod(host("shared").c_str(), 0777), 0);
+    link("shared/cmm", "secret", 0);
+    // A link at 1.5 below the data root, to a folder holding a CMM settings file.
+    writeCmmSettings(WindowsPath(u"C:\\outside\\1.5.3\\s.cmm"), u"E4753");
+    makeDirectory("ProgramData");
+    makeDirectory("ProgramData/Vantrel");
+    ASSERT_EQ(::symlink(host("outside").c_str(), host("ProgramData/Vantrel/1.5").c_str()), 0);
+    ASSERT_EQ(::mkdir((prefix.root() + "/dosdevices").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("../drive_c", (prefix.root() + "/dosdevices/e:").c_str()), 0);
+    std::u16string driveC = u"Z:" + kvr::StringConverter::fromUtf8(prefix.driveC());
+    std::replace(driveC.begin(), driveC.end(), u'/', u'\\');
+
+    const struct {
+        const char* name;
+        std::u16string settingsFile;
+        SettingsFileState state;
+        const char* serial = ""; // of the machine whose file was read
+    } cases[] = {
+        {"the user's own file in the user's folder", u"C:\\home\\u\\own\\Settings.cmm", Usable, "QN600600300-E4720"},
+        {"the user's link on the way", u"C:\\home\\u\\d\\Settings.cmm", Corrupt},
+        {"the user's link at the file", u"C:\\home\\u\\own\\d.cmm", Corrupt},
+        {"root's link in a folder of root's alone", u"C:\\admin\\cmm\\Settings.cmm", Usable, "QN600600300-E4799"},
+        {"root's link in a folder everyone may write", u"C:\\shared\\cmm\\Settings.cmm", Corrupt},
+        {"a link below the data root", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", NotFound},
+        {"a link below the data root, through Z:", driveC + u"\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", NotFound},
+        {"a link below the data root, in other letter case", u"c:\\programdata\\VANTREL\\1.5\\1.5.3\\s.cmm", NotFound},
+        {"a link below the data root, through another drive letter", u"E:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm",
+         NotFound},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        writeUserOptions(folder(u"1.4\\1.4." + kvr::StringConverter::fromUtf8(std::to_string(i))) + u"Vorn.uopt",
+                         {Naming::Path, cases[i].settingsFile});
+    const auto before = testsupport::snapshotTree(host("secret"));
+
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PreviousInstallation* entry =
+            find(list, folder(u"1.4\\1.4." + kvr::StringConverter::fromUtf8(std::to_string(i))));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->state, cases[i].state);
+        EXPECT_EQ(utf8(entry->serialNumber), cases[i].serial);
+    }
+    EXPECT_EQ(testsupport::snapshotTree(host("secret")), before);
 }
 
 // A settings archive whose entry is the document as given: by default the user

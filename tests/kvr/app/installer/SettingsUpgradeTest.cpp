@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -267,22 +269,6 @@ TEST_F(SettingsUpgrade, ALaterRunRemovesWhatAKilledUpgradeLeft)
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
 }
 
-TEST_F(SettingsUpgrade, OnlyAPlainFileIsImported)
-{
-    // A user-options archive that users may write names a link to a file they may not read.
-    writeHostBytes(WindowsPath(u"C:\\Secret\\key"), "secret");
-    const WindowsPath link(u"C:\\Cmm\\Linked.cmm");
-    ASSERT_EQ(::symlink(FileSystem::toHostPath(cmmFile).c_str(), FileSystem::toHostPath(link).c_str()), 0);
-    PreviousInstallation linked = later();
-    linked.settingsFile = link;
-    EXPECT_TRUE(testsupport::raises([&] { upgrade(false, true, &linked); }, cat::MSG_NotAPlainFile));
-    EXPECT_FALSE(FileSystem::exists(D + u"Linked.cmm"));
-    EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
-    PreviousInstallation folder = later();
-    folder.settingsFile = WindowsPath(u"C:\\Secret");
-    EXPECT_TRUE(testsupport::raises([&] { upgrade(false, true, &folder); }, cat::MSG_NotAPlainFile));
-}
-
 TEST_F(SettingsUpgrade, OnlyAFileThatIsNotThereIsNoFailureToDelete)
 {
     writeHostBytes(WindowsPath(u"C:\\Gone\\file"), "x");
@@ -306,6 +292,301 @@ std::u16string reportOf(const kvr::Exception& failure)
             text += data->toWString() + u"\n";
     }
     return text;
+}
+
+// A local user who may not read root's files: uid 65534 in the group "users".
+constexpr uid_t localUser = 65534;
+constexpr gid_t usersGroup = 100;
+
+// What a folder tree holds, as our snapshot and as getfacl tell it.
+std::string folderDescription(const std::string& folder)
+{
+    std::string text;
+    for (const auto& [name, entry] : testsupport::snapshotTree(folder))
+        text += name + ": " + entry + "\n";
+    const std::string acl = folder + ".acl";
+    run("getfacl -R -p '" + folder + "' > '" + acl + "' 2>/dev/null");
+    std::ifstream in(acl);
+    text += std::string(std::istreambuf_iterator<char>(in), {});
+    std::remove(acl.c_str());
+    return text;
+}
+
+// The earlier installation's user options name a CMM settings file that a local user
+// reaches: the user's own, in a folder of the user's, or one behind links. The scan
+// finds it usable; what the user plants between the scan and the take-over (at the
+// take-over's first point) is met by the take-over, which copies or activates only a
+// file it reached through no link but the administrator's, opened once and read as
+// the scan read it, and "Tools.calib" only as a regular file beside it. Root's files
+// (a CMM settings file of its own, 0600, and its calibration) never reach the data
+// directory, and their folder comes out as it went in; the administrator's own roads
+// are taken as before.
+TEST_F(SettingsUpgrade, WhatALocalUserPlantsAfterTheScanIsNotTakenOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of a local user need the tests to run as root";
+    const std::string drive = prefix.driveC();
+    auto host = [&](const std::string& relative) { return drive + "/" + relative; };
+    auto ownedByUser = [&](const std::string& relative) {
+        ASSERT_EQ(::lchown(host(relative).c_str(), localUser, usersGroup), 0) << relative;
+    };
+    auto userLink = [&](const std::string& relative, const std::string& target) {
+        run("rm -rf '" + host(relative) + "'");
+        ASSERT_EQ(::symlink(host(target).c_str(), host(relative).c_str()), 0) << relative;
+        ownedByUser(relative);
+    };
+    writeCmmSettings(WindowsPath(u"C:\\secret\\Settings.cmm"), u"E4799");
+    writeHostBytes(WindowsPath(u"C:\\secret\\Tools.calib"), "root's calibration");
+    ASSERT_EQ(::chmod(host("secret").c_str(), 0700), 0);
+    for (const char* file : {"secret/Settings.cmm", "secret/Tools.calib"})
+        ASSERT_EQ(::chmod(host(file).c_str(), 0600), 0);
+    const std::string rootsSettings = hostBytes(WindowsPath(u"C:\\secret\\Settings.cmm"));
+    const std::string before = folderDescription(host("secret"));
+
+    const struct {
+        const char* name;
+        const char16_t* settingsFile; // as the user options name it
+        std::function<void()> plant;  // between the scan and the take-over
+        bool import;
+        const char16_t* refusedLink;      // named by the failure; null: none
+        const kvr::MessageEntry* failure; // raised without a link; null: none
+    } cases[] = {
+        {"the user's folder swapped for a link to root's, import", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] {
+             ASSERT_EQ(::rename(host("home/u/own").c_str(), host("home/u/old").c_str()), 0);
+             userLink("home/u/own", "secret");
+         },
+         true, u"C:\\home\\u\\own", nullptr},
+        {"the user's folder swapped for a link to root's, activate", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] {
+             ASSERT_EQ(::rename(host("home/u/own").c_str(), host("home/u/old").c_str()), 0);
+             userLink("home/u/own", "secret");
+         },
+         false, u"C:\\home\\u\\own", nullptr},
+        {"the user's file swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] { userLink("home/u/own/Settings.cmm", "secret/Settings.cmm"); }, true, u"C:\\home\\u\\own\\Settings.cmm",
+         nullptr},
+        {"the user's calibration swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] { userLink("home/u/own/Tools.calib", "secret/Tools.calib"); }, true, u"C:\\home\\u\\own\\Tools.calib",
+         nullptr},
+        {"the user's file rewritten as no CMM settings archive", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] { writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), "the user's own bytes"); }, true, nullptr,
+         &cat::MSG_SettingsFileChanged},
+        {"the user's file rewritten as no CMM settings archive, activate", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] { writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), "the user's own bytes"); }, false,
+         nullptr, &cat::MSG_SettingsFileChanged},
+        {"a folder put where the file was", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] {
+             run("rm -f '" + host("home/u/own/Settings.cmm") + "'");
+             ASSERT_EQ(::mkdir(host("home/u/own/Settings.cmm").c_str(), 0755), 0);
+         },
+         true, nullptr, &kvr::os::cat::MSG_OpenFileFailed},
+        {"root's link in a folder that the Users group may write", u"C:\\shared\\to\\Settings.cmm",
+         [&] {
+             ASSERT_EQ(::rename(host("shared/to").c_str(), host("shared/old").c_str()), 0);
+             ASSERT_EQ(::symlink(host("secret").c_str(), host("shared/to").c_str()), 0);
+         },
+         true, u"C:\\shared\\to", nullptr},
+        {"the user's own file in the user's folder, import", u"C:\\home\\u\\own\\Settings.cmm", [] {}, true, nullptr,
+         nullptr},
+        {"a plain folder of the administrator's, import", u"C:\\Cmm\\Settings.cmm", [] {}, true, nullptr, nullptr},
+        {"a plain folder of the administrator's, activate", u"C:\\Cmm\\Settings.cmm", [] {}, false, nullptr, nullptr},
+        {"behind the administrator's link in a folder of root's alone, import", u"C:\\admin\\cmm\\Settings.cmm", [] {},
+         true, nullptr, nullptr},
+        {"behind the administrator's link in a folder of root's alone, activate", u"C:\\admin\\cmm\\Settings.cmm",
+         [] {}, false, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + host("home") + "' '" + host("admin") + "' '" + host("shared") + "' '" +
+            FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        // The user's folder with the user's CMM settings file and calibration.
+        writeCmmSettings(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), u"E4720");
+        writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Tools.calib"), "the user's calibration");
+        for (const char* owned : {"home/u", "home/u/own", "home/u/own/Settings.cmm", "home/u/own/Tools.calib"})
+            ownedByUser(owned);
+        // The administrator's link to C:\Cmm, in a folder of root's alone, and a folder
+        // of root's that the Users group may write.
+        ASSERT_EQ(::mkdir(host("admin").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink(host("Cmm").c_str(), host("admin/cmm").c_str()), 0);
+        writeCmmSettings(WindowsPath(u"C:\\shared\\to\\Settings.cmm"), u"E4721");
+        ASSERT_EQ(::chown(host("shared").c_str(), 0, usersGroup), 0);
+        ASSERT_EQ(::chmod(host("shared").c_str(), 0775), 0);
+        writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, c.settingsFile});
+        fillDataDirectory();
+        list = findPreviousInstallations(install);
+        const auto entry =
+            std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
+        ASSERT_NE(entry, list.end());
+        ASSERT_EQ(entry->state, Usable) << "the scan reads the file before anything is planted";
+        const WindowsPath source(c.settingsFile);
+        const std::string sourceBytes = hostBytes(source);
+        const std::string options = hostBytes(D + u"Vorn.uopt");
+        const std::set<std::string> names = namesIn("ProgramData/Vantrel/1.5/1.5.0");
+
+        const auto raised = testsupport::raisedBy([&] {
+            upgrade(false, c.import, &*entry, [&](UpgradeStep step) {
+                if (step == UpgradeStep::DataDirectoryReady)
+                    c.plant();
+            });
+        });
+        EXPECT_EQ(folderDescription(host("secret")), before);
+        for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0")) {
+            const std::string bytes = hostBytes(D + kvr::StringConverter::fromUtf8(name));
+            EXPECT_NE(bytes, rootsSettings) << name;
+            EXPECT_EQ(bytes.find("root's"), std::string::npos) << name;
+        }
+        if (c.refusedLink || c.failure) {
+            ASSERT_TRUE(raised);
+            if (c.refusedLink) {
+                EXPECT_NE(reportOf(*raised).find(u"'" + std::u16string(c.refusedLink) + u"' is a symbolic link"),
+                          std::u16string::npos)
+                    << utf8(reportOf(*raised));
+            } else {
+                EXPECT_EQ(raised->getMessageEntry(), c.failure) << utf8(reportOf(*raised));
+                EXPECT_NE(raised->getReason().find(source.getText()), std::u16string::npos) << utf8(reportOf(*raised));
+            }
+            EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), names);
+            EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), options);
+            continue;
+        }
+        ASSERT_FALSE(raised) << utf8(reportOf(*raised));
+        if (c.import) {
+            EXPECT_EQ(utf8(namedFile()), utf8((D + u"Settings.cmm").getText()));
+            EXPECT_EQ(hostBytes(D + u"Settings.cmm"), sourceBytes);
+            WindowsPath folder;
+            folder.setToDirectoryOf(source);
+            EXPECT_EQ(hostBytes(D + u"Tools.calib"), hostBytes(folder + u"Tools.calib"));
+        } else {
+            EXPECT_EQ(utf8(namedFile()), utf8(source.getText()));
+            EXPECT_EQ(hostBytes(D + u"Tools.calib"), "own calibration");
+        }
+    }
+}
+
+// The shared folder's rule holds however the user options spell the way there: a link
+// planted below the data root after the scan is not followed to the settings file.
+TEST_F(SettingsUpgrade, ASettingsFileBelowTheDataRootIsReachedThroughNoLinkHoweverItIsSpelled)
+{
+    const WindowsPath outside(u"C:\\outside\\1.3.0");
+    writeCmmSettings(outside + u"s.cmm", u"E4730");
+    writeHostBytes(outside + u"Tools.calib", "outside calibration");
+    const std::string outsideHost = FileSystem::toHostPath(WindowsPath(u"C:\\outside"));
+    const std::string before = folderDescription(outsideHost);
+    std::u16string driveC = u"Z:" + kvr::StringConverter::fromUtf8(prefix.driveC());
+    std::replace(driveC.begin(), driveC.end(), u'/', u'\\');
+    const std::u16string spellings[] = {
+        u"C:\\ProgramData\\Vantrel\\1.3\\1.3.0\\s.cmm",
+        driveC + u"\\ProgramData\\Vantrel\\1.3\\1.3.0\\s.cmm",
+        u"c:\\programdata\\VANTREL\\1.3\\1.3.0\\s.cmm",
+        driveC + u"\\users\\..\\programdata\\Vantrel\\.\\1.3\\1.3.0\\s.cmm",
+    };
+    const std::string linked = FileSystem::toHostPath(getProductDataRoot() + u"1.3");
+    for (const std::u16string& spelling : spellings) {
+        SCOPED_TRACE(utf8(spelling));
+        run("rm -rf '" + linked + "' '" + linked + "-moved' '" + FileSystem::toHostPath(D) + "'");
+        writeCmmSettings(getProductDataRoot() + u"1.3" + u"1.3.0" + u"s.cmm", u"E4731");
+        writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, spelling});
+        list = findPreviousInstallations(install);
+        ASSERT_EQ(list.size(), 2u);
+        const auto entry =
+            std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
+        ASSERT_NE(entry, list.end());
+        ASSERT_EQ(entry->state, Usable);
+
+        const auto raised = testsupport::raisedBy([&] {
+            upgrade(false, true, &*entry, [&](UpgradeStep step) {
+                if (step != UpgradeStep::DataDirectoryReady)
+                    return;
+                ASSERT_EQ(::rename(linked.c_str(), (linked + "-moved").c_str()), 0);
+                ASSERT_EQ(::symlink(outsideHost.c_str(), linked.c_str()), 0);
+            });
+        });
+        ASSERT_TRUE(raised);
+        EXPECT_NE(reportOf(*raised).find(u"'C:\\ProgramData\\Vantrel\\1.3' is a symbolic link in a folder that every "
+                                         u"user may write to"),
+                  std::u16string::npos)
+            << utf8(reportOf(*raised));
+        EXPECT_FALSE(FileSystem::exists(D + u"s.cmm"));
+        EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
+        EXPECT_EQ(folderDescription(outsideHost), before);
+    }
+}
+
+// A folder of the data root may hold several user-options archives, under names that
+// differ in letter case only, or under another name than "Vorn.uopt": each is offered
+// as an entry of its own, and each entry is taken over with the user settings of the
+// archive it was made from, with the interface settings of that archive's folder.
+TEST_F(SettingsUpgrade, EachEntryIsTakenOverWithTheUserSettingsOfItsOwnArchive)
+{
+    const struct {
+        const char16_t* archive;
+        const char16_t* settingsFile;
+        const char16_t* serial;
+    } archives[] = {
+        {u"1.4\\1.4.0\\Vorn.uopt", u"C:\\Cmm\\lower.cmm", u"E4741"},
+        {u"1.4\\1.4.0\\VORN.UOPT", u"C:\\Cmm\\upper.cmm", u"E4742"},
+        {u"1.3\\1.3.0\\Other.uopt", u"C:\\Cmm\\other.cmm", u"E4743"},
+    };
+    for (const auto& a : archives) {
+        writeCmmSettings(WindowsPath(a.settingsFile), a.serial);
+        // Written under a name of its own and renamed on the host: through a Windows
+        // path, "VORN.UOPT" names the "Vorn.uopt" that is there.
+        const WindowsPath archive = getProductDataRoot() / WindowsPath(a.archive);
+        WindowsPath folder;
+        folder.setToDirectoryOf(archive);
+        writeUserOptions(folder + u"written", {Naming::Path, a.settingsFile},
+                         std::u16string(u"settings of ") + a.archive);
+        ASSERT_EQ(::rename(FileSystem::toHostPath(folder + u"written").c_str(),
+                           (FileSystem::toHostPath(folder) + "/" +
+                            utf8(archive.getText().substr(archive.getText().rfind(u'\\') + 1)))
+                               .c_str()),
+                  0);
+    }
+    ASSERT_EQ(namesIn("ProgramData/Vantrel/1.4/1.4.0"),
+              (std::set<std::string>{"VORN.UOPT", "Vorn.uiset", "Vorn.uopt"}));
+    writeHostBytes(getProductDataRoot() + u"1.3" + u"1.3.0" + u"Vorn.uiset", "interface settings of 1.3.0");
+    list = findPreviousInstallations(install);
+    ASSERT_EQ(list.size(), 4u);
+    for (const auto& a : archives) {
+        SCOPED_TRACE(utf8(a.archive));
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        const auto entry = std::find_if(list.begin(), list.end(), [&](const PreviousInstallation& e) {
+            return !e.before13 && e.settingsFile == WindowsPath(a.settingsFile);
+        });
+        ASSERT_NE(entry, list.end());
+        ASSERT_EQ(entry->state, Usable);
+        EXPECT_EQ(utf8(entry->serialNumber), "QN600600300-" + utf8(a.serial));
+
+        const auto raised = testsupport::raisedBy([&] { upgrade(false, true, &*entry); });
+        ASSERT_FALSE(raised) << utf8(reportOf(*raised));
+        const auto settings = readUserOptions(D + u"Vorn.uopt");
+        EXPECT_EQ(utf8(settings->getWString(u"0001:0002")), "settings of " + utf8(a.archive));
+        WindowsPath name;
+        name.setToNameOf(WindowsPath(a.settingsFile));
+        EXPECT_EQ(utf8(namedFile()), utf8((D + name.getText()).getText()));
+        EXPECT_EQ(hostBytes(D + name.getText()), hostBytes(WindowsPath(a.settingsFile)));
+        EXPECT_EQ(hostBytes(D + u"Vorn.uiset"), a.archive[2] == u'4' ? uisetBytes : "interface settings of 1.3.0");
+    }
+}
+
+// A file may have a name of 255 bytes; so may a CMM settings file, which the import
+// copies into the data directory under its own name.
+TEST_F(SettingsUpgrade, ASettingsFileWithANameOfTheLongestLengthIsImported)
+{
+    const std::u16string name = std::u16string(251, u'm') + u".cmm";
+    const WindowsPath settingsFile = WindowsPath(u"C:\\Cmm") + name;
+    writeCmmSettings(settingsFile, u"E4750");
+    writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, settingsFile.getText()});
+    list = findPreviousInstallations(install);
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(later().state, Usable);
+
+    const auto raised = testsupport::raisedBy([&] { upgrade(false, true, &later()); });
+    ASSERT_FALSE(raised) << utf8(reportOf(*raised));
+    EXPECT_EQ(utf8(namedFile()), utf8((D + name).getText()));
+    EXPECT_EQ(hostBytes(D + name), hostBytes(settingsFile));
+    EXPECT_EQ(hostBytes(D + u"Tools.calib"), calibBytes);
 }
 
 // The data directory lies below the data root, where every user may plant a link at
