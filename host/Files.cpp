@@ -574,6 +574,18 @@ bool getFileAttributesByHandle(FileHandle handle, FileAttributeData& data)
     return succeed();
 }
 
+bool getFileIdentityByHandle(FileHandle handle, FileIdentity& identity)
+{
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return fail(errorFromErrno(errno));
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.lastWriteNanoseconds = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return succeed();
+}
+
 bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
                  const std::uint64_t* lastWriteTime)
 {

@@ -18,16 +18,6 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-FileIdentity identityOf(const struct stat& st)
-{
-    FileIdentity identity;
-    identity.device = st.st_dev;
-    identity.inode = st.st_ino;
-    identity.size = static_cast<std::uint64_t>(st.st_size);
-    identity.lastWriteNanoseconds = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return identity;
-}
-
 // The folder opened as `descriptor`, or null with the last error of the failed open
 // (`error`): a folder missing on the way or in its place is "path not found".
 std::shared_ptr<const OpenFolder> opened(int descriptor, int error)
@@ -123,28 +113,6 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
     }
     std::sort(listing.entries.begin(), listing.entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return compareNames(a.name, b.name) < 0; });
-    setLastError(ErrorSuccess);
-    return true;
-}
-
-bool getFileIdentityAt(const OpenFolder& folder, std::u16string_view name, FileIdentity& identity)
-{
-    struct stat st {};
-    if (::fstatat(folder.descriptor(), toUtf8(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        setLastErrorFromErrno(errno);
-        return false;
-    }
-    identity = identityOf(st);
-    setLastError(ErrorSuccess);
-    return true;
-}
-
-bool getFileIdentity(std::u16string_view path, FileIdentity& identity, LinkPolicy policy)
-{
-    detail::HeldObject object;
-    if (!detail::openObject(path, object, true, policy))
-        return false;
-    identity = identityOf(object.status());
     setLastError(ErrorSuccess);
     return true;
 }

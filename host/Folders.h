@@ -3,29 +3,18 @@
 // folder above it, by the name that folder's listing gave and never through a
 // symbolic link, so that a tree other users may change cannot lead it elsewhere,
 // however its folders are renamed or swapped meanwhile, and so that no call costs
-// more the deeper the folder lies. Also what tells, without reading a file, that two
-// names lead to the same content.
+// more the deeper the folder lies. The files it finds are opened from the same open
+// folders (openFileInFolder, Files.h).
 
 #include "host/Paths.h"
 
-#include <compare>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace host {
-
-// The same device and inode, and the same size and last-write time: the same file,
-// unchanged.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t lastWriteNanoseconds = 0; // since 1970
-    auto operator<=>(const FileIdentity&) const = default;
-};
 
 struct FolderEntry {
     std::u16string name;
@@ -53,11 +42,4 @@ struct FolderListing {
 // Lists an open folder, reading no more than `limit` names. False (with the last
 // error set) when the folder cannot be read.
 [[nodiscard]] bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing);
-// The identity of the entry `name` of an open folder; a symbolic link is not followed.
-[[nodiscard]] bool getFileIdentityAt(const OpenFolder& folder, std::u16string_view name, FileIdentity& identity);
-// The identity of what a path names, its links followed as `policy` allows (never below
-// the shared folder, where a link is refused).
-[[nodiscard]] bool getFileIdentity(std::u16string_view path, FileIdentity& identity,
-                                   LinkPolicy policy = LinkPolicy::Follow);
-
 } // namespace host

@@ -4,11 +4,9 @@
 // whatever happens to its name meanwhile. Calls that take only a path reach it
 // through the descriptor's own name in /proc.
 
-#include "host/Error.h"
 #include "host/Paths.h"
 
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace host::detail {
@@ -42,20 +40,5 @@ private:
     struct stat status_ {};
     std::string objectPath_;
 };
-
-// Resolves the path under `policy` and holds what it names open (see HeldObject::open).
-// False with the last error set when it does not exist or cannot be held.
-inline bool openObject(std::u16string_view path, HeldObject& object, bool follow,
-                       LinkPolicy policy = LinkPolicy::Follow)
-{
-    HostPath resolved;
-    if (!resolvePath(path, resolved, policy))
-        return false;
-    if (!resolved.found) {
-        setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
-        return false;
-    }
-    return object.open(resolved, follow);
-}
 
 } // namespace host::detail

@@ -112,7 +112,14 @@ AclPointer defaultListFromMode(mode_t mode)
 // is refused with the code of a link that cannot be resolved.
 bool openObject(std::u16string_view path, detail::HeldObject& object)
 {
-    return detail::openObject(path, object, false);
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return false;
+    if (!resolved.found) {
+        setLastError(resolved.parentMissing ? ErrorPathNotFound : ErrorFileNotFound);
+        return false;
+    }
+    return object.open(resolved, false);
 }
 
 class PosixSecurityDescriptor : public SecurityDescriptor {

@@ -4,7 +4,6 @@
 #include "kvr/Exception.h"
 #include "kvr/Identifiable.h"
 #include "kvr/Translation.h"
-#include "kvr/os/FileIdentity_p.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/Messages.h"
 
@@ -22,7 +21,7 @@ constexpr std::size_t heldFolders = 16;
 
 BreadthFirstFileSystemParser::BreadthFirstFileSystemParser(const WindowsPath& startDirectory,
                                                            const std::u16string& pattern, const Bounds& bounds)
-    : pattern_(pattern), bounds_(bounds)
+    : startDirectory_(startDirectory), pattern_(pattern), bounds_(bounds)
 {
     if (bounds_.folderOpenings == 0) {
         stopAtBound();
@@ -52,12 +51,12 @@ void BreadthFirstFileSystemParser::next()
         moveToMatch();
 }
 
-std::optional<FileIdentity> BreadthFirstFileSystemParser::getIdentity() const
+OpenFolder BreadthFirstFileSystemParser::getFolder() const
 {
-    host::FileIdentity identity;
-    if (!valid_ || !host::getFileIdentityAt(*listed_, files_[nextFile_ - 1], identity))
-        return std::nullopt;
-    return detail::fromHost(identity);
+    OpenFolder folder;
+    folder.folder_ = listed_;
+    folder.path_ = listedPath_.empty() ? startDirectory_ : startDirectory_ / WindowsPath(listedPath_);
+    return folder;
 }
 
 void BreadthFirstFileSystemParser::moveToMatch()

@@ -8,7 +8,8 @@
 // cannot lead the walk elsewhere, however its folders are renamed or swapped
 // meanwhile, and what the walk costs grows with the folders and names it meets, not
 // with their depth. It holds a few folders open at a time and reaches a folder again
-// from the nearest of them above it.
+// from the nearest of them above it. A file it reports is opened from the folder that
+// listed it (getFolder, OsFile::openInFolder), never by its path.
 //
 // Bounds on what it examines end it early on a tree far larger than it is meant for,
 // and it tells that it stopped. A folder that cannot be opened or listed (closed to
@@ -16,11 +17,10 @@
 // file whose full path would be longer than the longest path it takes.
 
 #include "kvr/os/DirectoryParser.h"
-#include "kvr/os/FileIdentity.h"
+#include "kvr/os/OsFile.h"
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,9 +60,10 @@ public:
     const WindowsPath& getPath() const override { return current_; }
     bool isValid() const override { return valid_; }
     bool isDirectory() const override { return false; }
-    // The identity of the current file, read in the folder that listed it; none when
-    // it cannot be read (the file is gone).
-    std::optional<FileIdentity> getIdentity() const;
+    // The current file's name as the folder that holds it listed it, and that folder,
+    // held open: the file is opened from there by that name.
+    const std::u16string& getName() const { return files_[nextFile_ - 1]; }
+    OpenFolder getFolder() const;
     // Whether the walk ended at a bound, leaving a part of the tree not examined.
     bool stoppedAtBound() const { return stoppedAtBound_; }
 
@@ -87,6 +88,7 @@ private:
     std::u16string relativePath(std::size_t folder) const;
     void stopAtBound();
 
+    WindowsPath startDirectory_;
     std::u16string pattern_;
     Bounds bounds_;
     std::vector<Folder> folders_;

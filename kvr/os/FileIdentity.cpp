@@ -1,18 +1,16 @@
 #include "kvr/os/FileIdentity.h"
 
-#include "host/Folders.h"
-#include "kvr/os/FileIdentity_p.h"
+#include "host/Files.h"
 
 namespace kvr::os {
 
-std::optional<FileIdentity> FileIdentity::of(const WindowsPath& path, FollowLinks links)
+std::optional<FileIdentity> FileIdentity::of(const OsFile& file)
 {
     host::FileIdentity identity;
-    if (!host::getFileIdentity(path.getText(), identity,
-                               links == FollowLinks::Trusted ? host::LinkPolicy::TrustedOnly
-                                                             : host::LinkPolicy::Follow))
+    if (!file.isOpen() || !host::getFileIdentityByHandle(file.handle_, identity))
         return std::nullopt;
-    return detail::fromHost(identity);
+    return FileIdentity(
+        {identity.device, identity.inode, identity.size, static_cast<std::uint64_t>(identity.lastWriteNanoseconds)});
 }
 
 } // namespace kvr::os

@@ -3,7 +3,6 @@
 // file of the same volume, of the same size and last written at the same time.
 
 #include "kvr/os/OsFile.h"
-#include "kvr/os/WindowsPath.h"
 
 #include <array>
 #include <compare>
@@ -17,9 +16,9 @@ public:
     // The numbers the host tells a file by: volume, file, size and last-write time.
     explicit FileIdentity(const std::array<std::uint64_t, 4>& numbers) : numbers_(numbers) {}
 
-    // What the path names now, its symbolic links followed as `links` allows (never
-    // below the common application data folder); none when it cannot be read.
-    static std::optional<FileIdentity> of(const WindowsPath& path, FollowLinks links = FollowLinks::Any);
+    // The identity of an open file, whatever has become of the names it was opened by;
+    // none when the file is not open or its status cannot be read.
+    static std::optional<FileIdentity> of(const OsFile& file);
 
     auto operator<=>(const FileIdentity&) const = default;
 

@@ -51,45 +51,4 @@ TEST_F(HostFolders, AListingIsSortedAsNtfsListsAndReadsNoMoreNamesThanAllowed)
     EXPECT_EQ(host::getLastError(), host::ErrorCantResolveFilename);
 }
 
-TEST_F(HostFolders, OneContentUnderTwoNamesHasOneIdentityUntilItChanges)
-{
-    makeDirectory("d");
-    write("d/a", "content");
-    write("d/copy", "content");
-    ASSERT_EQ(::link(prefix.host("d/a").c_str(), prefix.host("d/linked").c_str()), 0);
-    ASSERT_EQ(::symlink(prefix.host("d/a").c_str(), prefix.host("d/symbolic").c_str()), 0);
-    const auto folder = host::openFolder(u"C:\\d");
-    ASSERT_TRUE(folder);
-    auto byPath = [](const std::u16string& path) {
-        host::FileIdentity identity;
-        EXPECT_TRUE(host::getFileIdentity(path, identity)) << host::toUtf8(path);
-        return identity;
-    };
-    auto inFolder = [&](const std::u16string& name) {
-        host::FileIdentity identity;
-        EXPECT_TRUE(host::getFileIdentityAt(*folder, name, identity)) << host::toUtf8(name);
-        return identity;
-    };
-    const host::FileIdentity a = byPath(u"C:\\d\\a");
-    EXPECT_EQ(inFolder(u"a"), a);
-    EXPECT_EQ(byPath(u"C:\\d\\LINKED"), a);
-    EXPECT_NE(byPath(u"C:\\d\\copy"), a);
-    // Outside the shared folder a path follows a link; a name in a folder never does.
-    EXPECT_EQ(byPath(u"C:\\d\\symbolic"), a);
-    EXPECT_NE(inFolder(u"symbolic"), a);
-
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, prefix.host("d/a").c_str(), times, 0), 0);
-    const host::FileIdentity touched = byPath(u"C:\\d\\a");
-    EXPECT_NE(touched, a);
-    EXPECT_EQ(byPath(u"C:\\d\\linked"), touched);
-    write("d/a", "other!!");
-    EXPECT_NE(byPath(u"C:\\d\\a"), touched);
-
-    host::FileIdentity none;
-    EXPECT_FALSE(host::getFileIdentity(u"C:\\d\\missing", none));
-    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
-    EXPECT_FALSE(host::getFileIdentityAt(*folder, u"missing", none));
-}
-
 } // namespace

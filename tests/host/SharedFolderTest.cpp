@@ -128,11 +128,6 @@ std::vector<Operation> operationsThrough()
              return host::findFirstFile(at + u"\\sub\\*", data) != nullptr;
          }},
         {"open a folder to walk", [](const std::u16string& at) { return host::openFolder(at + u"\\sub") != nullptr; }},
-        {"identity",
-         [](const std::u16string& at) {
-             host::FileIdentity identity;
-             return host::getFileIdentity(at + u"\\plain.txt", identity);
-         }},
         {"read the access list",
          [](const std::u16string& at) { return host::getFileSecurity(at + u"\\sub") != nullptr; }},
         {"grant the Users group",
@@ -239,11 +234,6 @@ TEST_F(HostSharedFolder, ALinkThatIsTheObjectIsRefusedOrReplacedNeverFollowed)
         {"create a folder", folder, [&] { return host::createDirectory(folder); }},
         {"list", folder, [&] { return host::findFirstFile(folder + u"\\*", found) != nullptr; }},
         {"open a folder to walk", folder, [&] { return host::openFolder(folder) != nullptr; }},
-        {"identity", file,
-         [&] {
-             host::FileIdentity identity;
-             return host::getFileIdentity(file, identity);
-         }},
         {"read the access list", folder, [&] { return host::getFileSecurity(folder) != nullptr; }},
     };
     for (const Refused& operation : refused) {
@@ -328,6 +318,14 @@ TEST_F(HostSharedFolder, AWalkGoesOnThroughTheFoldersItOpenedWhateverTakesTheirN
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].name, u"Vorn.uopt");
     EXPECT_FALSE(listing.entries[0].isFolder);
+    // And what it lists is read from there.
+    const host::FileHandle file = host::openFileInFolder(*release, u"Vorn.uopt");
+    ASSERT_NE(file, host::InvalidFileHandle);
+    char bytes[16] = {};
+    std::uint32_t read = 0;
+    EXPECT_TRUE(host::readFile(file, bytes, sizeof bytes, read));
+    EXPECT_EQ(std::string(bytes, read), "options");
+    EXPECT_TRUE(host::closeHandle(file));
 
     // The link now in the folder's place is listed as no folder, and not entered.
     ASSERT_TRUE(host::listFolder(*root, 10, listing));

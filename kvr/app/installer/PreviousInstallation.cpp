@@ -3,7 +3,6 @@
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
 #include "kvr/SoftwareModule.h"
-#include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
@@ -41,25 +40,6 @@ constexpr std::uint16_t releaseYear = 2008;
 // Data written by a newer program may hold what this one cannot read.
 bool isNewerData(const ArchiveManifest& manifest) { return ArchiveManifest::currentDataVersion < manifest.getDataVrm(); }
 
-// The CMM settings file named by a user-options archive, absolute; raises when the
-// archive does not name one.
-WindowsPath namedSettingsFile(const WindowsPath& archivePath, const WindowsPath& archiveFolder)
-{
-    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeReadOnly,
-                                                                        false);
-    const ArchiveManifest* manifest = archive->getManifest();
-    if (!manifest || isNewerData(*manifest))
-        return {};
-    // Settings archives bound what their entries may inflate to (EncryptedZipArchive).
-    const auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
-    archive->close();
-    const auto stored = settings->getStorable(settingsFileSettingId);
-    const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
-    if (!path)
-        return {};
-    return path->getPath().isRelative() ? archiveFolder / path->getPath() : path->getPath();
-}
-
 // Runs `read` over one earlier installation's files, which any local user can plant:
 // false when it fails. A fatal error raised there means a reader missed a check on
 // what it read; everything made from the file is discarded as the error unwinds, so it
@@ -78,13 +58,60 @@ bool readOutsideInput(Read read)
     return false;
 }
 
-std::u16string number(std::size_t value) { return StringConverter::uintToWString(static_cast<std::uint32_t>(value)); }
-
-// The last component of getDataDirectory().
-WindowsPath ownDataFolderName()
+// The CMM settings file that the user-options archive open as `file` names, as the
+// archive stores it: a relative path is resolved by the caller, against the folder of
+// the name the archive was found under. Empty when the archive does not name one;
+// raises when it cannot be read.
+WindowsPath storedSettingsFile(const kvr::base::StreamPointer& file, const WindowsPath& path)
 {
-    return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1)));
+    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path);
+    const ArchiveManifest* manifest = archive->getManifest();
+    if (!manifest || isNewerData(*manifest))
+        return {};
+    const auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
+    archive->close();
+    const auto stored = settings->getStorable(settingsFileSettingId);
+    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
+    return named ? named->getPath() : WindowsPath();
 }
+
+// What a CMM settings file told when it was opened and read.
+struct SettingsFileReading {
+    SettingsFileState state = Corrupt;
+    AnsiTime fileDate{-1};
+    std::u16string serialNumber;
+};
+
+void take(PreviousInstallation& entry, const SettingsFileReading& reading)
+{
+    entry.state = reading.state;
+    entry.fileDate = reading.fileDate;
+    entry.serialNumber = reading.serialNumber;
+}
+
+// What files gave when they were read, by the identity of the open file: a file met
+// under many names is read once. A file that changed while it was read is not
+// remembered, so it is read again when it is met again.
+template <class Value>
+class ReadOnce {
+public:
+    // What was remembered for the file open in `file`, else what `read` gives.
+    template <class Read>
+    Value operator()(const kvr::base::SmartPointer<kvr::base::FileStream>& file, Read read)
+    {
+        const std::optional<FileIdentity> identity = FileIdentity::of(file->getFile());
+        if (identity)
+            if (const auto found = known_.find(*identity); found != known_.end())
+                return found->second;
+        Value value = read();
+        if (identity && FileIdentity::of(file->getFile()) == identity)
+            known_.emplace(*identity, value);
+        return value;
+    }
+
+private:
+    std::map<FileIdentity, Value> known_;
+};
 
 // What one search examines at most below the product data root: far more than the
 // product leaves there over any number of versions (a data directory per version with
@@ -103,94 +130,82 @@ constexpr BreadthFirstFileSystemParser::Bounds searchBounds{
     .pathLength = 259,
 };
 
-// Files read by one search, by identity: what an archive (or a CMM settings file) met
-// under many names gave when it was first read. A file that changed while it was read
-// is read again when it is met again.
-class ReadOnce {
+// One search: the files it read, by identity.
+class Search {
 public:
-    // What the user-options archive below the root names, as namedSettingsFile gives
-    // it, resolved against the archive's own folder.
-    WindowsPath settingsFileNamedBy(const WindowsPath& archive, const std::optional<FileIdentity>& identity,
-                                    const WindowsPath& folder)
+    // The entry, its CMM settings file (when it names one) opened once as the entry's
+    // links allow and read through that open file, or taken from an earlier reading of
+    // the same file.
+    PreviousInstallation entry(bool before13, const WindowsPath& directory, const WindowsPath& settingsFile,
+                               const ProductVersion& version, const WindowsPath& userOptions = {})
     {
-        const WindowsPath named = remembered(named_, archive, kvr::os::FollowLinks::Any, identity, [&] {
-            WindowsPath settingsFile;
-            if (!readOutsideInput([&] { settingsFile = namedSettingsFile(archive, anyFolder()); }))
-                return WindowsPath();
-            return settingsFile;
-        });
-        if (named == anyFolder())
-            return folder;
-        if (!kvr::os::isPathPrefix(anyFolder(), named))
-            return named;
-        WindowsPath relative(named);
-        kvr::os::stripBasePath(anyFolder(), relative);
-        return folder / relative;
-    }
-
-    // The entry, its CMM settings file read as the constructor reads it when it is
-    // usable and was not read before.
-    PreviousInstallation entry(bool before13, const WindowsPath& directory, SettingsFileState state,
-                               const WindowsPath& settingsFile, const ProductVersion& version,
-                               const WindowsPath& userOptions = {})
-    {
-        if (state != Usable)
-            return PreviousInstallation(before13, directory, state, settingsFile, version, userOptions);
-        std::optional<PreviousInstallation> read;
-        // The file the constructor reads: its links followed as that entry's may be.
-        const kvr::os::FollowLinks links = before13 ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
-        const Reading reading = remembered(read_, settingsFile, links, FileIdentity::of(settingsFile, links), [&] {
-            read.emplace(before13, directory, Usable, settingsFile, version, userOptions);
-            return Reading{read->state, read->fileDate, read->serialNumber};
-        });
-        if (read)
-            return *read;
-        // Made without reading (the state is not Usable), then given what the reading gave.
         PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version, userOptions);
-        entry.state = reading.state;
-        entry.fileDate = reading.fileDate;
-        entry.serialNumber = reading.serialNumber;
+        if (!settingsFile.isEmpty())
+            take(entry, readSettingsFile(settingsFile, settingsFileLinks(entry), this));
         return entry;
     }
 
+    // The CMM settings file that the user-options archive `name`, listed in `folder`,
+    // names as it stores it; empty when it names none or cannot be read.
+    WindowsPath settingsFileStoredIn(const kvr::os::OpenFolder& folder, const std::u16string& name)
+    {
+        const WindowsPath path = folder.getPath() + name;
+        kvr::os::OsFile file;
+        bool opened = false;
+        if (!readOutsideInput([&] { opened = file.openInFolder(folder, name); }) || !opened)
+            return {};
+        const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
+        return userOptions_(stream, [&] {
+            WindowsPath stored;
+            if (!readOutsideInput([&] { stored = storedSettingsFile(stream, path); }))
+                return WindowsPath();
+            return stored;
+        });
+    }
+
+    // What the CMM settings file at `path` tells, opened once as `links` allows:
+    // NotFound when there is nothing at the path; Corrupt when what is there cannot be
+    // opened (a link that is not followed, a folder, a FIFO) or read. A `search` reads
+    // a file met before once.
+    static SettingsFileReading readSettingsFile(const WindowsPath& path, kvr::os::FollowLinks links, Search* search)
+    {
+        SettingsFileReading reading;
+        kvr::os::OsFile file;
+        bool present = false;
+        if (!readOutsideInput([&] { present = file.openForReadingIfPresent(path, links); }))
+            return reading;
+        if (!present) {
+            reading.state = NotFound;
+            return reading;
+        }
+        const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
+        const auto read = [&] {
+            SettingsFileReading result;
+            kvr::os::WindowsFileProperties(stream->getFile(), path).getLastWriteTime(result.fileDate);
+            const CmmSettingsContent content = readCmmSettings(stream, path);
+            result.state = content.state;
+            result.serialNumber = content.serialNumber;
+            return result;
+        };
+        return search ? search->settingsFiles_(stream, read) : read();
+    }
+
 private:
-    struct Reading {
-        SettingsFileState state;
-        AnsiTime fileDate;
-        std::u16string serialNumber;
-    };
-
-    // What an archive names is kept for all its names, each in a folder of its own,
-    // while a relative name is resolved against the archive's folder: so it is resolved
-    // first against this placeholder, which names no folder ('<' is no character of a
-    // Windows name), and then against the folder of each name.
-    static const WindowsPath& anyFolder()
-    {
-        static const WindowsPath folder(u"<");
-        return folder;
-    }
-
-    template <class Value, class Read>
-    static Value remembered(std::map<FileIdentity, Value>& known, const WindowsPath& file, kvr::os::FollowLinks links,
-                            const std::optional<FileIdentity>& identity, Read read)
-    {
-        if (identity)
-            if (const auto found = known.find(*identity); found != known.end())
-                return found->second;
-        Value value = read();
-        if (identity && FileIdentity::of(file, links) == identity)
-            known.emplace(*identity, value);
-        return value;
-    }
-
-    std::map<FileIdentity, WindowsPath> named_;
-    std::map<FileIdentity, Reading> read_;
+    ReadOnce<WindowsPath> userOptions_;
+    ReadOnce<SettingsFileReading> settingsFiles_;
 };
 
-void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
-                        const std::optional<FileIdentity>& identity, ReadOnce& files,
+// The last component of getDataDirectory().
+WindowsPath ownDataFolderName()
+{
+    return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1)));
+}
+
+// The entry of the user-options archive the walk stands on.
+void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemParser& walk, Search& search,
                         std::vector<PreviousInstallation>& installations)
 {
+    const WindowsPath& relative = walk.getPath();
     WindowsPath relDir;
     relDir.setToDirectoryOf(relative);
     WindowsPath folderName;
@@ -208,17 +223,16 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
     if (folderName == ownDataFolderName())
         version = getProductVersionOrParent(productModuleId);
     const WindowsPath folder = root / relDir;
-    SettingsFileState state = LocationUnknown;
-    const WindowsPath settingsFile = files.settingsFileNamedBy(root / relative, identity, folder);
-    if (!settingsFile.isEmpty())
-        state = FileSystem::isFile(settingsFile) ? Usable : NotFound;
-    installations.push_back(files.entry(false, folder, state, settingsFile, version, root / relative));
+    WindowsPath settingsFile = search.settingsFileStoredIn(walk.getFolder(), walk.getName());
+    if (!settingsFile.isEmpty() && settingsFile.isRelative())
+        settingsFile = folder / settingsFile;
+    installations.push_back(search.entry(false, folder, settingsFile, version, root / relative));
 }
 
 // Breadth first, in listing order within each folder. Links are listed as themselves
 // and never entered; a folder that cannot be listed is passed over like an archive
 // that cannot be read.
-void walkUserOptions(const WindowsPath& root, ReadOnce& files, std::vector<PreviousInstallation>& installations)
+void walkUserOptions(const WindowsPath& root, Search& search, std::vector<PreviousInstallation>& installations)
 {
     std::optional<BreadthFirstFileSystemParser> walk;
     try {
@@ -228,14 +242,12 @@ void walkUserOptions(const WindowsPath& root, ReadOnce& files, std::vector<Previ
     }
     for (; walk->isValid(); walk->next())
         try {
-            examineUserOptions(root, walk->getPath(), walk->getIdentity(), files, installations);
+            examineUserOptions(root, *walk, search, installations);
         } catch (const Exception&) {
         }
     if (walk->stoppedAtBound())
         Log::write(LogItem(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()),
-                                   markDeveloperText(number(searchBounds.files)),
-                                   markDeveloperText(number(searchBounds.folderOpenings)),
-                                   markDeveloperText(number(searchBounds.names))),
+                                   searchBounds.files, searchBounds.folderOpenings, searchBounds.names),
                            KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning));
 }
 
@@ -247,17 +259,8 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
     : before13(before13), directory(directory), userOptions(userOptions), state(state), settingsFile(settingsFile),
       version(version)
 {
-    if (state != Usable)
-        return;
-    this->state = Corrupt;
-    kvr::os::OsFile file;
-    if (!readOutsideInput([&] { file.openForReading(settingsFile, settingsFileLinks(*this)); }))
-        return;
-    kvr::os::WindowsFileProperties(file, settingsFile).getLastWriteTime(fileDate);
-    const CmmSettingsContent content =
-        readCmmSettings(kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file)), settingsFile);
-    this->state = content.state;
-    serialNumber = content.serialNumber;
+    if (state == Usable)
+        take(*this, Search::readSettingsFile(settingsFile, settingsFileLinks(*this), nullptr));
 }
 
 kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry)
@@ -318,13 +321,13 @@ WindowsPath getDataDirectory()
 std::vector<PreviousInstallation> findPreviousInstallations(const WindowsPath& installDir)
 {
     std::vector<PreviousInstallation> installations;
-    ReadOnce files;
+    Search search;
     const WindowsPath oldSettings = installDir + u"Settings.cmm";
     if (FileSystem::isFile(oldSettings))
-        installations.push_back(files.entry(true, installDir, Usable, oldSettings, before13Version()));
+        installations.push_back(search.entry(true, installDir, oldSettings, before13Version()));
     const WindowsPath root = getProductDataRoot();
     if (FileSystem::isDirectory(root))
-        walkUserOptions(root, files, installations);
+        walkUserOptions(root, search, installations);
     return installations;
 }
 

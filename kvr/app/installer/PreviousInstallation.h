@@ -43,8 +43,9 @@ enum SettingsFileState : std::int32_t {
 struct PreviousInstallation {
     // With state Usable the CMM settings file is opened once (see settingsFileLinks) and
     // read through that open file: its date, its machine's serial number, and the state
-    // lowered to Corrupt or NewerVersion when the file says so. A file that cannot be
-    // opened (a link that is not followed, a folder, a FIFO) is Corrupt.
+    // lowered to Corrupt or NewerVersion when the file says so. A file that is not there
+    // is NotFound; one that cannot be opened (a link that is not followed, a folder, a
+    // FIFO) is Corrupt.
     PreviousInstallation(bool before13, const kvr::os::WindowsPath& directory, SettingsFileState state,
                          const kvr::os::WindowsPath& settingsFile, const ProductVersion& version,
                          const kvr::os::WindowsPath& userOptions = {});

@@ -3,13 +3,16 @@
 #include "kvr/StringConverter.h"
 #include "kvr/os/BreadthFirstFileSystemParser.h"
 #include "kvr/os/DirectoryParser.h"
+#include "kvr/os/FileIdentity.h"
 #include "kvr/os/Messages.h"
 #include "kvr/os/OsFileSystemParser.h"
 #include "kvr/os/RecursiveFileSystemParser.h"
 #include "support/Deadline.h"
 #include "support/PlantedTree.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -284,20 +287,58 @@ TEST_F(BreadthFirstWalk, AFolderSwappedForALinkAfterItWasListedIsPassedOver)
     EXPECT_FALSE(walk.stoppedAtBound());
 }
 
-TEST_F(BreadthFirstWalk, HardLinksOfAFileShareItsIdentity)
+// A file the walk reports is opened from the folder that listed it, by its listed name:
+// what took the folder's path since then is never read. Opened so, hard links of one
+// file tell one identity, and the link listed as a file is not opened.
+TEST_F(BreadthFirstWalk, AFileIsOpenedFromTheFolderThatListedItAndTellsItsIdentity)
 {
+    write("t/top.txt", "top");
+    write("t/sub/a.txt", "in sub");
     ASSERT_EQ(::link(prefix.host("t/top.txt").c_str(), prefix.host("t/Zed/top.txt").c_str()), 0);
-    std::vector<std::optional<kvr::os::FileIdentity>> identities;
-    for (BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\t"), u"*.txt", unbounded); walk.isValid(); walk.next())
-        identities.push_back(walk.getIdentity());
-    ASSERT_EQ(identities.size(), 5u); // top.txt, sub\a.txt, Zed\top.txt, Zed\z.txt, sub\deeper\c.TXT
-    for (const auto& identity : identities)
-        ASSERT_TRUE(identity.has_value());
-    EXPECT_EQ(identities[0], identities[2]);
-    EXPECT_NE(identities[0], identities[1]);
-    EXPECT_NE(identities[3], identities[2]);
-    EXPECT_EQ(identities[0], kvr::os::FileIdentity::of(WindowsPath(u"C:\\t\\TOP.txt")));
-    EXPECT_FALSE(kvr::os::FileIdentity::of(WindowsPath(u"C:\\t\\none.txt")).has_value());
+    struct Met {
+        std::u16string path;
+        std::u16string folder;
+        std::string bytes;
+        std::optional<kvr::os::FileIdentity> identity;
+    };
+    std::vector<Met> met;
+    BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\t"), u"", unbounded);
+    for (; walk.isValid(); walk.next()) {
+        if (walk.getPath().getText() == u"sub\\a.txt") {
+            // Swapped for a link to a folder with a file of the same name.
+            ASSERT_EQ(::rename(prefix.host("t/sub").c_str(), prefix.host("moved").c_str()), 0);
+            write("outside/a.txt", "outside");
+            ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("t/sub").c_str()), 0);
+        }
+        const kvr::os::OpenFolder folder = walk.getFolder();
+        kvr::os::OsFile file;
+        Met one{walk.getPath().getText(), folder.getPath().getText(), {}, std::nullopt};
+        if (testsupport::raisedBy([&] { ASSERT_TRUE(file.openInFolder(folder, walk.getName())); })) {
+            met.push_back(one);
+            continue;
+        }
+        one.identity = kvr::os::FileIdentity::of(file);
+        char bytes[16] = {};
+        one.bytes.assign(bytes, file.read(bytes, sizeof bytes));
+        met.push_back(one);
+    }
+    ASSERT_EQ(met.size(), 7u);
+    const auto at = [&](const char16_t* path) -> const Met& {
+        const auto found = std::find_if(met.begin(), met.end(), [&](const Met& one) { return one.path == path; });
+        EXPECT_NE(found, met.end()) << kvr::StringConverter::toUtf8(path);
+        return *found;
+    };
+    EXPECT_FALSE(at(u"link").identity);
+    EXPECT_EQ(at(u"top.txt").folder, u"C:\\t");
+    EXPECT_EQ(at(u"top.txt").bytes, "top");
+    EXPECT_EQ(at(u"sub\\a.txt").folder, u"C:\\t\\sub");
+    EXPECT_EQ(at(u"sub\\a.txt").bytes, "in sub");
+    EXPECT_EQ(at(u"sub\\b.log").bytes, "x");
+    EXPECT_TRUE(at(u"top.txt").identity);
+    EXPECT_EQ(at(u"top.txt").identity, at(u"Zed\\top.txt").identity);
+    EXPECT_NE(at(u"top.txt").identity, at(u"Zed\\z.txt").identity);
+    EXPECT_NE(at(u"Zed\\z.txt").identity, at(u"sub\\b.log").identity);
+    EXPECT_FALSE(walk.stoppedAtBound());
 }
 
 // Far deeper than any path the host's path calls take: each folder is opened from the

@@ -177,8 +177,9 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
 // the group "users") may have planted links on the way to it: the scan reads the file
 // only through links that the administrator alone can have made (the link and its
 // folder root's, or the installing user's, and no one else may write the folder).
-// Through any other link the file is unreadable; below the data root no link is
-// followed, however the path spells the way there.
+// Through any other link the file cannot be opened, and so is Corrupt; below the data
+// root no link is followed, however the path spells the way there. Only a file that is
+// not there is NotFound.
 TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
 {
     if (::geteuid() != 0)
@@ -222,13 +223,16 @@ TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
         {"the user's own file in the user's folder", u"C:\\home\\u\\own\\Settings.cmm", Usable, "QN600600300-E4720"},
         {"the user's link on the way", u"C:\\home\\u\\d\\Settings.cmm", Corrupt},
         {"the user's link at the file", u"C:\\home\\u\\own\\d.cmm", Corrupt},
+        {"no file of that name in the user's folder", u"C:\\home\\u\\own\\gone.cmm", NotFound},
+        {"no folder of that name on the way", u"C:\\home\\u\\gone\\Settings.cmm", NotFound},
+        {"a missing file behind root's link", u"C:\\admin\\cmm\\gone.cmm", NotFound},
         {"root's link in a folder of root's alone", u"C:\\admin\\cmm\\Settings.cmm", Usable, "QN600600300-E4799"},
         {"root's link in a folder everyone may write", u"C:\\shared\\cmm\\Settings.cmm", Corrupt},
-        {"a link below the data root", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", NotFound},
-        {"a link below the data root, through Z:", driveC + u"\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", NotFound},
-        {"a link below the data root, in other letter case", u"c:\\programdata\\VANTREL\\1.5\\1.5.3\\s.cmm", NotFound},
+        {"a link below the data root", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", Corrupt},
+        {"a link below the data root, through Z:", driveC + u"\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", Corrupt},
+        {"a link below the data root, in other letter case", u"c:\\programdata\\VANTREL\\1.5\\1.5.3\\s.cmm", Corrupt},
         {"a link below the data root, through another drive letter", u"E:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm",
-         NotFound},
+         Corrupt},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         writeUserOptions(folder(u"1.4\\1.4." + kvr::StringConverter::fromUtf8(std::to_string(i))) + u"Vorn.uopt",
