@@ -12,6 +12,9 @@
 // BM_ScanWideRoot/<archives>: 200,000 folders in the data root, that many of them data
 //   directories (listed first) with an archive naming a CMM settings file missing in
 //   the root, the others empty.
+// BM_ScanInflatingArchives/<archives>: that many user-options archives, each a file of
+//   its own in a data directory of its own, whose user settings inflate to the bound of
+//   one entry (32 MiB) from some 100 KB on disk.
 // BM_WriteNewFiles/<files>: that many new files of 1 KB written through ReplacementFile
 //   into one folder below C:\ProgramData and into one below C:\Program Files, in an
 //   order that turns from round to round. Counters: shared_s and program_files_s (the
@@ -294,6 +297,34 @@ void BM_ScanWideRoot(benchmark::State& state)
     scanRounds(state, foundAs(kvr::app::installer::NotFound, archives));
 }
 
+void BM_ScanInflatingArchives(benchmark::State& state)
+{
+    const Prefix prefix;
+    const int archives = static_cast<int>(state.range(0));
+    const WindowsPath file = dataFolder(u"1.4") + u"Vorn.uopt";
+    createFolderOf(file);
+    auto settings = makeSmartPointer<Array>();
+    // Texts of 2 Mi characters, each well within the bound of one text, as UTF-16 a
+    // little more than the bound of the entry together.
+    for (int i = 0; i < 8; ++i)
+        settings->addWString(numbered(u"0001:", i), std::u16string(2u << 20, u'x'), silent);
+    {
+        auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
+        archive->setModuleId(2);
+        archive->writeArray(WindowsPath(u"UserSettings.xml"), settings);
+        archive->close();
+    }
+    const std::string bytes = bytesOf(file);
+    const std::string parent = hostPath(dataFolder(u"1.4"));
+    ::unlink((parent + "/Vorn.uopt").c_str());
+    if (bytes.empty() || !plantArchives(parent, archives, bytes)) {
+        state.SkipWithError("the archives could not be planted");
+        return;
+    }
+    state.counters["archive_bytes"] = static_cast<double>(bytes.size());
+    scanRounds(state, foundAs(kvr::app::installer::LocationUnknown, archives));
+}
+
 // Writes `count` new files into `folder`; the seconds it took, or a negative number when
 // a file did not come out as written.
 double writeNewFiles(const WindowsPath& folder, int count, const std::string& bytes)
@@ -363,6 +394,7 @@ BENCHMARK(BM_ScanNestedFolders)->Arg(2000)->Arg(4000)->Arg(10000)->Apply(inRound
 BENCHMARK(BM_ScanHardLinks)->Arg(1000)->Arg(10000)->Arg(50000)->Apply(inRounds);
 BENCHMARK(BM_ScanDistinctArchives)->Arg(1000)->Arg(10000)->Apply(inRounds);
 BENCHMARK(BM_ScanWideRoot)->Arg(100)->Arg(1000)->Arg(4000)->Apply(inRounds);
+BENCHMARK(BM_ScanInflatingArchives)->Arg(10)->Arg(1000)->Apply(inRounds);
 BENCHMARK(BM_WriteNewFiles)->Arg(1000)->Arg(5000)->Arg(10000)->Apply(inRounds);
 
 BENCHMARK_MAIN();

@@ -62,9 +62,10 @@ bool readOutsideInput(Read read)
 // archive stores it: a relative path is resolved by the caller, against the folder of
 // the name the archive was found under. Empty when the archive does not name one;
 // raises when it cannot be read.
-WindowsPath storedSettingsFile(const kvr::base::StreamPointer& file, const WindowsPath& path)
+WindowsPath storedSettingsFile(const kvr::base::StreamPointer& file, const WindowsPath& path,
+                               const std::shared_ptr<kvr::util::InflationBudget>& budget)
 {
-    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path);
+    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path, budget);
     const ArchiveManifest* manifest = archive->getManifest();
     if (!manifest || isNewerData(*manifest))
         return {};
@@ -130,9 +131,25 @@ constexpr BreadthFirstFileSystemParser::Bounds searchBounds{
     .pathLength = 259,
 };
 
-// One search: the files it read, by identity.
+// What the entries of every archive one search reads (user options and CMM settings
+// files, manifests included) may inflate to together: some 75 MB/s are read. The
+// entries of a user-options archive inflate to some 70 KB (its manifest alone to
+// 67 KB), those of a CMM settings file to little more unless its machine has many
+// probes, so even a data root of dozens of versions needs a few megabytes. One entry
+// may inflate to 32 MiB (EncryptedZipArchive::maximumEntrySize), which any archive
+// planted there can make it do: without this bound, a thousand such archives would
+// take ten minutes to read; with it, they end the search in two seconds.
+constexpr std::uint64_t searchInflationBytes = 128u << 20;
+
+// One search: the files it read, by identity, and what their entries may still
+// inflate to.
 class Search {
 public:
+    Search() : budget_(std::make_shared<kvr::util::InflationBudget>(searchInflationBytes)) {}
+
+    // Whether the entries read have given all the search may inflate.
+    bool isSpent() const { return budget_->isSpent(); }
+
     // The entry, its CMM settings file (when it names one) opened once as the entry's
     // links allow and read through that open file, or taken from an earlier reading of
     // the same file.
@@ -157,7 +174,7 @@ public:
         const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
         return userOptions_(stream, [&] {
             WindowsPath stored;
-            if (!readOutsideInput([&] { stored = storedSettingsFile(stream, path); }))
+            if (!readOutsideInput([&] { stored = storedSettingsFile(stream, path, budget_); }))
                 return WindowsPath();
             return stored;
         });
@@ -166,7 +183,7 @@ public:
     // What the CMM settings file at `path` tells, opened once as `links` allows:
     // NotFound when there is nothing at the path; Corrupt when what is there cannot be
     // opened (a link that is not followed, a folder, a FIFO) or read. A `search` reads
-    // a file met before once.
+    // a file met before once and takes what it inflates from its budget.
     static SettingsFileReading readSettingsFile(const WindowsPath& path, kvr::os::FollowLinks links, Search* search)
     {
         SettingsFileReading reading;
@@ -182,7 +199,7 @@ public:
         const auto read = [&] {
             SettingsFileReading result;
             kvr::os::WindowsFileProperties(stream->getFile(), path).getLastWriteTime(result.fileDate);
-            const CmmSettingsContent content = readCmmSettings(stream, path);
+            const CmmSettingsContent content = readCmmSettings(stream, path, search ? search->budget_ : nullptr);
             result.state = content.state;
             result.serialNumber = content.serialNumber;
             return result;
@@ -191,6 +208,7 @@ public:
     }
 
 private:
+    std::shared_ptr<kvr::util::InflationBudget> budget_;
     ReadOnce<WindowsPath> userOptions_;
     ReadOnce<SettingsFileReading> settingsFiles_;
 };
@@ -201,7 +219,8 @@ WindowsPath ownDataFolderName()
     return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1)));
 }
 
-// The entry of the user-options archive the walk stands on.
+// The entry of the user-options archive the walk stands on, appended unless the search
+// spent its budget while reading it (it was not read to its end then).
 void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemParser& walk, Search& search,
                         std::vector<PreviousInstallation>& installations)
 {
@@ -226,7 +245,9 @@ void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemPar
     WindowsPath settingsFile = search.settingsFileStoredIn(walk.getFolder(), walk.getName());
     if (!settingsFile.isEmpty() && settingsFile.isRelative())
         settingsFile = folder / settingsFile;
-    installations.push_back(search.entry(false, folder, settingsFile, version, root / relative));
+    PreviousInstallation entry = search.entry(false, folder, settingsFile, version, root / relative);
+    if (!search.isSpent())
+        installations.push_back(std::move(entry));
 }
 
 // Breadth first, in listing order within each folder. Links are listed as themselves
@@ -240,15 +261,16 @@ void walkUserOptions(const WindowsPath& root, Search& search, std::vector<Previo
     } catch (const Exception&) {
         return;
     }
-    for (; walk->isValid(); walk->next())
+    for (; walk->isValid() && !search.isSpent(); walk->next())
         try {
             examineUserOptions(root, *walk, search, installations);
         } catch (const Exception&) {
         }
-    if (walk->stoppedAtBound())
-        Log::write(LogItem(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()),
-                                   searchBounds.files, searchBounds.folderOpenings, searchBounds.names),
-                           KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning));
+    if (walk->stoppedAtBound() || search.isSpent())
+        Log::write(
+            LogItem(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()), searchBounds.files,
+                            searchBounds.folderOpenings, searchBounds.names, searchInflationBytes >> 20),
+                    KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning));
 }
 
 } // namespace
@@ -268,11 +290,12 @@ kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry)
     return entry.before13 ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
 }
 
-CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path)
+CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path,
+                                   std::shared_ptr<kvr::util::InflationBudget> budget)
 {
     CmmSettingsContent content;
     readOutsideInput([&] {
-        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path);
+        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path, std::move(budget));
         // Opened for reading, the archive has read its manifest if it has one.
         const ArchiveManifest* manifest = archive->getManifest();
         if (!manifest)

@@ -16,10 +16,15 @@
 #include "kvr/os/WindowsPath.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QTreeWidgetItem;
+
+namespace kvr::util {
+class InflationBudget;
+}
 
 namespace kvr::app::installer {
 
@@ -85,7 +90,10 @@ struct CmmSettingsContent {
     SettingsFileState state = Corrupt;
     std::u16string serialNumber;
 };
-CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path);
+// With a `budget`, what the archive's entries inflate is taken from it (see
+// kvr::util::InflationBudget); one that runs out leaves the file Corrupt.
+CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,
+                                   std::shared_ptr<kvr::util::InflationBudget> budget = nullptr);
 
 // The version given to an installation before 1.3: 1.2.0.0, released.
 ProductVersion before13Version();
@@ -103,8 +111,9 @@ kvr::os::WindowsPath getDataDirectory();
 // that cannot be listed, and any other failure of one archive are left out. A file
 // met under several names (hard links), or named by several archives, is read once.
 // The walk stops at bounds far above any real data root (on the archives read, the
-// folders opened, the names listed), logging a warning, with what it found until
-// then; it leaves out paths longer than the Windows file services take. A folder
+// folders opened, the names listed, the bytes the settings archives inflate to
+// together), logging a warning, with what it found until then; it leaves out paths
+// longer than the Windows file services take. A folder
 // named as the version being installed names its own data directory ("1.5.0" for the
 // released 1.5.0-2) and gives that version. A CMM settings file that cannot be opened
 // or read gives Corrupt, in the installation directory too.

@@ -447,6 +447,58 @@ TEST_F(Scan, AManifestThatInflatesBeyondBoundsIsUnreadable)
     }
 }
 
+// Each entry inflates no further than its bound, but a local user can plant many
+// archives that inflate to it, user options and the CMM settings files they name: the
+// scan takes what all of them inflate from one budget of four such entries, stops
+// within it, says so once in the log, and offers the installations found until then
+// (breadth first, the data directories of the layout before anything deeper).
+TEST_F(Scan, ArchivesInflatingToTheirBoundEndTheScanAtItsBudget)
+{
+    using testsupport::deflatedDocument;
+    using testsupport::documentOf;
+    using testsupport::grownDocument;
+    constexpr std::uint64_t bound = kvr::util::EncryptedZipArchive::maximumEntrySize;
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    writeCmmSettings(machine, u"E4713");
+    const char16_t* const layout[] = {u"1.3\\1.3.0", u"1.5\\1.5.3", u"1.6\\1.6.2"};
+    for (const char16_t* data : layout)
+        writeUserOptions(folder(data) + u"Vorn.uopt", {Naming::Path, machine.getText()});
+    const testsupport::PlantedEntry manifest{"__manifest__.xml", deflatedDocument(testsupport::manifestDocument())};
+    // Eight planted below the data directories, every other one naming a CMM settings
+    // file of its own whose machine's properties inflate to the bound.
+    for (int i = 0; i < 8; ++i) {
+        const WindowsPath planted = folder(u"1.4\\deeper\\1.4." + kvr::StringConverter::intToWString(i)) + u"Vorn.uopt";
+        const WindowsPath bomb = WindowsPath(u"C:\\Cmm") + (u"bomb" + kvr::StringConverter::intToWString(i) + u".cmm");
+        const std::string naming = documentOf(userSettings({Naming::Path, (i % 2 ? bomb : machine).getText()}));
+        if (i % 2)
+            writeHostBytes(bomb, testsupport::plantedArchive(
+                                     {manifest, {"cmm.xml", grownDocument(documentOf(cmmHolder(u"E4799")), bound)}}));
+        writeHostBytes(
+            planted,
+            testsupport::plantedArchive(
+                {manifest, {"UserSettings.xml", i % 2 ? deflatedDocument(naming) : grownDocument(naming, bound)}}));
+    }
+
+    const kvr::test::LogRecorder log;
+    const testsupport::Deadline deadline(120, "the scan read planted archives beyond its budget");
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    // The layout's three, then three planted ones read whole; the fourth, whose reading
+    // used up the budget, and what lies beyond it are not offered.
+    ASSERT_EQ(list.size(), 6u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].directory,
+                  i < 3 ? folder(layout[i]) : folder(u"1.4\\deeper\\1.4." + kvr::StringConverter::intToWString(i - 3)));
+        EXPECT_EQ(list[i].state, Usable);
+        EXPECT_EQ(utf8(list[i].serialNumber), i == 4 ? "QN600600300-E4799" : "QN600600300-E4713");
+    }
+    ASSERT_EQ(log.items().size(), 1u);
+    const kvr::LogItemBase& item = *log.items().front();
+    EXPECT_EQ(item.getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+    EXPECT_EQ(item.getType(), kvr::LogTypeWarning);
+    EXPECT_NE(item.getReason().find(u"128 MiB"), std::u16string::npos) << utf8(item.getReason());
+}
+
 TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)
 {
     // This build is the released 1.5.0-2, whose folder "1.5.0" drops the even build;
