@@ -12,6 +12,9 @@
 // BM_ScanWideRoot/<archives>: 200,000 folders in the data root, that many of them data
 //   directories (listed first) with an archive naming a CMM settings file missing in
 //   the root, the others empty.
+// BM_ScanDeepSettingsFile/<levels>: 1,000 names (hard links) of one user-options
+//   archive naming a CMM settings file at the bottom of a chain of that many folders
+//   outside the data root.
 // BM_ScanInflatingArchives/<archives>: that many user-options archives, each a file of
 //   its own in a data directory of its own, whose user settings inflate to the bound of
 //   one entry (32 MiB) from some 100 KB on disk.
@@ -297,6 +300,36 @@ void BM_ScanWideRoot(benchmark::State& state)
     scanRounds(state, foundAs(kvr::app::installer::NotFound, archives));
 }
 
+void BM_ScanDeepSettingsFile(benchmark::State& state)
+{
+    const Prefix prefix;
+    const int levels = static_cast<int>(state.range(0));
+    std::u16string deep = u"C:\\deep";
+    for (int i = 0; i < levels; ++i)
+        deep += u"\\a";
+    const WindowsPath settingsFile = WindowsPath(deep) + u"machine.cmm";
+    const std::string plant = "python3 -c \"import os, sys\n"
+                              "os.chdir(sys.argv[1])\n"
+                              "for _ in range(int(sys.argv[2])):\n"
+                              "    os.mkdir('a'); os.chdir('a')\n"
+                              "open('machine.cmm', 'wb').close()\" '" +
+                              hostPath(WindowsPath(u"C:\\deep")) + "' " + std::to_string(levels);
+    createFolder(WindowsPath(u"C:\\deep"));
+    const WindowsPath folder = dataFolder(u"1.4\\1.4.0");
+    writeUserOptions(folder + u"Vorn.uopt", settingsFile.getText());
+    const std::string host = hostPath(folder);
+    bool planted = std::system(plant.c_str()) == 0;
+    for (int i = 1; i < 1000 && planted; ++i)
+        planted = ::link((host + "/Vorn.uopt").c_str(), (host + "/Vorn " + std::to_string(i) + ".uopt").c_str()) == 0;
+    if (!planted) {
+        state.SkipWithError("the tree could not be planted");
+        return;
+    }
+    // An empty file where the search looks for it, which it cannot read; none where the
+    // folder is out of its reach.
+    scanRounds(state, foundAs(deep.size() <= 259 ? kvr::app::installer::Corrupt : kvr::app::installer::NotFound, 1000));
+}
+
 void BM_ScanInflatingArchives(benchmark::State& state)
 {
     const Prefix prefix;
@@ -394,6 +427,7 @@ BENCHMARK(BM_ScanNestedFolders)->Arg(2000)->Arg(4000)->Arg(10000)->Apply(inRound
 BENCHMARK(BM_ScanHardLinks)->Arg(1000)->Arg(10000)->Arg(50000)->Apply(inRounds);
 BENCHMARK(BM_ScanDistinctArchives)->Arg(1000)->Arg(10000)->Apply(inRounds);
 BENCHMARK(BM_ScanWideRoot)->Arg(100)->Arg(1000)->Arg(4000)->Apply(inRounds);
+BENCHMARK(BM_ScanDeepSettingsFile)->Arg(100)->Arg(1000)->Arg(10000)->Apply(inRounds);
 BENCHMARK(BM_ScanInflatingArchives)->Arg(10)->Arg(1000)->Apply(inRounds);
 BENCHMARK(BM_WriteNewFiles)->Arg(1000)->Arg(5000)->Arg(10000)->Apply(inRounds);
 

@@ -141,6 +141,19 @@ constexpr BreadthFirstFileSystemParser::Bounds searchBounds{
 // take ten minutes to read; with it, they end the search in two seconds.
 constexpr std::uint64_t searchInflationBytes = 128u << 20;
 
+// Whether the Windows file services reach the folder of a CMM settings file: its path
+// is no longer than the longest they take (searchBounds.pathLength), whatever the
+// length of the file's own name. A file farther away is nothing the product can have
+// written or been given, and every level of the way to it would cost a look: a
+// thousand names of a planted archive naming a file ten thousand folders deep would
+// take forty seconds to look for.
+bool isFolderWithinReach(const WindowsPath& file)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(file);
+    return folder.getText().size() <= searchBounds.pathLength;
+}
+
 // One search: the files it read, by identity, and what their entries may still
 // inflate to.
 class Search {
@@ -152,12 +165,16 @@ public:
 
     // The entry, its CMM settings file (when it names one) opened once as the entry's
     // links allow and read through that open file, or taken from an earlier reading of
-    // the same file.
+    // the same file; NotFound without a look when its folder is out of reach.
     PreviousInstallation entry(bool before13, const WindowsPath& directory, const WindowsPath& settingsFile,
                                const ProductVersion& version, const WindowsPath& userOptions = {})
     {
         PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version, userOptions);
-        if (!settingsFile.isEmpty())
+        if (settingsFile.isEmpty())
+            return entry;
+        if (!isFolderWithinReach(settingsFile))
+            entry.state = NotFound;
+        else
             take(entry, readSettingsFile(settingsFile, settingsFileLinks(entry), this));
         return entry;
     }

@@ -252,6 +252,48 @@ TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
     EXPECT_EQ(testsupport::snapshotTree(host("secret")), before);
 }
 
+// A CMM settings file is looked for only in a folder whose path the Windows file
+// services take (259 characters), whatever the length of its own name: one farther
+// away is NotFound, there or not, and costs no look however deep it lies.
+TEST_F(Scan, ASettingsFileIsLookedForOnlyInAFolderWithinReach)
+{
+    const std::u16string longName = std::u16string(251, u'm') + u".cmm";
+    // C:\ and two levels: 3 + 200 + 1 + 55 characters.
+    const WindowsPath within = WindowsPath(u"C:\\" + std::u16string(200, u'a')) + std::u16string(55, u'b');
+    ASSERT_EQ(within.getText().size(), 259u);
+    const WindowsPath beyond = WindowsPath(u"C:\\" + std::u16string(200, u'a')) + std::u16string(56, u'b');
+    std::u16string deep = u"C:\\deep";
+    for (int level = 0; level < 1000; ++level)
+        deep += u"\\a";
+    writeCmmSettings(within + longName, u"E4720");
+    writeCmmSettings(beyond + u"s.cmm", u"E4721");
+    makeDirectory("deep");
+    const int bottom = testsupport::plantChain(prefix.host("deep"), 1000);
+    ASSERT_GE(bottom, 0);
+    EXPECT_TRUE(testsupport::writeFileAt(bottom, "s.cmm", hostBytes(beyond + u"s.cmm")));
+    ::close(bottom);
+    const struct {
+        const char* name;
+        std::u16string settingsFile;
+        SettingsFileState state;
+    } cases[] = {
+        {"a name of the longest length in a folder within reach", (within + longName).getText(), Usable},
+        {"a folder one character beyond", (beyond + u"s.cmm").getText(), NotFound},
+        {"a folder a thousand levels deep", deep + u"\\s.cmm", NotFound},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        writeUserOptions(folder(u"1.4\\1.4." + kvr::StringConverter::fromUtf8(std::to_string(i))) + u"Vorn.uopt",
+                         {Naming::Path, cases[i].settingsFile});
+
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(list[i].state, cases[i].state);
+        EXPECT_EQ(list[i].settingsFile.getText(), cases[i].settingsFile);
+    }
+}
+
 // A settings archive whose entry is the document as given: by default the user
 // settings of a user-options archive.
 void plantUserSettings(const WindowsPath& file, const kvr::test::document::SavedDocument& document,
