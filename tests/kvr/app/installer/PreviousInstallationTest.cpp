@@ -143,8 +143,9 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
 }
 
 // Any local user can plant a FIFO under the data root: under each name the scan
-// opens it counts as unreadable, and the scan never waits for a writer.
-TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
+// opens it counts as unreadable, and the scan never waits for a writer. A folder where
+// user options name their CMM settings file is there but cannot be read either.
+TEST_F(Scan, AFifoOrAFolderInPlaceOfAFileIsUnreadable)
 {
     const WindowsPath install(u"C:\\Target");
     const WindowsPath namedPipe(u"C:\\Cmm\\machine.cmm");
@@ -158,10 +159,13 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     plantFifo(folder(u"1.4\\1.4.0") + u"Vorn.uopt");
     plantFifo(namedPipe);
     writeUserOptions(folder(u"1.5\\1.5.3") + u"Vorn.uopt", {Naming::Path, namedPipe.getText()});
+    const WindowsPath namedFolder(u"C:\\Cmm\\folder.cmm");
+    FileSystem::createPath(namedFolder);
+    writeUserOptions(folder(u"1.5\\1.5.4") + u"Vorn.uopt", {Naming::Path, namedFolder.getText()});
 
     const testsupport::Deadline deadline(60, "the scan waited on a FIFO");
     const std::vector<PreviousInstallation> list = findPreviousInstallations(install);
-    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list.size(), 4u);
     EXPECT_TRUE(list[0].before13);
     EXPECT_EQ(list[0].state, Corrupt);
     const PreviousInstallation* pipeOptions = find(list, folder(u"1.4\\1.4.0"));
@@ -171,6 +175,9 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     ASSERT_TRUE(namingPipe);
     EXPECT_EQ(namingPipe->state, Corrupt);
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
+    const PreviousInstallation* namingFolder = find(list, folder(u"1.5\\1.5.4"));
+    ASSERT_TRUE(namingFolder);
+    EXPECT_EQ(namingFolder->state, Corrupt);
 }
 
 // A path that user options name is outside input, and any local user (uid 65534, in
