@@ -70,6 +70,20 @@ protected:
 
     void add(const kvr::LogItemBase& item) { history->add(item, kvr::Iid::null()); }
 
+    // Shows the list of the history at the given size, rebuilt, with no row current or
+    // selected, painted as a user sees it.
+    void showUnselected(LogHistoryListView& list, int width, int height)
+    {
+        list.resize(width, height);
+        list.setLogSequence(history);
+        waitForRebuild(list);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.setCurrentItem(nullptr);
+        list.clearSelection();
+        list.viewport()->repaint();
+    }
+
     LogPermissions permissions;
     SmartPointer<LogHistory> history{new LogHistory(LogHistory::defaultCapacity)};
 };
@@ -268,14 +282,7 @@ TEST_F(LogListViewsTest, InARowOfTwoLinesTheTypePictureStandsInTheMiddle)
 {
     add(kvr::LogItem(kvr::LogText(&kvr::cat::MSG_Abort, u"first line\nsecond line"), testSite(), kvr::LogTypeWarning));
     LogHistoryListView list;
-    list.resize(700, 200);
-    list.setLogSequence(history);
-    waitForRebuild(list);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.setCurrentItem(nullptr);
-    list.clearSelection();
-    QApplication::processEvents();
+    showUnselected(list, 700, 200);
     const QImage image = list.viewport()->grab().toImage();
     EXPECT_TRUE(saveScreenshot(list, "LogHistoryListView-two-lines"));
 
@@ -308,14 +315,7 @@ TEST_F(LogListViewsTest, TheTimeAndTypeColumnsShowTheToolkitsOwnTextsWhole)
     add(logItem(kvr::cat::MSG_StringTooLong, kvr::LogTypeFailure));
     add(kvr::LogItem(kvr::LogText(&kvr::cat::MSG_Abort, u"first line\nsecond line"), testSite(), kvr::LogTypeWarning));
     LogHistoryListView list;
-    list.resize(500, 450);
-    list.setLogSequence(history);
-    waitForRebuild(list);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    list.setCurrentItem(nullptr);
-    list.clearSelection();
-    list.viewport()->repaint();
+    showUnselected(list, 500, 450);
     EXPECT_TRUE(saveScreenshot(list, "LogHistoryListView-warning-and-causes"));
 
     EXPECT_GE(list.columnWidth(0), 140) << "the widths of the table stay the least";
