@@ -221,23 +221,39 @@ foundAs(kvr::app::installer::SettingsFileState state, int planted)
     };
 }
 
+// Gives the archive "Vorn.uopt" in the host folder `folder` that many names in all
+// (hard links of it beside it).
+bool plantNames(const std::string& folder, int names)
+{
+    for (int i = 1; i < names; ++i)
+        if (::link((folder + "/Vorn.uopt").c_str(), (folder + "/Vorn " + std::to_string(i) + ".uopt").c_str()) != 0)
+            return false;
+    return true;
+}
+
+// Plants a chain of `levels` folders "a" below the host folder `top`, level by level as
+// a user would with mkdir and cd, so that no path of the chain is ever longer than one
+// name, then runs the Python statements `atBottom` in the deepest (with `argument` as
+// sys.argv[3]).
+bool plantChain(const std::string& top, int levels, const std::string& atBottom, const std::string& argument = {})
+{
+    const std::string plant = "python3 -c \"import os, shutil, sys\n"
+                              "os.chdir(sys.argv[1])\n"
+                              "for _ in range(int(sys.argv[2])):\n"
+                              "    os.mkdir('a'); os.chdir('a')\n" +
+                              atBottom + "\" '" + top + "' " + std::to_string(levels) + " '" + argument + "'";
+    return std::system(plant.c_str()) == 0;
+}
+
 void BM_ScanNestedFolders(benchmark::State& state)
 {
     const Prefix prefix;
     const int levels = static_cast<int>(state.range(0));
     writeCmmSettings(machine);
     const std::string archive = writeUserOptions(dataFolder(u"1.4\\1.4.0") + u"Vorn.uopt", machine.getText());
-    // Level by level, as a user would plant them with mkdir and cd: no path of the chain
-    // is ever longer than one name.
-    const std::string plant = "python3 -c \"import os, shutil, sys\n"
-                              "os.chdir(sys.argv[1])\n"
-                              "for _ in range(int(sys.argv[2])):\n"
-                              "    os.mkdir('a'); os.chdir('a')\n"
-                              "os.mkdir('1.4.0')\n"
-                              "shutil.copy(sys.argv[3], '1.4.0/Vorn.uopt')\" '" +
-                              hostPath(kvr::app::installer::getProductDataRoot()) + "' " + std::to_string(levels) +
-                              " '" + hostPath(dataFolder(u"1.4\\1.4.0") + u"Vorn.uopt") + "'";
-    if (archive.empty() || std::system(plant.c_str()) != 0) {
+    if (archive.empty() || !plantChain(hostPath(kvr::app::installer::getProductDataRoot()), levels,
+                                       "os.mkdir('1.4.0'); shutil.copy(sys.argv[3], '1.4.0/Vorn.uopt')",
+                                       hostPath(dataFolder(u"1.4\\1.4.0") + u"Vorn.uopt"))) {
         state.SkipWithError("the chain could not be planted");
         return;
     }
@@ -258,12 +274,10 @@ void BM_ScanHardLinks(benchmark::State& state)
     writeCmmSettings(machine);
     const WindowsPath folder = dataFolder(u"1.4\\1.4.0");
     writeUserOptions(folder + u"Vorn.uopt", machine.getText());
-    const std::string host = hostPath(folder);
-    for (int i = 1; i < names; ++i)
-        if (::link((host + "/Vorn.uopt").c_str(), (host + "/Vorn " + std::to_string(i) + ".uopt").c_str()) != 0) {
-            state.SkipWithError("the links could not be planted");
-            return;
-        }
+    if (!plantNames(hostPath(folder), names)) {
+        state.SkipWithError("the links could not be planted");
+        return;
+    }
     scanRounds(state, foundAs(kvr::app::installer::Usable, names));
 }
 
@@ -308,20 +322,11 @@ void BM_ScanDeepSettingsFile(benchmark::State& state)
     for (int i = 0; i < levels; ++i)
         deep += u"\\a";
     const WindowsPath settingsFile = WindowsPath(deep) + u"machine.cmm";
-    const std::string plant = "python3 -c \"import os, sys\n"
-                              "os.chdir(sys.argv[1])\n"
-                              "for _ in range(int(sys.argv[2])):\n"
-                              "    os.mkdir('a'); os.chdir('a')\n"
-                              "open('machine.cmm', 'wb').close()\" '" +
-                              hostPath(WindowsPath(u"C:\\deep")) + "' " + std::to_string(levels);
     createFolder(WindowsPath(u"C:\\deep"));
     const WindowsPath folder = dataFolder(u"1.4\\1.4.0");
     writeUserOptions(folder + u"Vorn.uopt", settingsFile.getText());
-    const std::string host = hostPath(folder);
-    bool planted = std::system(plant.c_str()) == 0;
-    for (int i = 1; i < 1000 && planted; ++i)
-        planted = ::link((host + "/Vorn.uopt").c_str(), (host + "/Vorn " + std::to_string(i) + ".uopt").c_str()) == 0;
-    if (!planted) {
+    if (!plantChain(hostPath(WindowsPath(u"C:\\deep")), levels, "open('machine.cmm', 'wb').close()") ||
+        !plantNames(hostPath(folder), 1000)) {
         state.SkipWithError("the tree could not be planted");
         return;
     }
