@@ -2,6 +2,7 @@
 
 #include "host/Error.h"
 #include "host/FolderNames_p.h"
+#include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Paths.h"
 #include "host/Text.h"
@@ -570,6 +571,18 @@ bool getFileAttributesByHandle(FileHandle handle, FileAttributeData& data)
     if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info.st) != 0)
         return fail(errorFromErrno(errno));
     fillAttributeData(info, detail::descriptorPath(handle), true, data);
+    return succeed();
+}
+
+bool getFileIdentityByHandle(FileHandle handle, FileIdentity& identity)
+{
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return fail(errorFromErrno(errno));
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.lastWriteNanoseconds = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return succeed();
 }
 
@@ -1212,32 +1225,26 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
             }
         }
     }
-    for (;;) {
-        errno = 0;
-        const dirent* raw = ::readdir(dir.get());
-        if (!raw) {
-            // A listing cut short is a failure, not a shorter listing.
-            if (errno != 0) {
-                setLastErrorFromErrno(errno);
-                return nullptr;
-            }
-            break;
-        }
+    const int error = detail::readNames(dir.get(), [&](std::string_view name, const dirent& raw) {
         // A name that a Windows path cannot hold as one component (one with a
         // backslash) would name another path once appended to the folder's.
-        const std::string_view name(raw->d_name);
         if (!isWindowsComponent(name))
-            continue;
+            return true;
         std::u16string wide = fromUtf8(name);
         if (!matchesPattern(wide, pattern))
-            continue;
+            return true;
         Info info;
-        if (!statAt(dirfd(dir.get()), raw->d_name, false, info))
-            continue; // removed meanwhile
+        if (!statAt(dirfd(dir.get()), raw.d_name, false, info))
+            return true; // removed meanwhile
         FindData entry;
         fillAttributeData(info, base + "/" + std::string(name), false, entry);
         entry.name = std::move(wide);
         entries.push_back(std::move(entry));
+        return true;
+    });
+    if (error != 0) {
+        setLastErrorFromErrno(error);
+        return nullptr;
     }
     std::sort(entries.begin(), entries.end(),
               [](const FindData& a, const FindData& b) { return compareNames(a.name, b.name) < 0; });

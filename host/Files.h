@@ -11,6 +11,7 @@
 
 #include "host/Paths.h"
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,18 @@ struct FileAttributeData {
 [[nodiscard]] bool getFileAttributesEx(std::u16string_view path, FileAttributeData& data);
 // The same of an open file.
 [[nodiscard]] bool getFileAttributesByHandle(FileHandle handle, FileAttributeData& data);
+
+// The same device and inode, and the same size and last-write time: the same file,
+// unchanged. Two names that lead to one identity lead to the same content.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t lastWriteNanoseconds = 0; // since 1970
+    auto operator<=>(const FileIdentity&) const = default;
+};
+// The identity of an open file, whatever has become of the names it was opened by.
+[[nodiscard]] bool getFileIdentityByHandle(FileHandle handle, FileIdentity& identity);
 // Null leaves a time as it is. A creation time cannot be set on this host; it is
 // ignored without failing.
 [[nodiscard]] bool setFileTime(std::u16string_view path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,

@@ -1,5 +1,7 @@
 #include "host/FolderNames_p.h"
 
+#include "host/Listing_p.h"
+#include "host/Object_p.h"
 #include "host/Text.h"
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -31,32 +34,20 @@ std::u16string folded(std::u16string_view name)
     return key;
 }
 
-// Calls `take` with every name of the listing but "." and ".."; false when the
-// directory cannot be opened. A listing that fails part way sets `error`.
-template <typename Take>
-bool listOpened(DIR* opened, int& error, Take&& take)
-{
-    error = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opened, ::closedir);
-    if (!dir)
-        return false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            error = errno;
-            return true;
-        }
-        const std::string_view raw(entry->d_name);
-        if (raw != "." && raw != "..")
-            take(raw);
-    }
-}
-
+// Calls `take` with every name of the directory's listing but "." and ".."; false when
+// the directory cannot be opened. A listing that fails part way sets `error`.
 template <typename Take>
 bool listFolder(const std::string& directory, int& error, Take&& take)
 {
-    return listOpened(::opendir(directory.c_str()), error, take);
+    error = 0;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir)
+        return false;
+    error = readNames(dir.get(), [&](std::string_view name, const dirent&) {
+        take(name);
+        return true;
+    });
+    return true;
 }
 
 // The better of two host names for one folded name: the first in listing order.
@@ -149,28 +140,38 @@ private:
         std::uint64_t lastUse = 0;
         // Folded name to the host names that fold to it (usually one).
         std::unordered_map<std::u16string, std::vector<std::string>> names;
+        std::size_t count = 0; // host names
 
-        void add(const std::string& raw)
+        // Whether the name was new.
+        bool add(const std::string& raw)
         {
             auto& list = names[folded(fromUtf8(raw))];
             for (const auto& present : list)
                 if (present == raw)
-                    return;
+                    return false;
             list.push_back(raw);
+            ++count;
+            return true;
         }
-        void remove(const std::string& raw)
+        // Whether the name was there.
+        bool remove(const std::string& raw)
         {
             const auto found = names.find(folded(fromUtf8(raw)));
-            if (found == names.end())
-                return;
-            std::erase(found->second, raw);
+            if (found == names.end() || std::erase(found->second, raw) == 0)
+                return false;
             if (found->second.empty())
                 names.erase(found);
+            --count;
+            return true;
         }
     };
 
     // Enough folders for an extraction's working set; each costs a kernel watch.
     static constexpr std::size_t maxFolders = 64;
+    // The names kept of all folders together, some hundred megabytes at the most: a
+    // folder that others may fill holds as many as they like. One that alone holds
+    // more is listed by every look-up.
+    static constexpr std::size_t maxNames = std::size_t(1) << 21;
     static constexpr std::uint32_t watchMask =
         IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
 
@@ -221,14 +222,19 @@ private:
             return nullptr;
         }
         struct stat listed {};
-        if (::stat(directory.c_str(), &listed) != 0 || listed.st_dev != st.st_dev || listed.st_ino != st.st_ino) {
-            // Another folder took the path while it was listed: not this one's names.
+        // Another folder took the path while it was listed (not this one's names), or
+        // there are too many to keep.
+        if (::stat(directory.c_str(), &listed) != 0 || listed.st_dev != st.st_dev || listed.st_ino != st.st_ino ||
+            folder.count > maxNames) {
             ::inotify_rm_watch(queue_, watch);
             return nullptr;
         }
         folder.lastUse = ++uses_;
         watches_[watch] = key;
-        return &folders_.insert_or_assign(key, std::move(folder)).first->second;
+        keptNames_ += folder.count;
+        Folder& kept = folders_.insert_or_assign(key, std::move(folder)).first->second;
+        keepWithinBudget(key);
+        return &kept;
     }
 
     void applyReports()
@@ -255,45 +261,59 @@ private:
                 if (owner == watches_.end())
                     continue;
                 if (event->mask & (IN_IGNORED | IN_DELETE_SELF)) {
-                    folders_.erase(owner->second);
-                    watches_.erase(owner);
+                    drop(event->wd);
                     continue;
                 }
                 Folder& folder = folders_.at(owner->second);
                 const std::string raw(event->len ? event->name : "");
                 if (raw.empty())
                     continue;
-                if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                    folder.add(raw);
-                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
-                    folder.remove(raw);
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && folder.add(raw))
+                    ++keptNames_;
+                else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && folder.remove(raw))
+                    --keptNames_;
             }
+            keepWithinBudget();
             // A read that did not fill the buffer took every report made so far.
             if (static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer)
                 return;
         }
     }
 
+    // Forgets a folder whose watch the kernel has ended or reused.
     void drop(int watch)
     {
         const auto owner = watches_.find(watch);
         if (owner == watches_.end())
             return;
+        keptNames_ -= folders_.at(owner->second).count;
         folders_.erase(owner->second);
         watches_.erase(owner);
     }
 
-    void evictLeastUsed()
+    // Ends the watch of the least used folder but `spared`, and forgets it; false when
+    // there is none.
+    bool evictLeastUsed(std::optional<Key> spared = std::nullopt)
     {
-        auto oldest = folders_.begin();
+        auto oldest = folders_.end();
         for (auto it = folders_.begin(); it != folders_.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse)
+            if (it->first != spared && (oldest == folders_.end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
         if (oldest == folders_.end())
-            return;
+            return false;
         ::inotify_rm_watch(queue_, oldest->second.watch);
         watches_.erase(oldest->second.watch);
+        keptNames_ -= oldest->second.count;
         folders_.erase(oldest);
+        return true;
+    }
+
+    // Forgets the least used folders (but `spared`) until the names kept are within
+    // their bound.
+    void keepWithinBudget(std::optional<Key> spared = std::nullopt)
+    {
+        while (keptNames_ > maxNames && evictLeastUsed(spared)) {
+        }
     }
 
     // Drops every listing and the report queue; the next look-up starts a new one.
@@ -304,6 +324,7 @@ private:
         queue_ = -1;
         folders_.clear();
         watches_.clear();
+        keptNames_ = 0;
         forked_ = false;
     }
 
@@ -311,6 +332,7 @@ private:
     int queue_ = -1;
     bool forked_ = false;
     std::uint64_t uses_ = 0;
+    std::size_t keptNames_ = 0;
     std::map<Key, Folder> folders_;
     std::unordered_map<int, Key> watches_;
 };
@@ -324,18 +346,9 @@ std::string findIgnoringCase(const std::string& directory, std::u16string_view n
 
 std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error)
 {
-    error = 0;
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return {};
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return {};
-    }
-    BestMatch match(name);
-    listOpened(dir, error, [&](std::string_view raw) { match(raw); });
-    return match.result(error);
+    // The descriptor's name in /proc leads to the open folder itself, whatever has
+    // become of the path it was reached by.
+    return FolderNames::instance().find(descriptorPath(folder), name, error);
 }
 
 } // namespace host::detail

@@ -2,8 +2,8 @@
 // Names looked up ignoring letter case, folder by folder. A folder on a local file
 // system is listed once; the kernel then reports every name created, renamed or
 // deleted there, by this process or any other, and the listing is kept true from
-// those reports. Elsewhere (or when the reports are not available) every look-up
-// lists the folder.
+// those reports. Elsewhere (or when the reports are not available, or the folder
+// holds more names than are kept) every look-up lists the folder.
 
 #include <string>
 #include <string_view>
@@ -15,8 +15,8 @@ namespace host::detail {
 // listing that fails part way sets `error` (its errno), since the name may be in
 // the part not read.
 std::string findIgnoringCase(const std::string& directory, std::u16string_view name, int& error);
-// The same in the folder open as `folder`, listed through that descriptor every time
-// (a folder others may change is not worth keeping a listing of).
+// The same in the folder open as `folder`, whatever has become of the path it was
+// reached by.
 std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error);
 
 } // namespace host::detail

@@ -22,8 +22,10 @@ set(KVR_SLOW_CASES_kvr_base_data_tests "ArrayTree.ADeepTreeIsDestroyedWithoutDes
 # Installations killed at many points, one child process each.
 set(KVR_SLOW_CASES_kvr_app_install_tests "PayloadCopying.AKilledInstallationLeavesEveryFileEarlierOrNew")
 # Every registered class read back spoilt in every way; planted archives inflated to
-# their bounds.
+# their bounds, one by one and together up to the search's budget; a data root ten
+# thousand folders deep.
 set(KVR_SLOW_CASES_kvr_app_installer_tests "StoredClassFuzz.*" "Scan.APlantedArchiveThatCannotBeReadIsUnreadable"
+    "Scan.TenThousandNestedFoldersEndTheScan" "Scan.ArchivesInflatingToTheirBoundEndTheScanAtItsBudget"
     "Scan.ASettingsEntryThatInflatesBeyondBoundsIsUnreadable" "Scan.AManifestThatInflatesBeyondBoundsIsUnreadable"
     "SettingsUpgrade.UserOptionsSwappedInAfterTheScanAreReadWithinTheBound")
 

@@ -37,6 +37,7 @@ public:
     void close() override { file_.close(); }
     void flush() override { file_.flush(); }
     bool isOpen() const override { return file_.isOpen(); }
+    const kvr::os::OsFile& getFile() const { return file_; }
 
 private:
     // Asking a file for its size or position changes nothing the stream holds.

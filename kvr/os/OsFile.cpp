@@ -90,6 +90,13 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
 
 void OsFile::openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder)
 {
+    if (!openForReadingIfPresent(path, links, folder))
+        throw Exception(LogText(&cat::MSG_OpenFileFailed, markDeveloperText(path.getText())),
+                        KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData(), LogImportanceHigh);
+}
+
+bool OsFile::openForReadingIfPresent(const WindowsPath& path, FollowLinks links, OpenFolder* folder)
+{
     const std::u16string pathArgument = markDeveloperText(path.getText());
     if (isOpen())
         throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
@@ -98,15 +105,20 @@ void OsFile::openForReading(const WindowsPath& path, FollowLinks links, OpenFold
     const host::FileHandle handle = host::openFileForReading(
         path.getText(), links == FollowLinks::Trusted ? host::LinkPolicy::TrustedOnly : host::LinkPolicy::Follow,
         folder ? &held : nullptr);
-    if (handle == host::InvalidFileHandle)
+    if (handle == host::InvalidFileHandle) {
+        const std::uint32_t error = host::getLastError();
+        if (error == host::ErrorFileNotFound || error == host::ErrorPathNotFound)
+            return false;
         throw Exception(LogText(&cat::MSG_OpenFileFailed, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
                         detail::systemErrorData(), LogImportanceHigh);
+    }
     handle_ = handle;
     mode_ = ModeRead;
     if (folder) {
         folder->folder_ = std::move(held);
         folder->path_.setToDirectoryOf(path);
     }
+    return true;
 }
 
 bool OsFile::openInFolder(const OpenFolder& folder, const std::u16string& name)

@@ -25,17 +25,19 @@ enum class FollowLinks {
     Trusted,
 };
 
-// A folder held open where a file was opened from it, so that the files beside that
-// file are opened from the very same folder, whatever happens to its name meanwhile.
+// A folder held open where a file was opened from it, or where a walk listed it, so
+// that the files beside that file (or listed there) are opened from the very same
+// folder, whatever happens to its name meanwhile.
 class OpenFolder {
 public:
     OpenFolder() = default;
     bool isOpen() const { return folder_ != nullptr; }
-    // The folder as the file's path named it.
+    // The folder as the file's path (or the walk) named it.
     const WindowsPath& getPath() const { return path_; }
 
 private:
     friend class OsFile;
+    friend class BreadthFirstFileSystemParser;
     std::shared_ptr<const host::OpenFolder> folder_;
     WindowsPath path_;
 };
@@ -56,6 +58,10 @@ public:
     // holds the file, held open. Raises "Unable to open file" with the host's error
     // otherwise (a refused link, a folder, a FIFO, a missing file).
     void openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder = nullptr);
+    // The same, but false, with nothing raised, when there is nothing at the path: no
+    // such file, or a folder on the way missing.
+    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, FollowLinks links,
+                                               OpenFolder* folder = nullptr);
     // Opens for reading the regular file `name` of an open folder (letter case ignored),
     // following no link. False when there is none; raises "Unable to open file" when
     // there is something else (a link, a folder) or it cannot be opened.
@@ -84,6 +90,7 @@ public:
 
 private:
     friend class WindowsFileProperties; // sets its properties on the open file
+    friend class FileIdentity;          // reads it of the open file
 
     void checkOpen(const LogNameEntry& function) const;
 

@@ -35,6 +35,10 @@ KVR_MESSAGE(MSG_ArchiveNotClosed, 1005, u"The archive '[%1|Path]' could not be f
 KVR_MESSAGE(MSG_SettingsEntryTooLarge, 1006,
             u"The entry '[%1|Filename]' of '[%2|Filename]' holds more than [%3|Limit] bytes; it is not read.",
             NS_kvr_util);
+KVR_MESSAGE(MSG_InflationBudgetSpent, 1007,
+            u"The settings archives read together have given [%1|Limit] bytes, all they may; the entry "
+            u"'[%2|Filename]' of '[%3|Filename]' is not read.",
+            NS_kvr_util);
 KVR_MESSAGE(MSG_ArchiveChangesNotWritten, 1041,
             u"An archive was released without writing its directory; the entries added since it was last written are "
             u"lost.",

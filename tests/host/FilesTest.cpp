@@ -290,6 +290,54 @@ TEST_F(HostFiles, OnlyRegularFilesAreOpenedForReading)
     EXPECT_TRUE(host::closeHandle(plain));
 }
 
+// An open file tells its identity whatever has become of the names it was opened by:
+// one content under two names (a hard link) has one identity until it changes; a copy,
+// or the file that took the name afterwards, has another.
+TEST_F(HostFiles, AnOpenFileHasOneIdentityUnderEveryNameUntilItChanges)
+{
+    makeDirectory("d");
+    write("d/a", "content");
+    write("d/copy", "content");
+    ASSERT_EQ(::link(prefix.host("d/a").c_str(), prefix.host("d/linked").c_str()), 0);
+    ASSERT_EQ(::symlink(prefix.host("d/a").c_str(), prefix.host("d/symbolic").c_str()), 0);
+    auto identityOf = [](const std::u16string& path) {
+        host::FileIdentity identity;
+        const host::FileHandle file = host::createFile(path, host::GenericRead, host::OpenExisting);
+        EXPECT_NE(file, host::InvalidFileHandle) << host::toUtf8(path);
+        EXPECT_TRUE(host::getFileIdentityByHandle(file, identity)) << host::toUtf8(path);
+        EXPECT_TRUE(host::closeHandle(file));
+        return identity;
+    };
+    const host::FileIdentity a = identityOf(u"C:\\d\\a");
+    EXPECT_EQ(identityOf(u"C:\\d\\LINKED"), a);
+    EXPECT_EQ(identityOf(u"C:\\d\\symbolic"), a);
+    EXPECT_NE(identityOf(u"C:\\d\\copy"), a);
+
+    const host::FileHandle held = host::createFile(u"C:\\d\\a", host::GenericRead, host::OpenExisting);
+    ASSERT_NE(held, host::InvalidFileHandle);
+    ASSERT_EQ(::rename(prefix.host("d/copy").c_str(), prefix.host("d/a").c_str()), 0);
+    host::FileIdentity renamedAway;
+    ASSERT_TRUE(host::getFileIdentityByHandle(held, renamedAway));
+    EXPECT_EQ(renamedAway, a);
+    EXPECT_NE(identityOf(u"C:\\d\\a"), a);
+
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, prefix.host("d/linked").c_str(), times, 0), 0);
+    host::FileIdentity touched;
+    ASSERT_TRUE(host::getFileIdentityByHandle(held, touched));
+    EXPECT_NE(touched, a);
+    EXPECT_EQ(identityOf(u"C:\\d\\linked"), touched);
+    write("d/linked", "content and more");
+    host::FileIdentity grown;
+    ASSERT_TRUE(host::getFileIdentityByHandle(held, grown));
+    EXPECT_NE(grown, touched);
+    EXPECT_TRUE(host::closeHandle(held));
+
+    host::FileIdentity none;
+    EXPECT_FALSE(host::getFileIdentityByHandle(host::InvalidFileHandle, none));
+    EXPECT_EQ(host::getLastError(), host::ErrorInvalidHandle);
+}
+
 TEST_F(HostFiles, ReadWriteAndSixtyFourBitPositions)
 {
     const host::FileHandle handle =

@@ -233,6 +233,43 @@ TEST_F(HostPaths, NamesFoundIgnoringCaseFollowEveryChangeOfTheFolder)
     }
 }
 
+// Below the shared folder as elsewhere, one listing of a folder serves every look-up in
+// it while the folder is unchanged, and the kernel's reports of its changes keep it
+// true: a look-up finds what was made there since without listing the folder again,
+// which its owner (an unprivileged user, as others are there) has made unreadable.
+TEST_F(HostPaths, OneListingOfAFolderServesEveryLookUpInIt)
+{
+    makeDirectory("ProgramData");
+    makeDirectory("ProgramData/Vantrel");
+    for (const std::string folder : {"outside", "ProgramData/Vantrel/dir"}) {
+        SCOPED_TRACE(folder);
+        makeDirectory(folder);
+        touch(folder + "/Name.txt");
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(prefix.host(folder).c_str(), 65534, 65534), 0);
+        }
+        std::u16string windows = u"C:\\" + host::fromUtf8(folder);
+        for (auto& c : windows)
+            if (c == u'/')
+                c = u'\\';
+        const std::string host = prefix.host(folder);
+        EXPECT_TRUE(holdsForUnprivilegedUser([&] {
+            auto finds = [&](const std::u16string& name, const char* expected) {
+                host::HostPath resolved;
+                return host::resolvePath(windows + u"\\" + name, resolved) && resolved.found == (expected != nullptr) &&
+                       (!expected || resolved.path == host + "/" + expected);
+            };
+            if (!finds(u"NAME.TXT", "Name.txt") || ::chmod(host.c_str(), 0300) != 0)
+                return false;
+            const int made = ::open((host + "/Made").c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+            if (made < 0 || ::close(made) != 0)
+                return false;
+            return finds(u"MADE", "Made") && finds(u"name.txt", "Name.txt") &&
+                   ::unlink((host + "/Name.txt").c_str()) == 0 && finds(u"NAME.txt", nullptr);
+        }));
+    }
+}
+
 TEST_F(HostPaths, NamesStayTrueAcrossManyFoldersAndLostChangeReports)
 {
     // More folders than are kept listed at once: each is listed again when needed.

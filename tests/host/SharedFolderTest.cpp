@@ -1,5 +1,6 @@
 #include "host/Error.h"
 #include "host/Files.h"
+#include "host/Folders.h"
 #include "host/Paths.h"
 #include "host/Security.h"
 #include "host/Text.h"
@@ -126,6 +127,7 @@ std::vector<Operation> operationsThrough()
              host::FindData data;
              return host::findFirstFile(at + u"\\sub\\*", data) != nullptr;
          }},
+        {"open a folder to walk", [](const std::u16string& at) { return host::openFolder(at + u"\\sub") != nullptr; }},
         {"read the access list",
          [](const std::u16string& at) { return host::getFileSecurity(at + u"\\sub") != nullptr; }},
         {"grant the Users group",
@@ -231,6 +233,7 @@ TEST_F(HostSharedFolder, ALinkThatIsTheObjectIsRefusedOrReplacedNeverFollowed)
         {"copy from", file, [&] { return host::copyFile(file, u"C:\\own\\copy.txt", true); }},
         {"create a folder", folder, [&] { return host::createDirectory(folder); }},
         {"list", folder, [&] { return host::findFirstFile(folder + u"\\*", found) != nullptr; }},
+        {"open a folder to walk", folder, [&] { return host::openFolder(folder) != nullptr; }},
         {"read the access list", folder, [&] { return host::getFileSecurity(folder) != nullptr; }},
     };
     for (const Refused& operation : refused) {
@@ -291,6 +294,51 @@ TEST_F(HostSharedFolder, AFolderSwappedForALinkAfterItWasOpenedTakesNothingElsew
     EXPECT_EQ(st.st_mode & 0222, 0u);
 }
 
+// A walk opens each folder from the one above it: once open, a folder is walked on
+// whatever is renamed or planted on the way that led to it.
+TEST_F(HostSharedFolder, AWalkGoesOnThroughTheFoldersItOpenedWhateverTakesTheirNames)
+{
+    makeDirectory("ProgramData/Vantrel/1.5");
+    makeDirectory("ProgramData/Vantrel/1.5/1.5.0");
+    write("ProgramData/Vantrel/1.5/1.5.0/Vorn.uopt", "options");
+    const auto root = host::openFolder(u"C:\\ProgramData\\Vantrel");
+    const auto version = root ? host::openFolderAt(*root, u"1.5") : nullptr;
+    ASSERT_TRUE(version);
+
+    ASSERT_EQ(::rename(prefix.host("ProgramData/Vantrel/1.5").c_str(), prefix.host("ProgramData/Vantrel/old").c_str()),
+              0);
+    plantLink("ProgramData/Vantrel/1.5", "outside");
+    host::FolderListing listing;
+    ASSERT_TRUE(host::listFolder(*version, 10, listing));
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].name, u"1.5.0");
+    EXPECT_TRUE(listing.entries[0].isFolder);
+    const auto release = host::openFolderAt(*version, u"1.5.0");
+    ASSERT_TRUE(release && host::listFolder(*release, 10, listing));
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].name, u"Vorn.uopt");
+    EXPECT_FALSE(listing.entries[0].isFolder);
+    // And what it lists is read from there.
+    const host::FileHandle file = host::openFileInFolder(*release, u"Vorn.uopt");
+    ASSERT_NE(file, host::InvalidFileHandle);
+    char bytes[16] = {};
+    std::uint32_t read = 0;
+    EXPECT_TRUE(host::readFile(file, bytes, sizeof bytes, read));
+    EXPECT_EQ(std::string(bytes, read), "options");
+    EXPECT_TRUE(host::closeHandle(file));
+
+    // The link now in the folder's place is listed as no folder, and not entered.
+    ASSERT_TRUE(host::listFolder(*root, 10, listing));
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries[0].name, u"1.5");
+    EXPECT_FALSE(listing.entries[0].isFolder);
+    EXPECT_EQ(host::openFolderAt(*root, u"1.5"), nullptr);
+    EXPECT_EQ(host::getLastError(), host::ErrorCantResolveFilename);
+    EXPECT_EQ(host::openFolderAt(*root, u".."), nullptr);
+    EXPECT_EQ(host::getLastError(), host::ErrorInvalidName);
+    expectOutsideUnchanged();
+}
+
 TEST_F(HostSharedFolder, NamesThatAreNoWindowsComponentAreNotListed)
 {
     const std::string root = "ProgramData/Vantrel/";
@@ -304,6 +352,13 @@ TEST_F(HostSharedFolder, NamesThatAreNoWindowsComponentAreNotListed)
         names.push_back(data.name);
     while (search->next(data));
     EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"1.5", u"\xDCFF\xDCFF"}));
+    host::FolderListing listing;
+    const auto folder = host::openFolder(u"C:\\ProgramData\\Vantrel");
+    ASSERT_TRUE(folder && host::listFolder(*folder, 100, listing));
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries[0].name, u"1.5");
+    EXPECT_EQ(listing.entries[1].name, u"\xDCFF\xDCFF");
+    EXPECT_EQ(listing.namesRead, 5u);
     // The name that is not UTF-8 names its folder again.
     EXPECT_EQ(host::getFileAttributes(u"C:\\ProgramData\\Vantrel\\\xDCFF\xDCFF"), host::FileAttributeDirectory);
     EXPECT_FALSE(host::isWindowsComponent("a\\b"));

@@ -31,7 +31,15 @@ KVR_MESSAGE(MSG_SettingsFileNamedLikeOwnFile, 1004,
             u"upgrade writes itself; it cannot be taken over.",
             NS_kvr_app_installer);
 
+KVR_MESSAGE(MSG_SearchStoppedAtBound, 1006,
+            u"The search for earlier installations below '[%1|product data root]' stopped: that folder holds more "
+            u"than any installation leaves there (more than [%2|number] user-options archives, [%3|number] folders "
+            u"or [%4|number] names, or settings whose archives inflate to more than [%5|number] MiB together). Only "
+            u"the installations found until then are offered.",
+            NS_kvr_app_installer);
+
 KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);
+KVR_LOG_NAME(FNC_findPreviousInstallations, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_checkCanGoToNextPage, NS_kvr_app_installer);
 KVR_LOG_NAME(FNC_upgradeSettings, NS_kvr_app_installer);
 using ::kvr::app::install::cat::CLS_InstallationPage;

@@ -4,10 +4,12 @@
 #include "kvr/Log.h"
 #include "kvr/SoftwareModule.h"
 #include "kvr/Translation.h"
+#include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/BreadthFirstFileSystemParser.h"
+#include "kvr/os/FileIdentity.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/StorableWindowsPath.h"
@@ -18,9 +20,13 @@
 #include "kvr/util/archive/ZipArchive.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace kvr::app::installer {
 
+using kvr::os::BreadthFirstFileSystemParser;
+using kvr::os::FileIdentity;
 using kvr::os::FileSystem;
 using kvr::os::WindowsPath;
 using kvr::util::ArchiveManifest;
@@ -33,25 +39,6 @@ constexpr std::uint16_t releaseYear = 2008;
 
 // Data written by a newer program may hold what this one cannot read.
 bool isNewerData(const ArchiveManifest& manifest) { return ArchiveManifest::currentDataVersion < manifest.getDataVrm(); }
-
-// The CMM settings file named by a user-options archive, absolute; raises when the
-// archive does not name one.
-WindowsPath namedSettingsFile(const WindowsPath& archivePath, const WindowsPath& archiveFolder)
-{
-    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeReadOnly,
-                                                                        false);
-    const ArchiveManifest* manifest = archive->getManifest();
-    if (!manifest || isNewerData(*manifest))
-        return {};
-    // Settings archives bound what their entries may inflate to (EncryptedZipArchive).
-    const auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
-    archive->close();
-    const auto stored = settings->getStorable(settingsFileSettingId);
-    const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
-    if (!path)
-        return {};
-    return path->getPath().isRelative() ? archiveFolder / path->getPath() : path->getPath();
-}
 
 // Runs `read` over one earlier installation's files, which any local user can plant:
 // false when it fails. A fatal error raised there means a reader missed a check on
@@ -71,15 +58,190 @@ bool readOutsideInput(Read read)
     return false;
 }
 
+// The CMM settings file that the user-options archive open as `file` names, as the
+// archive stores it: a relative path is resolved by the caller, against the folder of
+// the name the archive was found under. Empty when the archive does not name one;
+// raises when it cannot be read.
+WindowsPath storedSettingsFile(const kvr::base::StreamPointer& file, const WindowsPath& path,
+                               const std::shared_ptr<kvr::util::InflationBudget>& budget)
+{
+    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path, budget);
+    const ArchiveManifest* manifest = archive->getManifest();
+    if (!manifest || isNewerData(*manifest))
+        return {};
+    const auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
+    archive->close();
+    const auto stored = settings->getStorable(settingsFileSettingId);
+    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
+    return named ? named->getPath() : WindowsPath();
+}
+
+// What a CMM settings file told when it was opened and read.
+struct SettingsFileReading {
+    SettingsFileState state = Corrupt;
+    AnsiTime fileDate{-1};
+    std::u16string serialNumber;
+};
+
+void take(PreviousInstallation& entry, const SettingsFileReading& reading)
+{
+    entry.state = reading.state;
+    entry.fileDate = reading.fileDate;
+    entry.serialNumber = reading.serialNumber;
+}
+
+// What files gave when they were read, by the identity of the open file: a file met
+// under many names is read once. A file that changed while it was read is not
+// remembered, so it is read again when it is met again.
+template <class Value>
+class ReadOnce {
+public:
+    // What was remembered for the file open in `file`, else what `read` gives.
+    template <class Read>
+    Value operator()(const kvr::base::SmartPointer<kvr::base::FileStream>& file, Read read)
+    {
+        const std::optional<FileIdentity> identity = FileIdentity::of(file->getFile());
+        if (identity)
+            if (const auto found = known_.find(*identity); found != known_.end())
+                return found->second;
+        Value value = read();
+        if (identity && FileIdentity::of(file->getFile()) == identity)
+            known_.emplace(*identity, value);
+        return value;
+    }
+
+private:
+    std::map<FileIdentity, Value> known_;
+};
+
+// What one search examines at most below the product data root: far more than the
+// product leaves there over any number of versions (a data directory per version with
+// one user-options archive), reached only by what someone planted there. Reading an
+// archive takes some milliseconds (its manifest alone is a document of some 60 KB), so
+// the archives have the lowest bound: together the bounds keep a search within
+// seconds. The walk is breadth first, so the data directories (the root's
+// grandchildren) are examined before anything deeper.
+constexpr BreadthFirstFileSystemParser::Bounds searchBounds{
+    .folderOpenings = 200000,
+    .names = 1000000,
+    .files = 1000,
+    // The longest path the Windows file services take without the long-path prefix
+    // (MAX_PATH, its terminating zero left out): the product never wrote anything
+    // whose path is longer, nor could it read it.
+    .pathLength = 259,
+};
+
+// What the entries of every archive one search reads (user options and CMM settings
+// files, manifests included) may inflate to together: some 75 MB/s are read. The
+// entries of a user-options archive inflate to some 70 KB (its manifest alone to
+// 67 KB), those of a CMM settings file to little more unless its machine has many
+// probes, so even a data root of dozens of versions needs a few megabytes. One entry
+// may inflate to 32 MiB (EncryptedZipArchive::maximumEntrySize), which any archive
+// planted there can make it do: without this bound, a thousand such archives would
+// take ten minutes to read; with it, they end the search in two seconds.
+constexpr std::uint64_t searchInflationBytes = 128u << 20;
+
+// Whether the Windows file services reach the folder of a CMM settings file: its path
+// is no longer than the longest they take (searchBounds.pathLength), whatever the
+// length of the file's own name. A file farther away is nothing the product can have
+// written or been given, and every level of the way to it would cost a look: a
+// thousand names of a planted archive naming a file ten thousand folders deep would
+// take forty seconds to look for.
+bool isFolderWithinReach(const WindowsPath& file)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(file);
+    return folder.getText().size() <= searchBounds.pathLength;
+}
+
+// One search: the files it read, by identity, and what their entries may still
+// inflate to.
+class Search {
+public:
+    Search() : budget_(std::make_shared<kvr::util::InflationBudget>(searchInflationBytes)) {}
+
+    // Whether the entries read have given all the search may inflate.
+    bool isSpent() const { return budget_->isSpent(); }
+
+    // The entry, its CMM settings file (when it names one) opened once as the entry's
+    // links allow and read through that open file, or taken from an earlier reading of
+    // the same file; NotFound without a look when its folder is out of reach.
+    PreviousInstallation entry(bool before13, const WindowsPath& directory, const WindowsPath& settingsFile,
+                               const ProductVersion& version, const WindowsPath& userOptions = {})
+    {
+        PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version, userOptions);
+        if (settingsFile.isEmpty())
+            return entry;
+        if (!isFolderWithinReach(settingsFile))
+            entry.state = NotFound;
+        else
+            take(entry, readSettingsFile(settingsFile, settingsFileLinks(entry), this));
+        return entry;
+    }
+
+    // The CMM settings file that the user-options archive `name`, listed in `folder`,
+    // names as it stores it; empty when it names none or cannot be read.
+    WindowsPath settingsFileStoredIn(const kvr::os::OpenFolder& folder, const std::u16string& name)
+    {
+        const WindowsPath path = folder.getPath() + name;
+        kvr::os::OsFile file;
+        bool opened = false;
+        if (!readOutsideInput([&] { opened = file.openInFolder(folder, name); }) || !opened)
+            return {};
+        const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
+        return userOptions_(stream, [&] {
+            WindowsPath stored;
+            if (!readOutsideInput([&] { stored = storedSettingsFile(stream, path, budget_); }))
+                return WindowsPath();
+            return stored;
+        });
+    }
+
+    // What the CMM settings file at `path` tells, opened once as `links` allows:
+    // NotFound when there is nothing at the path; Corrupt when what is there cannot be
+    // opened (a link that is not followed, a folder, a FIFO) or read. A `search` reads
+    // a file met before once and takes what it inflates from its budget.
+    static SettingsFileReading readSettingsFile(const WindowsPath& path, kvr::os::FollowLinks links, Search* search)
+    {
+        SettingsFileReading reading;
+        kvr::os::OsFile file;
+        bool present = false;
+        if (!readOutsideInput([&] { present = file.openForReadingIfPresent(path, links); }))
+            return reading;
+        if (!present) {
+            reading.state = NotFound;
+            return reading;
+        }
+        const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
+        const auto read = [&] {
+            SettingsFileReading result;
+            kvr::os::WindowsFileProperties(stream->getFile(), path).getLastWriteTime(result.fileDate);
+            const CmmSettingsContent content = readCmmSettings(stream, path, search ? search->budget_ : nullptr);
+            result.state = content.state;
+            result.serialNumber = content.serialNumber;
+            return result;
+        };
+        return search ? search->settingsFiles_(stream, read) : read();
+    }
+
+private:
+    std::shared_ptr<kvr::util::InflationBudget> budget_;
+    ReadOnce<WindowsPath> userOptions_;
+    ReadOnce<SettingsFileReading> settingsFiles_;
+};
+
 // The last component of getDataDirectory().
 WindowsPath ownDataFolderName()
 {
     return WindowsPath(kvr::tr(getProductVersionOrParent(productModuleId).toWString(1)));
 }
 
-void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
+// The entry of the user-options archive the walk stands on, appended unless the search
+// spent its budget while reading it (it was not read to its end then).
+void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemParser& walk, Search& search,
                         std::vector<PreviousInstallation>& installations)
 {
+    const WindowsPath& relative = walk.getPath();
     WindowsPath relDir;
     relDir.setToDirectoryOf(relative);
     WindowsPath folderName;
@@ -97,33 +259,35 @@ void examineUserOptions(const WindowsPath& root, const WindowsPath& relative,
     if (folderName == ownDataFolderName())
         version = getProductVersionOrParent(productModuleId);
     const WindowsPath folder = root / relDir;
-    SettingsFileState state = LocationUnknown;
-    WindowsPath settingsFile;
-    if (!readOutsideInput([&] { settingsFile = namedSettingsFile(root / relative, folder); }))
-        settingsFile = WindowsPath();
-    else if (!settingsFile.isEmpty())
-        state = FileSystem::isFile(settingsFile) ? Usable : NotFound;
-    installations.emplace_back(false, folder, state, settingsFile, version, root / relative);
+    WindowsPath settingsFile = search.settingsFileStoredIn(walk.getFolder(), walk.getName());
+    if (!settingsFile.isEmpty() && settingsFile.isRelative())
+        settingsFile = folder / settingsFile;
+    PreviousInstallation entry = search.entry(false, folder, settingsFile, version, root / relative);
+    if (!search.isSpent())
+        installations.push_back(std::move(entry));
 }
 
-// Depth first in listing order. Links are listed as themselves and never entered; a
-// folder that cannot be listed is passed over like an archive that cannot be read.
-void walkUserOptions(const WindowsPath& root, const WindowsPath& relative,
-                     std::vector<PreviousInstallation>& installations)
+// Breadth first, in listing order within each folder. Links are listed as themselves
+// and never entered; a folder that cannot be listed is passed over like an archive
+// that cannot be read.
+void walkUserOptions(const WindowsPath& root, Search& search, std::vector<PreviousInstallation>& installations)
 {
+    std::optional<BreadthFirstFileSystemParser> walk;
     try {
-        for (kvr::os::DirectoryIterator it(relative.isEmpty() ? root : root / relative, true); !it.isEnd(); ++it) {
-            const WindowsPath entry = relative.isEmpty() ? *it : relative / *it;
-            if (it.isDirectory())
-                walkUserOptions(root, entry, installations);
-            else if (kvr::os::matchWildcard((*it).getText(), u"*.uopt"))
-                try {
-                    examineUserOptions(root, entry, installations);
-                } catch (const Exception&) {
-                }
-        }
+        walk.emplace(root, u"*.uopt", searchBounds);
     } catch (const Exception&) {
+        return;
     }
+    for (; walk->isValid() && !search.isSpent(); walk->next())
+        try {
+            examineUserOptions(root, *walk, search, installations);
+        } catch (const Exception&) {
+        }
+    if (walk->stoppedAtBound() || search.isSpent())
+        Log::write(
+            LogItem(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()), searchBounds.files,
+                            searchBounds.folderOpenings, searchBounds.names, searchInflationBytes >> 20),
+                    KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning));
 }
 
 } // namespace
@@ -134,17 +298,8 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
     : before13(before13), directory(directory), userOptions(userOptions), state(state), settingsFile(settingsFile),
       version(version)
 {
-    if (state != Usable)
-        return;
-    this->state = Corrupt;
-    kvr::os::OsFile file;
-    if (!readOutsideInput([&] { file.openForReading(settingsFile, settingsFileLinks(*this)); }))
-        return;
-    kvr::os::WindowsFileProperties(file, settingsFile).getLastWriteTime(fileDate);
-    const CmmSettingsContent content =
-        readCmmSettings(kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file)), settingsFile);
-    this->state = content.state;
-    serialNumber = content.serialNumber;
+    if (state == Usable)
+        take(*this, Search::readSettingsFile(settingsFile, settingsFileLinks(*this), nullptr));
 }
 
 kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry)
@@ -152,11 +307,12 @@ kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry)
     return entry.before13 ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
 }
 
-CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path)
+CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path,
+                                   std::shared_ptr<kvr::util::InflationBudget> budget)
 {
     CmmSettingsContent content;
     readOutsideInput([&] {
-        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path);
+        const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path, std::move(budget));
         // Opened for reading, the archive has read its manifest if it has one.
         const ArchiveManifest* manifest = archive->getManifest();
         if (!manifest)
@@ -205,12 +361,13 @@ WindowsPath getDataDirectory()
 std::vector<PreviousInstallation> findPreviousInstallations(const WindowsPath& installDir)
 {
     std::vector<PreviousInstallation> installations;
+    Search search;
     const WindowsPath oldSettings = installDir + u"Settings.cmm";
     if (FileSystem::isFile(oldSettings))
-        installations.emplace_back(true, installDir, Usable, oldSettings, before13Version());
+        installations.push_back(search.entry(true, installDir, oldSettings, before13Version()));
     const WindowsPath root = getProductDataRoot();
     if (FileSystem::isDirectory(root))
-        walkUserOptions(root, WindowsPath(), installations);
+        walkUserOptions(root, search, installations);
     return installations;
 }
 

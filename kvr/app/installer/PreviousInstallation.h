@@ -16,10 +16,15 @@
 #include "kvr/os/WindowsPath.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QTreeWidgetItem;
+
+namespace kvr::util {
+class InflationBudget;
+}
 
 namespace kvr::app::installer {
 
@@ -43,8 +48,9 @@ enum SettingsFileState : std::int32_t {
 struct PreviousInstallation {
     // With state Usable the CMM settings file is opened once (see settingsFileLinks) and
     // read through that open file: its date, its machine's serial number, and the state
-    // lowered to Corrupt or NewerVersion when the file says so. A file that cannot be
-    // opened (a link that is not followed, a folder, a FIFO) is Corrupt.
+    // lowered to Corrupt or NewerVersion when the file says so. A file that is not there
+    // is NotFound; one that cannot be opened (a link that is not followed, a folder, a
+    // FIFO) is Corrupt.
     PreviousInstallation(bool before13, const kvr::os::WindowsPath& directory, SettingsFileState state,
                          const kvr::os::WindowsPath& settingsFile, const ProductVersion& version,
                          const kvr::os::WindowsPath& userOptions = {});
@@ -84,7 +90,10 @@ struct CmmSettingsContent {
     SettingsFileState state = Corrupt;
     std::u16string serialNumber;
 };
-CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path);
+// With a `budget`, what the archive's entries inflate is taken from it (see
+// kvr::util::InflationBudget); one that runs out leaves the file Corrupt.
+CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,
+                                   std::shared_ptr<kvr::util::InflationBudget> budget = nullptr);
 
 // The version given to an installation before 1.3: 1.2.0.0, released.
 ProductVersion before13Version();
@@ -96,12 +105,18 @@ kvr::os::WindowsPath getProductDataRoot();
 kvr::os::WindowsPath getDataDirectory();
 
 // The earlier installations: the one before 1.3 in the installation directory, then
-// one per user-options archive below the product data root in the walk's order. An
-// archive that cannot be read gives LocationUnknown; one in a folder whose name holds
-// no version, a folder that cannot be listed, and any other failure of one archive
-// are left out. A folder named as the version being installed names its own data
-// directory ("1.5.0" for the released 1.5.0-2) and gives that version. A CMM settings
-// file that cannot be opened or read gives Corrupt, in the installation directory too.
+// one per user-options archive below the product data root in the walk's order
+// (breadth first, each folder's entries in listing order). An archive that cannot be
+// read gives LocationUnknown; one in a folder whose name holds no version, a folder
+// that cannot be listed, and any other failure of one archive are left out. A file
+// met under several names (hard links), or named by several archives, is read once.
+// The walk stops at bounds far above any real data root (on the archives read, the
+// folders opened, the names listed, the bytes the settings archives inflate to
+// together), logging a warning, with what it found until then; it leaves out paths
+// longer than the Windows file services take. A folder
+// named as the version being installed names its own data directory ("1.5.0" for the
+// released 1.5.0-2) and gives that version. A CMM settings file that cannot be opened
+// or read gives Corrupt, in the installation directory too.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
 
 // Orders for std::sort: true when a goes first.

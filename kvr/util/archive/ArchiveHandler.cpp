@@ -7,6 +7,7 @@
 #include "kvr/util/ArchiveGlobals.h"
 #include "kvr/util/Messages.h"
 #include "kvr/util/archive/ArchiveManifest.h"
+#include "kvr/util/archive/InflationBudget.h"
 #include "kvr/xml/ArrayWriter.h"
 #include "kvr/xml/qt/ArrayReader.h"
 
@@ -21,14 +22,16 @@ namespace {
 
 constexpr std::uint32_t readBufferSize = 4096;
 
-// An entry as its reader takes it, refused once it yields more than the limit: at most
-// one byte beyond it is ever inflated, and the count is of the bytes delivered, so no
-// size a header declares (a ZIP64 stand-in of 0xFFFFFFFF included) lets it grow.
+// An entry as its reader takes it, refused once it yields more than the limit, or more
+// than is left of a budget it shares with other entries: at most one byte beyond either
+// is ever inflated, and the count is of the bytes delivered, so no size a header
+// declares (a ZIP64 stand-in of 0xFFFFFFFF included) lets it grow.
 class BoundedEntryStream : public kvr::base::StreamBase {
 public:
-    BoundedEntryStream(const kvr::base::StreamPointer& entry, std::uint32_t limit, const WindowsPath& archive,
+    BoundedEntryStream(const kvr::base::StreamPointer& entry, std::uint32_t limit,
+                       const std::shared_ptr<InflationBudget>& budget, const WindowsPath& archive,
                        const WindowsPath& path)
-        : entry_(entry), limit_(limit), archive_(archive), path_(path)
+        : entry_(entry), limit_(limit), budget_(budget), archive_(archive), path_(path)
     {}
 
     std::uint32_t getSize() const override { return entry_->getSize(); }
@@ -36,13 +39,19 @@ public:
     std::uint32_t getPosition() const override { return entry_->getPosition(); }
     std::uint32_t read(void* buffer, std::uint32_t count) override
     {
-        const std::uint64_t allowed = std::uint64_t(limit_) - delivered_ + 1;
+        std::uint64_t allowed = std::uint64_t(limit_) - delivered_ + 1;
+        if (budget_)
+            allowed = std::min(allowed, budget_->getLeft() + 1);
         const std::uint32_t got =
             entry_->read(buffer, static_cast<std::uint32_t>(std::min<std::uint64_t>(count, allowed)));
         delivered_ += got;
         if (delivered_ > limit_)
             throw Exception(LogText(&cat::MSG_SettingsEntryTooLarge, markDeveloperText(path_.getText()),
                                     markDeveloperText(archive_.getText()), limit_),
+                            KVR_SITE(cat::FNC_readArray, cat::CLS_ArchiveHandler));
+        if (budget_ && !budget_->take(got))
+            throw Exception(LogText(&cat::MSG_InflationBudgetSpent, budget_->getBytes(),
+                                    markDeveloperText(path_.getText()), markDeveloperText(archive_.getText())),
                             KVR_SITE(cat::FNC_readArray, cat::CLS_ArchiveHandler));
         return got;
     }
@@ -58,6 +67,7 @@ public:
 private:
     kvr::base::StreamPointer entry_;
     std::uint32_t limit_;
+    std::shared_ptr<InflationBudget> budget_;
     WindowsPath archive_;
     WindowsPath path_;
     std::uint64_t delivered_ = 0;
@@ -71,10 +81,12 @@ ArchiveHandler::~ArchiveHandler() = default;
 
 void ArchiveHandler::finish() {}
 
-void ArchiveHandler::limitArrayEntries(std::uint32_t limit, const WindowsPath& archive)
+void ArchiveHandler::limitArrayEntries(std::uint32_t limit, const WindowsPath& archive,
+                                       std::shared_ptr<InflationBudget> budget)
 {
     arrayEntryLimit_ = limit;
     limitedArchive_ = archive;
+    budget_ = std::move(budget);
 }
 
 SmartPointer<kvr::base::Array> ArchiveHandler::readArray(
@@ -83,7 +95,8 @@ SmartPointer<kvr::base::Array> ArchiveHandler::readArray(
 {
     kvr::base::StreamPointer entry = openForReading(path);
     if (arrayEntryLimit_)
-        entry = kvr::base::StreamPointer(new BoundedEntryStream(entry, *arrayEntryLimit_, limitedArchive_, path));
+        entry =
+            kvr::base::StreamPointer(new BoundedEntryStream(entry, *arrayEntryLimit_, budget_, limitedArchive_, path));
     const kvr::base::StreamPointer buffered(new kvr::base::BufferedStream(entry.get(), readBufferSize, true));
     return kvr::xml::ArrayReader::readArray(buffered, keepAsRead, conversionHandler, log, passThrough);
 }

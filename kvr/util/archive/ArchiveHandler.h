@@ -23,6 +23,7 @@
 namespace kvr::util {
 
 class ArchiveManifest;
+class InflationBudget;
 
 // Paths given to a handler are relative to the archive's root; the manifest is the entry
 // "__manifest__.xml" at the root. Open modes of streams are kvr::os::FileBase::OpenMode
@@ -84,9 +85,12 @@ public:
     // From now on an entry read as an array, the manifest included, is refused with
     // "The entry ... holds more than ... bytes" as soon as it yields more than `limit`
     // bytes: the bytes it inflates are counted as the reader takes them, whatever its
-    // headers declare. `archive` names the archive in that message. Unbounded until
-    // this is called.
-    void limitArrayEntries(std::uint32_t limit, const kvr::os::WindowsPath& archive);
+    // headers declare. With a `budget`, they are taken from it too, and an entry that
+    // asks for more than is left is refused with "The settings archives read together
+    // have given ... bytes". `archive` names the archive in those messages. Unbounded
+    // until this is called.
+    void limitArrayEntries(std::uint32_t limit, const kvr::os::WindowsPath& archive,
+                           std::shared_ptr<InflationBudget> budget = nullptr);
 
     // Reads the entry as an XML value-array document (converting older data as the
     // conversion handler decides) and returns its root.
@@ -128,6 +132,7 @@ private:
     bool manifestLoaded_ = false;
     std::optional<std::uint32_t> arrayEntryLimit_;
     kvr::os::WindowsPath limitedArchive_;
+    std::shared_ptr<InflationBudget> budget_;
 };
 
 } // namespace kvr::util

@@ -172,8 +172,9 @@ EncryptedZipArchive::EncryptedZipArchive(const WindowsPath& path, int mode, bool
     reopen(mode);
 }
 
-EncryptedZipArchive::EncryptedZipArchive(const StreamPointer& file, const WindowsPath& path)
-    : ZipArchive(path, modeNoHandler, false)
+EncryptedZipArchive::EncryptedZipArchive(const StreamPointer& file, const WindowsPath& path,
+                                         std::shared_ptr<InflationBudget> budget)
+    : ZipArchive(path, modeNoHandler, false), budget_(std::move(budget))
 {
     lendFile(file);
     reopen(modeReadOnly);
@@ -207,7 +208,7 @@ std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
     if (!handler)
         throw Exception(LogText(&cat::MSG_NoHandlerForMode, markDeveloperText(getPath().getText()), modeText(mode)),
                         KVR_SITE(cat::FNC_createHandler, cat::CLS_EncryptedZipArchive));
-    handler->limitArrayEntries(maximumEntrySize, getPath());
+    handler->limitArrayEntries(maximumEntrySize, getPath(), budget_);
     prepareManifest(*handler, mode);
     zipPart->setPassword(password);
     zipInterface_ = zipPart;

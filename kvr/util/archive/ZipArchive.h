@@ -4,6 +4,7 @@
 
 #include "kvr/os/WindowsPath.h"
 #include "kvr/util/archive/Archive.h"
+#include "kvr/util/archive/InflationBudget.h"
 #include "kvr/util/ZipCipher.h"
 
 #include <cstdint>
@@ -87,7 +88,7 @@ private:
 // read as an array, the manifest included, is bounded (see
 // ArchiveHandler::limitArrayEntries): the product's settings entries stay far below
 // the bound, and a planted archive of a few kilobytes cannot make a reader inflate
-// gigabytes.
+// gigabytes; a reader of many such archives shares a budget among them as well.
 class EncryptedZipArchive : public ZipArchive {
 public:
     static constexpr std::uint32_t maximumEntrySize = 32u << 20;
@@ -96,10 +97,16 @@ public:
     EncryptedZipArchive(const kvr::os::WindowsPath& path, int mode, bool append);
     // Read-only, from a file that the caller opened (at any position) and keeps: the
     // archive reads it through, and leaves it open when it closes, so that the caller
-    // can go on with the very bytes it checked. `path` names it.
-    EncryptedZipArchive(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path);
+    // can go on with the very bytes it checked. `path` names it. With a `budget`, what
+    // its entries give is also taken from that budget, which the caller shares among
+    // the archives it reads (see InflationBudget).
+    EncryptedZipArchive(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,
+                        std::shared_ptr<InflationBudget> budget = nullptr);
 
     std::unique_ptr<ArchiveHandler> createHandler(int mode) override;
+
+private:
+    std::shared_ptr<InflationBudget> budget_;
 };
 
 } // namespace kvr::util

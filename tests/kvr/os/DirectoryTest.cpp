@@ -1,15 +1,23 @@
 #include "support/OsTestSupport.h"
 #include "host/Text.h"
 #include "kvr/StringConverter.h"
+#include "kvr/os/BreadthFirstFileSystemParser.h"
 #include "kvr/os/DirectoryParser.h"
+#include "kvr/os/FileIdentity.h"
 #include "kvr/os/Messages.h"
 #include "kvr/os/OsFileSystemParser.h"
 #include "kvr/os/RecursiveFileSystemParser.h"
+#include "support/Deadline.h"
+#include "support/PlantedTree.h"
 
+#include <algorithm>
+#include <dirent.h>
+#include <optional>
 #include <vector>
 
 namespace {
 
+using kvr::os::BreadthFirstFileSystemParser;
 using kvr::os::DirectoryIterator;
 using kvr::os::OsFileSystemParser;
 using kvr::os::RecursiveFileSystemParser;
@@ -168,6 +176,205 @@ TEST_F(DirectoryWalk, MissingOrUnreadableDirectoriesCanNotBeSearched)
         return e && e->getMessageEntry() == &cat::MSG_CanNotFindFiles && e->getData() &&
                e->getData()->toWString() == kvr::markDeveloperText(u"Access is denied.\r\n");
     }));
+}
+
+// Bounds no test tree comes near.
+constexpr BreadthFirstFileSystemParser::Bounds unbounded{1000000, 1000000, 1000000, 1000000};
+
+std::vector<std::u16string> breadthFirst(const WindowsPath& start, const std::u16string& pattern,
+                                         const BreadthFirstFileSystemParser::Bounds& bounds = unbounded,
+                                         bool* stopped = nullptr)
+{
+    std::vector<std::u16string> out;
+    BreadthFirstFileSystemParser walk(start, pattern, bounds);
+    for (; walk.isValid(); walk.next())
+        out.push_back(walk.getPath().getText());
+    if (stopped)
+        *stopped = walk.stoppedAtBound();
+    return out;
+}
+
+class BreadthFirstWalk : public DirectoryWalk {
+protected:
+    // t: top.txt, Zed\z.txt, sub\a.txt, sub\b.log, sub\deeper\c.TXT, empty\, link (to outside).
+    void SetUp() override
+    {
+        for (const char* folder : {"t", "t/sub", "t/sub/deeper", "t/empty", "t/Zed", "outside"})
+            makeDirectory(folder);
+        for (const char* file :
+             {"t/sub/a.txt", "t/sub/b.log", "t/sub/deeper/c.TXT", "t/Zed/z.txt", "t/top.txt", "outside/never.txt"})
+            write(file, "x");
+        ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("t/link").c_str()), 0);
+    }
+};
+
+TEST_F(BreadthFirstWalk, ReportsEveryDepthInListingOrderBeforeTheNext)
+{
+    const struct {
+        const char16_t* start;
+        const char16_t* pattern;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {u"C:\\t", u"*.txt", {u"top.txt", u"sub\\a.txt", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"}},
+        // The link is a file entry of its own, never a way into "outside".
+        {u"C:\\t", u"", {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"}},
+        {u"C:\\t\\empty", u"", {}},
+        {u"C:\\t", u"*.none", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(breadthFirst(WindowsPath(c.start), c.pattern), c.files)
+            << kvr::StringConverter::toUtf8(c.start) << " " << kvr::StringConverter::toUtf8(c.pattern);
+
+    for (const char16_t* path : {u"C:\\missing", u"C:\\t\\top.txt"})
+        ostest::expectException(
+            testsupport::raisedBy([&] { BreadthFirstFileSystemParser parser(WindowsPath(path), u"", unbounded); }),
+            {&cat::MSG_CanNotFindFiles, u"Can not find files.", &cat::FNC_start, &cat::CLS_DirectoryParser,
+             u"The system cannot find the path specified.\r\n"});
+}
+
+TEST_F(BreadthFirstWalk, StopsAtEachBoundAndPassesOverPathsTooLong)
+{
+    // C:\t\top.txt is 12 characters long, C:\t\sub\a.txt 14, C:\t\sub\deeper\c.TXT 21.
+    const struct {
+        const char* name;
+        BreadthFirstFileSystemParser::Bounds bounds;
+        std::vector<std::u16string> reported;
+        bool stopped;
+    } cases[] = {
+        {"one folder opened: the start's files", {1, 100, 100, 100}, {u"link", u"top.txt"}, true},
+        {"three folders opened: two levels",
+         {3, 100, 100, 100},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log"},
+         true},
+        {"every folder opened",
+         {5, 100, 100, 100},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"},
+         false},
+        {"names of the start's listing only", {100, 5, 100, 100}, {u"link", u"top.txt"}, true},
+        {"not even the start's names", {100, 4, 100, 100}, {}, true},
+        {"three files", {100, 100, 3, 100}, {u"link", u"top.txt", u"sub\\a.txt"}, true},
+        {"exactly every file",
+         {100, 100, 6, 100},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"},
+         false},
+        {"paths up to 13 characters", {100, 100, 100, 13}, {u"link", u"top.txt"}, false},
+        {"paths up to 20 characters",
+         {100, 100, 100, 20},
+         {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stopped = false;
+        EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\t"), u"", c.bounds, &stopped), c.reported);
+        EXPECT_EQ(stopped, c.stopped);
+    }
+}
+
+// The walk goes on from the folders it opened: a folder swapped for a link after its
+// name was listed is not entered, and the walk takes nothing from where the link leads.
+TEST_F(BreadthFirstWalk, AFolderSwappedForALinkAfterItWasListedIsPassedOver)
+{
+    BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\t"), u"", unbounded);
+    ASSERT_TRUE(walk.isValid());
+    EXPECT_EQ(walk.getPath().getText(), u"link");
+    ASSERT_EQ(::rename(prefix.host("t/sub").c_str(), prefix.host("moved").c_str()), 0);
+    ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("t/sub").c_str()), 0);
+    std::vector<std::u16string> rest;
+    for (walk.next(); walk.isValid(); walk.next())
+        rest.push_back(walk.getPath().getText());
+    EXPECT_EQ(rest, (std::vector<std::u16string>{u"top.txt", u"Zed\\z.txt"}));
+    EXPECT_FALSE(walk.stoppedAtBound());
+}
+
+// A file the walk reports is opened from the folder that listed it, by its listed name:
+// what took the folder's path since then is never read. Opened so, hard links of one
+// file tell one identity, and the link listed as a file is not opened.
+TEST_F(BreadthFirstWalk, AFileIsOpenedFromTheFolderThatListedItAndTellsItsIdentity)
+{
+    write("t/top.txt", "top");
+    write("t/sub/a.txt", "in sub");
+    ASSERT_EQ(::link(prefix.host("t/top.txt").c_str(), prefix.host("t/Zed/top.txt").c_str()), 0);
+    struct Met {
+        std::u16string path;
+        std::u16string folder;
+        std::string bytes;
+        std::optional<kvr::os::FileIdentity> identity;
+    };
+    std::vector<Met> met;
+    BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\t"), u"", unbounded);
+    for (; walk.isValid(); walk.next()) {
+        if (walk.getPath().getText() == u"sub\\a.txt") {
+            // Swapped for a link to a folder with a file of the same name.
+            ASSERT_EQ(::rename(prefix.host("t/sub").c_str(), prefix.host("moved").c_str()), 0);
+            write("outside/a.txt", "outside");
+            ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("t/sub").c_str()), 0);
+        }
+        const kvr::os::OpenFolder folder = walk.getFolder();
+        kvr::os::OsFile file;
+        Met one{walk.getPath().getText(), folder.getPath().getText(), {}, std::nullopt};
+        if (testsupport::raisedBy([&] { ASSERT_TRUE(file.openInFolder(folder, walk.getName())); })) {
+            met.push_back(one);
+            continue;
+        }
+        one.identity = kvr::os::FileIdentity::of(file);
+        char bytes[16] = {};
+        one.bytes.assign(bytes, file.read(bytes, sizeof bytes));
+        met.push_back(one);
+    }
+    ASSERT_EQ(met.size(), 7u);
+    const auto at = [&](const char16_t* path) -> const Met& {
+        const auto found = std::find_if(met.begin(), met.end(), [&](const Met& one) { return one.path == path; });
+        EXPECT_NE(found, met.end()) << kvr::StringConverter::toUtf8(path);
+        return *found;
+    };
+    EXPECT_FALSE(at(u"link").identity);
+    EXPECT_EQ(at(u"top.txt").folder, u"C:\\t");
+    EXPECT_EQ(at(u"top.txt").bytes, "top");
+    EXPECT_EQ(at(u"sub\\a.txt").folder, u"C:\\t\\sub");
+    EXPECT_EQ(at(u"sub\\a.txt").bytes, "in sub");
+    EXPECT_EQ(at(u"sub\\b.log").bytes, "x");
+    EXPECT_TRUE(at(u"top.txt").identity);
+    EXPECT_EQ(at(u"top.txt").identity, at(u"Zed\\top.txt").identity);
+    EXPECT_NE(at(u"top.txt").identity, at(u"Zed\\z.txt").identity);
+    EXPECT_NE(at(u"Zed\\z.txt").identity, at(u"sub\\b.log").identity);
+    EXPECT_FALSE(walk.stoppedAtBound());
+}
+
+// Far deeper than any path the host's path calls take: each folder is opened from the
+// one above it, so the walk reaches the bottom, its time linear in the depth, with a
+// handful of folders open at a time.
+TEST_F(BreadthFirstWalk, ReachesTheBottomOfTenThousandLevels)
+{
+    makeDirectory("deep");
+    const int bottom = testsupport::plantChain(prefix.host("deep"), 10000);
+    ASSERT_GE(bottom, 0);
+    ASSERT_TRUE(testsupport::writeFileAt(bottom, "bottom.txt", "x"));
+    ::close(bottom);
+    auto openDescriptors = [] {
+        DIR* fds = ::opendir("/proc/self/fd");
+        std::size_t count = 0;
+        while (fds && ::readdir(fds))
+            ++count;
+        if (fds)
+            ::closedir(fds);
+        return count;
+    };
+    const std::size_t before = openDescriptors();
+    {
+        const testsupport::Deadline deadline(120, "the walk of ten thousand levels");
+        BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\deep"), u"*.txt", unbounded);
+        ASSERT_TRUE(walk.isValid());
+        std::u16string expected;
+        for (int level = 0; level < 10000; ++level)
+            expected += u"a\\";
+        EXPECT_EQ(walk.getPath().getText(), expected + u"bottom.txt");
+        EXPECT_LT(openDescriptors(), before + 32);
+        walk.next();
+        EXPECT_FALSE(walk.isValid());
+    }
+    testsupport::removePlantedTree(prefix.host("deep"));
+    EXPECT_FALSE(exists("deep"));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "support/Deadline.h"
 #include "support/FolderSnapshot.h"
+#include "support/LogRecorder.h"
 #include "support/PlantedSettingsArchive.h"
+#include "support/PlantedTree.h"
 #include "support/SavedDocument.h"
 #include "support/UpgradeFixture.h"
 #include "support/ZipTestSupport.h"
@@ -13,6 +15,7 @@
 #include "kvr/SoftwareModule.h"
 #include "kvr/GlobalObjectFactory.h"
 #include "kvr/Translation.h"
+#include "kvr/app/installer/Messages.h"
 #include "kvr/base/settings/ImageMetaData.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/os/FileBase.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -105,6 +109,13 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
 
     const std::vector<PreviousInstallation> list = findPreviousInstallations(install);
     ASSERT_EQ(list.size(), std::size(cases) + 1);
+    // In the order the walk meets them: the installation directory's first, then the
+    // data directories as their folders list.
+    const char16_t* const walked[] = {u"1.3\\1.3.0 RC2",     u"1.4\\1.4.0",    u"1.4\\1.4.1", u"1.4\\1.4.2",
+                                      u"1.5\\1.5.1",         u"1.5\\1.5.3",    u"1.6\\1.6.1", u"1.6\\1.6.2",
+                                      u"1.6\\1.6.2-83 Beta", u"1.6\\1.6.2-96", u"1.6\\1.6.3"};
+    for (std::size_t i = 0; i < std::size(walked); ++i)
+        EXPECT_EQ(utf8(list[i + 1].directory.getText()), utf8(folder(walked[i]).getText())) << i;
     const PreviousInstallation& old = list.front();
     EXPECT_TRUE(old.before13);
     EXPECT_EQ(old.directory, install);
@@ -132,8 +143,9 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
 }
 
 // Any local user can plant a FIFO under the data root: under each name the scan
-// opens it counts as unreadable, and the scan never waits for a writer.
-TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
+// opens it counts as unreadable, and the scan never waits for a writer. A folder where
+// user options name their CMM settings file is there but cannot be read either.
+TEST_F(Scan, AFifoOrAFolderInPlaceOfAFileIsUnreadable)
 {
     const WindowsPath install(u"C:\\Target");
     const WindowsPath namedPipe(u"C:\\Cmm\\machine.cmm");
@@ -147,10 +159,13 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     plantFifo(folder(u"1.4\\1.4.0") + u"Vorn.uopt");
     plantFifo(namedPipe);
     writeUserOptions(folder(u"1.5\\1.5.3") + u"Vorn.uopt", {Naming::Path, namedPipe.getText()});
+    const WindowsPath namedFolder(u"C:\\Cmm\\folder.cmm");
+    FileSystem::createPath(namedFolder);
+    writeUserOptions(folder(u"1.5\\1.5.4") + u"Vorn.uopt", {Naming::Path, namedFolder.getText()});
 
     const testsupport::Deadline deadline(60, "the scan waited on a FIFO");
     const std::vector<PreviousInstallation> list = findPreviousInstallations(install);
-    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list.size(), 4u);
     EXPECT_TRUE(list[0].before13);
     EXPECT_EQ(list[0].state, Corrupt);
     const PreviousInstallation* pipeOptions = find(list, folder(u"1.4\\1.4.0"));
@@ -160,14 +175,18 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadable)
     ASSERT_TRUE(namingPipe);
     EXPECT_EQ(namingPipe->state, Corrupt);
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
+    const PreviousInstallation* namingFolder = find(list, folder(u"1.5\\1.5.4"));
+    ASSERT_TRUE(namingFolder);
+    EXPECT_EQ(namingFolder->state, Corrupt);
 }
 
 // A path that user options name is outside input, and any local user (uid 65534, in
 // the group "users") may have planted links on the way to it: the scan reads the file
 // only through links that the administrator alone can have made (the link and its
 // folder root's, or the installing user's, and no one else may write the folder).
-// Through any other link the file is unreadable; below the data root no link is
-// followed, however the path spells the way there.
+// Through any other link the file cannot be opened, and so is Corrupt; below the data
+// root no link is followed, however the path spells the way there. Only a file that is
+// not there is NotFound.
 TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
 {
     if (::geteuid() != 0)
@@ -211,13 +230,16 @@ TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
         {"the user's own file in the user's folder", u"C:\\home\\u\\own\\Settings.cmm", Usable, "QN600600300-E4720"},
         {"the user's link on the way", u"C:\\home\\u\\d\\Settings.cmm", Corrupt},
         {"the user's link at the file", u"C:\\home\\u\\own\\d.cmm", Corrupt},
+        {"no file of that name in the user's folder", u"C:\\home\\u\\own\\gone.cmm", NotFound},
+        {"no folder of that name on the way", u"C:\\home\\u\\gone\\Settings.cmm", NotFound},
+        {"a missing file behind root's link", u"C:\\admin\\cmm\\gone.cmm", NotFound},
         {"root's link in a folder of root's alone", u"C:\\admin\\cmm\\Settings.cmm", Usable, "QN600600300-E4799"},
         {"root's link in a folder everyone may write", u"C:\\shared\\cmm\\Settings.cmm", Corrupt},
-        {"a link below the data root", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", NotFound},
-        {"a link below the data root, through Z:", driveC + u"\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", NotFound},
-        {"a link below the data root, in other letter case", u"c:\\programdata\\VANTREL\\1.5\\1.5.3\\s.cmm", NotFound},
+        {"a link below the data root", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", Corrupt},
+        {"a link below the data root, through Z:", driveC + u"\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", Corrupt},
+        {"a link below the data root, in other letter case", u"c:\\programdata\\VANTREL\\1.5\\1.5.3\\s.cmm", Corrupt},
         {"a link below the data root, through another drive letter", u"E:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm",
-         NotFound},
+         Corrupt},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         writeUserOptions(folder(u"1.4\\1.4." + kvr::StringConverter::fromUtf8(std::to_string(i))) + u"Vorn.uopt",
@@ -237,8 +259,52 @@ TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
     EXPECT_EQ(testsupport::snapshotTree(host("secret")), before);
 }
 
-// A user-options archive whose user settings are the document as given.
-void plantUserSettings(const WindowsPath& file, const kvr::test::document::SavedDocument& document)
+// A CMM settings file is looked for only in a folder whose path the Windows file
+// services take (259 characters), whatever the length of its own name: one farther
+// away is NotFound, there or not, and costs no look however deep it lies.
+TEST_F(Scan, ASettingsFileIsLookedForOnlyInAFolderWithinReach)
+{
+    const std::u16string longName = std::u16string(251, u'm') + u".cmm";
+    // C:\ and two levels: 3 + 200 + 1 + 55 characters.
+    const WindowsPath within = WindowsPath(u"C:\\" + std::u16string(200, u'a')) + std::u16string(55, u'b');
+    ASSERT_EQ(within.getText().size(), 259u);
+    const WindowsPath beyond = WindowsPath(u"C:\\" + std::u16string(200, u'a')) + std::u16string(56, u'b');
+    std::u16string deep = u"C:\\deep";
+    for (int level = 0; level < 1000; ++level)
+        deep += u"\\a";
+    writeCmmSettings(within + longName, u"E4720");
+    writeCmmSettings(beyond + u"s.cmm", u"E4721");
+    makeDirectory("deep");
+    const int bottom = testsupport::plantChain(prefix.host("deep"), 1000);
+    ASSERT_GE(bottom, 0);
+    EXPECT_TRUE(testsupport::writeFileAt(bottom, "s.cmm", hostBytes(beyond + u"s.cmm")));
+    ::close(bottom);
+    const struct {
+        const char* name;
+        std::u16string settingsFile;
+        SettingsFileState state;
+    } cases[] = {
+        {"a name of the longest length in a folder within reach", (within + longName).getText(), Usable},
+        {"a folder one character beyond", (beyond + u"s.cmm").getText(), NotFound},
+        {"a folder a thousand levels deep", deep + u"\\s.cmm", NotFound},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        writeUserOptions(folder(u"1.4\\1.4." + kvr::StringConverter::fromUtf8(std::to_string(i))) + u"Vorn.uopt",
+                         {Naming::Path, cases[i].settingsFile});
+
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(list[i].state, cases[i].state);
+        EXPECT_EQ(list[i].settingsFile.getText(), cases[i].settingsFile);
+    }
+}
+
+// A settings archive whose entry is the document as given: by default the user
+// settings of a user-options archive.
+void plantUserSettings(const WindowsPath& file, const kvr::test::document::SavedDocument& document,
+                       const char16_t* entryName = userSettingsEntryName)
 {
     WindowsPath folder;
     folder.setToDirectoryOf(file);
@@ -246,7 +312,7 @@ void plantUserSettings(const WindowsPath& file, const kvr::test::document::Saved
     auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, kvr::util::Archive::ModeCreate, false);
     archive->setModuleId(2);
     const std::string bytes = document.bytes();
-    const auto entry = archive->open(WindowsPath(userSettingsEntryName), kvr::os::FileBase::ModeOverwrite);
+    const auto entry = archive->open(WindowsPath(entryName), kvr::os::FileBase::ModeOverwrite);
     entry->write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     entry->close();
     archive->close();
@@ -274,6 +340,22 @@ std::unique_ptr<kvr::Identifiable> makeCarelessReader(kvr::Uid uid)
     return uid == CarelessReader::uid ? std::make_unique<CarelessReader>() : nullptr;
 }
 
+// The version our writer gives a document of the sample: a document of that version
+// is read without conversion.
+kvr::Vrm dataVersionOf(const SmartPointer<Array>& sample)
+{
+    SmartPointer<kvr::base::MemoryStream> stream(new kvr::base::MemoryStream(4096));
+    return kvr::xml::ArrayWriter::writeArray(kvr::base::StreamPointer(stream.get()), 2, sample);
+}
+
+// The version of an image description, which stands for the user settings.
+kvr::Vrm currentDataVersion()
+{
+    auto sample = makeSmartPointer<Array>();
+    sample->addStorable(u"Image", makeSmartPointer<kvr::base::ImageMetaData>(), silent);
+    return dataVersionOf(sample);
+}
+
 // Any local user can plant a user-options archive under the data root. One whose
 // content the readers refuse counts as unreadable; the scan goes on with the others.
 TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
@@ -284,13 +366,7 @@ TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
     using kvr::test::document::SavedDocument;
     using kvr::test::document::nested;
     using kvr::test::document::stored;
-    // The version our writer gives an image description: reading converts nothing.
-    const kvr::Vrm current = [] {
-        auto sample = makeSmartPointer<Array>();
-        sample->addStorable(u"Image", makeSmartPointer<kvr::base::ImageMetaData>(), silent);
-        SmartPointer<kvr::base::MemoryStream> stream(new kvr::base::MemoryStream(4096));
-        return kvr::xml::ArrayWriter::writeArray(kvr::base::StreamPointer(stream.get()), 2, sample);
-    }();
+    const kvr::Vrm current = currentDataVersion();
     kvr::GlobalObjectFactory::registerPredefinedFactory(makeCarelessReader, 149);
     const struct {
         const char* name;
@@ -420,6 +496,58 @@ TEST_F(Scan, AManifestThatInflatesBeyondBoundsIsUnreadable)
     }
 }
 
+// Each entry inflates no further than its bound, but a local user can plant many
+// archives that inflate to it, user options and the CMM settings files they name: the
+// scan takes what all of them inflate from one budget of four such entries, stops
+// within it, says so once in the log, and offers the installations found until then
+// (breadth first, the data directories of the layout before anything deeper).
+TEST_F(Scan, ArchivesInflatingToTheirBoundEndTheScanAtItsBudget)
+{
+    using testsupport::deflatedDocument;
+    using testsupport::documentOf;
+    using testsupport::grownDocument;
+    constexpr std::uint64_t bound = kvr::util::EncryptedZipArchive::maximumEntrySize;
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    writeCmmSettings(machine, u"E4713");
+    const char16_t* const layout[] = {u"1.3\\1.3.0", u"1.5\\1.5.3", u"1.6\\1.6.2"};
+    for (const char16_t* data : layout)
+        writeUserOptions(folder(data) + u"Vorn.uopt", {Naming::Path, machine.getText()});
+    const testsupport::PlantedEntry manifest{"__manifest__.xml", deflatedDocument(testsupport::manifestDocument())};
+    // Eight planted below the data directories, every other one naming a CMM settings
+    // file of its own whose machine's properties inflate to the bound.
+    for (int i = 0; i < 8; ++i) {
+        const WindowsPath planted = folder(u"1.4\\deeper\\1.4." + kvr::StringConverter::intToWString(i)) + u"Vorn.uopt";
+        const WindowsPath bomb = WindowsPath(u"C:\\Cmm") + (u"bomb" + kvr::StringConverter::intToWString(i) + u".cmm");
+        const std::string naming = documentOf(userSettings({Naming::Path, (i % 2 ? bomb : machine).getText()}));
+        if (i % 2)
+            writeHostBytes(bomb, testsupport::plantedArchive(
+                                     {manifest, {"cmm.xml", grownDocument(documentOf(cmmHolder(u"E4799")), bound)}}));
+        writeHostBytes(
+            planted,
+            testsupport::plantedArchive(
+                {manifest, {"UserSettings.xml", i % 2 ? deflatedDocument(naming) : grownDocument(naming, bound)}}));
+    }
+
+    const kvr::test::LogRecorder log;
+    const testsupport::Deadline deadline(120, "the scan read planted archives beyond its budget");
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    // The layout's three, then three planted ones read whole; the fourth, whose reading
+    // used up the budget, and what lies beyond it are not offered.
+    ASSERT_EQ(list.size(), 6u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].directory,
+                  i < 3 ? folder(layout[i]) : folder(u"1.4\\deeper\\1.4." + kvr::StringConverter::intToWString(i - 3)));
+        EXPECT_EQ(list[i].state, Usable);
+        EXPECT_EQ(utf8(list[i].serialNumber), i == 4 ? "QN600600300-E4799" : "QN600600300-E4713");
+    }
+    ASSERT_EQ(log.items().size(), 1u);
+    const kvr::LogItemBase& item = *log.items().front();
+    EXPECT_EQ(item.getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+    EXPECT_EQ(item.getType(), kvr::LogTypeWarning);
+    EXPECT_NE(item.getReason().find(u"128 MiB"), std::u16string::npos) << utf8(item.getReason());
+}
+
 TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)
 {
     // This build is the released 1.5.0-2, whose folder "1.5.0" drops the even build;
@@ -507,6 +635,190 @@ TEST_F(Scan, NamesThatAreNoWindowsComponentAreNotWalked)
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found,
               (std::vector<std::u16string>{folder(u"1.4\\1.4.0").getText(), folder(u"\xDCFF\xDCFF\\1.4.2").getText()}));
+}
+
+// The scan ends within a generous deadline over ten thousand nested folders, more than
+// any path it takes: it walks no deeper than the longest path, and finds what lies
+// within it at any depth.
+TEST_F(Scan, TenThousandNestedFoldersEndTheScan)
+{
+    const UserOptions options{Naming::Path, u"C:\\Cmm\\machine.cmm"};
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
+    writeUserOptions(folder(u"1.4\\1.4.0") + u"Vorn.uopt", options);
+    std::u16string hundred;
+    for (int level = 0; level < 100; ++level)
+        hundred += u"a\\";
+    writeUserOptions(folder(hundred + u"1.3.1") + u"Vorn.uopt", options);
+    writeUserOptions(folder(u"1.5\\1.5.3") + u"Vorn.uopt", options);
+    // At the bottom, a data directory with an archive, deeper than any path the scan takes.
+    const int bottom = testsupport::plantChain(FileSystem::toHostPath(folder(u"1.5\\1.5.3")), 10000);
+    ASSERT_GE(bottom, 0);
+    ASSERT_EQ(::mkdirat(bottom, "1.5.4", 0755), 0);
+    const int deepest = ::openat(bottom, "1.5.4", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(bottom);
+    ASSERT_GE(deepest, 0);
+    EXPECT_TRUE(testsupport::writeFileAt(deepest, "Vorn.uopt", hostBytes(folder(u"1.4\\1.4.0") + u"Vorn.uopt")));
+    ::close(deepest);
+
+    std::vector<PreviousInstallation> list;
+    {
+        const testsupport::Deadline deadline(120, "the scan of ten thousand nested folders");
+        list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    }
+    std::vector<std::u16string> found;
+    for (const PreviousInstallation& entry : list) {
+        found.push_back(entry.directory.getText());
+        EXPECT_EQ(entry.state, Usable) << utf8(entry.directory.getText());
+    }
+    EXPECT_EQ(found, (std::vector<std::u16string>{folder(u"1.4\\1.4.0").getText(), folder(u"1.5\\1.5.3").getText(),
+                                                  folder(hundred + u"1.3.1").getText()}));
+    testsupport::removePlantedTree(FileSystem::toHostPath(folder(u"1.5")));
+    testsupport::removePlantedTree(FileSystem::toHostPath(folder(u"a")));
+}
+
+// A stored class of a test module that counts its readings: a document that holds one
+// tells how often it was read.
+class CountedReading : public kvr::base::Storable {
+public:
+    static constexpr kvr::Uid uid = (kvr::Uid(150) << 16) | 1;
+    static inline int readings = 0;
+
+    kvr::Uid getUid() const override { return uid; }
+    bool isOfType(kvr::Uid u) const override { return u == uid || Storable::isOfType(u); }
+    std::u16string getTypeName() const override { return u"CountedReading"; }
+    SmartPointer<Storable> duplicate() const override { return makeSmartPointer<CountedReading>(*this); }
+    void addToArray(Array&) const override {}
+    void fromArray(const Array&, bool) override { ++readings; }
+};
+
+std::unique_ptr<kvr::Identifiable> makeCountedReading(kvr::Uid uid)
+{
+    return uid == CountedReading::uid ? std::make_unique<CountedReading>() : nullptr;
+}
+
+// A user-options archive naming `settingsFile`, and counting its readings.
+void plantCountedUserOptions(const WindowsPath& file, const std::u16string& settingsFile)
+{
+    using namespace kvr::test::document;
+    plantUserSettings(file, SavedDocument(currentDataVersion())
+                                .add(1, 0, {stored(u"0008:0002", 2), stored(u"0150:0001", 3)})
+                                .addStored(2, kvr::base::StorableWindowsPath::uid, {text(u"path", settingsFile)})
+                                .addStored(3, CountedReading::uid, {}));
+}
+
+void hardLink(const WindowsPath& existing, const WindowsPath& name)
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(name);
+    FileSystem::createPath(folder);
+    ASSERT_EQ(::link(FileSystem::toHostPath(existing).c_str(), FileSystem::toHostPath(name).c_str()), 0)
+        << utf8(name.getText());
+}
+
+// What is the same file is read once by one scan: a user-options archive under every
+// name it has (each name still an installation of its own, a relative path in it
+// resolved against that name's folder), and a CMM settings file however many archives
+// name it.
+TEST_F(Scan, AFileMetUnderManyNamesIsReadOnce)
+{
+    using namespace kvr::test::document;
+    kvr::GlobalObjectFactory::registerPredefinedFactory(makeCountedReading, 150);
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    // The machine's properties as our writer stores them, and a counted reading beside.
+    std::vector<Member> properties = {integer(u"Type", 7), dbl(u"Accuracy", 0.0015, 1),
+                                      text(u"SerialNumberSuffix", u"E4713")};
+    for (const char16_t* flag : {u"TouchProbeCapable", u"TouchProbeAvailable", u"TouchProbeService", u"VideoCapable",
+                                 u"VideoAvailable", u"VideoService", u"MotorizedProbeHeadAvailable"})
+        properties.push_back(boolean(flag, false));
+    properties.push_back(boolean(u"IgnoreControl", true));
+    plantUserSettings(machine,
+                      SavedDocument(dataVersionOf(cmmHolder(u"E4713")))
+                          .add(1, kvr::mch::cmm::CmmPropertiesData::uid, {nested(u"Data", 2), stored(u"0150:0001", 3)})
+                          .add(2, 0, properties)
+                          .addStored(3, CountedReading::uid, {}),
+                      u"cmm.xml");
+    const WindowsPath archive = folder(u"1.4\\1.4.0") + u"Vorn.uopt";
+    plantCountedUserOptions(archive, machine.getText());
+    for (const char16_t* name : {u"1.4\\1.4.2\\Vorn.uopt", u"1.5\\1.5.3\\Vorn.uopt", u"1.5\\1.5.3\\Copy.uopt"})
+        hardLink(archive, folder(name));
+    plantCountedUserOptions(folder(u"1.6\\1.6.1") + u"Vorn.uopt", machine.getText());
+    const WindowsPath relative = folder(u"1.3\\1.3.0") + u"Vorn.uopt";
+    plantCountedUserOptions(relative, u"Beside.cmm");
+    hardLink(relative, folder(u"1.3\\1.3.1") + u"Vorn.uopt");
+    writeCmmSettings(folder(u"1.3\\1.3.0") + u"Beside.cmm", u"E4753");
+
+    CountedReading::readings = 0;
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    // Three archives and the settings file they name, each once.
+    EXPECT_EQ(CountedReading::readings, 4);
+    const struct {
+        const char16_t* folder;
+        SettingsFileState state;
+        std::u16string settingsFile;
+        const char* serial;
+    } expected[] = {
+        {u"1.3\\1.3.0", Usable, folder(u"1.3\\1.3.0\\Beside.cmm").getText(), "QN600600300-E4753"},
+        {u"1.3\\1.3.1", NotFound, folder(u"1.3\\1.3.1\\Beside.cmm").getText(), ""},
+        {u"1.4\\1.4.0", Usable, machine.getText(), "QN600600300-E4713"},
+        {u"1.4\\1.4.2", Usable, machine.getText(), "QN600600300-E4713"},
+        {u"1.5\\1.5.3", Usable, machine.getText(), "QN600600300-E4713"},
+        {u"1.5\\1.5.3", Usable, machine.getText(), "QN600600300-E4713"},
+        {u"1.6\\1.6.1", Usable, machine.getText(), "QN600600300-E4713"},
+    };
+    ASSERT_EQ(list.size(), std::size(expected));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(utf8(expected[i].folder));
+        EXPECT_EQ(list[i].directory, folder(expected[i].folder));
+        EXPECT_EQ(list[i].state, expected[i].state);
+        EXPECT_EQ(utf8(list[i].settingsFile.getText()), utf8(expected[i].settingsFile));
+        EXPECT_EQ(utf8(list[i].serialNumber), expected[i].serial);
+        EXPECT_EQ(list[i].fileDate.isValid(), expected[i].state == Usable);
+        if (expected[i].state == Usable && list[i].settingsFile == machine) {
+            EXPECT_EQ(list[i].fileDate.compare(list[2].fileDate), 0);
+        }
+    }
+
+    // A new scan reads them again.
+    CountedReading::readings = 0;
+    findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    EXPECT_EQ(CountedReading::readings, 4);
+}
+
+// Past its bound on the user-options archives it reads, the scan stops, says so once in
+// the log and offers what it found: breadth first, the data directories of the layout
+// before anything planted deeper.
+TEST_F(Scan, TheBoundStopsTheScanAfterTheDataDirectoriesAndIsLogged)
+{
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    writeCmmSettings(machine, u"E4713");
+    const UserOptions options{Naming::Path, machine.getText()};
+    const char16_t* const layout[] = {u"1.3\\1.3.0", u"1.5\\1.5.3", u"1.6\\1.6.2"};
+    for (const char16_t* data : layout)
+        writeUserOptions(folder(data) + u"Vorn.uopt", options);
+    const WindowsPath planted = folder(u"1.4\\deeper\\1.4.0");
+    writeUserOptions(planted + u"Vorn.uopt", options);
+    for (int i = 1; i <= 1000; ++i)
+        hardLink(planted + u"Vorn.uopt", planted + (u"Vorn " + kvr::StringConverter::intToWString(i) + u".uopt"));
+
+    const kvr::test::LogRecorder log;
+    std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    ASSERT_EQ(list.size(), 1000u);
+    for (std::size_t i = 0; i < std::size(layout); ++i)
+        EXPECT_EQ(list[i].directory, folder(layout[i]));
+    for (const PreviousInstallation& entry : list)
+        EXPECT_EQ(entry.state, Usable);
+    ASSERT_EQ(log.items().size(), 1u);
+    const kvr::LogItemBase& item = *log.items().front();
+    EXPECT_EQ(item.getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+    EXPECT_EQ(item.getType(), kvr::LogTypeWarning);
+    EXPECT_NE(item.getReason().find(u"'" + root.getText() + u"'"), std::u16string::npos) << utf8(item.getReason());
+
+    // As many archives as it reads, and no more: the scan is complete.
+    for (int i = 997; i <= 1000; ++i)
+        FileSystem::deleteFile(planted + (u"Vorn " + kvr::StringConverter::intToWString(i) + u".uopt"));
+    list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
+    EXPECT_EQ(list.size(), 1000u);
+    EXPECT_EQ(log.items().size(), 1u);
 }
 
 // --- the orders and the question whether to ask ------------------------------------

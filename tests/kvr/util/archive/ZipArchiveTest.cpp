@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -311,6 +313,53 @@ TEST_F(ZipArchiveTest, ASettingsArchiveReadsNoEntryThatInflatesBeyondItsBound)
     write("payload.zip", testsupport::plantedArchive({{"__info__", bigScript}}));
     auto payload = makeSmartPointer<ZipArchive>(win("payload.zip"), readOnly, false);
     expectSample(payload->readArray(WindowsPath(u"__info__")), u"kept", 7);
+}
+
+// A reader of many settings archives shares one budget among them: once their entries
+// have given all of it, the next entry is refused, naming the budget's bytes, the entry
+// and its archive, wherever in the entry the budget ends; an archive read without a
+// budget is not held to it.
+TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetInflateNoMoreThanItTogether)
+{
+    const std::string settings = testsupport::documentOf(sampleArray(u"kept", 7));
+    const std::string manifest = testsupport::manifestDocument();
+    write("Vorn.uopt", testsupport::plantedArchive({{"__manifest__.xml", testsupport::deflatedDocument(manifest)},
+                                                    {"UserSettings.xml", testsupport::deflatedDocument(settings)}}));
+    const std::uint64_t oneArchive = manifest.size() + settings.size();
+    auto readWith = [&](const std::shared_ptr<kvr::util::InflationBudget>& budget) {
+        return testsupport::raisedBy([&] {
+            auto file = makeSmartPointer<FileStream>();
+            file->open(win("Vorn.uopt"), FileBase::ModeRead);
+            auto archive = makeSmartPointer<EncryptedZipArchive>(StreamPointer(file.get()), win("Vorn.uopt"), budget);
+            expectSample(archive->readArray(WindowsPath(u"UserSettings.xml")), u"kept", 7);
+        });
+    };
+    auto expectRefused = [&](const std::optional<kvr::Exception>& raised, std::uint64_t budget, const char* entry) {
+        ASSERT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_InflationBudgetSpent));
+        const std::string reason = kvr::StringConverter::toUtf8(raised->getReason());
+        for (const std::string& named :
+             {std::string(entry), kvr::StringConverter::toUtf8(win("Vorn.uopt").getText()), std::to_string(budget)})
+            EXPECT_NE(reason.find(named), std::string::npos) << reason;
+    };
+
+    // Exactly two archives' worth: both are read, then nothing is left for a third,
+    // which is refused as it reads its manifest.
+    const auto exact = std::make_shared<kvr::util::InflationBudget>(2 * oneArchive);
+    EXPECT_FALSE(readWith(exact));
+    EXPECT_FALSE(readWith(exact));
+    EXPECT_EQ(exact->getLeft(), 0u);
+    EXPECT_FALSE(exact->isSpent());
+    expectRefused(readWith(exact), 2 * oneArchive, "__manifest__.xml");
+    EXPECT_TRUE(exact->isSpent());
+
+    // One that ends within the second archive's user settings.
+    const std::uint64_t short_ = oneArchive + manifest.size() + settings.size() / 2;
+    const auto within = std::make_shared<kvr::util::InflationBudget>(short_);
+    EXPECT_FALSE(readWith(within));
+    expectRefused(readWith(within), short_, "UserSettings.xml");
+    EXPECT_TRUE(within->isSpent());
+
+    EXPECT_FALSE(readWith(nullptr));
 }
 
 // --- the direct handler and the open modes -------------------------------------------------

@@ -1,0 +1,120 @@
+#include "host/Folders.h"
+
+#include "host/Error.h"
+#include "host/Listing_p.h"
+#include "host/Object_p.h"
+#include "host/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The folder opened as `descriptor`, or null with the last error of the failed open
+// (`error`): a folder missing on the way or in its place is "path not found".
+std::shared_ptr<const OpenFolder> opened(int descriptor, int error)
+{
+    if (descriptor < 0) {
+        if (error == ENOENT || error == ENOTDIR)
+            setLastError(ErrorPathNotFound);
+        else
+            setLastErrorFromErrno(error);
+        return nullptr;
+    }
+    setLastError(ErrorSuccess);
+    return std::make_shared<const OpenFolder>(descriptor);
+}
+
+} // namespace
+
+std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path)
+{
+    HostPath resolved;
+    if (!resolvePath(path, resolved))
+        return nullptr;
+    if (!resolved.found) {
+        setLastError(ErrorPathNotFound);
+        return nullptr;
+    }
+    if (resolved.belowShared && resolved.link) {
+        refuseLink(resolved);
+        return nullptr;
+    }
+    const int descriptor =
+        ::openat(resolved.at(), resolved.entry(), folderFlags | (resolved.belowShared ? O_NOFOLLOW : 0));
+    if (descriptor < 0 && errno == ELOOP && resolved.belowShared) {
+        refuseLink(resolved); // a link put in the folder's place since it was resolved
+        return nullptr;
+    }
+    return opened(descriptor, errno);
+}
+
+std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u16string_view name)
+{
+    const std::string hostName = toUtf8(name);
+    if (!isWindowsComponent(hostName)) {
+        setLastError(ErrorInvalidName);
+        return nullptr;
+    }
+    const int descriptor = ::openat(folder.descriptor(), hostName.c_str(), folderFlags | O_NOFOLLOW);
+    const int error = errno;
+    struct stat st {};
+    if (descriptor < 0 && (error == ELOOP || error == ENOTDIR) &&
+        ::fstatat(folder.descriptor(), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        setLastError(ErrorCantResolveFilename,
+                     u"'" + std::u16string(name) + u"' is a symbolic link; a walk does not follow it.");
+        return nullptr;
+    }
+    return opened(descriptor, error);
+}
+
+bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing)
+{
+    listing = FolderListing();
+    // A listing of its own: the held descriptor's position is not this listing's.
+    const int descriptor = ::openat(folder.descriptor(), ".", folderFlags);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(descriptor < 0 ? nullptr : ::fdopendir(descriptor), ::closedir);
+    if (!dir) {
+        const int error = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        setLastErrorFromErrno(error);
+        return false;
+    }
+    const int error = detail::readNames(dir.get(), [&](std::string_view name, const dirent& entry) {
+        if (listing.namesRead == limit) {
+            listing.more = true;
+            return false;
+        }
+        ++listing.namesRead;
+        if (!isWindowsComponent(name))
+            return true;
+        bool isFolder = entry.d_type == DT_DIR;
+        if (entry.d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(::dirfd(dir.get()), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return true; // removed meanwhile
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        listing.entries.push_back({fromUtf8(name), isFolder});
+        return true;
+    });
+    if (error != 0) {
+        setLastErrorFromErrno(error);
+        return false;
+    }
+    std::sort(listing.entries.begin(), listing.entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return compareNames(a.name, b.name) < 0; });
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+} // namespace host

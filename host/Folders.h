@@ -1,0 +1,45 @@
+#pragma once
+// Folders walked through their descriptors. A walk opens each folder from the open
+// folder above it, by the name that folder's listing gave and never through a
+// symbolic link, so that a tree other users may change cannot lead it elsewhere,
+// however its folders are renamed or swapped meanwhile, and so that no call costs
+// more the deeper the folder lies. The files it finds are opened from the same open
+// folders (openFileInFolder, Files.h).
+
+#include "host/Paths.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct FolderEntry {
+    std::u16string name;
+    // A folder itself; a symbolic link, to a folder or not, is none.
+    bool isFolder = false;
+};
+
+// Opens the folder a Windows path names, reached as every call reaches it (below the
+// shared folder level by level, refusing a link). Null with the last error set.
+std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path);
+// Opens the folder `name` (one component) of an open folder. A symbolic link there is
+// refused (ErrorCantResolveFilename) wherever the folder lies. Null with the last
+// error set.
+std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u16string_view name);
+// What a listing of a folder gave: its entries, sorted as NTFS lists them, without
+// "." and ".." and without the names that cannot be one component of a Windows path;
+// how many names it read (those left out included), and whether there were more than
+// it was allowed to read.
+struct FolderListing {
+    std::vector<FolderEntry> entries;
+    std::size_t namesRead = 0;
+    bool more = false;
+};
+
+// Lists an open folder, reading no more than `limit` names. False (with the last
+// error set) when the folder cannot be read.
+[[nodiscard]] bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing);
+} // namespace host

@@ -1,0 +1,183 @@
+#include "kvr/os/BreadthFirstFileSystemParser.h"
+
+#include "host/Folders.h"
+#include "kvr/Exception.h"
+#include "kvr/Identifiable.h"
+#include "kvr/Translation.h"
+#include "kvr/os/FileSystem.h"
+#include "kvr/os/Messages.h"
+
+#include <algorithm>
+
+namespace kvr::os {
+
+namespace {
+
+// Enough for the folders above the ones being walked in any tree that holds more
+// than a handful of folders per level; each costs a descriptor.
+constexpr std::size_t heldFolders = 16;
+
+} // namespace
+
+BreadthFirstFileSystemParser::BreadthFirstFileSystemParser(const WindowsPath& startDirectory,
+                                                           const std::u16string& pattern, const Bounds& bounds)
+    : startDirectory_(startDirectory), pattern_(pattern), bounds_(bounds)
+{
+    if (bounds_.folderOpenings == 0) {
+        stopAtBound();
+        return;
+    }
+    ++openings_;
+    start_ = host::openFolder(startDirectory.getText());
+    folders_.push_back({0, {}, startDirectory.getText().size()});
+    nextFolder_ = 1;
+    if (!start_ || !list(0, start_))
+        throw Exception(LogTextBase(&cat::MSG_CanNotFindFiles), KVR_SITE(cat::FNC_start, cat::CLS_DirectoryParser),
+                        std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
+    moveToMatch();
+}
+
+BreadthFirstFileSystemParser::~BreadthFirstFileSystemParser() = default;
+
+bool BreadthFirstFileSystemParser::equals(const DirectoryParser& other) const
+{
+    const auto* parser = downcast<const BreadthFirstFileSystemParser>(&other);
+    return isValid() == parser->isValid();
+}
+
+void BreadthFirstFileSystemParser::next()
+{
+    if (valid_)
+        moveToMatch();
+}
+
+OpenFolder BreadthFirstFileSystemParser::getFolder() const
+{
+    OpenFolder folder;
+    folder.folder_ = listed_;
+    folder.path_ = listedPath_.empty() ? startDirectory_ : startDirectory_ / WindowsPath(listedPath_);
+    return folder;
+}
+
+void BreadthFirstFileSystemParser::moveToMatch()
+{
+    valid_ = false;
+    while (!stoppedAtBound_) {
+        if (nextFile_ < files_.size()) {
+            if (reported_ == bounds_.files) {
+                stopAtBound();
+                return;
+            }
+            ++reported_;
+            // Made for the folders that hold a match only: a path costs its depth.
+            if (nextFile_ == 0)
+                listedPath_ = relativePath(listedFolder_);
+            const std::u16string& name = files_[nextFile_++];
+            current_ = WindowsPath(listedPath_.empty() ? name : listedPath_ + u'\\' + name);
+            valid_ = true;
+            return;
+        }
+        if (nextFolder_ == folders_.size()) {
+            held_.clear();
+            start_.reset();
+            listed_.reset();
+            return;
+        }
+        const std::size_t folder = nextFolder_++;
+        if (const Held open = this->open(folder))
+            list(folder, open);
+    }
+}
+
+BreadthFirstFileSystemParser::Held BreadthFirstFileSystemParser::held(std::size_t folder)
+{
+    if (folder == 0)
+        return start_;
+    const auto found = std::find_if(held_.begin(), held_.end(), [&](const auto& item) { return item.first == folder; });
+    if (found == held_.end())
+        return nullptr;
+    std::rotate(found, found + 1, held_.end());
+    return held_.back().second;
+}
+
+void BreadthFirstFileSystemParser::hold(std::size_t folder, Held open)
+{
+    if (held_.size() == heldFolders)
+        held_.erase(held_.begin());
+    held_.emplace_back(folder, std::move(open));
+}
+
+BreadthFirstFileSystemParser::Held BreadthFirstFileSystemParser::open(std::size_t folder)
+{
+    // The folders between the nearest held one and this, from the top down.
+    std::vector<std::size_t> way;
+    Held open;
+    for (std::size_t at = folder; !(open = held(at)); at = folders_[at].parent)
+        way.push_back(at);
+    for (auto level = way.rbegin(); level != way.rend(); ++level) {
+        if (openings_ == bounds_.folderOpenings) {
+            stopAtBound();
+            return nullptr;
+        }
+        ++openings_;
+        open = host::openFolderAt(*open, folders_[*level].name);
+        if (!open)
+            return nullptr;
+        hold(*level, open);
+    }
+    return open;
+}
+
+bool BreadthFirstFileSystemParser::list(std::size_t folder, const Held& open)
+{
+    host::FolderListing listing;
+    if (!host::listFolder(*open, bounds_.names - namesRead_, listing))
+        return false;
+    namesRead_ += listing.namesRead;
+    if (listing.more) {
+        stopAtBound();
+        return true;
+    }
+    files_.clear();
+    nextFile_ = 0;
+    listed_ = open;
+    listedFolder_ = folder;
+    const std::size_t pathLength = folders_[folder].pathLength;
+    for (host::FolderEntry& entry : listing.entries) {
+        const std::size_t length = pathLength + 1 + entry.name.size();
+        if (length > bounds_.pathLength)
+            continue;
+        if (entry.isFolder)
+            folders_.push_back({folder, std::move(entry.name), length});
+        else if (pattern_.empty() || matchWildcard(entry.name, pattern_))
+            files_.push_back(std::move(entry.name));
+    }
+    return true;
+}
+
+std::u16string BreadthFirstFileSystemParser::relativePath(std::size_t folder) const
+{
+    std::vector<const std::u16string*> names;
+    for (std::size_t at = folder; at != 0; at = folders_[at].parent)
+        names.push_back(&folders_[at].name);
+    std::u16string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.empty())
+            path += u'\\';
+        path += **name;
+    }
+    return path;
+}
+
+void BreadthFirstFileSystemParser::stopAtBound()
+{
+    stoppedAtBound_ = true;
+    valid_ = false;
+    held_.clear();
+    start_.reset();
+    listed_.reset();
+    files_.clear();
+    folders_.clear();
+}
+
+} // namespace kvr::os

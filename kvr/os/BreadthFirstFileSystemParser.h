@@ -1,0 +1,114 @@
+#pragma once
+// The files of a whole directory tree that match a wildcard pattern, breadth first:
+// every matching file of one depth, in listing order, before anything deeper, so that
+// for files that all lie at one depth the order is that of the depth-first walk.
+//
+// Each folder is opened from the open folder above it, by the name that folder's
+// listing gave and never through a symbolic link: a tree that other users may change
+// cannot lead the walk elsewhere, however its folders are renamed or swapped
+// meanwhile, and what the walk costs grows with the folders and names it meets, not
+// with their depth. It holds a few folders open at a time and reaches a folder again
+// from the nearest of them above it. A file it reports is opened from the folder that
+// listed it (getFolder, OsFile::openInFolder), never by its path.
+//
+// Bounds on what it examines end it early on a tree far larger than it is meant for,
+// and it tells that it stopped. A folder that cannot be opened or listed (closed to
+// this user, removed or swapped meanwhile) is passed over, and so is every folder and
+// file whose full path would be longer than the longest path it takes.
+
+#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/OsFile.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+class OpenFolder;
+}
+
+namespace kvr::os {
+
+class BreadthFirstFileSystemParser : public DirectoryParser {
+public:
+    struct Bounds {
+        // Openings of folders, the start directory's and those of a folder reached
+        // again included.
+        std::size_t folderOpenings;
+        // Names read from the listings of the folders.
+        std::size_t names;
+        // Matching files reported.
+        std::size_t files;
+        // Characters of the full path of a folder entered or a file reported.
+        std::size_t pathLength;
+    };
+
+    // An empty pattern matches every file. A start directory that cannot be opened or
+    // listed raises "Can not find files." with the system's reason.
+    BreadthFirstFileSystemParser(const WindowsPath& startDirectory, const std::u16string& pattern,
+                                 const Bounds& bounds);
+    ~BreadthFirstFileSystemParser() override;
+    BreadthFirstFileSystemParser(const BreadthFirstFileSystemParser&) = delete;
+    BreadthFirstFileSystemParser& operator=(const BreadthFirstFileSystemParser&) = delete;
+
+    // Equal when both are at their end or both are not.
+    bool equals(const DirectoryParser& other) const override;
+    void next() override;
+    // The current file relative to the start directory (dir\sub\file.txt).
+    const WindowsPath& getPath() const override { return current_; }
+    bool isValid() const override { return valid_; }
+    bool isDirectory() const override { return false; }
+    // The current file's name as the folder that holds it listed it, and that folder,
+    // held open: the file is opened from there by that name.
+    const std::u16string& getName() const { return files_[nextFile_ - 1]; }
+    OpenFolder getFolder() const;
+    // Whether the walk ended at a bound, leaving a part of the tree not examined.
+    bool stoppedAtBound() const { return stoppedAtBound_; }
+
+private:
+    // A folder met: its place in the tree; the start directory is the first.
+    struct Folder {
+        std::size_t parent;
+        std::u16string name;
+        std::size_t pathLength;
+    };
+    using Held = std::shared_ptr<const host::OpenFolder>;
+
+    void moveToMatch();
+    // Opens a folder met, from the nearest held folder above it; null when it cannot
+    // be opened or a bound is reached.
+    Held open(std::size_t folder);
+    Held held(std::size_t folder);
+    void hold(std::size_t folder, Held open);
+    // Reads a folder's entries: its matching files become the ones to report, its
+    // subfolders the last ones met. False when it cannot be listed.
+    bool list(std::size_t folder, const Held& open);
+    std::u16string relativePath(std::size_t folder) const;
+    void stopAtBound();
+
+    WindowsPath startDirectory_;
+    std::u16string pattern_;
+    Bounds bounds_;
+    std::vector<Folder> folders_;
+    std::size_t nextFolder_ = 0;
+    std::size_t openings_ = 0;
+    std::size_t namesRead_ = 0;
+    std::size_t reported_ = 0;
+    // The folders held open, the one used last at the back; the start directory is
+    // held throughout.
+    std::vector<std::pair<std::size_t, Held>> held_;
+    Held start_;
+    // The folder whose matching files are reported now.
+    Held listed_;
+    std::size_t listedFolder_ = 0;
+    std::u16string listedPath_;
+    std::vector<std::u16string> files_;
+    std::size_t nextFile_ = 0;
+    WindowsPath current_;
+    bool valid_ = false;
+    bool stoppedAtBound_ = false;
+};
+
+} // namespace kvr::os
