@@ -2,8 +2,8 @@
 
 #include "kvr/base/version/BaseModule.h"
 #include "kvr/os/StorableWindowsPath.h"
-#include "kvr/os/WindowsDirectoryParameter.h"
-#include "kvr/os/WindowsFileParameter.h"
+#include "kvr/os/parameter/WindowsDirectoryParameter.h"
+#include "kvr/os/parameter/WindowsFileParameter.h"
 
 namespace kvr::os {
 

@@ -7,7 +7,7 @@
 #include "kvr/ProductVersion.h"
 #include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/os/Messages.h"
 #include "kvr/os/SystemError_p.h"
 

@@ -6,7 +6,7 @@
 #include "kvr/app/install/InstallLibrary.h"
 #include "kvr/app/install/Messages.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"

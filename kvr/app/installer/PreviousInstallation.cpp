@@ -8,7 +8,7 @@
 #include "kvr/base/data/Array.h"
 #include "kvr/mch/cmm/CmmProperties.h"
 #include "kvr/mch/cmm/CmmPropertiesData.h"
-#include "kvr/os/BreadthFirstFileSystemParser.h"
+#include "kvr/os/walk/BreadthFirstFileSystemParser.h"
 #include "kvr/os/FileIdentity.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"

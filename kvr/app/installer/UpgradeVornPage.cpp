@@ -4,7 +4,7 @@
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/app/installer/SettingsUpgrade.h"
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/ui/qt/EntryGuard.h"
 #include "kvr/ui/qt/ImageProvider.h"

@@ -3,7 +3,7 @@
 #include "kvr/Exception.h"
 #include "kvr/Log.h"
 #include "kvr/Translation.h"
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/ReplacementFile.h"

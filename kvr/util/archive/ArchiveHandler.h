@@ -9,7 +9,7 @@
 #include "kvr/base/log/LogSequence.h"
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/base/version/ConversionHandler.h"
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/WindowsFileProperties.h"

@@ -5,7 +5,7 @@
 #include "kvr/os/FileBase.h"
 #include "kvr/os/FileStream.h"
 #include "kvr/os/FileSystem.h"
-#include "kvr/os/RecursiveFileSystemParser.h"
+#include "kvr/os/walk/RecursiveFileSystemParser.h"
 #include "kvr/util/Messages.h"
 #include "kvr/util/ZipEntry.h"
 #include "kvr/util/archive/ArchiveFiles.h"

@@ -3,7 +3,7 @@
 // directory, or one level with its subdirectories) and tables of compiled-in files.
 // Paths handed out are full paths inside the archive, from its root.
 
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/util/Zipfile.h"
 #include "kvr/util/archive/EmbeddedFile.h"
 

@@ -1,4 +1,4 @@
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/util/archive/EntryParsers.h"
 #include "support/ZipTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "kvr/os/OsFileSystemParser.h"
+#include "kvr/os/walk/OsFileSystemParser.h"
 
 #include "host/Error.h"
 #include "host/Files.h"

@@ -1,11 +1,11 @@
-#include "kvr/os/WindowsDirectoryParameter.h"
+#include "kvr/os/parameter/WindowsDirectoryParameter.h"
 
 #include "kvr/Exception.h"
 #include "kvr/base/data/Array.h"
 #include "kvr/base/data/StoredClass.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"
-#include "kvr/os/PathParameterSupport_p.h"
+#include "kvr/os/parameter/PathParameterSupport_p.h"
 
 namespace kvr::base {
 

@@ -1,8 +1,8 @@
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"
-#include "kvr/os/OsFileSystemParser.h"
+#include "kvr/os/walk/OsFileSystemParser.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "kvr/os/RecursiveFileSystemParser.h"
+#include "kvr/os/walk/RecursiveFileSystemParser.h"
 
 #include "kvr/Identifiable.h"
 

@@ -3,7 +3,7 @@
 // listing order. Directories are entered, never reported; symbolic links are never
 // followed into directories.
 
-#include "kvr/os/OsFileSystemParser.h"
+#include "kvr/os/walk/OsFileSystemParser.h"
 
 #include <deque>
 

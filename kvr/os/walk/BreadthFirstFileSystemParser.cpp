@@ -1,4 +1,4 @@
-#include "kvr/os/BreadthFirstFileSystemParser.h"
+#include "kvr/os/walk/BreadthFirstFileSystemParser.h"
 
 #include "host/Folders.h"
 #include "kvr/Exception.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The entries of one directory of the file system, sorted as NTFS lists them.
 
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 
 namespace host {
 class DirectorySearch;

@@ -2,8 +2,8 @@
 // default extensions, paths relative to a provider's base directory, display modes,
 // the base-directory listener, the case rule and the stored form.
 
-#include "kvr/os/WindowsDirectoryParameter.h"
-#include "kvr/os/WindowsFileParameter.h"
+#include "kvr/os/parameter/WindowsDirectoryParameter.h"
+#include "kvr/os/parameter/WindowsFileParameter.h"
 
 #include "kvr/Exception.h"
 #include "kvr/StringConverter.h"

@@ -1,4 +1,4 @@
-#include "kvr/os/WindowsFileParameter.h"
+#include "kvr/os/parameter/WindowsFileParameter.h"
 
 #include "kvr/Exception.h"
 #include "kvr/base/data/Array.h"
@@ -6,7 +6,7 @@
 #include "kvr/base/thread/Event.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"
-#include "kvr/os/PathParameterSupport_p.h"
+#include "kvr/os/parameter/PathParameterSupport_p.h"
 #include "kvr/os/PathProvider.h"
 
 namespace kvr::base {

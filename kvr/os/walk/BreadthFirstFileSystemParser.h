@@ -16,7 +16,7 @@
 // this user, removed or swapped meanwhile) is passed over, and so is every folder and
 // file whose full path would be longer than the longest path it takes.
 
-#include "kvr/os/DirectoryParser.h"
+#include "kvr/os/walk/DirectoryParser.h"
 #include "kvr/os/OsFile.h"
 
 #include <cstddef>
