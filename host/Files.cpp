@@ -860,14 +860,10 @@ FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name)
     const int fd = ::openat(folder.descriptor(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
-        if (error == ELOOP) {
-            HostPath link;
-            link.policy = LinkPolicy::None;
-            link.path = joinHost(detail::heldLocation(folder.descriptor()), entry);
-            refuseLink(link);
-        } else {
+        if (error == ELOOP)
+            refuseLinkIn(folder, entry);
+        else
             setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
-        }
         return InvalidFileHandle;
     }
     return takeOpened(fd, true);

@@ -44,13 +44,13 @@ std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path)
         setLastError(ErrorPathNotFound);
         return nullptr;
     }
-    if (resolved.belowShared && resolved.link) {
+    if (!resolved.followsLinks() && resolved.link) {
         refuseLink(resolved);
         return nullptr;
     }
     const int descriptor =
-        ::openat(resolved.at(), resolved.entry(), folderFlags | (resolved.belowShared ? O_NOFOLLOW : 0));
-    if (descriptor < 0 && errno == ELOOP && resolved.belowShared) {
+        ::openat(resolved.at(), resolved.entry(), folderFlags | (resolved.followsLinks() ? 0 : O_NOFOLLOW));
+    if (descriptor < 0 && errno == ELOOP && !resolved.followsLinks()) {
         refuseLink(resolved); // a link put in the folder's place since it was resolved
         return nullptr;
     }
@@ -69,8 +69,7 @@ std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u1
     struct stat st {};
     if (descriptor < 0 && (error == ELOOP || error == ENOTDIR) &&
         ::fstatat(folder.descriptor(), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        setLastError(ErrorCantResolveFilename,
-                     u"'" + std::u16string(name) + u"' is a symbolic link; a walk does not follow it.");
+        refuseLinkIn(folder, hostName);
         return nullptr;
     }
     return opened(descriptor, error);

@@ -546,6 +546,14 @@ int HostPath::at() const
     return followsLinks() ? AT_FDCWD : -1;
 }
 
+bool refuseLinkIn(const OpenFolder& folder, const std::string& name)
+{
+    HostPath link;
+    link.policy = LinkPolicy::None;
+    link.path = joinHost(detail::heldLocation(folder.descriptor()), name);
+    return refuseLink(link);
+}
+
 bool refuseLink(const HostPath& resolved)
 {
     // Named where it lies: the targets of the links on the way in their place.

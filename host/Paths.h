@@ -113,6 +113,9 @@ struct HostPath {
 // follow: ErrorCantResolveFilename, with the link named in the error's text and why it
 // is not followed. Returns false.
 bool refuseLink(const HostPath& resolved);
+// The same for the entry `name` of an open folder, which a walk or an open from that
+// folder follows no link at: named where it lies now.
+bool refuseLinkIn(const OpenFolder& folder, const std::string& name);
 // Whether a listed host name can be one component of a Windows path: not "." or
 // "..", and without a path separator (a backslash is an ordinary byte of a host
 // name, but would split the name into levels, or lead up, in a Windows path).
