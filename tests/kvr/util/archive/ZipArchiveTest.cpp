@@ -362,6 +362,59 @@ TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetInflateNoMoreThanItTogether
     EXPECT_FALSE(readWith(nullptr));
 }
 
+// The central directories of the archives that share a budget are taken from it too,
+// as their end records tell them: an archive whose directory lists more entries, or
+// holds more bytes, than are left is refused, naming the budget and the archive, and
+// the budget is spent.
+TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetListNoMoreEntriesThanItTogether)
+{
+    const std::string settings = testsupport::documentOf(sampleArray(u"kept", 7));
+    std::vector<testsupport::PlantedEntry> entries = {
+        {"__manifest__.xml", testsupport::deflatedDocument(testsupport::manifestDocument())},
+        {"UserSettings.xml", testsupport::deflatedDocument(settings)}};
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({"padding " + std::to_string(i), testsupport::deflatedDocument({})});
+    const std::string bytes = testsupport::plantedArchive(entries);
+    write("Vorn.uopt", bytes);
+    // The end record, the archive's last 22 bytes, gives the directory's size at 12.
+    const std::uint64_t directoryBytes = ziptest::get32(bytes, bytes.size() - 22 + 12);
+    ASSERT_GT(directoryBytes, 10u * 46);
+    auto readWith = [&](const std::shared_ptr<kvr::util::InflationBudget>& budget) {
+        return testsupport::raisedBy([&] {
+            auto file = makeSmartPointer<FileStream>();
+            file->open(win("Vorn.uopt"), FileBase::ModeRead);
+            auto archive = makeSmartPointer<EncryptedZipArchive>(StreamPointer(file.get()), win("Vorn.uopt"), budget);
+            expectSample(archive->readArray(WindowsPath(u"UserSettings.xml")), u"kept", 7);
+        });
+    };
+    constexpr std::uint64_t unbounded = kvr::util::InflationBudget::unbounded;
+    const struct {
+        const char* name;
+        std::uint64_t entries;
+        std::uint64_t bytes;
+        int read;
+    } cases[] = {
+        {"two archives' entries", 20, unbounded, 2},
+        {"an entry short of two archives'", 19, unbounded, 1},
+        {"two archives' directory bytes", unbounded, 2 * directoryBytes, 2},
+        {"a byte short of two archives'", unbounded, 2 * directoryBytes - 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto budget = std::make_shared<kvr::util::InflationBudget>(1u << 30, c.entries, c.bytes);
+        for (int i = 0; i < c.read; ++i)
+            EXPECT_FALSE(readWith(budget));
+        EXPECT_FALSE(budget->isSpent());
+        const auto raised = readWith(budget);
+        ASSERT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_DirectoryBudgetSpent));
+        const std::string reason = kvr::StringConverter::toUtf8(raised->getReason());
+        for (const std::string& named : {kvr::StringConverter::toUtf8(win("Vorn.uopt").getText()),
+                                         c.entries == unbounded ? std::to_string(c.bytes) : std::to_string(c.entries)})
+            EXPECT_NE(reason.find(named), std::string::npos) << reason;
+        EXPECT_TRUE(budget->isSpent());
+    }
+}
+
 // --- the direct handler and the open modes -------------------------------------------------
 
 TEST(ZipfileHandler, AWritableHandlerAddsNewEntriesOnlyAndWritesTheDirectoryWhenFinished)
