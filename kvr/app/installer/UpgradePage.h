@@ -3,6 +3,7 @@
 // the settings of earlier installations. The page itself lives elsewhere; the wizard
 // makes it through the factory it is given.
 
+#include "kvr/LogItem.h"
 #include "kvr/app/installer/InstallationWizardMainPage.h"
 #include "kvr/os/WindowsPath.h"
 
@@ -20,6 +21,9 @@ public:
     virtual void setInstallDir(const kvr::os::WindowsPath& directory) = 0;
     // Whether the wizard has to show the page for the directory last set.
     virtual bool isUpgradeNeeded() = 0;
+    // The warning that the search for the directory last set stopped at a bound before
+    // it had looked everywhere; null when it looked everywhere.
+    virtual const kvr::LogItem* getSearchWarning() const { return nullptr; }
     // The settings step of the installation run; raises kvr::Exception on failure.
     virtual void upgradeSettings() = 0;
 };
