@@ -5,7 +5,6 @@
 #include "host/Object_p.h"
 #include "host/Text.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <dirent.h>
@@ -36,8 +35,9 @@ std::u16string folded(std::u16string_view name)
     return key;
 }
 
-// Listings made by look-ups, for tests to count.
-std::atomic<std::uint64_t> listings{0};
+// The listings made by look-ups, and the names they read, on each thread.
+thread_local std::uint64_t listings = 0;
+thread_local std::uint64_t namesListed = 0;
 
 // Calls `take` with every name of the directory's listing but "." and ".."; false when
 // the directory cannot be opened. A listing that fails part way sets `error`.
@@ -48,8 +48,9 @@ bool listFolder(const std::string& directory, int& error, Take&& take)
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
     if (!dir)
         return false;
-    listings.fetch_add(1, std::memory_order_relaxed);
+    ++listings;
     error = readNames(dir.get(), [&](std::string_view name, const dirent&) {
+        ++namesListed;
         take(name);
         return true;
     });
@@ -439,7 +440,9 @@ std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error)
 
 namespace host {
 
-std::uint64_t countLookUpListings() { return detail::listings.load(std::memory_order_relaxed); }
+std::uint64_t countLookUpListings() { return detail::listings; }
+
+std::uint64_t countLookUpNames() { return detail::namesListed; }
 
 std::size_t setKeptNamesBound(std::size_t names) { return detail::FolderNames::instance().setKeptNamesBound(names); }
 

@@ -3,6 +3,7 @@
 #include "host/FolderNames.h"
 #include "host/Paths.h"
 #include "host/Text.h"
+#include "support/KeptNamesBound.h"
 #include "support/PrefixTest.h"
 
 #include <cstdio>
@@ -304,25 +305,13 @@ TEST_F(HostPaths, NamesStayTrueAcrossManyFoldersAndLostChangeReports)
     EXPECT_EQ(host::toHostPath(u"C:\\MANY\\B"), prefix.host("many/B"));
 }
 
-// Lowers the bound on the names the look-ups keep while it lives.
-class KeptNamesBound {
-public:
-    explicit KeptNamesBound(std::size_t names) : before_(host::setKeptNamesBound(names)) {}
-    ~KeptNamesBound() { host::setKeptNamesBound(before_); }
-    KeptNamesBound(const KeptNamesBound&) = delete;
-    KeptNamesBound& operator=(const KeptNamesBound&) = delete;
-
-private:
-    std::size_t before_;
-};
-
 // A folder of more names than the look-ups keep (the bound lowered to 100 names) is
 // listed once for each name looked up in it, and what that listing found is kept true
 // from the kernel's reports like a whole listing; one of exactly as many names as are
 // kept is listed once for all.
 TEST_F(HostPaths, AFolderTooLargeToKeepIsListedOnceForEachNameLookedUp)
 {
-    const KeptNamesBound bound(100);
+    const testsupport::KeptNamesBound bound(100);
     makeDirectory("large");
     makeDirectory("kept");
     for (int i = 0; i < 101; ++i)

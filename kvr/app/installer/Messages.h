@@ -33,9 +33,10 @@ KVR_MESSAGE(MSG_SettingsFileNamedLikeOwnFile, 1004,
 
 KVR_MESSAGE(MSG_SearchStoppedAtBound, 1006,
             u"The search for earlier installations below '[%1|product data root]' stopped:\nthat folder holds more "
-            u"than any installation leaves there (more than [%2|number] user-options archives,\n[%3|number] folders or "
-            u"[%4|number] names, or settings archives that inflate to more than [%5|number] MiB\nor list more than "
-            u"[%6|number] entries together).\nOnly the installations found until then are offered.",
+            u"than any installation leaves there (more than [%2|number] user-options\narchives, [%3|number] folders "
+            u"or [%4|number] names, settings archives that inflate to more than [%5|number] MiB\nor list more than "
+            u"[%6|number] entries together, or files they name in folders of too many names).\nOnly the "
+            u"installations found until then are offered.",
             NS_kvr_app_installer);
 
 KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);

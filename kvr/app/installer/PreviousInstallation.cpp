@@ -144,8 +144,13 @@ public:
     const SearchBounds& bounds() const { return bounds_; }
     // Whether the entries read have given all the search may inflate.
     bool isSpent() const { return budget_->isSpent(); }
-    // Whether a bound has stopped the search.
-    bool isStopped() const { return stopped_ || isSpent(); }
+    // Whether a bound has stopped the search: its own, the budget's, or the one on what
+    // the look-ups of the files that archives name have read.
+    bool isStopped() const
+    {
+        return stopped_ || isSpent() ||
+               FileSystem::getNamesListedByLookUps() - namesListedBefore_ > bounds_.lookUpNames;
+    }
     void stop() { stopped_ = true; }
     // Counts a user-options archive about to be read; false (and stopped) when the
     // search has read all it may.
@@ -223,6 +228,8 @@ public:
 private:
     SearchBounds bounds_;
     std::shared_ptr<kvr::util::InflationBudget> budget_;
+    // What the look-ups of this thread had read when the search began.
+    std::uint64_t namesListedBefore_ = FileSystem::getNamesListedByLookUps();
     std::size_t archivesRead_ = 0;
     bool stopped_ = false;
     ReadOnce<WindowsPath> userOptions_;

@@ -138,6 +138,11 @@ struct SearchBounds {
     // looked for (100 such archives took 18 s to read).
     std::uint64_t directoryEntries = 1u << 18;
     std::uint64_t directoryBytes = 32u << 20;
+    // Names read by the look-ups of the files the archives name: a name missing in a
+    // folder, or spelled in other letter case, is looked for in the folder's listing,
+    // which is kept, unless the folder holds more names than are kept (some two
+    // million); then each name looked up there costs a listing of its own.
+    std::uint64_t lookUpNames = 4000000;
 };
 
 // What one search found, and the warning that it stopped at a bound before it had

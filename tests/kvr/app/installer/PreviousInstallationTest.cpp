@@ -4,6 +4,7 @@
 
 #include "support/Deadline.h"
 #include "support/FolderSnapshot.h"
+#include "support/KeptNamesBound.h"
 #include "support/LogRecorder.h"
 #include "support/PlantedSettingsArchive.h"
 #include "support/PlantedTree.h"
@@ -825,6 +826,60 @@ TEST_F(Scan, AFileMetUnderManyNamesIsReadOnce)
     CountedReading::readings = 0;
     findPreviousInstallations(WindowsPath(u"C:\\Target"));
     EXPECT_EQ(CountedReading::readings, 4);
+}
+
+// A folder that holds more names than the look-ups keep (their bound lowered to 100,
+// the folder holding 101) is listed for each name looked up in it: the names of one
+// archive naming a CMM settings file missing there list it once in one search, however
+// many, and distinct archives naming distinct files missing there stop the search at
+// its bound on the names its look-ups read (lowered to 1,000), which it says.
+TEST_F(Scan, AFolderTooLargeToKeepIsListedOnceForEachNameTheArchivesNameThere)
+{
+    const testsupport::KeptNamesBound kept(100);
+    makeDirectory("Large");
+    for (int i = 0; i < 101; ++i)
+        write("Large/File " + std::to_string(i), "");
+    const std::string host = FileSystem::toHostPath(root);
+    SearchBounds fewLookUps;
+    fewLookUps.lookUpNames = 1000;
+    const struct {
+        const char* name;
+        int archives;
+        int names; // of each archive
+        SearchBounds bounds;
+        std::size_t offered;
+        bool stopped;
+    } cases[] = {
+        {"one name of one archive", 1, 1, {}, 1, false},
+        {"fifty names of one archive", 1, 50, {}, 50, false},
+        // Ten listings of 101 names pass the bound.
+        {"twenty archives naming twenty files", 20, 1, fewLookUps, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(upgradetest::run("rm -rf '" + host + "'"), 0);
+        // Files no case looked for before.
+        const std::u16string row = kvr::StringConverter::intToWString(static_cast<int>(&c - cases));
+        for (int a = 0; a < c.archives; ++a) {
+            const std::u16string number = kvr::StringConverter::intToWString(a);
+            const WindowsPath archive = folder(u"1.4\\1.4." + number) + u"Vorn.uopt";
+            writeUserOptions(archive, {Naming::Path, u"C:\\Large\\machine " + row + u"-" + number + u".cmm"});
+            for (int n = 1; n < c.names; ++n)
+                hardLink(archive,
+                         folder(u"1.4\\1.4." + number) + (u"Vorn " + kvr::StringConverter::intToWString(n) + u".uopt"));
+        }
+        const std::uint64_t before = host::countLookUpNames();
+        const SearchResult result = searchPreviousInstallations(WindowsPath(u"C:\\Target"), c.bounds);
+        const std::uint64_t listed = host::countLookUpNames() - before;
+        ASSERT_EQ(result.installations.size(), c.offered);
+        for (const PreviousInstallation& entry : result.installations)
+            EXPECT_EQ(entry.state, NotFound);
+        EXPECT_EQ(result.stopped.has_value(), c.stopped);
+        if (!c.stopped) {
+            EXPECT_GE(listed, 101u);
+            EXPECT_LT(listed, 2u * 101);
+        }
+    }
 }
 
 // Past its bound on the user-options archives it reads, the scan stops, says so once in
