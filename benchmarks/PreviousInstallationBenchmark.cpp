@@ -39,7 +39,8 @@
 //   median round of each), ratio (shared over program files; the goal is at most 2).
 //
 // The folder of 2,200,000 names is planted once per process (in some 45 s) outside every
-// prefix, and moved where a case needs it.
+// prefix, and moved where a case needs it. Every round starts with no listing kept by
+// the host's look-ups, as a new installer process does.
 //
 // Every round checks what it made: the entries the scan found and their states (the
 // search may stop at its bound on the archives it reads, and then finds fewer than were
@@ -48,6 +49,7 @@
 // clear_refs before each). The goals: every scan and every take-over under 10 s, peak
 // memory under 500 MB. Rounds: $KVR_BENCH_ROUNDS (3 by default).
 
+#include "host/FolderNames.h"
 #include "kvr/app/installer/LibraryRegistrations.h"
 #include "kvr/app/installer/PreviousInstallation.h"
 #include "kvr/app/installer/SettingsUpgrade.h"
@@ -94,6 +96,10 @@ int rounds()
 }
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Each round starts as a new installer does, with no listing of a folder kept by the
+// host's look-ups: setting the bound on the names they keep forgets every folder.
+void forgetKeptListings() { host::setKeptNamesBound(host::setKeptNamesBound(0)); }
 
 // The peak resident memory of this process is set back to its current size.
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -231,6 +237,7 @@ void scanRounds(benchmark::State& state,
     double found = 0;
     double peak = 0;
     for (auto _ : state) {
+        forgetKeptListings();
         resetPeakMemory();
         const Clock::time_point start = Clock::now();
         const std::vector<PreviousInstallation> list = kvr::app::installer::findPreviousInstallations(installDir);
@@ -679,6 +686,7 @@ void BM_TakeOverIntoLargeFolder(benchmark::State& state)
         for (int turn = 0; turn < 2; ++turn) {
             const bool inLarge = (turn == 0) == largeFirst;
             double scan = 0;
+            forgetKeptListings();
             if (inLarge) {
                 ::rmdir(hostPath(data).c_str());
                 const LargeFolder::Moved moved(large, hostPath(data));

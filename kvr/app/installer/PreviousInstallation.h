@@ -115,9 +115,10 @@ struct SearchBounds {
     // User-options archives read: those in a folder whose name holds a version. Reading
     // one takes some milliseconds (its manifest alone is a document of some 60 KB).
     std::size_t archives = 1000;
-    // Openings of folders, and names read from their listings, beyond the data
-    // directories the product writes.
+    // Openings of folders, those of the data directories included.
     std::size_t folderOpenings = 200000;
+    // Names read from the listings of the walk beyond the data directories, which
+    // lists the data root and every folder in it again.
     std::size_t names = 1000000;
     // Names read from the listings of the data root and of the folders the product
     // writes there, which take only the names of those folders and their user-options
