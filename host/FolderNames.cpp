@@ -212,6 +212,9 @@ private:
     // folder that others may fill holds as many as they like. Of one that alone holds
     // more, only the names looked up in it are kept, each found by a listing of its own.
     static constexpr std::size_t defaultMaxNames = std::size_t(1) << 21;
+    // The bytes a folder's names may take to be kept, in names of this length: names
+    // of up to 255 bytes would otherwise make the bound on the names one on gigabytes.
+    static constexpr std::size_t nameBytes = 32;
     // The names looked up in a folder kept in part that are remembered at once.
     static constexpr std::size_t maxAskedNames = 4096;
     static constexpr std::uint32_t watchMask =
@@ -262,11 +265,13 @@ private:
         // be few enough to keep; beyond that bound the rest of the listing looks for
         // `name` alone.
         std::vector<std::string> gathered;
+        std::size_t gatheredBytes = 0;
         std::vector<std::string> found;
         bool complete = true;
         const bool read = listFolder(directory, error, [&](std::string_view raw) {
-            if (complete && gathered.size() < maxNames_) {
+            if (complete && gathered.size() < maxNames_ && gatheredBytes + raw.size() <= maxNames_ * nameBytes) {
                 gathered.emplace_back(raw);
+                gatheredBytes += raw.size();
                 return;
             }
             if (complete) {

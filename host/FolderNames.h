@@ -16,8 +16,9 @@ std::uint64_t countLookUpListings();
 std::uint64_t countLookUpNames();
 
 // Sets the bound on the names kept of all folders together, forgetting every folder
-// kept; returns the bound before. Of a folder that alone holds more, only the names
-// looked up in it are kept, each found by a listing of its own.
+// kept; returns the bound before. Of a folder that alone holds more (or names longer
+// than 32 bytes on average to as many bytes), only the names looked up in it are kept,
+// each found by a listing of its own.
 std::size_t setKeptNamesBound(std::size_t names);
 
 } // namespace host

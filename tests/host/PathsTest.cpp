@@ -305,10 +305,10 @@ TEST_F(HostPaths, NamesStayTrueAcrossManyFoldersAndLostChangeReports)
     EXPECT_EQ(host::toHostPath(u"C:\\MANY\\B"), prefix.host("many/B"));
 }
 
-// A folder of more names than the look-ups keep (the bound lowered to 100 names) is
-// listed once for each name looked up in it, and what that listing found is kept true
-// from the kernel's reports like a whole listing; one of exactly as many names as are
-// kept is listed once for all.
+// A folder of more names than the look-ups keep (the bound lowered to 100 names), or
+// of names that take more bytes, is listed once for each name looked up in it, and
+// what that listing found is kept true from the kernel's reports like a whole listing;
+// one of exactly as many names as are kept is listed once for all.
 TEST_F(HostPaths, AFolderTooLargeToKeepIsListedOnceForEachNameLookedUp)
 {
     const testsupport::KeptNamesBound bound(100);
@@ -318,6 +318,10 @@ TEST_F(HostPaths, AFolderTooLargeToKeepIsListedOnceForEachNameLookedUp)
         touch("large/File " + std::to_string(i));
     for (int i = 0; i < 100; ++i)
         touch("kept/File " + std::to_string(i));
+    // 20 names of 200 bytes: more bytes than 100 names of 32 bytes.
+    makeDirectory("long");
+    for (int i = 0; i < 20; ++i)
+        touch("long/" + std::string(196, 'n') + std::to_string(1000 + i));
     const struct {
         const char* step;
         std::function<void()> change;
@@ -345,6 +349,8 @@ TEST_F(HostPaths, AFolderTooLargeToKeepIsListedOnceForEachNameLookedUp)
         {"a name missing in a folder of as many names as are kept", {}, u"C:\\kept\\MISSING", nullptr, 1},
         {"a name there in other letter case", {}, u"C:\\kept\\FILE 7", "kept/File 7", 0},
         {"another name missing there", {}, u"C:\\kept\\Other", nullptr, 0},
+        {"a name missing in a folder of fewer names than are kept, but longer", {}, u"C:\\long\\MISSING", nullptr, 1},
+        {"another name missing there", {}, u"C:\\long\\Other", nullptr, 1},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
