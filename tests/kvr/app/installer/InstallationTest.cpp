@@ -713,6 +713,34 @@ TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
     EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
 }
 
+// A local user plants 1,000 empty files named "*.uopt" in the data root, beside the
+// administrator's installation in "1.4\1.4.0": the wizard still offers that
+// installation on the upgrade page, and the run takes its settings over into the data
+// directory of the version being installed.
+TEST_F(Installation, WhatIsPlantedBesideAnInstallationDoesNotHideIt)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    writeInstallationToChooseFrom();
+    for (int i = 0; i < 1000; ++i)
+        write("ProgramData/Vantrel/" + std::to_string(i) + ".uopt", "");
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId)
+        << QString::fromStdU16String(status(*wizard)).toStdString();
+    const WindowsPath data = getDataDirectory();
+    EXPECT_EQ(upgradetest::hostBytes(data + u"Settings.cmm"),
+              upgradetest::hostBytes(WindowsPath(u"C:\\Cmm\\Settings.cmm")));
+    const auto settings = upgradetest::readUserOptions(data + u"Vorn.uopt");
+    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->getPath(), data + u"Settings.cmm");
+}
+
 // A search for earlier installations that stops at a bound (the folders it opens
 // lowered to 50 here, below 60 planted in the data root) is told in a box after the
 // directory page, naming the data root and that what was found until then is offered,
