@@ -305,18 +305,20 @@ int copyContent(int in, int out, const Info& sourceInfo)
 int noFollowAtObject(const HostPath& resolved) { return resolved.followsLinks() ? 0 : O_NOFOLLOW; }
 
 // A descriptor opened without waiting (O_NONBLOCK), made to wait again, for a caller
-// that reads it (`reading`) or writes it. Reading takes regular files only: a FIFO, a
-// device or a socket, planted under a file's name or reached through a link, may never
-// deliver or never end. Writing to a device (the null device) still works. Closed,
+// that takes regular files only (`regularOnly`) or writes to a device too. Reading
+// takes regular files only: a FIFO, a device or a socket, planted under a file's name
+// or reached through a link, may never deliver or never end; and a FIFO that another
+// user planted where a file is written would hand them what is written. The
+// administrator's own paths may still write to a device (the null device). Closed,
 // with the last error set, when it is refused.
-FileHandle takeOpened(int fd, bool reading)
+FileHandle takeOpened(int fd, bool regularOnly)
 {
     Info opened;
     std::uint32_t error = ErrorSuccess;
     int status = -1;
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &opened.st) != 0)
         error = errorFromErrno(errno);
-    else if (opened.isDirectory() || (reading && !opened.isRegular()))
+    else if (opened.isDirectory() || (regularOnly && !opened.isRegular()))
         error = ErrorAccessDenied;
     else if ((status = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
         error = errorFromErrno(errno);
@@ -357,10 +359,13 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
     if (!openSource(source, in, sourceInfo))
         return false;
     const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
-    const int out =
-        ::openat(target.at(), target.entry(),
-                 O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | noFollowAtObject(target), mode);
-    if (out < 0) {
+    // Without waiting, as createFile writes: what was missing when the path was resolved
+    // may be a FIFO by now.
+    const int opened = ::openat(target.at(), target.entry(),
+                                O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (failIfExists ? O_EXCL : O_TRUNC) |
+                                    noFollowAtObject(target),
+                                mode);
+    if (opened < 0) {
         const int error = errno;
         ::close(in);
         if (error == EEXIST)
@@ -368,6 +373,11 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
         else
             setErrorFor(target, error);
         return false;
+    }
+    const int out = takeOpened(opened, !target.followsLinks());
+    if (out == InvalidFileHandle) {
+        ::close(in);
+        return false; // not ours to remove
     }
     int error = copyContent(in, out, sourceInfo);
     ::close(in);
@@ -809,7 +819,7 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
             setErrorFor(resolved, error);
         return InvalidFileHandle;
     }
-    return takeOpened(fd, access & GenericRead);
+    return takeOpened(fd, (access & GenericRead) || !resolved.followsLinks());
 }
 
 FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder)

@@ -110,8 +110,9 @@ enum MoveMethod : int {
 
 // `attributes` of a new file: read-only gives no write bits, temporary makes the
 // file private to its owner (mode 0600). Directories cannot be opened, and reading
-// opens regular files only: anything else (a FIFO, a device, a socket, also behind a
-// link) is "access denied" at once, never waited for.
+// opens regular files only, as does writing where the path follows no link at the
+// object (below the shared folder, or under TrustedOnly): anything else (a FIFO, a
+// device, a socket, also behind a link) is "access denied" at once, never waited for.
 FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
                       std::uint32_t attributes = 0);
 // Opens for reading, as createFile(path, GenericRead, OpenExisting) does, a regular

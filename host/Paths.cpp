@@ -6,6 +6,7 @@
 #include "host/Object_p.h"
 #include "host/Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -574,7 +575,12 @@ bool refuseLink(const HostPath& resolved)
 
 bool isWindowsComponent(std::string_view hostName)
 {
-    return hostName != "." && hostName != ".." && hostName.find_first_of("\\/") == std::string_view::npos;
+    if (hostName == "." || hostName == "..")
+        return false;
+    constexpr std::string_view notInWindowsNames = "\\/*?\"<>|:";
+    return std::none_of(hostName.begin(), hostName.end(), [&](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || notInWindowsNames.find(c) != std::string_view::npos;
+    });
 }
 
 std::string prefixDirectory()

@@ -117,8 +117,10 @@ bool refuseLink(const HostPath& resolved);
 // folder follows no link at: named where it lies now.
 bool refuseLinkIn(const OpenFolder& folder, const std::string& name);
 // Whether a listed host name can be one component of a Windows path: not "." or
-// "..", and without a path separator (a backslash is an ordinary byte of a host
-// name, but would split the name into levels, or lead up, in a Windows path).
+// "..", without a path separator (a backslash is an ordinary byte of a host name, but
+// would split the name into levels, or lead up, in a Windows path), and without a
+// character that no Windows name holds (* ? " < > | : and the control characters),
+// which would make a path that no Windows file service takes.
 bool isWindowsComponent(std::string_view hostName);
 // A name below a host folder.
 std::string joinHost(const std::string& directory, const std::string& name);

@@ -611,7 +611,9 @@ TEST_F(Scan, AFolderThatCannotBeListedIsPassedOver)
 // A backslash is an ordinary byte of a host name, so another user may plant folders
 // whose names read as several levels, or as a way up, once appended to a Windows path:
 // the walk passes them over, instead of walking the data root again and again, leaving
-// it, or entering the link it never enters. A name that is not UTF-8 is walked.
+// it, or entering the link it never enters. So it passes over names that hold another
+// character that no Windows name holds, which make a path that no file service takes.
+// A name that is not UTF-8 is walked.
 TEST_F(Scan, NamesThatAreNoWindowsComponentAreNotWalked)
 {
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
@@ -624,6 +626,12 @@ TEST_F(Scan, NamesThatAreNoWindowsComponentAreNotWalked)
     ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel/L").c_str()), 0);
     for (const char* name : {"x\\..", "1.5\\..\\..\\x", "z\\..\\L"})
         makeDirectory(std::string("ProgramData/Vantrel/") + name);
+    for (const char* name : {"a*b/1.4.3", "a?b/1.4.4", "a:b/1.4.5", "1.4.6|"}) {
+        const std::string host = prefix.host(std::string("ProgramData/Vantrel/") + name);
+        ASSERT_EQ(run("mkdir -p '" + host + "' && cp '" + FileSystem::toHostPath(folder(u"1.4\\1.4.0")) +
+                      "/Vorn.uopt' '" + host + "/'"),
+                  0);
+    }
 
     const testsupport::Deadline deadline(60, "the scan of planted names");
     const auto list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
