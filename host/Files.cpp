@@ -5,6 +5,7 @@
 #include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Paths.h"
+#include "host/Security.h"
 #include "host/Text.h"
 
 #include <acl/libacl.h>
@@ -329,6 +330,25 @@ FileHandle takeOpened(int fd, bool regularOnly)
     }
     setLastError(ErrorSuccess);
     return fd;
+}
+
+// Whether the members of the Users group could have read the file open as `handle`
+// by the way `resolved` took (judged for them); closes it otherwise, with the last
+// error naming the first folder on the way they may not search, else the file.
+bool isReadableByUsers(const HostPath& resolved, FileHandle handle)
+{
+    std::u16string refusal;
+    if (resolved.closedToUsers)
+        refusal = u"'" + fromHostPath(detail::heldLocation(resolved.closedToUsers->descriptor())) +
+                  u"' is a folder that the members of Users may not open; nothing in it is read on their behalf.";
+    else if (!usersMay(handle, 4))
+        refusal = u"'" + fromHostPath(detail::heldLocation(handle)) +
+                  u"' is a file that the members of Users may not read; it is not read on their behalf.";
+    else
+        return true;
+    ::close(handle);
+    setLastError(ErrorAccessDenied, std::move(refusal));
+    return false;
 }
 
 bool openSource(const HostPath& source, int& in, Info& sourceInfo)
@@ -822,10 +842,11 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
     return takeOpened(fd, (access & GenericRead) || !resolved.followsLinks());
 }
 
-FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder)
+FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder,
+                              bool forUsers)
 {
     HostPath resolved;
-    if (!resolveLevelByLevel(path, resolved, policy) || isRefusedLink(resolved))
+    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || isRefusedLink(resolved))
         return InvalidFileHandle;
     if (!resolved.found) {
         setNotFound(resolved);
@@ -837,8 +858,16 @@ FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::
         setErrorFor(resolved, errno);
         return InvalidFileHandle;
     }
+    if (struct stat st{}; ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const std::u16string folderPath = fromHostPath(detail::heldLocation(fd));
+        ::close(fd);
+        setLastError(ErrorDirectory, u"'" + folderPath + u"' is a folder.");
+        return InvalidFileHandle;
+    }
     const FileHandle handle = takeOpened(fd, true);
-    if (handle != InvalidFileHandle && folder)
+    if (handle == InvalidFileHandle || (forUsers && !isReadableByUsers(resolved, handle)))
+        return InvalidFileHandle;
+    if (folder)
         *folder = resolved.folder;
     return handle;
 }

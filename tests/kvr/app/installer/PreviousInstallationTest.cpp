@@ -144,8 +144,8 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
 
 // Any local user can plant a FIFO under the data root: under each name the scan
 // opens it counts as unreadable, and the scan never waits for a writer. A folder where
-// user options name their CMM settings file is there but cannot be read either.
-TEST_F(Scan, AFifoOrAFolderInPlaceOfAFileIsUnreadable)
+// user options name their CMM settings file is no file: that file is not found.
+TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadableAndAFolderIsNotFound)
 {
     const WindowsPath install(u"C:\\Target");
     const WindowsPath namedPipe(u"C:\\Cmm\\machine.cmm");
@@ -177,7 +177,7 @@ TEST_F(Scan, AFifoOrAFolderInPlaceOfAFileIsUnreadable)
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
     const PreviousInstallation* namingFolder = find(list, folder(u"1.5\\1.5.4"));
     ASSERT_TRUE(namingFolder);
-    EXPECT_EQ(namingFolder->state, Corrupt);
+    EXPECT_EQ(namingFolder->state, NotFound);
 }
 
 // A path that user options name is outside input, and any local user (uid 65534, in
