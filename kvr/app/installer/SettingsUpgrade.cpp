@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Iid.h"
+#include "kvr/Log.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
@@ -14,6 +15,7 @@
 #include "kvr/os/WindowsFileProperties.h"
 #include "kvr/util/archive/ZipArchive.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,10 +47,13 @@ WindowsPath siblingOf(const WindowsPath& file, const std::u16string& name)
 
 // The take-over of the selected entry is left out: `file`, an earlier installation's
 // file that other users may change, is not as it was when the earlier installations
-// were searched, or cannot be taken (`failure` tells why).
+// were searched, or cannot be taken (`reason` tells why).
 struct LeftOut {
+    template <class Reason>
+    LeftOut(WindowsPath file, const Reason& reason) : file(std::move(file)), reason(std::make_shared<Reason>(reason))
+    {}
     WindowsPath file;
-    Exception failure;
+    std::shared_ptr<const LogItemBase> reason;
 };
 
 // The step's failure `message` about `files`.
@@ -67,6 +72,11 @@ auto readEarlier(const WindowsPath& file, Read read) -> decltype(read())
     try {
         return read();
     } catch (const Exception& reason) {
+        throw LeftOut{file, reason};
+    } catch (const FatalException& reason) {
+        // A reader missed a check on what another user planted: as in the search, that
+        // is logged as what it is and ends only the take-over of this entry.
+        Log::write(reason);
         throw LeftOut{file, reason};
     }
 }
@@ -327,7 +337,7 @@ std::optional<LogItem> upgradeSettings(const SettingsUpgradeChoice& choice, cons
     try {
         takeOver(*entry, choice, D);
     } catch (const LeftOut& leftOut) {
-        return LogItem(leftOut.failure,
+        return LogItem(*leftOut.reason,
                        LogText(&cat::MSG_SettingsNotTakenOver, markDeveloperText(entry->directory.getText()),
                                markDeveloperText(leftOut.file.getText())),
                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage), LogTypeWarning);
