@@ -3,10 +3,12 @@
 // the settings of earlier installations. The page itself lives elsewhere; the wizard
 // makes it through the factory it is given.
 
+#include "kvr/LogItem.h"
 #include "kvr/app/installer/InstallationWizardMainPage.h"
 #include "kvr/os/WindowsPath.h"
 
 #include <functional>
+#include <optional>
 
 namespace kvr::app::installer {
 
@@ -20,8 +22,10 @@ public:
     virtual void setInstallDir(const kvr::os::WindowsPath& directory) = 0;
     // Whether the wizard has to show the page for the directory last set.
     virtual bool isUpgradeNeeded() = 0;
-    // The settings step of the installation run; raises kvr::Exception on failure.
-    virtual void upgradeSettings() = 0;
+    // The settings step of the installation run; raises kvr::Exception on failure. A
+    // warning when the earlier settings were left out, for the run to show before it
+    // goes on.
+    [[nodiscard]] virtual std::optional<LogItem> upgradeSettings() = 0;
 };
 
 // Makes the page with the wizard as its parent.

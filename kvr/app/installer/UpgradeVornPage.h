@@ -52,7 +52,7 @@ public:
     void setInstallDir(const kvr::os::WindowsPath& directory) override;
     bool isUpgradeNeeded() override;
     // Carries out the choice; raises kvr::Exception on failure.
-    void upgradeSettings() override;
+    std::optional<LogItem> upgradeSettings() override;
 
     bool isComplete() const override { return complete_; }
     bool validatePage() override;
