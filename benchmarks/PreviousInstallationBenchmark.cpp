@@ -72,6 +72,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -650,15 +651,15 @@ double takeOver(double& scanSeconds)
     choice.selected = &*ordinary;
     const WindowsPath data = getDataDirectory();
     start = Clock::now();
-    upgradeSettings(choice, data);
+    const std::optional<kvr::LogItem> leftOut = upgradeSettings(choice, data);
     const double seconds = secondsSince(start);
     const auto archive =
         makeSmartPointer<kvr::util::EncryptedZipArchive>(data + u"Vorn.uopt", kvr::util::Archive::ModeReadOnly, false);
     const auto stored = archive->readArray(WindowsPath(u"UserSettings.xml"))->getStorable(u"0008:0002");
     const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
     archive->close();
-    const bool written =
-        named && named->getPath() == data + u"machine.cmm" && bytesOf(data + u"machine.cmm") == bytesOf(machine);
+    const bool written = !leftOut && named && named->getPath() == data + u"machine.cmm" &&
+                         bytesOf(data + u"machine.cmm") == bytesOf(machine);
     for (const char* file : {"Vorn.uopt", "machine.cmm"})
         ::unlink((hostPath(data) + "/" + file).c_str());
     return written ? seconds : -1;

@@ -5,6 +5,7 @@
 #include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Paths.h"
+#include "host/Security.h"
 #include "host/Text.h"
 
 #include <acl/libacl.h>
@@ -305,18 +306,20 @@ int copyContent(int in, int out, const Info& sourceInfo)
 int noFollowAtObject(const HostPath& resolved) { return resolved.followsLinks() ? 0 : O_NOFOLLOW; }
 
 // A descriptor opened without waiting (O_NONBLOCK), made to wait again, for a caller
-// that reads it (`reading`) or writes it. Reading takes regular files only: a FIFO, a
-// device or a socket, planted under a file's name or reached through a link, may never
-// deliver or never end. Writing to a device (the null device) still works. Closed,
+// that takes regular files only (`regularOnly`) or writes to a device too. Reading
+// takes regular files only: a FIFO, a device or a socket, planted under a file's name
+// or reached through a link, may never deliver or never end; and a FIFO that another
+// user planted where a file is written would hand them what is written. The
+// administrator's own paths may still write to a device (the null device). Closed,
 // with the last error set, when it is refused.
-FileHandle takeOpened(int fd, bool reading)
+FileHandle takeOpened(int fd, bool regularOnly)
 {
     Info opened;
     std::uint32_t error = ErrorSuccess;
     int status = -1;
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE, &opened.st) != 0)
         error = errorFromErrno(errno);
-    else if (opened.isDirectory() || (reading && !opened.isRegular()))
+    else if (opened.isDirectory() || (regularOnly && !opened.isRegular()))
         error = ErrorAccessDenied;
     else if ((status = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
         error = errorFromErrno(errno);
@@ -327,6 +330,25 @@ FileHandle takeOpened(int fd, bool reading)
     }
     setLastError(ErrorSuccess);
     return fd;
+}
+
+// Whether the members of the Users group could have read the file open as `handle`
+// by the way `resolved` took (judged for them); closes it otherwise, with the last
+// error naming the first folder on the way they may not search, else the file.
+bool isReadableByUsers(const HostPath& resolved, FileHandle handle)
+{
+    std::u16string refusal;
+    if (resolved.closedToUsers)
+        refusal = u"'" + fromHostPath(detail::heldLocation(resolved.closedToUsers->descriptor())) +
+                  u"' is a folder that the members of Users may not open; nothing in it is read on their behalf.";
+    else if (!usersMay(handle, 4))
+        refusal = u"'" + fromHostPath(detail::heldLocation(handle)) +
+                  u"' is a file that the members of Users may not read; it is not read on their behalf.";
+    else
+        return true;
+    ::close(handle);
+    setLastError(ErrorAccessDenied, std::move(refusal));
+    return false;
 }
 
 bool openSource(const HostPath& source, int& in, Info& sourceInfo)
@@ -357,10 +379,13 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
     if (!openSource(source, in, sourceInfo))
         return false;
     const mode_t mode = 0666 | (sourceInfo.st.stx_mode & 0111);
-    const int out =
-        ::openat(target.at(), target.entry(),
-                 O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC) | noFollowAtObject(target), mode);
-    if (out < 0) {
+    // Without waiting, as createFile writes: what was missing when the path was resolved
+    // may be a FIFO by now.
+    const int opened = ::openat(target.at(), target.entry(),
+                                O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (failIfExists ? O_EXCL : O_TRUNC) |
+                                    noFollowAtObject(target),
+                                mode);
+    if (opened < 0) {
         const int error = errno;
         ::close(in);
         if (error == EEXIST)
@@ -368,6 +393,11 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
         else
             setErrorFor(target, error);
         return false;
+    }
+    const int out = takeOpened(opened, !target.followsLinks());
+    if (out == InvalidFileHandle) {
+        ::close(in);
+        return false; // not ours to remove
     }
     int error = copyContent(in, out, sourceInfo);
     ::close(in);
@@ -809,13 +839,14 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
             setErrorFor(resolved, error);
         return InvalidFileHandle;
     }
-    return takeOpened(fd, access & GenericRead);
+    return takeOpened(fd, (access & GenericRead) || !resolved.followsLinks());
 }
 
-FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder)
+FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder,
+                              bool forUsers)
 {
     HostPath resolved;
-    if (!resolveLevelByLevel(path, resolved, policy) || isRefusedLink(resolved))
+    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || isRefusedLink(resolved))
         return InvalidFileHandle;
     if (!resolved.found) {
         setNotFound(resolved);
@@ -827,8 +858,16 @@ FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::
         setErrorFor(resolved, errno);
         return InvalidFileHandle;
     }
+    if (struct stat st{}; ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const std::u16string folderPath = fromHostPath(detail::heldLocation(fd));
+        ::close(fd);
+        setLastError(ErrorDirectory, u"'" + folderPath + u"' is a folder.");
+        return InvalidFileHandle;
+    }
     const FileHandle handle = takeOpened(fd, true);
-    if (handle != InvalidFileHandle && folder)
+    if (handle == InvalidFileHandle || (forUsers && !isReadableByUsers(resolved, handle)))
+        return InvalidFileHandle;
+    if (folder)
         *folder = resolved.folder;
     return handle;
 }

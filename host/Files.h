@@ -110,16 +110,21 @@ enum MoveMethod : int {
 
 // `attributes` of a new file: read-only gives no write bits, temporary makes the
 // file private to its owner (mode 0600). Directories cannot be opened, and reading
-// opens regular files only: anything else (a FIFO, a device, a socket, also behind a
-// link) is "access denied" at once, never waited for.
+// opens regular files only, as does writing where the path follows no link at the
+// object (below the shared folder, or under TrustedOnly): anything else (a FIFO, a
+// device, a socket, also behind a link) is "access denied" at once, never waited for.
 FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDisposition disposition,
                       std::uint32_t attributes = 0);
 // Opens for reading, as createFile(path, GenericRead, OpenExisting) does, a regular
 // file whose path is resolved under `policy` level by level (see LinkPolicy); `folder`
 // (when given) receives the folder that holds the file, held open, so that the files
-// beside it can be opened from that very folder.
+// beside it can be opened from that very folder. A folder at the path is
+// ErrorDirectory. With `forUsers` the file is opened only when the members of the Users
+// group could have read it themselves, by the way the path took (resolveLevelByLevel
+// with judgeForUsers); otherwise "access denied", naming the folder on the way they
+// may not search or the file they may not read.
 FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy,
-                              std::shared_ptr<const OpenFolder>* folder = nullptr);
+                              std::shared_ptr<const OpenFolder>* folder = nullptr, bool forUsers = false);
 // Opens for reading the regular file `name` of an open folder, its name looked up
 // ignoring case as in a path. A symbolic link there is refused
 // (ErrorCantResolveFilename, naming it), never followed; "file not found" when there

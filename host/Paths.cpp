@@ -4,8 +4,10 @@
 #include "host/Files.h"
 #include "host/FolderNames_p.h"
 #include "host/Object_p.h"
+#include "host/Security.h"
 #include "host/Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <memory>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -252,13 +255,39 @@ bool isTrustedLink(const struct stat& link, const struct stat& folder)
 // The kernel's own bound on the links one walk may follow.
 constexpr int maximumLinks = 40;
 
+// A folder by its device and inode.
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderId&) const = default;
+};
+
+// The folders above the C: drive's folder, every link resolved: the mapping's.
+std::vector<FolderId> foldersAboveDriveC(const std::string& prefix)
+{
+    std::vector<FolderId> above;
+    const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(driveDirectory(u'C', prefix).c_str(), nullptr),
+                                                          std::free);
+    for (std::string folder = resolved ? resolved.get() : ""; folder.size() > 1;) {
+        folder.erase(std::max<std::size_t>(folder.find_last_of('/'), 1));
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0)
+            above.push_back({st.st_dev, st.st_ino});
+    }
+    return above;
+}
+
 // Resolves a path from the drive's folder level by level, each level opened from the
 // descriptor of the one above without following a link: a link on the way is followed
 // (its target's components put in its place) only as the policy allows, and from the
 // shared folder on the policy is None. The object's folder stays open in `out`.
 class LevelWalk {
 public:
-    LevelWalk(LinkPolicy policy, const std::string& sharedHostPath, HostPath& out) : policy_(policy), out_(out)
+    // With `aboveDriveC` (see foldersAboveDriveC) the way is judged for the members of
+    // the Users group.
+    LevelWalk(LinkPolicy policy, const std::string& sharedHostPath, HostPath& out,
+              std::optional<std::vector<FolderId>> aboveDriveC = std::nullopt)
+        : policy_(policy), out_(out), aboveDriveC_(std::move(aboveDriveC))
     {
         haveShared_ = ::stat(sharedHostPath.c_str(), &shared_) == 0 && S_ISDIR(shared_.st_mode);
     }
@@ -296,8 +325,9 @@ private:
         const bool last = pending_.empty();
         if (!next.callers && next.host == "..") {
             // The folder above the one reached, as the kernel would go up.
-            return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)) ? Step::Next
-                                                                                                  : Step::Failed;
+            return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true)
+                       ? Step::Next
+                       : Step::Failed;
         }
         std::string name = next.host;
         struct stat st {};
@@ -345,15 +375,16 @@ private:
         }
         if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR))
             return missing(next, false);
-        if (!enter(descriptor, &st))
+        if (!enter(descriptor, &st, !next.callers))
             return Step::Failed;
         if (next.callers)
             spelled_ = joinHost(spelled_, name);
         return Step::Next;
     }
 
-    // Takes `descriptor` as the folder reached; `known` is its status when known.
-    bool enter(int descriptor, const struct stat* known = nullptr)
+    // Takes `descriptor` as the folder reached; `known` is its status when known,
+    // `byLink` whether a link's target (not the caller's path) named it.
+    bool enter(int descriptor, const struct stat* known = nullptr, bool byLink = false)
     {
         if (descriptor < 0) {
             const int error = errno;
@@ -372,7 +403,15 @@ private:
             policy_ = LinkPolicy::None;
             out_.belowShared = true;
         }
+        if (aboveDriveC_ && !out_.closedToUsers && !(byLink && isAboveDriveC()) && !usersMay(descriptor, 1))
+            out_.closedToUsers = folder_;
         return true;
+    }
+
+    bool isAboveDriveC() const
+    {
+        const FolderId here{here_.st_dev, here_.st_ino};
+        return std::find(aboveDriveC_->begin(), aboveDriveC_->end(), here) != aboveDriveC_->end();
     }
 
     bool follows(const struct stat& link, bool last) const
@@ -427,7 +466,7 @@ private:
         }
         pending_.insert(pending_.begin(), components.begin(), components.end());
         if (!target.empty() && target.front() == '/')
-            return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true);
         return true;
     }
 
@@ -519,6 +558,7 @@ private:
 
     LinkPolicy policy_;
     HostPath& out_;
+    std::optional<std::vector<FolderId>> aboveDriveC_;
     struct stat shared_ {};
     bool haveShared_ = false;
     std::shared_ptr<const OpenFolder> folder_;
@@ -574,7 +614,12 @@ bool refuseLink(const HostPath& resolved)
 
 bool isWindowsComponent(std::string_view hostName)
 {
-    return hostName != "." && hostName != ".." && hostName.find_first_of("\\/") == std::string_view::npos;
+    if (hostName == "." || hostName == "..")
+        return false;
+    constexpr std::string_view notInWindowsNames = "\\/*?\"<>|:";
+    return std::none_of(hostName.begin(), hostName.end(), [&](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || notInWindowsNames.find(c) != std::string_view::npos;
+    });
 }
 
 std::string prefixDirectory()
@@ -668,8 +713,8 @@ bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
 namespace {
 
 // Resolves the path level by level, or (`atOnce`) first with one look at the whole of it
-// where that tells what the walk would.
-bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce)
+// where that tells what the walk would; with `judgeForUsers` see resolveLevelByLevel.
+bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce, bool judgeForUsers = false)
 {
     out = HostPath{};
     std::u16string full;
@@ -703,7 +748,10 @@ bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, 
             break;
         }
     }
-    return LevelWalk(policy, sharedFolderHostPath(prefix), out).run(drive, parts);
+    std::optional<std::vector<FolderId>> aboveDriveC;
+    if (judgeForUsers)
+        aboveDriveC = foldersAboveDriveC(prefix);
+    return LevelWalk(policy, sharedFolderHostPath(prefix), out, std::move(aboveDriveC)).run(drive, parts);
 }
 
 } // namespace
@@ -713,9 +761,9 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy poli
     return resolve(windowsPath, out, policy, policy == LinkPolicy::Follow);
 }
 
-bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy)
+bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool judgeForUsers)
 {
-    return resolve(windowsPath, out, policy, false);
+    return resolve(windowsPath, out, policy, false, judgeForUsers);
 }
 
 std::string toHostPath(std::u16string_view windowsPath)

@@ -90,6 +90,10 @@ struct HostPath {
     std::shared_ptr<const OpenFolder> folder;
     std::string name;
     bool link = false;
+    // Where the way was judged for the members of the Users group (see
+    // resolveLevelByLevel): the first folder on it that they may not search, held open;
+    // null when they may search every one.
+    std::shared_ptr<const OpenFolder> closedToUsers;
 
     // Whether an operation may follow a link at the object.
     bool followsLinks() const { return policy == LinkPolicy::Follow; }
@@ -106,9 +110,15 @@ struct HostPath {
 // for a symbolic link on the way that the policy does not follow.
 [[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy = LinkPolicy::Follow);
 // The same, always level by level, so that the object's folder is held open (unless a
-// level on the way is missing) even where one look at the whole path would do.
+// level on the way is missing) even where one look at the whole path would do. With
+// `judgeForUsers` every folder the walk enters, from the drive's folder on, is judged
+// as the members of the Users group would meet it (usersMay, Security.h), and the first
+// they may not search is kept in `closedToUsers`. The folders above the C: drive's
+// folder are the mapping's (the machine the prefix stands for): they are judged only
+// where the caller's own path names them (a Z: path), not where a link's target
+// passes them.
 [[nodiscard]] bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out,
-                                       LinkPolicy policy = LinkPolicy::Follow);
+                                       LinkPolicy policy = LinkPolicy::Follow, bool judgeForUsers = false);
 // Sets the last error for an object that is a symbolic link an operation must not
 // follow: ErrorCantResolveFilename, with the link named in the error's text and why it
 // is not followed. Returns false.
@@ -117,8 +127,10 @@ bool refuseLink(const HostPath& resolved);
 // folder follows no link at: named where it lies now.
 bool refuseLinkIn(const OpenFolder& folder, const std::string& name);
 // Whether a listed host name can be one component of a Windows path: not "." or
-// "..", and without a path separator (a backslash is an ordinary byte of a host
-// name, but would split the name into levels, or lead up, in a Windows path).
+// "..", without a path separator (a backslash is an ordinary byte of a host name, but
+// would split the name into levels, or lead up, in a Windows path), and without a
+// character that no Windows name holds (* ? " < > | : and the control characters),
+// which would make a path that no Windows file service takes.
 bool isWindowsComponent(std::string_view hostName);
 // A name below a host folder.
 std::string joinHost(const std::string& directory, const std::string& name);

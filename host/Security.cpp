@@ -6,10 +6,12 @@
 #include "host/Text.h"
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <string>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -200,7 +202,70 @@ private:
     mode_t mode_;
 };
 
+// The host group of the built-in Users group; none on a host without it.
+std::optional<gid_t> usersGroup()
+{
+    gid_t gid = 0;
+    return groupId(groupOfSid(builtinUsersSid), gid) ? std::optional<gid_t>(gid) : std::nullopt;
+}
+
 } // namespace
+
+bool usersMay(int descriptor, unsigned rights)
+{
+    // The group's number does not change while the installer runs.
+    static const std::optional<gid_t> users = usersGroup();
+    struct stat st {};
+    if (::fstat(descriptor, &st) != 0)
+        return false;
+    // The kernel reads the access list only while the mode's group bits (the list's
+    // mask) grant something; otherwise the mode decides alone.
+    if ((st.st_mode & S_IRWXG) == 0) {
+        const unsigned granted = users && st.st_gid == *users ? 0 : st.st_mode & S_IRWXO;
+        return (granted & rights) == rights;
+    }
+    AclPointer acl(::acl_get_file(detail::descriptorPath(descriptor).c_str(), ACL_TYPE_ACCESS));
+    if (!acl && errno == ENOTSUP)
+        acl.reset(::acl_from_mode(st.st_mode)); // a file system without access lists
+    if (!acl)
+        return false;
+    // As the kernel walks the list: a group entry that names the user's group decides
+    // (through the mask), and only without one does the entry for others.
+    unsigned mask = 7;
+    unsigned others = 0;
+    std::vector<unsigned> groupEntries;
+    acl_entry_t entry;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        if (::acl_get_tag_type(entry, &tag) != 0)
+            return false;
+        switch (tag) {
+        case ACL_GROUP_OBJ:
+            if (users && st.st_gid == *users)
+                groupEntries.push_back(entryRights(entry));
+            break;
+        case ACL_GROUP: {
+            auto* qualifier = static_cast<gid_t*>(::acl_get_qualifier(entry));
+            if (qualifier && users && *qualifier == *users)
+                groupEntries.push_back(entryRights(entry));
+            ::acl_free(qualifier);
+            break;
+        }
+        case ACL_MASK:
+            mask = entryRights(entry);
+            break;
+        case ACL_OTHER:
+            others = entryRights(entry);
+            break;
+        default:
+            break;
+        }
+    }
+    if (groupEntries.empty())
+        return (others & rights) == rights;
+    return std::any_of(groupEntries.begin(), groupEntries.end(),
+                       [&](unsigned granted) { return (granted & mask & rights) == rights; });
+}
 
 std::string groupOfSid(std::u16string_view sid)
 {

@@ -62,6 +62,15 @@ public:
     virtual int groupRights(const std::string& group, bool defaultList, bool effective) const = 0;
 };
 
+// Whether a member of the Users group could do all of `rights` (4 r, 2 w, 1 x) with the
+// object open as `descriptor` (an O_PATH descriptor too), as the kernel decides it for
+// a user who neither owns the object nor is named in its access list, and whose one
+// group is "users": by the owning group's entry and the list's entry for "users"
+// (masked) where either names that group, else by the entry for others; by the mode
+// alone where its group bits (the list's mask) grant nothing, as the kernel then skips
+// the list. False when the object's status or access list cannot be read.
+[[nodiscard]] bool usersMay(int descriptor, unsigned rights);
+
 // Reads the lists of a file or directory; null with the last error on failure. Only
 // the object the path names itself: a symbolic link in the last component is never
 // followed and fails with ErrorCantResolveFilename (so does it in setFileSecurity).

@@ -25,6 +25,17 @@ enum class FollowLinks {
     Trusted,
 };
 
+// Whose rights bound what a file may be opened for reading.
+enum class ReadableBy {
+    // The process's own: the administrator's paths.
+    Process,
+    // Those of the members of the Users group too, for a file whose content goes where
+    // they can read it: only what they could have reached and read themselves, the
+    // folders on the way from the drive's folder on and the file itself; anything else
+    // makes the open fail, with what they may not pass or read named in the host's error.
+    Users,
+};
+
 // A folder held open where a file was opened from it, or where a walk listed it, so
 // that the files beside that file (or listed there) are opened from the very same
 // folder, whatever happens to its name meanwhile.
@@ -54,14 +65,16 @@ public:
 
     void open(const WindowsPath& path, std::int32_t mode) override;
     // Opens a regular file for reading (ModeRead), its path resolved level by level with
-    // links followed as `links` allows; `folder` (when given) receives the folder that
-    // holds the file, held open. Raises "Unable to open file" with the host's error
-    // otherwise (a refused link, a folder, a FIFO, a missing file).
-    void openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder = nullptr);
-    // The same, but false, with nothing raised, when there is nothing at the path: no
-    // such file, or a folder on the way missing.
-    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, FollowLinks links,
-                                               OpenFolder* folder = nullptr);
+    // links followed as `links` allows and within the rights of `readers`; `folder`
+    // (when given) receives the folder that holds the file, held open. Raises "Unable to
+    // open file" with the host's error otherwise (a refused link, a folder, a FIFO, a
+    // missing file, one the readers may not read).
+    void openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder = nullptr,
+                        ReadableBy readers = ReadableBy::Process);
+    // The same, but false, with nothing raised, when there is no file at the path:
+    // nothing, a folder on the way missing, or a folder in its place.
+    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, FollowLinks links, OpenFolder* folder = nullptr,
+                                               ReadableBy readers = ReadableBy::Process);
     // Opens for reading the regular file `name` of an open folder (letter case ignored),
     // following no link. False when there is none; raises "Unable to open file" when
     // there is something else (a link, a folder) or it cannot be opened.

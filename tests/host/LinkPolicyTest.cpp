@@ -12,6 +12,7 @@
 #include "support/FolderSnapshot.h"
 #include "support/PrefixTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -212,6 +213,62 @@ TEST_F(HostLinkPolicy, AFileBesideIsOpenedFromTheSameFolderAndOnlyAsARegularFile
                       std::u16string::npos)
                 << host::toUtf8(host::lastErrorText());
         }
+    }
+}
+
+// A file whose content goes where the members of the Users group can read it is opened
+// only where they could have read it themselves: the file, and every folder on the
+// way from the drive's folder, as the way was taken. The folders above the prefix's
+// drive_c are the mapping's: a C: path and a link's target pass them unjudged, and only
+// a Z: path that names them is judged by them. What they may not pass or read is named
+// where it lies.
+TEST_F(HostLinkPolicy, AFileForTheUsersGroupIsOpenedOnlyWhereTheyCouldReadIt)
+{
+    folder("open", 0755);
+    write("open/file.cmm", "root's open bytes");
+    std::u16string root = u"Z:" + host::fromUtf8(prefix.root());
+    std::replace(root.begin(), root.end(), u'/', u'\\');
+    folder("admin", 0755);
+    link("admin/to", "open");
+    link("admin/closed", "secret");
+    folder("closed", 0700);
+    link("closed/to", "open");
+    const struct {
+        const char* name;
+        mode_t prefixMode; // of the prefix's own folder
+        std::u16string path;
+        std::u16string refused; // what the refusal begins with; empty: opened
+    } cases[] = {
+        {"the user's own file", 0755, u"C:\\home\\u\\own\\file.cmm", u""},
+        {"root's open file", 0755, u"C:\\open\\file.cmm", u""},
+        {"root's open file, the prefix in a folder of root's alone", 0700, u"C:\\open\\file.cmm", u""},
+        {"root's link whose target passes that folder", 0700, u"C:\\admin\\to\\file.cmm", u""},
+        {"the same file through Z:", 0700, root + u"\\drive_c\\open\\file.cmm",
+         u"'" + root + u"' is a folder that the members of Users may not open"},
+        {"through Z:, the prefix open", 0755, root + u"\\drive_c\\open\\file.cmm", u""},
+        {"in a folder of root's alone", 0755, u"C:\\secret\\file.cmm",
+         u"'C:\\secret' is a folder that the members of Users may not open"},
+        {"root's link to a folder of root's alone", 0755, u"C:\\admin\\closed\\file.cmm",
+         u"'C:\\secret' is a folder that the members of Users may not open"},
+        {"root's link in a folder of root's alone", 0755, u"C:\\closed\\to\\file.cmm",
+         u"'C:\\closed' is a folder that the members of Users may not open"},
+        {"a file of root's alone in an open folder", 0755, u"C:\\cmm\\file.cmm",
+         u"'C:\\cmm\\file.cmm' is a file that the members of Users may not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(prefix.root().c_str(), c.prefixMode), 0);
+        const std::string read =
+            readAll(host::openFileForReading(c.path, host::LinkPolicy::TrustedOnly, nullptr, true));
+        if (c.refused.empty()) {
+            EXPECT_NE(read, "refused") << host::toUtf8(host::lastErrorText());
+            continue;
+        }
+        EXPECT_EQ(read, "refused");
+        EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+        EXPECT_NE(host::lastErrorText().find(c.refused), std::u16string::npos) << host::toUtf8(host::lastErrorText());
+        // The process itself reads it.
+        EXPECT_NE(readAll(host::openFileForReading(c.path, host::LinkPolicy::TrustedOnly)), "refused");
     }
 }
 

@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -188,6 +190,90 @@ TEST_F(HostSecurity, ALinkInTheLastComponentIsNeverFollowed)
 
         EXPECT_EQ(aclText(prefix.host(c.target)), before);
         EXPECT_EQ(usersEntry(prefix.host(c.target)).rights, -1);
+    }
+}
+
+// What a member of the Users group may do with an object, judged from its mode and
+// access list for a user who owns nothing and is named nowhere, is what the kernel lets
+// such a user do: each case is tried by a child process with those rights.
+TEST_F(HostSecurity, WhatTheMembersOfUsersMayDoIsWhatTheKernelLetsThemDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a process with another user's rights needs the tests to run as root";
+    // A user and group of no one's, in the group "users" alone.
+    constexpr uid_t stranger = 61234;
+    constexpr gid_t otherGroup = 61235;
+    const gid_t users = ::getgrnam("users")->gr_gid;
+    for (const std::string& folder : {prefix.root(), prefix.driveC(), prefix.host("common")})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const auto kernelLets = [&](const std::string& path, int mode) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(1, &users) != 0 || ::setgid(stranger) != 0 || ::setuid(stranger) != 0)
+                ::_exit(2);
+            ::_exit(::access(path.c_str(), mode) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    const std::string usersEntryText = "g:" + std::to_string(users);
+    const struct {
+        const char* name;
+        bool folder; // asked for search (x), a file for reading (r)
+        mode_t mode;
+        bool ownedByUsers; // the owning group is "users", else root's
+        std::string acl;   // the whole access list; empty: the mode alone
+        bool may;
+    } cases[] = {
+        {"a file others may read", false, 0644, false, "", true},
+        {"a file only its group may read", false, 0640, false, "", false},
+        {"a file the owning group users may read", false, 0640, true, "", true},
+        {"the owning group users without rights, others with", false, 0604, true, "", false},
+        {"an entry that lets users read", false, 0600, false, "u::rw-,g::---," + usersEntryText + ":r--,m::r--,o::---",
+         true},
+        {"an entry that lets users read, masked", false, 0600, false,
+         "u::rw-,g::---," + usersEntryText + ":r--,m::---,o::---", false},
+        {"an entry for users without rights, others with", false, 0644, false,
+         "u::rw-,g::r--," + usersEntryText + ":---,m::r--,o::r--", false},
+        {"the same, masked to nothing: the mode decides", false, 0604, false,
+         "u::rw-,g::---," + usersEntryText + ":---,m::---,o::r--", true},
+        {"the owning group users masked", false, 0640, true, "u::rw-,g::r--,m::---,o::---", false},
+        {"an entry for another group, others without", false, 0600, false,
+         "u::rw-,g::---,g:" + std::to_string(otherGroup) + ":r--,m::r--,o::---", false},
+        {"an entry for another group, others with", false, 0604, false,
+         "u::rw-,g::---,g:" + std::to_string(otherGroup) + ":r--,m::r--,o::r--", true},
+        {"an entry for a named user alone", false, 0600, false, "u::rw-,u:65534:r--,g::---,m::r--,o::---", false},
+        {"a folder others may search", true, 0711, false, "", true},
+        {"a folder of its owner alone", true, 0700, false, "", false},
+        {"a folder the owning group users may search", true, 0750, true, "", true},
+        {"the owning group users without rights, others with search", true, 0701, true, "", false},
+        {"a folder with an entry that lets users search", true, 0700, false,
+         "u::rwx,g::---," + usersEntryText + ":--x,m::--x,o::---", true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string path = prefix.host("common/object" + std::to_string(i));
+        if (c.folder)
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        else
+            ASSERT_EQ(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+        ASSERT_EQ(::chown(path.c_str(), 0, c.ownedByUsers ? users : 0), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (!c.acl.empty()) {
+            acl_t acl = ::acl_from_text(c.acl.c_str());
+            ASSERT_TRUE(acl) << c.acl;
+            ASSERT_EQ(::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl), 0) << c.acl;
+            ::acl_free(acl);
+        }
+        const int rights = c.folder ? 1 : 4;
+        const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        EXPECT_EQ(host::usersMay(descriptor, rights), c.may);
+        EXPECT_EQ(kernelLets(path, c.folder ? X_OK : R_OK), c.may);
+        ::close(descriptor);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <gtest/gtest.h>
 #include <string>
@@ -342,7 +343,11 @@ TEST_F(HostSharedFolder, AWalkGoesOnThroughTheFoldersItOpenedWhateverTakesTheirN
 TEST_F(HostSharedFolder, NamesThatAreNoWindowsComponentAreNotListed)
 {
     const std::string root = "ProgramData/Vantrel/";
+    // Names that hold a character no Windows name may hold name no path either.
+    const char* const notInWindowsNames[] = {"a*b", "a?b", "a:b", "a\"b", "a<b>", "a|b", "a\x01b"};
     for (const char* name : {"x\\..", "1.5\\..\\..\\x", "z\\..\\L", "\xFF\xFF", "1.5"})
+        makeDirectory(root + name);
+    for (const char* name : notInWindowsNames)
         makeDirectory(root + name);
     std::vector<std::u16string> names;
     host::FindData data;
@@ -358,12 +363,51 @@ TEST_F(HostSharedFolder, NamesThatAreNoWindowsComponentAreNotListed)
     ASSERT_EQ(listing.entries.size(), 2u);
     EXPECT_EQ(listing.entries[0].name, u"1.5");
     EXPECT_EQ(listing.entries[1].name, u"\xDCFF\xDCFF");
-    EXPECT_EQ(listing.namesRead, 5u);
+    EXPECT_EQ(listing.namesRead, 5u + std::size(notInWindowsNames));
     // The name that is not UTF-8 names its folder again.
     EXPECT_EQ(host::getFileAttributes(u"C:\\ProgramData\\Vantrel\\\xDCFF\xDCFF"), host::FileAttributeDirectory);
     EXPECT_FALSE(host::isWindowsComponent("a\\b"));
     EXPECT_FALSE(host::isWindowsComponent(".."));
     EXPECT_TRUE(host::isWindowsComponent("..."));
+    for (const char* name : notInWindowsNames)
+        EXPECT_FALSE(host::isWindowsComponent(name)) << name;
+    EXPECT_TRUE(host::isWindowsComponent("a b.c~d"));
+}
+
+// A FIFO that another user planted where a file below the shared folder is written, and
+// holds open for reading, would be handed what is written there: an open for writing
+// takes only a regular file there, at once. The administrator's own paths may still
+// write to a FIFO or a device.
+TEST_F(HostSharedFolder, AFileIsWrittenBelowTheSharedFolderOnlyAsARegularFile)
+{
+    for (const char* fifo : {"ProgramData/Vantrel/Vorn.uopt", "own/fifo"})
+        ASSERT_EQ(::mkfifo(prefix.host(fifo).c_str(), 0666), 0) << fifo;
+    const struct {
+        const char16_t* path;
+        host::CreationDisposition disposition;
+        bool taken;
+    } cases[] = {
+        {u"C:\\ProgramData\\Vantrel\\Vorn.uopt", host::OpenAlways, false},
+        {u"C:\\ProgramData\\Vantrel\\Vorn.uopt", host::CreateAlways, false},
+        {u"C:\\ProgramData\\Vantrel\\Vorn.uopt", host::TruncateExisting, false},
+        {u"C:\\own\\fifo", host::OpenAlways, true},
+        {u"Z:\\dev\\null", host::OpenExisting, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(host::toUtf8(c.path));
+        // The planting user's end of the FIFO.
+        const std::string hostPath = host::toHostPath(c.path);
+        const int reader = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const host::FileHandle file = host::createFile(c.path, host::GenericWrite, c.disposition);
+        EXPECT_EQ(file != host::InvalidFileHandle, c.taken) << host::toUtf8(host::lastErrorText());
+        if (file != host::InvalidFileHandle) {
+            EXPECT_TRUE(host::closeHandle(file));
+        } else {
+            EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
+        }
+        ::close(reader);
+    }
 }
 
 // The sweep of what killed replacements left: only a regular file of this user whose

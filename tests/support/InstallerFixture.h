@@ -211,11 +211,12 @@ public:
             failSetInstallDir();
     }
     bool isUpgradeNeeded() override { return needed; }
-    void upgradeSettings() override
+    std::optional<kvr::LogItem> upgradeSettings() override
     {
         ++upgrades;
         if (failUpgrade)
             failUpgrade();
+        return {};
     }
 
     bool needed = false;

@@ -78,6 +78,17 @@ std::u16string detailsOf(const LogItemBase& item)
     return lines;
 }
 
+// The box of a log item: what the log keeps behind its reason goes into the box's first
+// view too, so that it says which file is concerned and why without a look at the log.
+kvr::base::SmartPointer<kvr::base::MessageBoxData> boxOf(const std::u16string& title, const LogItemBase& item)
+{
+    const kvr::base::SmartPointer<kvr::base::MessageBoxData> box =
+        kvr::ui::qt::base::LogMessageBox::createMessageBoxData(title, item, 1, 0, 1);
+    return kvr::base::SmartPointer<kvr::base::MessageBoxData>(new kvr::base::MessageBoxData(
+        box->getTitle(), box->getText() + detailsOf(item), item, box->getIcon(), box->getButton1(), box->getButton2(),
+        box->getButton3(), box->getDefaultButton()));
+}
+
 } // namespace
 
 InstallationPage::InstallationPage(const WindowsPath& ownPath,
@@ -151,8 +162,13 @@ void InstallationPage::run()
         return;
     if (!runStep([this] { copyFiles(); }, u"Installation failed."))
         return;
-    if (upgradePage_ && !runStep([this] { upgradePage_->upgradeSettings(); }, u"Could not upgrade the settings."))
+    std::optional<LogItem> settingsLeftOut;
+    if (upgradePage_ &&
+        !runStep([&] { settingsLeftOut = upgradePage_->upgradeSettings(); }, u"Could not upgrade the settings."))
         return;
+    // Settings that other users changed meanwhile are left out; the installation goes on.
+    if (settingsLeftOut)
+        kvr::ui::qt::base::LogMessageBox::execute(nullptr, boxOf(u"Warning", *settingsLeftOut), true, this);
     if (linkPage_ && !runStep([this] { linkPage_->createLinks(); }, u"Could not create shortcuts."))
         return;
     setRunning(false);
@@ -188,13 +204,7 @@ void InstallationPage::copyFiles()
 
 void InstallationPage::showError(const Exception& exception, const std::u16string& message)
 {
-    const kvr::base::SmartPointer<kvr::base::MessageBoxData> box =
-        kvr::ui::qt::base::LogMessageBox::createMessageBoxData(u"Information", exception, 1, 0, 1);
-    // What the log keeps behind the reason goes into the box's first view too, so that a
-    // failure says which file could not be written and why without a look at the log.
-    information_ = kvr::base::SmartPointer<kvr::base::MessageBoxData>(new kvr::base::MessageBoxData(
-        box->getTitle(), box->getText() + detailsOf(exception), exception, box->getIcon(), box->getButton1(),
-        box->getButton2(), box->getButton3(), box->getDefaultButton()));
+    information_ = boxOf(u"Information", exception);
     statusLabel_->setText(kvr::tr(message));
     informationButton_->show();
 }

@@ -31,6 +31,16 @@ KVR_MESSAGE(MSG_SettingsFileNamedLikeOwnFile, 1004,
             u"upgrade writes itself; it cannot be taken over.",
             NS_kvr_app_installer);
 
+KVR_MESSAGE(MSG_SettingsNotTakenOver, 1011,
+            u"The settings of the earlier installation in '[%1|directory]' are not taken over:\n'[%2|Filename]' "
+            u"has changed since the search for earlier installations, or cannot be taken.\nThe installation goes "
+            u"on without these settings.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_EarlierFileGone, 1012, u"There is no longer a file at '[%1|Filename]'.", NS_kvr_app_installer);
+KVR_MESSAGE(MSG_UserOptionsChanged, 1013,
+            u"The user options '[%1|Filename]' no longer name the CMM settings file '[%2|settings filename]'.",
+            NS_kvr_app_installer);
+
 KVR_MESSAGE(MSG_SearchStoppedAtBound, 1006,
             u"The search for earlier installations below '[%1|product data root]' stopped:\nthat folder holds more "
             u"than any installation leaves there (more than [%2|number] user-options\narchives, [%3|number] folders "

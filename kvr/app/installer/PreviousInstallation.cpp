@@ -58,24 +58,6 @@ bool readOutsideInput(Read read)
     return false;
 }
 
-// The CMM settings file that the user-options archive open as `file` names, as the
-// archive stores it: a relative path is resolved by the caller, against the folder of
-// the name the archive was found under. Empty when the archive does not name one;
-// raises when it cannot be read.
-WindowsPath storedSettingsFile(const kvr::base::StreamPointer& file, const WindowsPath& path,
-                               const std::shared_ptr<kvr::util::InflationBudget>& budget)
-{
-    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path, budget);
-    const ArchiveManifest* manifest = archive->getManifest();
-    if (!manifest || isNewerData(*manifest))
-        return {};
-    const auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
-    archive->close();
-    const auto stored = settings->getStorable(settingsFileSettingId);
-    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
-    return named ? named->getPath() : WindowsPath();
-}
-
 // What a CMM settings file told when it was opened and read.
 struct SettingsFileReading {
     SettingsFileState state = Corrupt;
@@ -173,10 +155,12 @@ public:
         PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version, userOptions);
         if (settingsFile.isEmpty())
             return entry;
-        if (!isFolderWithinReach(settingsFile))
+        // The bound is on what planted files name, not on the directory the
+        // administrator chose.
+        if (!before13 && !isFolderWithinReach(settingsFile))
             entry.state = NotFound;
         else
-            take(entry, readSettingsFile(settingsFile, settingsFileLinks(entry), this));
+            take(entry, readSettingsFile(settingsFile, EntryFiles(entry), this));
         return entry;
     }
 
@@ -192,22 +176,24 @@ public:
         const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
         return userOptions_(stream, [&] {
             WindowsPath stored;
-            if (!readOutsideInput([&] { stored = storedSettingsFile(stream, path, budget_); }))
-                return WindowsPath();
+            readOutsideInput([&] {
+                if (const auto settings = EntryFiles::readUserSettings(stream, path, budget_))
+                    stored = EntryFiles::storedSettingsFile(*settings);
+            });
             return stored;
         });
     }
 
-    // What the CMM settings file at `path` tells, opened once as `links` allows:
-    // NotFound when there is nothing at the path; Corrupt when what is there cannot be
-    // opened (a link that is not followed, a folder, a FIFO) or read. A `search` reads
-    // a file met before once and takes what it inflates from its budget.
-    static SettingsFileReading readSettingsFile(const WindowsPath& path, kvr::os::FollowLinks links, Search* search)
+    // What the CMM settings file at `path` tells, opened once as the entry's `files`
+    // open it: NotFound when there is no file at the path; Corrupt when what is there
+    // cannot be opened or read. A `search` reads a file met before once and takes what
+    // it inflates from its budget.
+    static SettingsFileReading readSettingsFile(const WindowsPath& path, const EntryFiles& files, Search* search)
     {
         SettingsFileReading reading;
         kvr::os::OsFile file;
         bool present = false;
-        if (!readOutsideInput([&] { present = file.openForReadingIfPresent(path, links); }))
+        if (!readOutsideInput([&] { present = files.openSettingsFile(path, file); }))
             return reading;
         if (!present) {
             reading.state = NotFound;
@@ -266,9 +252,8 @@ void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemPar
     if (folderName == ownDataFolderName())
         version = getProductVersionOrParent(productModuleId);
     const WindowsPath folder = root / relDir;
-    WindowsPath settingsFile = search.settingsFileStoredIn(walk.getFolder(), walk.getName());
-    if (!settingsFile.isEmpty() && settingsFile.isRelative())
-        settingsFile = folder / settingsFile;
+    const WindowsPath settingsFile =
+        EntryFiles::namedBy(folder, search.settingsFileStoredIn(walk.getFolder(), walk.getName()));
     PreviousInstallation entry = search.entry(false, folder, settingsFile, version, root / relative);
     if (!search.isSpent())
         installations.push_back(std::move(entry));
@@ -347,12 +332,63 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
       version(version)
 {
     if (state == Usable)
-        take(*this, Search::readSettingsFile(settingsFile, settingsFileLinks(*this), nullptr));
+        take(*this, Search::readSettingsFile(settingsFile, EntryFiles(*this), nullptr));
 }
 
-kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry)
+bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file, kvr::os::OpenFolder& folder)
 {
-    return entry.before13 ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
+    return file.openForReadingIfPresent(path, kvr::os::FollowLinks::Trusted, &folder);
+}
+
+kvr::base::SmartPointer<kvr::base::Array>
+EntryFiles::readUserSettings(const kvr::base::StreamPointer& file, const WindowsPath& path,
+                             std::shared_ptr<kvr::util::InflationBudget> budget)
+{
+    const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path, std::move(budget));
+    const ArchiveManifest* manifest = archive->getManifest();
+    if (!manifest || isNewerData(*manifest))
+        return {};
+    auto settings = archive->readArray(WindowsPath(userSettingsEntryName));
+    archive->close();
+    return settings;
+}
+
+WindowsPath EntryFiles::storedSettingsFile(const kvr::base::Array& settings)
+{
+    if (!settings.contains(settingsFileSettingId))
+        return {};
+    const auto stored = settings.getStorable(settingsFileSettingId);
+    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(stored.get());
+    return named ? named->getPath() : WindowsPath();
+}
+
+WindowsPath EntryFiles::namedBy(const WindowsPath& folder, const WindowsPath& stored)
+{
+    return !stored.isEmpty() && stored.isRelative() ? folder / stored : stored;
+}
+
+bool EntryFiles::openSettingsFile(const WindowsPath& path, kvr::os::OsFile& file) const
+{
+    return file.openForReadingIfPresent(path, links(), nullptr, readers());
+}
+
+bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const std::u16string& name,
+                                        kvr::os::OsFile& file) const
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(settingsFile);
+    bool present = false;
+    return readOutsideInput([&] { present = openSettingsFile(folder + name, file); }) && present;
+}
+
+kvr::os::FollowLinks EntryFiles::links() const
+{
+    return before13_ ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
+}
+
+kvr::os::ReadableBy EntryFiles::readers() const
+{
+    return before13_ ? kvr::os::ReadableBy::Process : kvr::os::ReadableBy::Users;
 }
 
 CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path,

@@ -25,6 +25,9 @@
 
 class QTreeWidgetItem;
 
+namespace kvr::base {
+class Array;
+}
 namespace kvr::util {
 class InflationBudget;
 }
@@ -49,11 +52,11 @@ enum SettingsFileState : std::int32_t {
 
 // A value: the list, its rows and the sort steps hold copies.
 struct PreviousInstallation {
-    // With state Usable the CMM settings file is opened once (see settingsFileLinks) and
-    // read through that open file: its date, its machine's serial number, and the state
-    // lowered to Corrupt or NewerVersion when the file says so. A file that is not there
-    // is NotFound; one that cannot be opened (a link that is not followed, a folder, a
-    // FIFO) is Corrupt.
+    // With state Usable the CMM settings file is opened once (see EntryFiles) and read
+    // through that open file: its date, its machine's serial number, and the state
+    // lowered to Corrupt or NewerVersion when the file says so. No file there (nothing,
+    // or a folder) is NotFound; one that cannot be opened (a link that is not followed,
+    // a FIFO, one the members of Users could not read) is Corrupt.
     PreviousInstallation(bool before13, const kvr::os::WindowsPath& directory, SettingsFileState state,
                          const kvr::os::WindowsPath& settingsFile, const ProductVersion& version,
                          const kvr::os::WindowsPath& userOptions = {});
@@ -79,10 +82,58 @@ struct PreviousInstallation {
     QTreeWidgetItem* listItem = nullptr;
 };
 
-// Which links the way to an entry's CMM settings file may pass: a file that other users
-// can write names it, except for the "Settings.cmm" in the installation directory of an
-// installation before 1.3, which the administrator chose.
-kvr::os::FollowLinks settingsFileLinks(const PreviousInstallation& entry);
+// The reading of an entry's files, one for the search and for the take-over, so that
+// the take-over checks at its own time what the search checked: each file is opened
+// once and read through that open file.
+//
+// A file that other users can write (user options) names the CMM settings file, except
+// for the "Settings.cmm" in the installation directory of an installation before 1.3,
+// which the administrator chose. What user options name, that file and the
+// "Tools.calib" beside it, is reached only through the administrator's links, and taken
+// only when the members of Users could have read it themselves: whatever is taken over
+// lands where they can read it.
+class EntryFiles {
+public:
+    explicit EntryFiles(const PreviousInstallation& entry) : before13_(entry.before13) {}
+
+    // Opens the user-options archive at `path` (found below the data root, where no link
+    // is followed); `folder` receives its folder, held open. False when there is no
+    // file; raises when what is there cannot be opened.
+    [[nodiscard]] static bool openUserOptions(const kvr::os::WindowsPath& path, kvr::os::OsFile& file,
+                                              kvr::os::OpenFolder& folder);
+    // The user settings of the user-options archive open as `file` (`path` names it);
+    // null when it holds none that this program reads (no manifest, or a newer data
+    // version wrote it). Raises when it cannot be read. With a `budget`, what its entries
+    // inflate is taken from it (see readCmmSettings).
+    static kvr::base::SmartPointer<kvr::base::Array>
+    readUserSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,
+                     std::shared_ptr<kvr::util::InflationBudget> budget = nullptr);
+    // The CMM settings file that user settings name, as they store it: a relative path
+    // names a file beside their archive (namedBy). Empty when they name none.
+    static kvr::os::WindowsPath storedSettingsFile(const kvr::base::Array& settings);
+    // The CMM settings file that `stored` names for user options found in `folder`.
+    static kvr::os::WindowsPath namedBy(const kvr::os::WindowsPath& folder, const kvr::os::WindowsPath& stored);
+
+    // Opens the entry's CMM settings file at `path` for reading, through the links its
+    // road allows and, where user options name it, only as the members of Users could.
+    // False when there is no file at the path (nothing, or a folder); raises "Unable to
+    // open file" with the host's reason when what is there cannot be opened (a link that
+    // is not followed, a FIFO, one the members of Users could not read).
+    [[nodiscard]] bool openSettingsFile(const kvr::os::WindowsPath& path, kvr::os::OsFile& file) const;
+    // Opens the file `name` beside the path of the CMM settings file `settingsFile`, on
+    // the same road; false when there is nothing there to take, which is passed over like
+    // a missing file: nothing, or what cannot be opened there as the settings file could
+    // be (a folder, a FIFO, a link that is not followed, one the members of Users could
+    // not read).
+    [[nodiscard]] bool openBesideSettingsFile(const kvr::os::WindowsPath& settingsFile, const std::u16string& name,
+                                              kvr::os::OsFile& file) const;
+
+private:
+    kvr::os::FollowLinks links() const;
+    kvr::os::ReadableBy readers() const;
+
+    bool before13_;
+};
 
 // What a CMM settings file tells, read through `file` (at any position; left open):
 // Usable with its machine's serial number when it is a settings archive with a manifest

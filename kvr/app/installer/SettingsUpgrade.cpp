@@ -2,6 +2,7 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Iid.h"
+#include "kvr/Log.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
@@ -14,6 +15,8 @@
 #include "kvr/os/WindowsFileProperties.h"
 #include "kvr/util/archive/ZipArchive.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace kvr::app::installer {
@@ -42,6 +45,42 @@ WindowsPath siblingOf(const WindowsPath& file, const std::u16string& name)
     return folder + name;
 }
 
+// The take-over of the selected entry is left out: `file`, an earlier installation's
+// file that other users may change, is not as it was when the earlier installations
+// were searched, or cannot be taken (`reason` tells why).
+struct LeftOut {
+    template <class Reason>
+    LeftOut(WindowsPath file, const Reason& reason) : file(std::move(file)), reason(std::make_shared<Reason>(reason))
+    {}
+    WindowsPath file;
+    std::shared_ptr<const LogItemBase> reason;
+};
+
+// The step's failure `message` about `files`.
+template <class... Files>
+Exception failure(const MessageEntry& message, const Files&... files)
+{
+    return Exception(LogText(&message, markDeveloperText(files.getText())...),
+                     KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
+}
+
+// Runs `read` over the earlier installation's file `file`: what fails there leaves the
+// entry out, where a failure to write the data directory fails the step.
+template <class Read>
+auto readEarlier(const WindowsPath& file, Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const Exception& reason) {
+        throw LeftOut{file, reason};
+    } catch (const FatalException& reason) {
+        // A reader missed a check on what another user planted: as in the search, that
+        // is logged as what it is and ends only the take-over of this entry.
+        Log::write(reason);
+        throw LeftOut{file, reason};
+    }
+}
+
 // A file opened once: the stream over it, and its properties, which its copy takes.
 struct OpenedFile {
     SmartPointer<kvr::base::FileStream> content;
@@ -50,30 +89,24 @@ struct OpenedFile {
 
 OpenedFile opened(OsFile& file, const WindowsPath& path)
 {
-    OpenedFile result;
-    result.properties = kvr::os::WindowsFileProperties(file, path);
-    result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
-    return result;
+    return readEarlier(path, [&] {
+        OpenedFile result;
+        result.properties = kvr::os::WindowsFileProperties(file, path);
+        result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
+        return result;
+    });
 }
 
-// The CMM settings file opened once, with its folder held open, and checked through
-// that open file as the scan checked it: its copy is made of the very bytes checked,
-// and "Tools.calib" is opened from the same folder. Raises when it cannot be opened
-// (a link that may not be followed is named) or no longer reads as it did.
-struct CheckedSettingsFile {
-    kvr::os::OpenFolder folder;
-    OpenedFile file;
-};
-
-CheckedSettingsFile openCheckedSettingsFile(const PreviousInstallation& entry, const WindowsPath& path)
+// The CMM settings file opened once, as the search opened it, and checked through that
+// open file as the search checked it: its copy is made of the very bytes checked.
+OpenedFile openCheckedSettingsFile(const EntryFiles& files, const WindowsPath& path)
 {
-    CheckedSettingsFile checked;
     OsFile file;
-    file.openForReading(path, settingsFileLinks(entry), &checked.folder);
-    checked.file = opened(file, path);
-    if (readCmmSettings(checked.file.content, path).state != Usable)
-        throw Exception(LogText(&cat::MSG_SettingsFileChanged, markDeveloperText(path.getText())),
-                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
+    if (!readEarlier(path, [&] { return files.openSettingsFile(path, file); }))
+        throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
+    OpenedFile checked = opened(file, path);
+    if (readCmmSettings(checked.content, path).state != Usable)
+        throw LeftOut{path, failure(cat::MSG_SettingsFileChanged, path)};
     return checked;
 }
 
@@ -102,16 +135,21 @@ bool haveSameBytes(kvr::base::StreamBase& source, const WindowsPath& target)
     }
 }
 
-// The user settings of a user-options archive, read through the archive opened once;
-// `folder` receives its folder, held open, for the files beside it.
-SmartPointer<Array> readUserSettings(const WindowsPath& archivePath, kvr::os::OpenFolder& folder)
+// The user settings of the archive the entry was made from (its folder may hold
+// others), read as the search read them, and still naming the entry's CMM settings
+// file; `folder` receives the archive's folder, held open, for the files beside it.
+SmartPointer<Array> readUserSettings(const PreviousInstallation& entry, kvr::os::OpenFolder& folder)
 {
+    const WindowsPath& path = entry.userOptions;
     OsFile file;
-    file.openForReading(archivePath, kvr::os::FollowLinks::Trusted, &folder);
-    const auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(
-        makeSmartPointer<kvr::base::FileStream>(std::move(file)), archivePath);
-    auto settings = archive->readArray(userSettingsEntry());
-    archive->close();
+    if (!readEarlier(path, [&] { return EntryFiles::openUserOptions(path, file, folder); }))
+        throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
+    const auto settings = readEarlier(path, [&] {
+        return EntryFiles::readUserSettings(makeSmartPointer<kvr::base::FileStream>(std::move(file)), path);
+    });
+    if (!settings ||
+        EntryFiles::namedBy(folder.getPath(), EntryFiles::storedSettingsFile(*settings)) != entry.settingsFile)
+        throw LeftOut{path, failure(cat::MSG_UserOptionsChanged, path, entry.settingsFile)};
     return settings;
 }
 
@@ -150,25 +188,116 @@ StagedFile stageCopy(OpenedFile& from, const WindowsPath& source, const WindowsP
     // read-only state, which would keep a later upgrade from replacing it.
     kvr::os::WindowsFileProperties properties = from.properties;
     properties.setReadOnly(false);
-    from.content->setPosition(0);
+    readEarlier(source, [&] { from.content->setPosition(0); });
     const auto to = makeSmartPointer<kvr::os::ReplacementFile>(target);
     to->setProperties(properties);
-    to->copyFrom(*from.content, 64 * 1024);
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const std::uint32_t read = readEarlier(
+            source, [&] { return from.content->read(buffer.data(), static_cast<std::uint32_t>(buffer.size())); });
+        if (read == 0)
+            break;
+        to->write(buffer.data(), read);
+    }
     to->complete();
     return to;
 }
 
-// A copy of the file `name` beside a file opened from `folder` (`source` names it),
-// complete beside `target`; none when there is no such file. Only a regular file is
-// taken, and no link is followed.
-StagedFile stageCopyFromFolder(const kvr::os::OpenFolder& folder, const std::u16string& name, const WindowsPath& source,
-                               const WindowsPath& target)
+// A copy of a file beside the CMM settings file or the user options, open in `file`
+// when `present` (`source` names it), complete beside `target`; none when nothing there
+// could be taken, which is passed over as a missing file is.
+StagedFile stageCopyBeside(OsFile& file, bool present, const WindowsPath& source, const WindowsPath& target)
 {
-    OsFile file;
-    if (!file.openInFolder(folder, name))
+    if (!present)
         return {};
     OpenedFile from = opened(file, source);
     return stageCopy(from, source, target, true);
+}
+
+// Takes over the CMM settings of `entry` as `choice` says, into the data directory `D`;
+// raises LeftOut when one of the entry's files is not as the search found it.
+void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& choice, const WindowsPath& D)
+{
+    const WindowsPath userOptions = D + u"Vorn.uopt";
+    const WindowsPath interfaceSettings = D + u"Vorn.uiset";
+    const EntryFiles files(entry);
+    SmartPointer<Array> settings;
+    // The folder of the earlier user options, for its interface settings.
+    kvr::os::OpenFolder optionsFolder;
+    if (entry.before13) {
+        settings = makeSmartPointer<Array>();
+        settings->addStorable(settingsFileSettingId,
+                              makeSmartPointer<kvr::base::StorableWindowsPath>(entry.settingsFile), Iid::silent());
+    } else {
+        settings = readUserSettings(entry, optionsFolder);
+    }
+
+    const WindowsPath source = normalized(entry.settingsFile);
+    WindowsPath name;
+    name.setToNameOf(entry.settingsFile);
+    const WindowsPath target = choice.import ? normalized(D + name.getText()) : source;
+    // The step writes these two itself: the CMM settings file would be overwritten, and
+    // the new user options would name themselves or the interface settings.
+    for (const WindowsPath& own : {normalized(userOptions), normalized(interfaceSettings)})
+        if (target == own)
+            throw LeftOut{source, failure(cat::MSG_SettingsFileNamedLikeOwnFile, source, own)};
+
+    // What the search found may have changed since: the CMM settings file is taken over,
+    // copied or activated, only as it reads now, through the file opened once.
+    OpenedFile settingsFile = openCheckedSettingsFile(files, source);
+
+    // Every new file is written complete beside its target before any replaces an old
+    // one, and the user options, which name the others, go last: a failure before that
+    // (or an earlier file found changed) leaves every earlier file as it was, so the
+    // earlier settings stay usable.
+    std::vector<StagedFile> staged;
+    if (target != source) {
+        WindowsPath targetFolder;
+        targetFolder.setToDirectoryOf(target);
+        if (targetFolder != normalized(D))
+            kvr::os::ReplacementFile::removeLeftovers(targetFolder);
+        if (StagedFile copy = stageCopy(settingsFile, source, target, false))
+            staged.push_back(copy);
+        const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));
+        const WindowsPath targetCalib = normalized(siblingOf(target, u"Tools.calib"));
+        if (sourceCalib != targetCalib) {
+            OsFile calib;
+            const bool present = files.openBesideSettingsFile(source, u"Tools.calib", calib);
+            if (StagedFile copy = stageCopyBeside(calib, present, sourceCalib, targetCalib))
+                staged.push_back(copy);
+        }
+    }
+    if (optionsFolder.isOpen()) {
+        const WindowsPath from = normalized(siblingOf(entry.userOptions, u"Vorn.uiset"));
+        if (from != normalized(interfaceSettings)) {
+            // Only a regular file is taken, from the very folder of the user options.
+            OsFile uiset;
+            bool present = false;
+            try {
+                present = uiset.openInFolder(optionsFolder, u"Vorn.uiset");
+            } catch (const Exception&) {
+            }
+            if (StagedFile copy = stageCopyBeside(uiset, present, from, interfaceSettings))
+                staged.push_back(copy);
+        }
+    }
+    settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
+                          Iid::silent());
+    staged.push_back(writeUserSettings(userOptions, settings));
+    if (choice.afterStep)
+        choice.afterStep(UpgradeStep::FilesWritten);
+    for (const StagedFile& file : staged) {
+        file->commit();
+        if (choice.afterStep)
+            choice.afterStep(UpgradeStep::FileInPlace);
+    }
+
+    // Only now that the new user options name the settings file may the old program's
+    // own settings go.
+    if (entry.before13) {
+        tryDeleteFile(entry.directory + u"language.switch");
+        tryDeleteFile(entry.directory + u"Vantrel.settings");
+    }
 }
 
 } // namespace
@@ -186,98 +315,34 @@ bool tryDeleteFile(const WindowsPath& path)
     }
 }
 
-void upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dataDirectory)
+std::optional<LogItem> upgradeSettings(const SettingsUpgradeChoice& choice, const WindowsPath& dataDirectory)
 {
     if (!choice.haveInstallations)
-        return;
+        return {};
     const WindowsPath& D = dataDirectory; // as the upgrade page names it
-    const auto reached = [&](UpgradeStep step) {
-        if (choice.afterStep)
-            choice.afterStep(step);
-    };
     if (!FileSystem::isDirectory(D))
         FileSystem::createPath(D);
     // What an upgrade killed while it wrote left beside its files.
     kvr::os::ReplacementFile::removeLeftovers(D);
-    reached(UpgradeStep::DataDirectoryReady);
-    const WindowsPath userOptions = D + u"Vorn.uopt";
-    const WindowsPath interfaceSettings = D + u"Vorn.uiset";
+    if (choice.afterStep)
+        choice.afterStep(UpgradeStep::DataDirectoryReady);
     if (choice.ignore) {
-        tryDeleteFile(userOptions);
-        tryDeleteFile(interfaceSettings);
-        return;
+        tryDeleteFile(D + u"Vorn.uopt");
+        tryDeleteFile(D + u"Vorn.uiset");
+        return {};
     }
     const PreviousInstallation* entry = choice.selected;
-    if (!entry)
-        return;
-    SmartPointer<Array> settings;
-    // The folder of the earlier user options, for its interface settings.
-    kvr::os::OpenFolder optionsFolder;
-    if (entry->before13) {
-        settings = makeSmartPointer<Array>();
-        settings->addStorable(settingsFileSettingId,
-                              makeSmartPointer<kvr::base::StorableWindowsPath>(entry->settingsFile), Iid::silent());
-    } else {
-        if (entry->state != Usable)
-            return;
-        // The archive the entry was made from: its folder may hold others.
-        settings = readUserSettings(entry->userOptions, optionsFolder);
+    if (!entry || (!entry->before13 && entry->state != Usable))
+        return {};
+    try {
+        takeOver(*entry, choice, D);
+    } catch (const LeftOut& leftOut) {
+        return LogItem(*leftOut.reason,
+                       LogText(&cat::MSG_SettingsNotTakenOver, markDeveloperText(entry->directory.getText()),
+                               markDeveloperText(leftOut.file.getText())),
+                       KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage), LogTypeWarning);
     }
-
-    const WindowsPath source = normalized(entry->settingsFile);
-    WindowsPath name;
-    name.setToNameOf(entry->settingsFile);
-    const WindowsPath target = choice.import ? normalized(D + name.getText()) : source;
-    // The step writes these two itself: the CMM settings file would be overwritten, and
-    // the new user options would name themselves or the interface settings.
-    for (const WindowsPath& own : {normalized(userOptions), normalized(interfaceSettings)})
-        if (target == own)
-            throw Exception(LogText(&cat::MSG_SettingsFileNamedLikeOwnFile, markDeveloperText(source.getText()),
-                                    markDeveloperText(own.getText())),
-                            KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
-
-    // What the scan found may have changed since: the CMM settings file is taken over,
-    // copied or activated, only as it reads now, through the file opened once.
-    CheckedSettingsFile settingsFile = openCheckedSettingsFile(*entry, source);
-
-    // Every new file is written complete beside its target before any replaces an old
-    // one, and the user options, which name the others, go last: a failure before that
-    // leaves every earlier file as it was, so the earlier settings stay usable.
-    std::vector<StagedFile> staged;
-    if (target != source) {
-        WindowsPath targetFolder;
-        targetFolder.setToDirectoryOf(target);
-        if (targetFolder != normalized(D))
-            kvr::os::ReplacementFile::removeLeftovers(targetFolder);
-        if (StagedFile copy = stageCopy(settingsFile.file, source, target, false))
-            staged.push_back(copy);
-        const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));
-        const WindowsPath targetCalib = normalized(siblingOf(target, u"Tools.calib"));
-        if (sourceCalib != targetCalib)
-            if (StagedFile calib = stageCopyFromFolder(settingsFile.folder, u"Tools.calib", sourceCalib, targetCalib))
-                staged.push_back(calib);
-    }
-    if (optionsFolder.isOpen()) {
-        const WindowsPath from = normalized(siblingOf(entry->userOptions, u"Vorn.uiset"));
-        if (from != normalized(interfaceSettings))
-            if (StagedFile uiset = stageCopyFromFolder(optionsFolder, u"Vorn.uiset", from, interfaceSettings))
-                staged.push_back(uiset);
-    }
-    settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
-                          Iid::silent());
-    staged.push_back(writeUserSettings(userOptions, settings));
-    reached(UpgradeStep::FilesWritten);
-    for (const StagedFile& file : staged) {
-        file->commit();
-        reached(UpgradeStep::FileInPlace);
-    }
-
-    // Only now that the new user options name the settings file may the old program's
-    // own settings go.
-    if (entry->before13) {
-        tryDeleteFile(entry->directory + u"language.switch");
-        tryDeleteFile(entry->directory + u"Vantrel.settings");
-    }
+    return {};
 }
 
 } // namespace kvr::app::installer

@@ -9,10 +9,12 @@
 // deleted only once the new user options are in place. So a step that fails before
 // the renames leaves every earlier file as it was, and the earlier settings usable.
 
+#include "kvr/LogItem.h"
 #include "kvr/app/installer/PreviousInstallation.h"
 #include "kvr/os/WindowsPath.h"
 
 #include <functional>
+#include <optional>
 
 namespace kvr::app::installer {
 
@@ -37,19 +39,25 @@ struct SettingsUpgradeChoice {
     std::function<void(UpgradeStep)> afterStep;
 };
 
-// The CMM settings file is taken over, copied or activated, only as it reads now: it is
-// opened once (following only the administrator's links where user options name it),
-// read through that open file as the scan read it, and copied from those bytes;
-// "Tools.calib" is opened from the same folder, as a regular file only. The earlier
-// user options are those of the archive the entry was made from, with the interface
-// settings beside that archive.
+// The entry's files are read as the search read them (EntryFiles): the earlier user
+// options are those of the archive the entry was made from, and must still name the
+// entry's CMM settings file; that file is taken over, copied or activated, only as it
+// reads now, opened once, read through that open file as the search read it, and
+// copied from those bytes. "Tools.calib" beside it and "Vorn.uiset" beside the user
+// options are copied when they are regular files that may be taken, and passed over
+// like missing ones otherwise.
 //
-// Raises kvr::Exception when the data directory cannot be made, the earlier user
-// options cannot be read, the CMM settings file cannot be opened (a link that is not
-// followed is named) or no longer reads as a usable CMM settings file, a file cannot be
-// copied or deleted, the new user options cannot be written, or the CMM settings file
-// would take the place of the step's own "Vorn.uopt" or "Vorn.uiset".
-void upgradeSettings(const SettingsUpgradeChoice& choice, const kvr::os::WindowsPath& dataDirectory);
+// What other users can change never fails the step: when one of those files is gone,
+// changed or no longer passes its checks (or the CMM settings file would take the place
+// of the step's own "Vorn.uopt" or "Vorn.uiset"), the entry is not taken over, nothing
+// of it is left in the data directory, and the result is a warning that names the file
+// and holds the reason as its cause. Otherwise the result is empty.
+//
+// Raises kvr::Exception when the data directory cannot be made or written: a file
+// cannot be copied there (also when another file of the settings file's name is there)
+// or deleted, or the new user options cannot be written.
+[[nodiscard]] std::optional<LogItem> upgradeSettings(const SettingsUpgradeChoice& choice,
+                                                     const kvr::os::WindowsPath& dataDirectory);
 
 // Deletes the file; false when there was none (nor a folder on the way). Any other
 // failure raises, also one that leaves unknown whether the file is there.

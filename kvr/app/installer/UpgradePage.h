@@ -8,6 +8,7 @@
 #include "kvr/os/WindowsPath.h"
 
 #include <functional>
+#include <optional>
 
 namespace kvr::app::installer {
 
@@ -24,8 +25,10 @@ public:
     // The warning that the search for the directory last set stopped at a bound before
     // it had looked everywhere; null when it looked everywhere.
     virtual const kvr::LogItem* getSearchWarning() const { return nullptr; }
-    // The settings step of the installation run; raises kvr::Exception on failure.
-    virtual void upgradeSettings() = 0;
+    // The settings step of the installation run; raises kvr::Exception on failure. A
+    // warning when the earlier settings were left out, for the run to show before it
+    // goes on.
+    [[nodiscard]] virtual std::optional<LogItem> upgradeSettings() = 0;
 };
 
 // Makes the page with the wizard as its parent.

@@ -243,14 +243,14 @@ void UpgradeVornPage::setInstallDir(const WindowsPath& directory)
 
 bool UpgradeVornPage::isUpgradeNeeded() { return kvr::app::installer::isUpgradeNeeded(installations_); }
 
-void UpgradeVornPage::upgradeSettings()
+std::optional<LogItem> UpgradeVornPage::upgradeSettings()
 {
     SettingsUpgradeChoice choice;
     choice.haveInstallations = !installations_.empty();
     choice.ignore = targetGroup_->checkedId() == IgnoreTarget;
     choice.import = modeGroup_->checkedId() != ActivateMode;
     choice.selected = selectedEntry();
-    kvr::app::installer::upgradeSettings(choice, getDataDirectory());
+    return kvr::app::installer::upgradeSettings(choice, getDataDirectory());
 }
 
 const PreviousInstallation* UpgradeVornPage::selectedEntry() const

@@ -55,7 +55,7 @@ public:
     bool isUpgradeNeeded() override;
     const kvr::LogItem* getSearchWarning() const override { return searchWarning_ ? &*searchWarning_ : nullptr; }
     // Carries out the choice; raises kvr::Exception on failure.
-    void upgradeSettings() override;
+    std::optional<LogItem> upgradeSettings() override;
 
     bool isComplete() const override { return complete_; }
     bool validatePage() override;

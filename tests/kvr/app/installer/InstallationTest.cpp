@@ -842,9 +842,10 @@ TEST_F(Installation, ALinkBelowTheDataRootFailsTheSettingsStepAndIsNamed)
 // in a folder of the user's: the scan finds one usable entry of this very version, so
 // the upgrade page is skipped. While the wizard shows the shortcuts page, the user
 // swaps that folder for a link to a folder of root's holding a file of that name and a
-// "Tools.calib". The settings step fails and its box names the link; nothing of root's
-// reaches the data directory, root's folder is as it was, and no shortcut is made.
-TEST_F(Installation, ALinkPlantedAfterTheScanFailsTheSettingsStepAndTakesNothing)
+// "Tools.calib". The settings step leaves the entry out and says so in a warning box
+// that names the file and the link; nothing of root's reaches the data directory,
+// root's folder is as it was, and the run goes on to the shortcuts and the final page.
+TEST_F(Installation, ALinkPlantedAfterTheScanIsNamedInAWarningAndTheRunGoesOn)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the files of a local user need the tests to run as root";
@@ -853,12 +854,15 @@ TEST_F(Installation, ALinkPlantedAfterTheScanFailsTheSettingsStepAndTakesNothing
     script.links = {vantrelLink()};
     buildInstaller(script, payload());
     makeDirectory("Target");
+    // The user's folder is reached through Z:, past the prefix's own folder, which the
+    // Users group may pass in a prefix as an installation has it.
+    ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
     const WindowsPath data = getDataDirectory();
     upgradetest::writeCmmSettings(WindowsPath(u"C:\\home\\u\\d\\secret.txt"), u"E4720");
     std::u16string driveC = u"Z:" + kvr::StringConverter::fromUtf8(prefix.driveC());
     std::replace(driveC.begin(), driveC.end(), u'/', u'\\');
-    upgradetest::writeUserOptions(data + u"Vorn.uopt",
-                                  {upgradetest::Naming::Path, driveC + u"\\home\\u\\d\\secret.txt"});
+    const std::u16string named = driveC + u"\\home\\u\\d\\secret.txt";
+    upgradetest::writeUserOptions(data + u"Vorn.uopt", {upgradetest::Naming::Path, named});
     for (const std::string owned :
          {"home/u", "home/u/d", "home/u/d/secret.txt", "ProgramData/Vantrel/1.5/1.5.0/Vorn.uopt"})
         ASSERT_EQ(::lchown(prefix.host(owned).c_str(), 65534, 100), 0) << owned;
@@ -876,13 +880,22 @@ TEST_F(Installation, ALinkPlantedAfterTheScanFailsTheSettingsStepAndTakesNothing
     ASSERT_EQ(::rename(prefix.host("home/u/d").c_str(), prefix.host("home/u/old").c_str()), 0);
     ASSERT_EQ(::symlink(prefix.host("private").c_str(), prefix.host("home/u/d").c_str()), 0);
     ASSERT_EQ(::lchown(prefix.host("home/u/d").c_str(), 65534, 100), 0);
+    ModalAnswers answers;
+    QString shown;
+    answers.then(acceptLogBox(&shown, "installer-settings-left-out"));
     wizard->next();
-    ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
-    EXPECT_EQ(status(*wizard), u"Could not upgrade the settings.");
-    const QStringList lines = informationLines(*wizard, "installer-settings-step-user-link");
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].caption, "Warning");
+    const QStringList lines = shown.split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Warning 0095.1011");
+    EXPECT_TRUE(lines[2].startsWith("The settings of the earlier installation in 'C:\\ProgramData\\Vantrel\\1.5\\"))
+        << shown.toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QString::fromStdU16String(u"'" + named + u"' has changed"))) << shown.toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
         return line.startsWith("'C:\\home\\u\\d' is a symbolic link");
-    })) << lines.join('|').toStdString();
+    })) << shown.toStdString();
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::FinalPageId);
 
     EXPECT_EQ(testsupport::snapshotTree(prefix.host("private")), before);
     ASSERT_EQ(run("getfacl -R -p '" + prefix.host("private") + "' > '" + prefix.host("after.acl") + "'"), 0);
@@ -890,7 +903,7 @@ TEST_F(Installation, ALinkPlantedAfterTheScanFailsTheSettingsStepAndTakesNothing
     EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), std::set<std::string>{"Vorn.uopt"});
     EXPECT_EQ(upgradetest::hostBytes(data + u"Vorn.uopt"), options);
     EXPECT_TRUE(exists("Target/bin/Vorn.exe"));
-    EXPECT_FALSE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
+    EXPECT_TRUE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
 }
 
 TEST_F(Installation, InstallingTheSameVersionAgainSkipsTheUpgradePage)

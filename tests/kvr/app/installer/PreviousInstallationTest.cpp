@@ -145,8 +145,8 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
 
 // Any local user can plant a FIFO under the data root: under each name the scan
 // opens it counts as unreadable, and the scan never waits for a writer. A folder where
-// user options name their CMM settings file is there but cannot be read either.
-TEST_F(Scan, AFifoOrAFolderInPlaceOfAFileIsUnreadable)
+// user options name their CMM settings file is no file: that file is not found.
+TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadableAndAFolderIsNotFound)
 {
     const WindowsPath install(u"C:\\Target");
     const WindowsPath namedPipe(u"C:\\Cmm\\machine.cmm");
@@ -178,7 +178,7 @@ TEST_F(Scan, AFifoOrAFolderInPlaceOfAFileIsUnreadable)
     EXPECT_EQ(namingPipe->settingsFile, namedPipe);
     const PreviousInstallation* namingFolder = find(list, folder(u"1.5\\1.5.4"));
     ASSERT_TRUE(namingFolder);
-    EXPECT_EQ(namingFolder->state, Corrupt);
+    EXPECT_EQ(namingFolder->state, NotFound);
 }
 
 // A path that user options name is outside input, and any local user (uid 65534, in
@@ -186,8 +186,9 @@ TEST_F(Scan, AFifoOrAFolderInPlaceOfAFileIsUnreadable)
 // only through links that the administrator alone can have made (the link and its
 // folder root's, or the installing user's, and no one else may write the folder).
 // Through any other link the file cannot be opened, and so is Corrupt; below the data
-// root no link is followed, however the path spells the way there. Only a file that is
-// not there is NotFound.
+// root no link is followed, however the path spells the way there. Nor is a file read
+// that the members of Users could not read, also behind root's own link. Only a file
+// that is not there is NotFound.
 TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
 {
     if (::geteuid() != 0)
@@ -201,17 +202,21 @@ TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
     writeCmmSettings(WindowsPath(u"C:\\secret\\Settings.cmm"), u"E4799");
     ASSERT_EQ(::chmod(host("secret").c_str(), 0700), 0);
     ASSERT_EQ(::chmod(host("secret/Settings.cmm").c_str(), 0600), 0);
+    // Root's settings file that every user may read, which the links lead to: only the
+    // links keep it from being read.
+    writeCmmSettings(WindowsPath(u"C:\\open\\Settings.cmm"), u"E4798");
     // The user's own settings file in the user's folder.
     writeCmmSettings(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), u"E4720");
     for (const char* owned : {"home/u", "home/u/own", "home/u/own/Settings.cmm"})
         ASSERT_EQ(::lchown(host(owned).c_str(), 65534, 100), 0) << owned;
-    link("home/u/d", "secret", 65534);
-    link("home/u/own/d.cmm", "secret/Settings.cmm", 65534);
+    link("home/u/d", "open", 65534);
+    link("home/u/own/d.cmm", "open/Settings.cmm", 65534);
     makeDirectory("admin");
-    link("admin/cmm", "secret", 0);
+    link("admin/cmm", "open", 0);
     makeDirectory("shared");
     ASSERT_EQ(::chmod(host("shared").c_str(), 0777), 0);
-    link("shared/cmm", "secret", 0);
+    link("shared/cmm", "open", 0);
+    link("admin/secret", "secret", 0);
     // A link at 1.5 below the data root, to a folder holding a CMM settings file.
     writeCmmSettings(WindowsPath(u"C:\\outside\\1.5.3\\s.cmm"), u"E4753");
     makeDirectory("ProgramData");
@@ -234,7 +239,8 @@ TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
         {"no file of that name in the user's folder", u"C:\\home\\u\\own\\gone.cmm", NotFound},
         {"no folder of that name on the way", u"C:\\home\\u\\gone\\Settings.cmm", NotFound},
         {"a missing file behind root's link", u"C:\\admin\\cmm\\gone.cmm", NotFound},
-        {"root's link in a folder of root's alone", u"C:\\admin\\cmm\\Settings.cmm", Usable, "QN600600300-E4799"},
+        {"root's link in a folder of root's alone", u"C:\\admin\\cmm\\Settings.cmm", Usable, "QN600600300-E4798"},
+        {"root's link to a folder of root's alone", u"C:\\admin\\secret\\Settings.cmm", Corrupt},
         {"root's link in a folder everyone may write", u"C:\\shared\\cmm\\Settings.cmm", Corrupt},
         {"a link below the data root", u"C:\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", Corrupt},
         {"a link below the data root, through Z:", driveC + u"\\ProgramData\\Vantrel\\1.5\\1.5.3\\s.cmm", Corrupt},
@@ -260,9 +266,11 @@ TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
     EXPECT_EQ(testsupport::snapshotTree(host("secret")), before);
 }
 
-// A CMM settings file is looked for only in a folder whose path the Windows file
-// services take (259 characters), whatever the length of its own name: one farther
-// away is NotFound, there or not, and costs no look however deep it lies.
+// A CMM settings file that user options name is looked for only in a folder whose path
+// the Windows file services take (259 characters), whatever the length of its own
+// name: one farther away is NotFound, there or not, and costs no look however deep it
+// lies. The bound is on what planted files name: the "Settings.cmm" in the installation
+// directory the administrator chose is read wherever that lies.
 TEST_F(Scan, ASettingsFileIsLookedForOnlyInAFolderWithinReach)
 {
     const std::u16string longName = std::u16string(251, u'm') + u".cmm";
@@ -292,13 +300,17 @@ TEST_F(Scan, ASettingsFileIsLookedForOnlyInAFolderWithinReach)
     for (std::size_t i = 0; i < std::size(cases); ++i)
         writeUserOptions(folder(u"1.4\\1.4." + kvr::StringConverter::fromUtf8(std::to_string(i))) + u"Vorn.uopt",
                          {Naming::Path, cases[i].settingsFile});
+    writeCmmSettings(beyond + u"Settings.cmm", u"E4722");
 
-    const std::vector<PreviousInstallation> list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
-    ASSERT_EQ(list.size(), std::size(cases));
+    const std::vector<PreviousInstallation> list = findPreviousInstallations(beyond);
+    ASSERT_EQ(list.size(), std::size(cases) + 1);
+    EXPECT_TRUE(list[0].before13);
+    EXPECT_EQ(list[0].state, Usable);
+    EXPECT_EQ(utf8(list[0].serialNumber), "QN600600300-E4722");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(list[i].state, cases[i].state);
-        EXPECT_EQ(list[i].settingsFile.getText(), cases[i].settingsFile);
+        EXPECT_EQ(list[i + 1].state, cases[i].state);
+        EXPECT_EQ(list[i + 1].settingsFile.getText(), cases[i].settingsFile);
     }
 }
 
@@ -655,7 +667,9 @@ TEST_F(Scan, AFolderThatCannotBeListedIsPassedOver)
 // A backslash is an ordinary byte of a host name, so another user may plant folders
 // whose names read as several levels, or as a way up, once appended to a Windows path:
 // the walk passes them over, instead of walking the data root again and again, leaving
-// it, or entering the link it never enters. A name that is not UTF-8 is walked.
+// it, or entering the link it never enters. So it passes over names that hold another
+// character that no Windows name holds, which make a path that no file service takes.
+// A name that is not UTF-8 is walked.
 TEST_F(Scan, NamesThatAreNoWindowsComponentAreNotWalked)
 {
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\machine.cmm"), u"E4713");
@@ -668,6 +682,12 @@ TEST_F(Scan, NamesThatAreNoWindowsComponentAreNotWalked)
     ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel/L").c_str()), 0);
     for (const char* name : {"x\\..", "1.5\\..\\..\\x", "z\\..\\L"})
         makeDirectory(std::string("ProgramData/Vantrel/") + name);
+    for (const char* name : {"a*b/1.4.3", "a?b/1.4.4", "a:b/1.4.5", "1.4.6|"}) {
+        const std::string host = prefix.host(std::string("ProgramData/Vantrel/") + name);
+        ASSERT_EQ(run("mkdir -p '" + host + "' && cp '" + FileSystem::toHostPath(folder(u"1.4\\1.4.0")) +
+                      "/Vorn.uopt' '" + host + "/'"),
+                  0);
+    }
 
     const testsupport::Deadline deadline(60, "the scan of planted names");
     const auto list = findPreviousInstallations(WindowsPath(u"C:\\Target"));

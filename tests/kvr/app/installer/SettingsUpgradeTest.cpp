@@ -10,6 +10,7 @@
 #include "kvr/os/Messages.h"
 #include "kvr/util/Messages.h"
 
+#include "support/Deadline.h"
 #include "support/FolderSnapshot.h"
 #include "support/FullDisk.h"
 #include "support/PlantedSettingsArchive.h"
@@ -61,10 +62,11 @@ protected:
         writeHostBytes(D + u"Tools.calib", "own calibration");
     }
 
-    void upgrade(bool ignore, bool import, const PreviousInstallation* selected,
-                 std::function<void(UpgradeStep)> afterStep = {})
+    // The warning of a take-over that was left out; none when it was not.
+    std::optional<kvr::LogItem> upgrade(bool ignore, bool import, const PreviousInstallation* selected,
+                                        std::function<void(UpgradeStep)> afterStep = {})
     {
-        upgradeSettings({true, ignore, import, selected, std::move(afterStep)}, D);
+        return upgradeSettings({true, ignore, import, selected, std::move(afterStep)}, D);
     }
 
     // "0008:0002" of the new user options; empty when there are none.
@@ -211,7 +213,7 @@ TEST_F(SettingsUpgrade, ASettingsFileInAFolderNamedWithAByteThatIsNotUtf8IsActiv
 
 TEST_F(SettingsUpgrade, NothingHappensWithoutEarlierInstallationsOrWithAnUnusableOne)
 {
-    upgradeSettings({false, false, true, &later(), {}}, D);
+    EXPECT_FALSE(upgradeSettings({false, false, true, &later(), {}}, D));
     EXPECT_FALSE(FileSystem::exists(D));
     PreviousInstallation missing = later();
     missing.state = NotFound;
@@ -282,8 +284,9 @@ TEST_F(SettingsUpgrade, OnlyAFileThatIsNotThereIsNoFailureToDelete)
     EXPECT_TRUE(FileSystem::isDirectory(D + u"Vorn.uopt"));
 }
 
-// Every line of a failure's report: the reasons and data of it and its causes.
-std::u16string reportOf(const kvr::Exception& failure)
+// Every line of a failure's (or a warning's) report: the reasons and data of it and its
+// causes.
+std::u16string reportOf(const kvr::LogItemBase& failure)
 {
     std::u16string text;
     for (const kvr::LogItemBase* level = &failure; level; level = level->getCause()) {
@@ -312,16 +315,47 @@ std::string folderDescription(const std::string& folder)
     return text;
 }
 
+// A path's text as the take-over names it: normalised.
+std::u16string normalizedText(const std::u16string& path)
+{
+    WindowsPath normalized(path);
+    normalized.normalize();
+    return normalized.getText();
+}
+
+// Whether the take-over was left out with the warning that names `file`, and the
+// reason `reason` in its report (a link named where it lies, a folder closed to the
+// Users group) or `cause` as the message of its cause.
+testing::AssertionResult leftOutFor(const std::optional<kvr::LogItem>& warning, const std::u16string& file,
+                                    const char16_t* reason, const kvr::MessageEntry* cause)
+{
+    if (!warning)
+        return testing::AssertionFailure() << "taken over, expected a warning naming " << utf8(file);
+    const std::string report = utf8(reportOf(*warning));
+    if (warning->getMessageEntry() != &cat::MSG_SettingsNotTakenOver || warning->getType() != kvr::LogTypeWarning)
+        return testing::AssertionFailure() << "another item: " << report;
+    if (warning->getReason().find(u"'" + file + u"'") == std::u16string::npos)
+        return testing::AssertionFailure() << "the warning does not name " << utf8(file) << ": " << report;
+    if (reason && report.find(utf8(reason)) == std::string::npos)
+        return testing::AssertionFailure() << "no \"" << utf8(reason) << "\" in: " << report;
+    if (cause && (!warning->getCause() || warning->getCause()->getMessageEntry() != cause))
+        return testing::AssertionFailure() << "caused by another message: " << report;
+    return testing::AssertionSuccess();
+}
+
 // The earlier installation's user options name a CMM settings file that a local user
 // reaches: the user's own, in a folder of the user's, or one behind links. The scan
-// finds it usable; what the user plants between the scan and the take-over (at the
+// finds it usable; what the user changes between the scan and the take-over (at the
 // take-over's first point) is met by the take-over, which copies or activates only a
 // file it reached through no link but the administrator's, opened once and read as
-// the scan read it, and "Tools.calib" only as a regular file beside it. Root's files
+// the scan read it, with user options that still name it. Where the user's change
+// leaves one of them not as the scan found it, the entry is left out: the step returns
+// a warning that names that file and why, and the data directory keeps nothing of it.
+// A "Tools.calib" that cannot be taken as a regular file is passed over. Root's files
 // (a CMM settings file of its own, 0600, and its calibration) never reach the data
 // directory, and their folder comes out as it went in; the administrator's own roads
 // are taken as before.
-TEST_F(SettingsUpgrade, WhatALocalUserPlantsAfterTheScanIsNotTakenOver)
+TEST_F(SettingsUpgrade, WhatALocalUserChangesAfterTheScanIsLeftOutWithAWarning)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the files of a local user need the tests to run as root";
@@ -337,64 +371,87 @@ TEST_F(SettingsUpgrade, WhatALocalUserPlantsAfterTheScanIsNotTakenOver)
     };
     writeCmmSettings(WindowsPath(u"C:\\secret\\Settings.cmm"), u"E4799");
     writeHostBytes(WindowsPath(u"C:\\secret\\Tools.calib"), "root's calibration");
+    writeUserOptions(WindowsPath(u"C:\\secret\\Vorn.uopt"), {Naming::Path, u"C:\\secret\\Settings.cmm"});
     ASSERT_EQ(::chmod(host("secret").c_str(), 0700), 0);
-    for (const char* file : {"secret/Settings.cmm", "secret/Tools.calib"})
+    for (const char* file : {"secret/Settings.cmm", "secret/Tools.calib", "secret/Vorn.uopt"})
         ASSERT_EQ(::chmod(host(file).c_str(), 0600), 0);
     const std::string rootsSettings = hostBytes(WindowsPath(u"C:\\secret\\Settings.cmm"));
     const std::string before = folderDescription(host("secret"));
+    const std::u16string options = (earlier + u"Vorn.uopt").getText();
+    const std::string optionsHost = FileSystem::toHostPath(earlier + u"Vorn.uopt");
 
     const struct {
         const char* name;
         const char16_t* settingsFile; // as the user options name it
         std::function<void()> plant;  // between the scan and the take-over
         bool import;
-        const char16_t* refusedLink;      // named by the failure; null: none
-        const kvr::MessageEntry* failure; // raised without a link; null: none
+        std::u16string leftOut;         // the file the warning names; empty: taken over
+        const char16_t* reason;         // in the warning's report; null: see cause
+        const kvr::MessageEntry* cause; // of the warning; null: see reason
+        const char* calibration = "";   // D's Tools.calib once taken over
     } cases[] = {
         {"the user's folder swapped for a link to root's, import", u"C:\\home\\u\\own\\Settings.cmm",
          [&] {
              ASSERT_EQ(::rename(host("home/u/own").c_str(), host("home/u/old").c_str()), 0);
              userLink("home/u/own", "secret");
          },
-         true, u"C:\\home\\u\\own", nullptr},
+         true, u"C:\\home\\u\\own\\Settings.cmm", u"'C:\\home\\u\\own' is a symbolic link", nullptr},
         {"the user's folder swapped for a link to root's, activate", u"C:\\home\\u\\own\\Settings.cmm",
          [&] {
              ASSERT_EQ(::rename(host("home/u/own").c_str(), host("home/u/old").c_str()), 0);
              userLink("home/u/own", "secret");
          },
-         false, u"C:\\home\\u\\own", nullptr},
+         false, u"C:\\home\\u\\own\\Settings.cmm", u"'C:\\home\\u\\own' is a symbolic link", nullptr},
         {"the user's file swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
          [&] { userLink("home/u/own/Settings.cmm", "secret/Settings.cmm"); }, true, u"C:\\home\\u\\own\\Settings.cmm",
-         nullptr},
-        {"the user's calibration swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
-         [&] { userLink("home/u/own/Tools.calib", "secret/Tools.calib"); }, true, u"C:\\home\\u\\own\\Tools.calib",
-         nullptr},
+         u"'C:\\home\\u\\own\\Settings.cmm' is a symbolic link", nullptr},
         {"the user's file rewritten as no CMM settings archive", u"C:\\home\\u\\own\\Settings.cmm",
-         [&] { writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), "the user's own bytes"); }, true, nullptr,
-         &cat::MSG_SettingsFileChanged},
+         [&] { writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), "the user's own bytes"); }, true,
+         u"C:\\home\\u\\own\\Settings.cmm", nullptr, &cat::MSG_SettingsFileChanged},
         {"the user's file rewritten as no CMM settings archive, activate", u"C:\\home\\u\\own\\Settings.cmm",
          [&] { writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), "the user's own bytes"); }, false,
-         nullptr, &cat::MSG_SettingsFileChanged},
+         u"C:\\home\\u\\own\\Settings.cmm", nullptr, &cat::MSG_SettingsFileChanged},
         {"a folder put where the file was", u"C:\\home\\u\\own\\Settings.cmm",
          [&] {
              run("rm -f '" + host("home/u/own/Settings.cmm") + "'");
              ASSERT_EQ(::mkdir(host("home/u/own/Settings.cmm").c_str(), 0755), 0);
          },
-         true, nullptr, &kvr::os::cat::MSG_OpenFileFailed},
+         true, u"C:\\home\\u\\own\\Settings.cmm", nullptr, &cat::MSG_EarlierFileGone},
+        {"the user's folder closed to the other users", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] { ASSERT_EQ(::chmod(host("home/u/own").c_str(), 0700), 0); }, true, u"C:\\home\\u\\own\\Settings.cmm",
+         u"'C:\\home\\u\\own' is a folder that the members of Users may not open", nullptr},
         {"root's link in a folder that the Users group may write", u"C:\\shared\\to\\Settings.cmm",
          [&] {
              ASSERT_EQ(::rename(host("shared/to").c_str(), host("shared/old").c_str()), 0);
              ASSERT_EQ(::symlink(host("secret").c_str(), host("shared/to").c_str()), 0);
          },
-         true, u"C:\\shared\\to", nullptr},
-        {"the user's own file in the user's folder, import", u"C:\\home\\u\\own\\Settings.cmm", [] {}, true, nullptr,
-         nullptr},
-        {"a plain folder of the administrator's, import", u"C:\\Cmm\\Settings.cmm", [] {}, true, nullptr, nullptr},
-        {"a plain folder of the administrator's, activate", u"C:\\Cmm\\Settings.cmm", [] {}, false, nullptr, nullptr},
+         true, u"C:\\shared\\to\\Settings.cmm", u"'C:\\shared\\to' is a symbolic link", nullptr},
+        {"the user options removed", u"C:\\home\\u\\own\\Settings.cmm", [&] { ::unlink(optionsHost.c_str()); }, true,
+         options, nullptr, &cat::MSG_EarlierFileGone},
+        {"the user options swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] {
+             ::unlink(optionsHost.c_str());
+             ASSERT_EQ(::symlink(host("secret/Vorn.uopt").c_str(), optionsHost.c_str()), 0);
+         },
+         true, options, u"Vorn.uopt' is a symbolic link in a folder that every user may write to", nullptr},
+        {"the user options rewritten to name another file", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] {
+             writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, u"C:\\home\\u\\own\\other.cmm"});
+         },
+         true, options, nullptr, &cat::MSG_UserOptionsChanged},
+        {"the user's calibration swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] { userLink("home/u/own/Tools.calib", "secret/Tools.calib"); }, true, u"", nullptr, nullptr,
+         "own calibration"},
+        {"the user's own file in the user's folder, import", u"C:\\home\\u\\own\\Settings.cmm", [] {}, true, u"",
+         nullptr, nullptr, "the user's calibration"},
+        {"a plain folder of the administrator's, import", u"C:\\Cmm\\Settings.cmm", [] {}, true, u"", nullptr, nullptr,
+         "tool calibration"},
+        {"a plain folder of the administrator's, activate", u"C:\\Cmm\\Settings.cmm", [] {}, false, u"", nullptr,
+         nullptr, "own calibration"},
         {"behind the administrator's link in a folder of root's alone, import", u"C:\\admin\\cmm\\Settings.cmm", [] {},
-         true, nullptr, nullptr},
+         true, u"", nullptr, nullptr, "tool calibration"},
         {"behind the administrator's link in a folder of root's alone, activate", u"C:\\admin\\cmm\\Settings.cmm",
-         [] {}, false, nullptr, nullptr},
+         [] {}, false, u"", nullptr, nullptr, "own calibration"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,8 +459,10 @@ TEST_F(SettingsUpgrade, WhatALocalUserPlantsAfterTheScanIsNotTakenOver)
             FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
         // The user's folder with the user's CMM settings file and calibration.
         writeCmmSettings(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), u"E4720");
+        writeCmmSettings(WindowsPath(u"C:\\home\\u\\own\\other.cmm"), u"E4722");
         writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Tools.calib"), "the user's calibration");
-        for (const char* owned : {"home/u", "home/u/own", "home/u/own/Settings.cmm", "home/u/own/Tools.calib"})
+        for (const char* owned :
+             {"home/u", "home/u/own", "home/u/own/Settings.cmm", "home/u/own/other.cmm", "home/u/own/Tools.calib"})
             ownedByUser(owned);
         // The administrator's link to C:\Cmm, in a folder of root's alone, and a folder
         // of root's that the Users group may write.
@@ -421,53 +480,234 @@ TEST_F(SettingsUpgrade, WhatALocalUserPlantsAfterTheScanIsNotTakenOver)
         ASSERT_EQ(entry->state, Usable) << "the scan reads the file before anything is planted";
         const WindowsPath source(c.settingsFile);
         const std::string sourceBytes = hostBytes(source);
-        const std::string options = hostBytes(D + u"Vorn.uopt");
+        const std::string ownOptions = hostBytes(D + u"Vorn.uopt");
         const std::set<std::string> names = namesIn("ProgramData/Vantrel/1.5/1.5.0");
 
+        std::optional<kvr::LogItem> warning;
         const auto raised = testsupport::raisedBy([&] {
-            upgrade(false, c.import, &*entry, [&](UpgradeStep step) {
+            warning = upgrade(false, c.import, &*entry, [&](UpgradeStep step) {
                 if (step == UpgradeStep::DataDirectoryReady)
                     c.plant();
             });
         });
+        ASSERT_FALSE(raised) << utf8(reportOf(*raised));
         EXPECT_EQ(folderDescription(host("secret")), before);
         for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0")) {
             const std::string bytes = hostBytes(D + kvr::StringConverter::fromUtf8(name));
             EXPECT_NE(bytes, rootsSettings) << name;
             EXPECT_EQ(bytes.find("root's"), std::string::npos) << name;
         }
-        if (c.refusedLink || c.failure) {
-            ASSERT_TRUE(raised);
-            if (c.refusedLink) {
-                EXPECT_NE(reportOf(*raised).find(u"'" + std::u16string(c.refusedLink) + u"' is a symbolic link"),
-                          std::u16string::npos)
-                    << utf8(reportOf(*raised));
-            } else {
-                EXPECT_EQ(raised->getMessageEntry(), c.failure) << utf8(reportOf(*raised));
-                EXPECT_NE(raised->getReason().find(source.getText()), std::u16string::npos) << utf8(reportOf(*raised));
-            }
+        if (!c.leftOut.empty()) {
+            EXPECT_TRUE(leftOutFor(warning, c.leftOut, c.reason, c.cause));
             EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), names);
-            EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), options);
+            EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), ownOptions);
             continue;
         }
-        ASSERT_FALSE(raised) << utf8(reportOf(*raised));
+        ASSERT_FALSE(warning) << utf8(reportOf(*warning));
         if (c.import) {
             EXPECT_EQ(utf8(namedFile()), utf8((D + u"Settings.cmm").getText()));
             EXPECT_EQ(hostBytes(D + u"Settings.cmm"), sourceBytes);
-            WindowsPath folder;
-            folder.setToDirectoryOf(source);
-            EXPECT_EQ(hostBytes(D + u"Tools.calib"), hostBytes(folder + u"Tools.calib"));
         } else {
             EXPECT_EQ(utf8(namedFile()), utf8(source.getText()));
-            EXPECT_EQ(hostBytes(D + u"Tools.calib"), "own calibration");
         }
+        EXPECT_EQ(hostBytes(D + u"Tools.calib"), c.calibration);
+    }
+}
+
+// Planted user options name, by a plain path without a link, a CMM settings file that
+// the members of the Users group may not read, with a calibration of the same kind
+// beside it. Whatever the take-over copies lands in the data directory, where they can
+// read it: a file that user options name is taken over only where they could have read
+// it themselves, the file and every folder on the way from the drive's folder. So the
+// scan finds such a file Corrupt, and a take-over of it (as if the scan had found it
+// usable) is left out naming what they may not pass or read; nothing of it arrives. A
+// calibration they may not read is passed over like a missing one. The folders above
+// the prefix are the mapping's: a prefix in a folder of root's alone changes nothing for
+// a C: path, but a Z: path passes that folder.
+TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of another user need the tests to run as root";
+    auto host = [&](const std::string& relative) { return prefix.host(relative); };
+    auto privateFile = [&](const char16_t* file, const std::string& bytes) {
+        writeHostBytes(WindowsPath(file), bytes);
+        ASSERT_EQ(::chmod(FileSystem::toHostPath(WindowsPath(file)).c_str(), 0600), 0);
+    };
+    // Root's own folder and files, and root's file of its own alone in an open folder.
+    writeCmmSettings(WindowsPath(u"C:\\admin\\private\\Settings.cmm"), u"E4790");
+    privateFile(u"C:\\admin\\private\\Tools.calib", "root's private calibration");
+    ASSERT_EQ(::chmod(host("admin/private").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(host("admin/private/Settings.cmm").c_str(), 0600), 0);
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\private.cmm"), u"E4791");
+    ASSERT_EQ(::chmod(host("Cmm/private.cmm").c_str(), 0600), 0);
+    // Another user's folder of its own alone.
+    writeCmmSettings(WindowsPath(u"C:\\home\\v\\Settings.cmm"), u"E4792");
+    writeHostBytes(WindowsPath(u"C:\\home\\v\\Tools.calib"), "root's view of another user's calibration");
+    ASSERT_EQ(run("chown -R 4321:4321 '" + host("home/v") + "'"), 0);
+    ASSERT_EQ(::chmod(host("home/v").c_str(), 0700), 0);
+    // Root's open settings file beside a calibration of root's alone.
+    writeCmmSettings(WindowsPath(u"C:\\Open\\Settings.cmm"), u"E4793");
+    privateFile(u"C:\\Open\\Tools.calib", "root's private calibration");
+    // The user's own file.
+    writeCmmSettings(WindowsPath(u"C:\\home\\u\\own\\Settings.cmm"), u"E4720");
+    writeHostBytes(WindowsPath(u"C:\\home\\u\\own\\Tools.calib"), "the user's calibration");
+    ASSERT_EQ(
+        run("chown -R " + std::to_string(localUser) + ":" + std::to_string(usersGroup) + " '" + host("home/u") + "'"),
+        0);
+    std::u16string root = u"Z:" + kvr::StringConverter::fromUtf8(prefix.root());
+    std::replace(root.begin(), root.end(), u'/', u'\\');
+    const std::string privateBytes[] = {hostBytes(WindowsPath(u"C:\\admin\\private\\Settings.cmm")),
+                                        hostBytes(WindowsPath(u"C:\\Cmm\\private.cmm")),
+                                        hostBytes(WindowsPath(u"C:\\home\\v\\Settings.cmm"))};
+    const struct {
+        const char* name;
+        mode_t prefixMode; // of the prefix's own folder
+        std::u16string settingsFile;
+        std::u16string refused;       // in the report of a forced take-over; empty: usable
+        const char* calibration = ""; // D's Tools.calib after an import
+    } cases[] = {
+        {"root's 0600 file in a 0700 folder", 0755, u"C:\\admin\\private\\Settings.cmm",
+         u"'C:\\admin\\private' is a folder that the members of Users may not open"},
+        {"a 0700 folder of another user", 0755, u"C:\\home\\v\\Settings.cmm",
+         u"'C:\\home\\v' is a folder that the members of Users may not open"},
+        {"root's file through Z:\\proc\\self\\root", 0755,
+         u"Z:\\proc\\self\\root" + root.substr(2) + u"\\drive_c\\admin\\private\\Settings.cmm",
+         u"'C:\\admin\\private' is a folder that the members of Users may not open"},
+        {"root's 0600 file in an open folder", 0755, u"C:\\Cmm\\private.cmm",
+         u"'C:\\Cmm\\private.cmm' is a file that the members of Users may not read"},
+        {"root's open file through Z:, the prefix in a folder of root's alone", 0700,
+         root + u"\\drive_c\\Cmm\\Settings.cmm", u"'" + root + u"' is a folder that the members of Users may not open"},
+        {"root's 0644 file in C:\\Cmm", 0755, u"C:\\Cmm\\Settings.cmm", u"", "tool calibration"},
+        {"the same, the prefix in a folder of root's alone", 0700, u"C:\\Cmm\\Settings.cmm", u"", "tool calibration"},
+        {"the same through Z:, the prefix open", 0755, root + u"\\drive_c\\Cmm\\Settings.cmm", u"", "tool calibration"},
+        {"the user's own readable file", 0755, u"C:\\home\\u\\own\\Settings.cmm", u"", "the user's calibration"},
+        {"root's open file beside a calibration of root's alone", 0755, u"C:\\Open\\Settings.cmm", u"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(prefix.root().c_str(), c.prefixMode), 0);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, c.settingsFile});
+        list = findPreviousInstallations(install);
+        const auto entry =
+            std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
+        ASSERT_NE(entry, list.end());
+        EXPECT_EQ(entry->state, c.refused.empty() ? Usable : Corrupt);
+        // Nothing in the data directory holds what the members of Users may not read.
+        auto nothingPrivateArrived = [&] {
+            for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0")) {
+                const std::string bytes = hostBytes(D + kvr::StringConverter::fromUtf8(name));
+                EXPECT_EQ(bytes.find("root's"), std::string::npos) << name;
+                for (const std::string& secret : privateBytes)
+                    EXPECT_NE(bytes, secret) << name;
+            }
+        };
+        if (!c.refused.empty()) {
+            PreviousInstallation forced = *entry;
+            forced.state = Usable;
+            for (const bool import : {true, false}) {
+                SCOPED_TRACE(import ? "import" : "activate");
+                EXPECT_FALSE(upgrade(false, import, &*entry));
+                EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
+                EXPECT_TRUE(leftOutFor(upgrade(false, import, &forced), normalizedText(c.settingsFile),
+                                       c.refused.c_str(), &kvr::os::cat::MSG_OpenFileFailed));
+                EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), std::set<std::string>{});
+            }
+            continue;
+        }
+        const auto imported = upgrade(false, true, &*entry);
+        ASSERT_FALSE(imported) << utf8(reportOf(*imported));
+        EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(WindowsPath(c.settingsFile)));
+        EXPECT_EQ(FileSystem::exists(D + u"Tools.calib") ? hostBytes(D + u"Tools.calib") : "", c.calibration);
+        nothingPrivateArrived();
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        const auto activated = upgrade(false, false, &*entry);
+        ASSERT_FALSE(activated) << utf8(reportOf(*activated));
+        EXPECT_EQ(utf8(namedFile()), utf8(normalizedText(c.settingsFile)));
+        nothingPrivateArrived();
+    }
+}
+
+// Any local user can put something else than a file at an earlier installation's
+// "Vorn.uiset", and at the "Tools.calib" beside a CMM settings file that user options
+// name: a folder, a FIFO, a link to a device. The take-over passes it over as a missing
+// file, without waiting, and takes over the rest. "Tools.calib" is looked for beside
+// the settings file's path, on its road: through the administrator's own link, and
+// beside a link of the administrator's at the settings file rather than beside its target.
+TEST_F(SettingsUpgrade, WhatIsNoFileBesideTheSettingsIsPassedOver)
+{
+    const std::string uiset = FileSystem::toHostPath(earlier + u"Vorn.uiset");
+    const std::string calib = prefix.host("Cmm/Tools.calib");
+    auto replace = [](const std::string& file, const std::function<void()>& plant) {
+        run("rm -rf '" + file + "'");
+        plant();
+    };
+    auto folderAt = [&](const std::string& file) { return [=] { ASSERT_EQ(::mkdir(file.c_str(), 0755), 0); }; };
+    auto fifoAt = [&](const std::string& file) { return [=] { ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); }; };
+    auto linkAt = [&](const std::string& file, const std::string& target) {
+        return [=] { ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0); };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char16_t* settingsFile;
+        std::string uiset; // D's Vorn.uiset afterwards; empty: none
+        std::string calib; // D's Tools.calib afterwards; empty: none
+    } cases[] = {
+        {"a folder at Vorn.uiset", [&] { replace(uiset, folderAt(uiset)); }, u"C:\\Cmm\\Settings.cmm", "", calibBytes},
+        {"a FIFO at Vorn.uiset", [&] { replace(uiset, fifoAt(uiset)); }, u"C:\\Cmm\\Settings.cmm", "", calibBytes},
+        {"a link to /dev/zero at Vorn.uiset", [&] { replace(uiset, linkAt(uiset, "/dev/zero")); },
+         u"C:\\Cmm\\Settings.cmm", "", calibBytes},
+        {"a folder at Tools.calib", [&] { replace(calib, folderAt(calib)); }, u"C:\\Cmm\\Settings.cmm", uisetBytes, ""},
+        {"a FIFO at Tools.calib", [&] { replace(calib, fifoAt(calib)); }, u"C:\\Cmm\\Settings.cmm", uisetBytes, ""},
+        {"root's link to /dev/zero at Tools.calib", [&] { replace(calib, linkAt(calib, "/dev/zero")); },
+         u"C:\\Cmm\\Settings.cmm", uisetBytes, ""},
+        {"root's link to a file at Tools.calib, in a folder of root's alone",
+         [&] {
+             writeHostBytes(WindowsPath(u"C:\\Calibrations\\Tools.calib"), "calibration behind root's link");
+             replace(calib, linkAt(calib, prefix.host("Calibrations/Tools.calib")));
+         },
+         u"C:\\Cmm\\Settings.cmm", uisetBytes, "calibration behind root's link"},
+        {"root's link at the settings file, a calibration beside the link",
+         [&] {
+             writeHostBytes(WindowsPath(u"C:\\Linked\\Tools.calib"), "calibration beside the link");
+             ASSERT_EQ(::symlink(prefix.host("Cmm/Settings.cmm").c_str(), prefix.host("Linked/Settings.cmm").c_str()),
+                       0);
+         },
+         u"C:\\Linked\\Settings.cmm", uisetBytes, "calibration beside the link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "' '" + prefix.host("Linked") + "' '" +
+            prefix.host("Calibrations") + "'");
+        replace(uiset, [&] { writeHostBytes(earlier + u"Vorn.uiset", uisetBytes); });
+        replace(calib, [&] { writeHostBytes(WindowsPath(u"C:\\Cmm\\Tools.calib"), calibBytes); });
+        writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, c.settingsFile});
+        c.plant();
+        list = findPreviousInstallations(install);
+        ASSERT_EQ(later().state, Usable);
+
+        const testsupport::Deadline deadline(60, "the take-over waited on what was planted");
+        std::optional<kvr::LogItem> warning;
+        const auto raised = testsupport::raisedBy([&] { warning = upgrade(false, true, &later()); });
+        ASSERT_FALSE(raised) << utf8(reportOf(*raised));
+        ASSERT_FALSE(warning) << utf8(reportOf(*warning));
+        EXPECT_EQ(utf8(namedFile()), utf8((D + u"Settings.cmm").getText()));
+        EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
+        EXPECT_EQ(FileSystem::exists(D + u"Vorn.uiset") ? hostBytes(D + u"Vorn.uiset") : "", c.uiset);
+        EXPECT_EQ(FileSystem::exists(D + u"Tools.calib") ? hostBytes(D + u"Tools.calib") : "", c.calib);
+        EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0").size(), 2u + !c.uiset.empty() + !c.calib.empty());
     }
 }
 
 // The shared folder's rule holds however the user options spell the way there: a link
-// planted below the data root after the scan is not followed to the settings file.
+// planted below the data root after the scan is not followed to the settings file, and
+// the entry is left out with a warning that names the link.
 TEST_F(SettingsUpgrade, ASettingsFileBelowTheDataRootIsReachedThroughNoLinkHoweverItIsSpelled)
 {
+    // Through Z: the prefix's own folder is on the way, which the Users group may pass
+    // in a prefix as an installation has it.
+    ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
     const WindowsPath outside(u"C:\\outside\\1.3.0");
     writeCmmSettings(outside + u"s.cmm", u"E4730");
     writeHostBytes(outside + u"Tools.calib", "outside calibration");
@@ -494,19 +734,16 @@ TEST_F(SettingsUpgrade, ASettingsFileBelowTheDataRootIsReachedThroughNoLinkHowev
         ASSERT_NE(entry, list.end());
         ASSERT_EQ(entry->state, Usable);
 
-        const auto raised = testsupport::raisedBy([&] {
-            upgrade(false, true, &*entry, [&](UpgradeStep step) {
-                if (step != UpgradeStep::DataDirectoryReady)
-                    return;
-                ASSERT_EQ(::rename(linked.c_str(), (linked + "-moved").c_str()), 0);
-                ASSERT_EQ(::symlink(outsideHost.c_str(), linked.c_str()), 0);
-            });
+        const auto warning = upgrade(false, true, &*entry, [&](UpgradeStep step) {
+            if (step != UpgradeStep::DataDirectoryReady)
+                return;
+            ASSERT_EQ(::rename(linked.c_str(), (linked + "-moved").c_str()), 0);
+            ASSERT_EQ(::symlink(outsideHost.c_str(), linked.c_str()), 0);
         });
-        ASSERT_TRUE(raised);
-        EXPECT_NE(reportOf(*raised).find(u"'C:\\ProgramData\\Vantrel\\1.3' is a symbolic link in a folder that every "
-                                         u"user may write to"),
-                  std::u16string::npos)
-            << utf8(reportOf(*raised));
+        EXPECT_TRUE(leftOutFor(warning, normalizedText(spelling),
+                               u"'C:\\ProgramData\\Vantrel\\1.3' is a symbolic link in a folder that every user may "
+                               u"write to",
+                               nullptr));
         EXPECT_FALSE(FileSystem::exists(D + u"s.cmm"));
         EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
         EXPECT_EQ(folderDescription(outsideHost), before);
@@ -814,8 +1051,9 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
 
 // The wizard's later pages lie between the scan and the take-over, and any local user
 // may swap the earlier user options meanwhile: the take-over reads them within the same
-// bound as the scan. Beyond it the step fails with the bound's message and writes
-// nothing; an earlier installation's own user options in the data directory stay.
+// bound as the scan. Beyond it the entry is left out with the bound's message as the
+// reason, and nothing is written; an earlier installation's own user options in the
+// data directory stay.
 TEST_F(SettingsUpgrade, UserOptionsSwappedInAfterTheScanAreReadWithinTheBound)
 {
     constexpr std::uint64_t bound = kvr::util::EncryptedZipArchive::maximumEntrySize;
@@ -843,24 +1081,29 @@ TEST_F(SettingsUpgrade, UserOptionsSwappedInAfterTheScanAreReadWithinTheBound)
                            {{"__manifest__.xml", testsupport::deflatedDocument(testsupport::manifestDocument())},
                             {"UserSettings.xml", testsupport::grownDocument(settings, c.size)}}));
 
-        const auto raised = testsupport::raisedBy([&] { upgrade(false, true, &later()); });
+        const auto warning = upgrade(false, true, &later());
         if (!c.fails) {
-            EXPECT_FALSE(raised) << utf8(raised->getReason());
+            EXPECT_FALSE(warning) << utf8(reportOf(*warning));
             EXPECT_EQ(utf8(namedFile()), utf8((D + u"Settings.cmm").getText()));
             EXPECT_EQ(utf8(readUserOptions(D + u"Vorn.uopt")->getWString(u"0001:0001")), "kept as it was");
             continue;
         }
-        EXPECT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_SettingsEntryTooLarge));
-        if (!raised)
+        EXPECT_TRUE(leftOutFor(warning, (earlier + u"Vorn.uopt").getText(), nullptr,
+                               &kvr::util::cat::MSG_SettingsEntryTooLarge));
+        if (!warning)
             continue;
-        EXPECT_NE(utf8(raised->getReason()).find(utf8((earlier + u"Vorn.uopt").getText())), std::string::npos)
-            << utf8(raised->getReason());
+        EXPECT_NE(utf8(warning->getCause()->getReason()).find(utf8((earlier + u"Vorn.uopt").getText())),
+                  std::string::npos)
+            << utf8(reportOf(*warning));
         EXPECT_EQ(FileSystem::exists(D + u"Vorn.uopt") ? hostBytes(D + u"Vorn.uopt") : "(none)", options);
         EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), names);
     }
 }
 
-TEST_F(SettingsUpgrade, ASettingsFileNamedLikeTheStepsOwnFilesIsRefused)
+// User options that name a CMM settings file under the name of a file that the step
+// writes itself would have it overwrite that file, or name itself: the entry is left
+// out, and nothing is written.
+TEST_F(SettingsUpgrade, ASettingsFileNamedLikeTheStepsOwnFilesIsLeftOut)
 {
     const struct {
         const char* name;
@@ -885,11 +1128,11 @@ TEST_F(SettingsUpgrade, ASettingsFileNamedLikeTheStepsOwnFilesIsRefused)
         ASSERT_EQ(entry->state, Usable);
         const std::string settingsBytes = hostBytes(entry->settingsFile);
 
-        const auto raised = testsupport::raisedBy([&] { upgrade(false, c.import, &*entry); });
-        ASSERT_TRUE(raised);
-        EXPECT_EQ(raised->getMessageEntry(), &cat::MSG_SettingsFileNamedLikeOwnFile);
-        EXPECT_NE(utf8(raised->getReason()).find(utf8((D + c.own).getText())), std::string::npos)
-            << utf8(raised->getReason());
+        const auto warning = upgrade(false, c.import, &*entry);
+        ASSERT_TRUE(
+            leftOutFor(warning, normalizedText(c.settingsFile), nullptr, &cat::MSG_SettingsFileNamedLikeOwnFile));
+        EXPECT_NE(utf8(warning->getCause()->getReason()).find(utf8((D + c.own).getText())), std::string::npos)
+            << utf8(reportOf(*warning));
         EXPECT_EQ(hostBytes(entry->settingsFile), settingsBytes);
         if (c.import) {
             EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
