@@ -1,5 +1,6 @@
 #include "host/FolderNames_p.h"
 
+#include "host/FolderNames.h"
 #include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Text.h"
@@ -34,6 +35,10 @@ std::u16string folded(std::u16string_view name)
     return key;
 }
 
+// The listings made by look-ups, and the names they read, on each thread.
+thread_local std::uint64_t listings = 0;
+thread_local std::uint64_t namesListed = 0;
+
 // Calls `take` with every name of the directory's listing but "." and ".."; false when
 // the directory cannot be opened. A listing that fails part way sets `error`.
 template <typename Take>
@@ -43,7 +48,9 @@ bool listFolder(const std::string& directory, int& error, Take&& take)
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
     if (!dir)
         return false;
+    ++listings;
     error = readNames(dir.get(), [&](std::string_view name, const dirent&) {
+        ++namesListed;
         take(name);
         return true;
     });
@@ -53,27 +60,35 @@ bool listFolder(const std::string& directory, int& error, Take&& take)
 // The better of two host names for one folded name: the first in listing order.
 bool listsBefore(const std::string& a, const std::string& b) { return compareNames(fromUtf8(a), fromUtf8(b)) < 0; }
 
-// The first name in listing order that equals `name` ignoring case.
-class BestMatch {
-public:
-    explicit BestMatch(std::u16string_view name) : name_(name) {}
-    void operator()(std::string_view raw)
-    {
-        if (equalsIgnoreCase(fromUtf8(raw), name_) && (best_.empty() || listsBefore(std::string(raw), best_)))
-            best_ = std::string(raw);
-    }
-    std::string result(int error) const { return error == 0 ? best_ : std::string(); }
-
-private:
-    std::u16string_view name_;
-    std::string best_;
-};
-
-std::string scanFolder(const std::string& directory, std::u16string_view name, int& error)
+// The first in listing order of host names that fold alike; empty when there is none.
+std::string best(const std::vector<std::string>& names)
 {
-    BestMatch match(name);
-    listFolder(directory, error, [&](std::string_view raw) { match(raw); });
-    return match.result(error);
+    const std::string* first = nullptr;
+    for (const auto& name : names)
+        if (!first || listsBefore(name, *first))
+            first = &name;
+    return first ? *first : std::string();
+}
+
+// Whether the host name `raw` equals `name` ignoring case. A UTF-16 code unit takes one
+// to three bytes of UTF-8 (a pair of them four), so most names of a listing are told
+// apart by their lengths alone, without being converted.
+bool matches(std::string_view raw, std::u16string_view name)
+{
+    if (name.size() > raw.size() || name.size() * 3 < raw.size())
+        return false;
+    return equalsIgnoreCase(fromUtf8(raw), name);
+}
+
+// Every host name of the directory that equals `name` ignoring case, read in one
+// listing that keeps nothing else; false when the directory cannot be opened.
+bool scanFolder(const std::string& directory, std::u16string_view name, int& error, std::vector<std::string>& found)
+{
+    found.clear();
+    return listFolder(directory, error, [&](std::string_view raw) {
+        if (matches(raw, name))
+            found.emplace_back(raw);
+    });
 }
 
 // File systems whose changes all pass through this kernel, so that its change
@@ -117,20 +132,33 @@ public:
         if (forked_)
             forget();
         error = 0;
-        Folder* folder = isFolder ? watched(directory, st, error) : nullptr;
+        const std::u16string key = folded(name);
+        Folder* folder = isFolder ? watched(directory, st, name, error) : nullptr;
+        std::vector<std::string> found;
         if (!folder) {
-            if (error != 0)
-                return {};
-            return scanFolder(directory, name, error);
-        }
-        const auto found = folder->names.find(folded(name));
-        if (found == folder->names.end())
+            if (error == 0 && scanFolder(directory, name, error, found) && error == 0)
+                return best(found);
             return {};
-        const std::string* best = &found->second.front();
-        for (const auto& candidate : found->second)
-            if (listsBefore(candidate, *best))
-                best = &candidate;
-        return *best;
+        }
+        if (const auto known = folder->names.find(key); known != folder->names.end())
+            return best(known->second);
+        if (folder->complete)
+            return {};
+        // A folder too large to keep is listed for each name it has not been asked
+        // for, and remembers the answer as long as the folder is watched.
+        if (!scanFolder(directory, name, error, found) || error != 0)
+            return {};
+        remember(*folder, key, found);
+        return best(found);
+    }
+
+    std::size_t setKeptNamesBound(std::size_t names)
+    {
+        std::lock_guard lock(mutex_);
+        const std::size_t before = maxNames_;
+        maxNames_ = names;
+        forget();
+        return before;
     }
 
 private:
@@ -138,14 +166,25 @@ private:
     struct Folder {
         int watch = -1;
         std::uint64_t lastUse = 0;
+        // Every name of the folder, unless it holds more than are kept: then only the
+        // names looked up in it, each with every host name that folds to it (none
+        // when it is not there).
+        bool complete = true;
         // Folded name to the host names that fold to it (usually one).
         std::unordered_map<std::u16string, std::vector<std::string>> names;
-        std::size_t count = 0; // host names
+        std::size_t count = 0; // host names kept
 
-        // Whether the name was new.
+        // Whether the name was new (and kept).
         bool add(const std::string& raw)
         {
-            auto& list = names[folded(fromUtf8(raw))];
+            const std::u16string key = folded(fromUtf8(raw));
+            auto found = names.find(key);
+            if (found == names.end()) {
+                if (!complete)
+                    return false;
+                found = names.emplace(key, std::vector<std::string>()).first;
+            }
+            auto& list = found->second;
             for (const auto& present : list)
                 if (present == raw)
                     return false;
@@ -159,7 +198,8 @@ private:
             const auto found = names.find(folded(fromUtf8(raw)));
             if (found == names.end() || std::erase(found->second, raw) == 0)
                 return false;
-            if (found->second.empty())
+            // A folder kept in part still knows that the name is not there.
+            if (found->second.empty() && complete)
                 names.erase(found);
             --count;
             return true;
@@ -169,9 +209,14 @@ private:
     // Enough folders for an extraction's working set; each costs a kernel watch.
     static constexpr std::size_t maxFolders = 64;
     // The names kept of all folders together, some hundred megabytes at the most: a
-    // folder that others may fill holds as many as they like. One that alone holds
-    // more is listed by every look-up.
-    static constexpr std::size_t maxNames = std::size_t(1) << 21;
+    // folder that others may fill holds as many as they like. Of one that alone holds
+    // more, only the names looked up in it are kept, each found by a listing of its own.
+    static constexpr std::size_t defaultMaxNames = std::size_t(1) << 21;
+    // The bytes a folder's names may take to be kept, in names of this length: names
+    // of up to 255 bytes would otherwise make the bound on the names one on gigabytes.
+    static constexpr std::size_t nameBytes = 32;
+    // The names looked up in a folder kept in part that are remembered at once.
+    static constexpr std::size_t maxAskedNames = 4096;
     static constexpr std::uint32_t watchMask =
         IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
 
@@ -188,8 +233,9 @@ private:
 
     // The names of the folder `st` tells of, listed now or kept from the reports;
     // null with `error` 0 when it is not watched (the caller lists it), with `error`
-    // set when listing failed.
-    Folder* watched(const std::string& directory, const struct stat& st, int& error)
+    // set when listing failed. A folder listed now that holds more names than are
+    // kept is kept in part, with what the same listing found of `name`.
+    Folder* watched(const std::string& directory, const struct stat& st, std::u16string_view name, int& error)
     {
         error = 0;
         if (queue_ >= 0)
@@ -215,17 +261,47 @@ private:
             return nullptr;
         if (const auto same = watches_.find(watch); same != watches_.end())
             drop(watch);
-        Folder folder;
-        folder.watch = watch;
-        if (!listFolder(directory, error, [&](std::string_view raw) { folder.add(std::string(raw)); }) || error != 0) {
+        // The names are gathered as they come and folded only once they are known to
+        // be few enough to keep; beyond that bound the rest of the listing looks for
+        // `name` alone.
+        std::vector<std::string> gathered;
+        std::size_t gatheredBytes = 0;
+        std::vector<std::string> found;
+        bool complete = true;
+        const bool read = listFolder(directory, error, [&](std::string_view raw) {
+            if (complete && gathered.size() < maxNames_ && gatheredBytes + raw.size() <= maxNames_ * nameBytes) {
+                gathered.emplace_back(raw);
+                gatheredBytes += raw.size();
+                return;
+            }
+            if (complete) {
+                for (const std::string& earlier : gathered)
+                    if (matches(earlier, name))
+                        found.push_back(earlier);
+                std::vector<std::string>().swap(gathered);
+                complete = false;
+            }
+            if (matches(raw, name))
+                found.emplace_back(raw);
+        });
+        if (!read || error != 0) {
             ::inotify_rm_watch(queue_, watch);
             return nullptr;
         }
+        Folder folder;
+        folder.watch = watch;
+        folder.complete = complete;
+        if (complete) {
+            folder.names.reserve(gathered.size());
+            for (const std::string& raw : gathered)
+                folder.add(raw);
+        } else {
+            folder.count = found.size();
+            folder.names.emplace(folded(name), std::move(found));
+        }
         struct stat listed {};
-        // Another folder took the path while it was listed (not this one's names), or
-        // there are too many to keep.
-        if (::stat(directory.c_str(), &listed) != 0 || listed.st_dev != st.st_dev || listed.st_ino != st.st_ino ||
-            folder.count > maxNames) {
+        // Another folder took the path while it was listed: not this one's names.
+        if (::stat(directory.c_str(), &listed) != 0 || listed.st_dev != st.st_dev || listed.st_ino != st.st_ino) {
             ::inotify_rm_watch(queue_, watch);
             return nullptr;
         }
@@ -235,6 +311,19 @@ private:
         Folder& kept = folders_.insert_or_assign(key, std::move(folder)).first->second;
         keepWithinBudget(key);
         return &kept;
+    }
+
+    // Keeps what a listing of a folder kept in part found of a name.
+    void remember(Folder& folder, const std::u16string& key, std::vector<std::string> found)
+    {
+        if (folder.names.size() >= maxAskedNames) {
+            keptNames_ -= folder.count;
+            folder.names.clear();
+            folder.count = 0;
+        }
+        folder.count += found.size();
+        keptNames_ += found.size();
+        folder.names.emplace(key, std::move(found));
     }
 
     void applyReports()
@@ -312,7 +401,7 @@ private:
     // their bound.
     void keepWithinBudget(std::optional<Key> spared = std::nullopt)
     {
-        while (keptNames_ > maxNames && evictLeastUsed(spared)) {
+        while (keptNames_ > maxNames_ && evictLeastUsed(spared)) {
         }
     }
 
@@ -329,6 +418,7 @@ private:
     }
 
     std::mutex mutex_;
+    std::size_t maxNames_ = defaultMaxNames;
     int queue_ = -1;
     bool forked_ = false;
     std::uint64_t uses_ = 0;
@@ -352,3 +442,13 @@ std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error)
 }
 
 } // namespace host::detail
+
+namespace host {
+
+std::uint64_t countLookUpListings() { return detail::listings; }
+
+std::uint64_t countLookUpNames() { return detail::namesListed; }
+
+std::size_t setKeptNamesBound(std::size_t names) { return detail::FolderNames::instance().setKeptNamesBound(names); }
+
+} // namespace host

@@ -2,8 +2,10 @@
 // Names looked up ignoring letter case, folder by folder. A folder on a local file
 // system is listed once; the kernel then reports every name created, renamed or
 // deleted there, by this process or any other, and the listing is kept true from
-// those reports. Elsewhere (or when the reports are not available, or the folder
-// holds more names than are kept) every look-up lists the folder.
+// those reports. Elsewhere (or when the reports are not available) every look-up lists
+// the folder. Of a folder that holds more names than are kept, the names looked up are
+// kept, each with what one listing found of it, and kept true from the reports alike:
+// a listing keeps no more than that bound, whatever the folder holds.
 
 #include <string>
 #include <string_view>

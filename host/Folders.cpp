@@ -33,6 +33,32 @@ std::shared_ptr<const OpenFolder> opened(int descriptor, int error)
     return std::make_shared<const OpenFolder>(descriptor);
 }
 
+// Sorts as compareNames orders, folding each name once rather than at every
+// comparison: the order of the folded names, ties broken by the code units. The
+// entries are moved once, into their places.
+void sortAsNtfsLists(std::vector<FolderEntry>& entries)
+{
+    std::vector<std::u16string> keys;
+    keys.reserve(entries.size());
+    for (const FolderEntry& entry : entries) {
+        std::u16string& key = keys.emplace_back(entry.name);
+        for (char16_t& c : key)
+            c = foldCase(c);
+    }
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int folded = keys[a].compare(keys[b]);
+        return folded != 0 ? folded < 0 : entries[a].name < entries[b].name;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::size_t at : order)
+        sorted.push_back(std::move(entries[at]));
+    entries = std::move(sorted);
+}
+
 } // namespace
 
 std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path)
@@ -75,7 +101,7 @@ std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u1
     return opened(descriptor, error);
 }
 
-bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing)
+bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing, const ListingFilter& take)
 {
     listing = FolderListing();
     // A listing of its own: the held descriptor's position is not this listing's.
@@ -103,15 +129,17 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
                 return true; // removed meanwhile
             isFolder = S_ISDIR(st.st_mode);
         }
-        listing.entries.push_back({fromUtf8(name), isFolder});
+        std::u16string wide = fromUtf8(name);
+        if (!take || take(wide, isFolder))
+            listing.entries.push_back({std::move(wide), isFolder});
         return true;
     });
     if (error != 0) {
         setLastErrorFromErrno(error);
         return false;
     }
-    std::sort(listing.entries.begin(), listing.entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return compareNames(a.name, b.name) < 0; });
+    if (!listing.more)
+        sortAsNtfsLists(listing.entries);
     setLastError(ErrorSuccess);
     return true;
 }

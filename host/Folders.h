@@ -9,6 +9,7 @@
 #include "host/Paths.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,14 +33,19 @@ std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u1
 // What a listing of a folder gave: its entries, sorted as NTFS lists them, without
 // "." and ".." and without the names that cannot be one component of a Windows path;
 // how many names it read (those left out included), and whether there were more than
-// it was allowed to read.
+// it was allowed to read (the entries are then not sorted).
 struct FolderListing {
     std::vector<FolderEntry> entries;
     std::size_t namesRead = 0;
     bool more = false;
 };
 
-// Lists an open folder, reading no more than `limit` names. False (with the last
-// error set) when the folder cannot be read.
-[[nodiscard]] bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing);
+// Which entries a listing takes; the others are read and counted, but not kept.
+using ListingFilter = std::function<bool(std::u16string_view name, bool isFolder)>;
+
+// Lists an open folder, reading no more than `limit` names, and taking only the
+// entries `take` accepts (every entry without it). False (with the last error set)
+// when the folder cannot be read.
+[[nodiscard]] bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing,
+                              const ListingFilter& take = {});
 } // namespace host

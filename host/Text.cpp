@@ -98,6 +98,12 @@ std::u16string fromUtf8(std::string_view bytes)
 char16_t foldCase(char16_t c)
 {
     using detail::foldRuns;
+    // Most names are ASCII, whose only run is that of the capital letters: sorting and
+    // comparing large listings spends its time here.
+    static_assert(foldRuns[0].first == u'A' && foldRuns[0].count == 26 && foldRuns[0].offset == u'a' - u'A' &&
+                  foldRuns[0].stride == 1 && foldRuns[1].first >= 0x80);
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
     auto it = std::upper_bound(std::begin(foldRuns), std::end(foldRuns), c,
                                [](char16_t value, const detail::FoldRun& run) { return value < run.first; });
     if (it == std::begin(foldRuns))

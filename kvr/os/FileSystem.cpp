@@ -2,6 +2,7 @@
 
 #include "host/Error.h"
 #include "host/Files.h"
+#include "host/FolderNames.h"
 #include "host/Paths.h"
 #include "kvr/Exception.h"
 #include "kvr/ProductVersion.h"
@@ -285,6 +286,8 @@ std::string FileSystem::toHostPath(const WindowsPath& path)
 {
     return path.isEmpty() ? std::string() : host::toHostPath(path.getText());
 }
+
+std::uint64_t FileSystem::getNamesListedByLookUps() { return host::countLookUpNames(); }
 
 WindowsPath FileSystem::fromHostPath(const std::string& hostPath)
 {

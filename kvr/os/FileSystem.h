@@ -100,6 +100,12 @@ public:
     // Where a Windows path lies on the host, for the GUI library's own file dialogs,
     // which know only host paths: UTF-8, empty when the path cannot be mapped.
     static std::string toHostPath(const WindowsPath& path);
+    // The names that look-ups on this thread have read from folder listings so far: a
+    // path that names what is not there, or spells a name in other letter case, is
+    // looked up in its folder's listing, which is kept while the folder is unchanged
+    // unless the folder holds too many names to keep. A reader of paths that others
+    // give bounds what its look-ups cost by this.
+    static std::uint64_t getNamesListedByLookUps();
     // The Windows path of a host path: C:\... inside the prefix's drive_c, Z:\...
     // elsewhere; empty for an empty text.
     static WindowsPath fromHostPath(const std::string& hostPath);

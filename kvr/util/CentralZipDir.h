@@ -33,6 +33,8 @@ public:
     void open(kvr::base::StreamBase* stream, bool append);
 
     std::uint32_t getCount() const { return count_; }
+    // The bytes of the central headers, as the end record gives them.
+    std::uint32_t getSize() const { return directorySize_; }
     // The record at `index` of the path order of the records read so far, reading
     // headers until there are enough; null for an index beyond the count. Callers
     // that walk by index call readAll first, so that positions no longer move.

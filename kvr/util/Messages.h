@@ -39,6 +39,10 @@ KVR_MESSAGE(MSG_InflationBudgetSpent, 1007,
             u"The settings archives read together have given [%1|Limit] bytes, all they may; the entry "
             u"'[%2|Filename]' of '[%3|Filename]' is not read.",
             NS_kvr_util);
+KVR_MESSAGE(MSG_DirectoryBudgetSpent, 1008,
+            u"The settings archives read together may list [%1|Limit] entries in [%2|Limit] bytes of their central "
+            u"directories; the directory of '[%3|Filename]' holds more than is left, and the archive is not read.",
+            NS_kvr_util);
 KVR_MESSAGE(MSG_ArchiveChangesNotWritten, 1041,
             u"An archive was released without writing its directory; the entries added since it was last written are "
             u"lost.",

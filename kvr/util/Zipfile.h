@@ -84,6 +84,7 @@ public:
     std::shared_ptr<const CentralZipDir> shareDirectory();
 
     std::uint32_t getCount() const { return directory_->getCount(); }
+    std::uint32_t getDirectorySize() const { return directory_->getSize(); }
     // The path at `index` of the sorted list (all headers read).
     kvr::os::WindowsPath getEntryPath(std::uint32_t index);
     std::uint32_t lowerBound(const kvr::os::WindowsPath& path) { return directory_->lowerBound(path); }

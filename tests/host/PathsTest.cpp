@@ -1,7 +1,9 @@
 #include "host/Error.h"
 #include "host/Files.h"
+#include "host/FolderNames.h"
 #include "host/Paths.h"
 #include "host/Text.h"
+#include "support/KeptNamesBound.h"
 #include "support/PrefixTest.h"
 
 #include <cstdio>
@@ -301,6 +303,68 @@ TEST_F(HostPaths, NamesStayTrueAcrossManyFoldersAndLostChangeReports)
     EXPECT_EQ(host::toHostPath(u"C:\\many\\LAST"), prefix.host("many/last"));
     EXPECT_EQ(host::toHostPath(u"C:\\MANY\\A"), prefix.host("many/a"));
     EXPECT_EQ(host::toHostPath(u"C:\\MANY\\B"), prefix.host("many/B"));
+}
+
+// A folder of more names than the look-ups keep (the bound lowered to 100 names), or
+// of names that take more bytes, is listed once for each name looked up in it, and
+// what that listing found is kept true from the kernel's reports like a whole listing;
+// one of exactly as many names as are kept is listed once for all.
+TEST_F(HostPaths, AFolderTooLargeToKeepIsListedOnceForEachNameLookedUp)
+{
+    const testsupport::KeptNamesBound bound(100);
+    makeDirectory("large");
+    makeDirectory("kept");
+    for (int i = 0; i < 101; ++i)
+        touch("large/File " + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        touch("kept/File " + std::to_string(i));
+    // 20 names of 200 bytes: more bytes than 100 names of 32 bytes.
+    makeDirectory("long");
+    for (int i = 0; i < 20; ++i)
+        touch("long/" + std::string(196, 'n') + std::to_string(1000 + i));
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        const char16_t* lookedUp;
+        const char* expected; // relative to drive_c; null when the name is not there
+        std::uint64_t listings;
+    } steps[] = {
+        {"a name missing in a folder too large to keep", {}, u"C:\\large\\MISSING", nullptr, 1},
+        {"the same name again", {}, u"C:\\large\\missing", nullptr, 0},
+        {"a name there in other letter case", {}, u"C:\\large\\FILE 7", "large/File 7", 1},
+        {"others create the missing name", [&] { touch("large/Missing"); }, u"C:\\large\\MISSING", "large/Missing", 0},
+        {"and another spelling listed first", [&] { touch("large/MISSING"); }, u"C:\\large\\missing", "large/MISSING",
+         0},
+        {"others delete both",
+         [&] {
+             ASSERT_EQ(::unlink(prefix.host("large/MISSING").c_str()), 0);
+             ASSERT_EQ(::unlink(prefix.host("large/Missing").c_str()), 0);
+         },
+         u"C:\\large\\Missing", nullptr, 0},
+        {"others rename a name into it",
+         [&] { ASSERT_EQ(::rename(prefix.host("large/File 7").c_str(), prefix.host("large/missing").c_str()), 0); },
+         u"C:\\large\\MISSING", "large/missing", 0},
+        {"the name renamed away", {}, u"C:\\large\\FILE 7", nullptr, 0},
+        {"another name missing there", {}, u"C:\\large\\Other", nullptr, 1},
+        {"a name missing in a folder of as many names as are kept", {}, u"C:\\kept\\MISSING", nullptr, 1},
+        {"a name there in other letter case", {}, u"C:\\kept\\FILE 7", "kept/File 7", 0},
+        {"another name missing there", {}, u"C:\\kept\\Other", nullptr, 0},
+        {"a name missing in a folder of fewer names than are kept, but longer", {}, u"C:\\long\\MISSING", nullptr, 1},
+        {"another name missing there", {}, u"C:\\long\\Other", nullptr, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.change)
+            step.change();
+        const std::uint64_t before = host::countLookUpListings();
+        host::HostPath resolved;
+        ASSERT_TRUE(host::resolvePath(step.lookedUp, resolved));
+        EXPECT_EQ(host::countLookUpListings() - before, step.listings);
+        EXPECT_EQ(resolved.found, step.expected != nullptr);
+        if (step.expected) {
+            EXPECT_EQ(resolved.path, prefix.host(step.expected));
+        }
+    }
 }
 
 TEST_F(HostPaths, ThreadsFindTheNamesTheyAndOthersCreate)

@@ -121,6 +121,11 @@ bool InstallationWizard::validateDirectoryPage()
     if (upgradePage_) {
         upgradePage_->setInstallDir(directory);
         upgradeNeeded_ = upgradePage_->isUpgradeNeeded();
+        // The installer keeps no log the administrator could read: a search that stopped
+        // before it had looked everywhere is told here, whether it found anything or not.
+        if (const LogItem* warning = upgradePage_->getSearchWarning())
+            kvr::ui::qt::base::LogMessageBox::showLogItem(nullptr, kvr::tr(u"Upgrade Vantrel"), *warning, 1, 0, 1,
+                                                          false, this);
     }
     installationPage_->setInstallDir(directory);
     if (linkPage_)

@@ -42,10 +42,11 @@ KVR_MESSAGE(MSG_UserOptionsChanged, 1013,
             NS_kvr_app_installer);
 
 KVR_MESSAGE(MSG_SearchStoppedAtBound, 1006,
-            u"The search for earlier installations below '[%1|product data root]' stopped: that folder holds more "
-            u"than any installation leaves there (more than [%2|number] user-options archives, [%3|number] folders "
-            u"or [%4|number] names, or settings whose archives inflate to more than [%5|number] MiB together). Only "
-            u"the installations found until then are offered.",
+            u"The search for earlier installations below '[%1|product data root]' stopped:\nthat folder holds more "
+            u"than any installation leaves there (more than [%2|number] user-options\narchives, [%3|number] folders "
+            u"or [%4|number] names, settings archives that inflate to more than [%5|number] MiB\nor list more than "
+            u"[%6|number] entries together, or files they name in folders of too many names).\nOnly the "
+            u"installations found until then are offered.",
             NS_kvr_app_installer);
 
 KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);

@@ -96,35 +96,13 @@ private:
     std::map<FileIdentity, Value> known_;
 };
 
-// What one search examines at most below the product data root: far more than the
-// product leaves there over any number of versions (a data directory per version with
-// one user-options archive), reached only by what someone planted there. Reading an
-// archive takes some milliseconds (its manifest alone is a document of some 60 KB), so
-// the archives have the lowest bound: together the bounds keep a search within
-// seconds. The walk is breadth first, so the data directories (the root's
-// grandchildren) are examined before anything deeper.
-constexpr BreadthFirstFileSystemParser::Bounds searchBounds{
-    .folderOpenings = 200000,
-    .names = 1000000,
-    .files = 1000,
-    // The longest path the Windows file services take without the long-path prefix
-    // (MAX_PATH, its terminating zero left out): the product never wrote anything
-    // whose path is longer, nor could it read it.
-    .pathLength = 259,
-};
-
-// What the entries of every archive one search reads (user options and CMM settings
-// files, manifests included) may inflate to together: some 75 MB/s are read. The
-// entries of a user-options archive inflate to some 70 KB (its manifest alone to
-// 67 KB), those of a CMM settings file to little more unless its machine has many
-// probes, so even a data root of dozens of versions needs a few megabytes. One entry
-// may inflate to 32 MiB (EncryptedZipArchive::maximumEntrySize), which any archive
-// planted there can make it do: without this bound, a thousand such archives would
-// take ten minutes to read; with it, they end the search in two seconds.
-constexpr std::uint64_t searchInflationBytes = 128u << 20;
+// The longest path the Windows file services take without the long-path prefix
+// (MAX_PATH, its terminating zero left out): the product never wrote anything whose
+// path is longer, nor could it read it.
+constexpr std::size_t longestPath = 259;
 
 // Whether the Windows file services reach the folder of a CMM settings file: its path
-// is no longer than the longest they take (searchBounds.pathLength), whatever the
+// is no longer than the longest they take (longestPath), whatever the
 // length of the file's own name. A file farther away is nothing the product can have
 // written or been given, and every level of the way to it would cost a look: a
 // thousand names of a planted archive naming a file ten thousand folders deep would
@@ -133,17 +111,40 @@ bool isFolderWithinReach(const WindowsPath& file)
 {
     WindowsPath folder;
     folder.setToDirectoryOf(file);
-    return folder.getText().size() <= searchBounds.pathLength;
+    return folder.getText().size() <= longestPath;
 }
 
-// One search: the files it read, by identity, and what their entries may still
-// inflate to.
+// One search: the files it read, by identity, what their entries may still inflate
+// to, and the user-options archives it may still read.
 class Search {
 public:
-    Search() : budget_(std::make_shared<kvr::util::InflationBudget>(searchInflationBytes)) {}
+    explicit Search(const SearchBounds& bounds)
+        : bounds_(bounds), budget_(std::make_shared<kvr::util::InflationBudget>(
+                               bounds.inflatedBytes, bounds.directoryEntries, bounds.directoryBytes))
+    {}
 
+    const SearchBounds& bounds() const { return bounds_; }
     // Whether the entries read have given all the search may inflate.
     bool isSpent() const { return budget_->isSpent(); }
+    // Whether a bound has stopped the search: its own, the budget's, or the one on what
+    // the look-ups of the files that archives name have read.
+    bool isStopped() const
+    {
+        return stopped_ || isSpent() ||
+               FileSystem::getNamesListedByLookUps() - namesListedBefore_ > bounds_.lookUpNames;
+    }
+    void stop() { stopped_ = true; }
+    // Counts a user-options archive about to be read; false (and stopped) when the
+    // search has read all it may.
+    bool takeArchive()
+    {
+        if (archivesRead_ == bounds_.archives) {
+            stopped_ = true;
+            return false;
+        }
+        ++archivesRead_;
+        return true;
+    }
 
     // The entry, its CMM settings file (when it names one) opened once as the entry's
     // links allow and read through that open file, or taken from an earlier reading of
@@ -211,7 +212,12 @@ public:
     }
 
 private:
+    SearchBounds bounds_;
     std::shared_ptr<kvr::util::InflationBudget> budget_;
+    // What the look-ups of this thread had read when the search began.
+    std::uint64_t namesListedBefore_ = FileSystem::getNamesListedByLookUps();
+    std::size_t archivesRead_ = 0;
+    bool stopped_ = false;
     ReadOnce<WindowsPath> userOptions_;
     ReadOnce<SettingsFileReading> settingsFiles_;
 };
@@ -223,7 +229,8 @@ WindowsPath ownDataFolderName()
 }
 
 // The entry of the user-options archive the walk stands on, appended unless the search
-// spent its budget while reading it (it was not read to its end then).
+// spent its budget while reading it (it was not read to its end then). Only an archive
+// in a folder whose name holds a version is read, and counted.
 void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemParser& walk, Search& search,
                         std::vector<PreviousInstallation>& installations)
 {
@@ -235,7 +242,7 @@ void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemPar
     // The version comes from the folder's name, never from the archive's.
     const auto parsed = kvr::ui::qt::parseVersionText(relDir.isEmpty() ? std::u16string() : folderName.getText(),
                                                       productModuleId, productNumber, releaseYear);
-    if (!parsed)
+    if (!parsed || !search.takeArchive())
         return;
     ProductVersion version = *parsed;
     // The name of the version being installed's own folder drops what its display
@@ -252,27 +259,68 @@ void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemPar
         installations.push_back(std::move(entry));
 }
 
-// Breadth first, in listing order within each folder. Links are listed as themselves
-// and never entered; a folder that cannot be listed is passed over like an archive
-// that cannot be read.
+// Whether a folder's name is the first level of a data directory: the version and
+// release bytes of the product's version joined by "." (getDataDirectory).
+bool isReleaseFolderName(std::u16string_view name)
+{
+    const auto number = [](std::u16string_view digits) {
+        return !digits.empty() && digits.size() <= 3 &&
+               std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    };
+    const std::size_t dot = name.find(u'.');
+    return dot != std::u16string_view::npos && number(name.substr(0, dot)) && number(name.substr(dot + 1));
+}
+
+// Whether a folder's name can hold a version: three numbers joined by "." somewhere in
+// it, as every version text begins (examineUserOptions reads the version itself).
+bool mayHoldVersion(std::u16string_view name)
+{
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (std::size_t start = 0; start < name.size(); ++start) {
+        if (!isDigit(name[start]) || (start > 0 && isDigit(name[start - 1])))
+            continue;
+        std::size_t at = start;
+        for (int numbers = 1;; ++numbers) {
+            while (at < name.size() && isDigit(name[at]))
+                ++at;
+            if (numbers == 3)
+                return true;
+            if (at + 1 >= name.size() || name[at] != u'.' || !isDigit(name[at + 1]))
+                break;
+            ++at;
+        }
+    }
+    return false;
+}
+
+// The product's own data directories, "<version>.<release>\<version text>", are
+// examined first, then the rest of the data root breadth first, in listing order within
+// each folder. Links are listed as themselves and never entered; a folder that cannot
+// be listed is passed over like an archive that cannot be read.
 void walkUserOptions(const WindowsPath& root, Search& search, std::vector<PreviousInstallation>& installations)
 {
+    const SearchBounds& bounds = search.bounds();
+    const BreadthFirstFileSystemParser::Bounds walkBounds{
+        .folderOpenings = bounds.folderOpenings,
+        .names = bounds.names,
+        // The archives read are counted by the search; each name is reported once.
+        .files = bounds.names,
+        .pathLength = longestPath,
+    };
+    BreadthFirstFileSystemParser::Layout layout{{isReleaseFolderName, mayHoldVersion}, bounds.layoutNames};
     std::optional<BreadthFirstFileSystemParser> walk;
     try {
-        walk.emplace(root, u"*.uopt", searchBounds);
+        walk.emplace(root, u"*.uopt", walkBounds, std::move(layout));
     } catch (const Exception&) {
         return;
     }
-    for (; walk->isValid() && !search.isSpent(); walk->next())
+    for (; walk->isValid() && !search.isStopped(); walk->next())
         try {
             examineUserOptions(root, *walk, search, installations);
         } catch (const Exception&) {
         }
-    if (walk->stoppedAtBound() || search.isSpent())
-        Log::write(
-            LogItem(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()), searchBounds.files,
-                            searchBounds.folderOpenings, searchBounds.names, searchInflationBytes >> 20),
-                    KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning));
+    if (walk->stoppedAtBound())
+        search.stop();
 }
 
 } // namespace
@@ -394,17 +442,29 @@ WindowsPath getDataDirectory()
            kvr::tr(current.toWString(1));
 }
 
-std::vector<PreviousInstallation> findPreviousInstallations(const WindowsPath& installDir)
+SearchResult searchPreviousInstallations(const WindowsPath& installDir, const SearchBounds& bounds)
 {
-    std::vector<PreviousInstallation> installations;
-    Search search;
+    SearchResult result;
+    Search search(bounds);
     const WindowsPath oldSettings = installDir + u"Settings.cmm";
     if (FileSystem::isFile(oldSettings))
-        installations.push_back(search.entry(true, installDir, oldSettings, before13Version()));
+        result.installations.push_back(search.entry(true, installDir, oldSettings, before13Version()));
     const WindowsPath root = getProductDataRoot();
     if (FileSystem::isDirectory(root))
-        walkUserOptions(root, search, installations);
-    return installations;
+        walkUserOptions(root, search, result.installations);
+    if (search.isStopped()) {
+        result.stopped.emplace(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()),
+                                       bounds.archives, bounds.folderOpenings, bounds.names, bounds.inflatedBytes >> 20,
+                                       bounds.directoryEntries),
+                               KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning);
+        Log::write(*result.stopped);
+    }
+    return result;
+}
+
+std::vector<PreviousInstallation> findPreviousInstallations(const WindowsPath& installDir)
+{
+    return searchPreviousInstallations(installDir).installations;
 }
 
 bool byVersionNewestFirst(const PreviousInstallation& a, const PreviousInstallation& b) { return b.version < a.version; }

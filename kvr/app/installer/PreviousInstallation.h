@@ -10,13 +10,16 @@
 // names the CMM settings file, which may lie anywhere.
 
 #include "kvr/AnsiTime.h"
+#include "kvr/LogItem.h"
 #include "kvr/ProductVersion.h"
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/os/OsFile.h"
 #include "kvr/os/WindowsPath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,19 +158,67 @@ kvr::os::WindowsPath getProductDataRoot();
 // then "<version>.<release>", then the product version's display text. Not created.
 kvr::os::WindowsPath getDataDirectory();
 
+// What one search examines at most below the product data root: far more than the
+// product leaves there over any number of versions (a data directory per version with
+// one user-options archive), reached only by what someone planted there. Together the
+// bounds keep a search within seconds; tests lower them.
+struct SearchBounds {
+    // User-options archives read: those in a folder whose name holds a version. Reading
+    // one takes some milliseconds (its manifest alone is a document of some 60 KB).
+    std::size_t archives = 1000;
+    // Openings of folders, those of the data directories included.
+    std::size_t folderOpenings = 200000;
+    // Names read from the listings of the walk beyond the data directories, which
+    // lists the data root and every folder in it again.
+    std::size_t names = 1000000;
+    // Names read from the listings of the data root and of the folders the product
+    // writes there, which take only the names of those folders and their user-options
+    // archives: reading a name costs some tenths of a microsecond.
+    std::size_t layoutNames = 4000000;
+    // What the entries of every archive the search reads (user options and CMM settings
+    // files, manifests included) may inflate to together: some 75 MB/s are read. The
+    // entries of a user-options archive inflate to some 70 KB (its manifest alone to
+    // 67 KB), those of a CMM settings file to little more unless its machine has many
+    // probes, so even a data root of dozens of versions needs a few megabytes. One entry
+    // may inflate to 32 MiB (EncryptedZipArchive::maximumEntrySize), which any archive
+    // planted there can make it do: without this bound, a thousand such archives would
+    // take ten minutes to read; with it, they end the search in two seconds.
+    std::uint64_t inflatedBytes = 128u << 20;
+    // The entries the central directories of those archives list together, and the
+    // bytes they take: the product writes two or three entries to an archive, but a
+    // planted one may list 65,535, whose headers are read and kept while an entry is
+    // looked for (100 such archives took 18 s to read).
+    std::uint64_t directoryEntries = 1u << 18;
+    std::uint64_t directoryBytes = 32u << 20;
+    // Names read by the look-ups of the files the archives name: a name missing in a
+    // folder, or spelled in other letter case, is looked for in the folder's listing,
+    // which is kept, unless the folder holds more names than are kept (some two
+    // million); then each name looked up there costs a listing of its own.
+    std::uint64_t lookUpNames = 4000000;
+};
+
+// What one search found, and the warning that it stopped at a bound before it had
+// looked everywhere (the installations found until then are offered); the warning is
+// in the log as well.
+struct SearchResult {
+    std::vector<PreviousInstallation> installations;
+    std::optional<LogItem> stopped;
+};
+
 // The earlier installations: the one before 1.3 in the installation directory, then
-// one per user-options archive below the product data root in the walk's order
-// (breadth first, each folder's entries in listing order). An archive that cannot be
-// read gives LocationUnknown; one in a folder whose name holds no version, a folder
-// that cannot be listed, and any other failure of one archive are left out. A file
-// met under several names (hard links), or named by several archives, is read once.
-// The walk stops at bounds far above any real data root (on the archives read, the
-// folders opened, the names listed, the bytes the settings archives inflate to
-// together), logging a warning, with what it found until then; it leaves out paths
-// longer than the Windows file services take. A folder
-// named as the version being installed names its own data directory ("1.5.0" for the
-// released 1.5.0-2) and gives that version. A CMM settings file that cannot be opened
-// or read gives Corrupt, in the installation directory too.
+// one per user-options archive below the product data root. The data directories the
+// product writes ("<version>.<release>\<version text>") are examined first, then the
+// rest of the data root breadth first, each folder's entries in listing order, so that
+// nothing planted beside or above them is examined before them. An archive that cannot
+// be read gives LocationUnknown; one in a folder whose name holds no version, a folder
+// that cannot be listed, and any other failure of one archive are left out. A file met
+// under several names (hard links), or named by several archives, is read once. The
+// search stops at its bounds; it leaves out paths longer than the Windows file services
+// take. A folder named as the version being installed names its own data directory
+// ("1.5.0" for the released 1.5.0-2) and gives that version. A CMM settings file that
+// cannot be opened or read gives Corrupt, in the installation directory too.
+SearchResult searchPreviousInstallations(const kvr::os::WindowsPath& installDir, const SearchBounds& bounds = {});
+// The installations the search finds.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
 
 // Orders for std::sort: true when a goes first.

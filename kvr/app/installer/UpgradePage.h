@@ -22,6 +22,9 @@ public:
     virtual void setInstallDir(const kvr::os::WindowsPath& directory) = 0;
     // Whether the wizard has to show the page for the directory last set.
     virtual bool isUpgradeNeeded() = 0;
+    // The warning that the search for the directory last set stopped at a bound before
+    // it had looked everywhere; null when it looked everywhere.
+    virtual const kvr::LogItem* getSearchWarning() const { return nullptr; }
     // The settings step of the installation run; raises kvr::Exception on failure. A
     // warning when the earlier settings were left out, for the run to show before it
     // goes on.

@@ -150,8 +150,8 @@ UpgradeVornPage::UpgradeVornListViewItem* UpgradeVornPage::createListItem(Previo
 
 // --- the page -----------------------------------------------------------------------
 
-UpgradeVornPage::UpgradeVornPage(QWidget* parent)
-    : UpgradePage(u"Upgrade Vantrel", parent), targetGroup_(new ButtonGroup(this)),
+UpgradeVornPage::UpgradeVornPage(QWidget* parent, const SearchBounds& bounds)
+    : UpgradePage(u"Upgrade Vantrel", parent), bounds_(bounds), targetGroup_(new ButtonGroup(this)),
       listView_(new Qt3ListView(this)), modeGroup_(new ButtonGroup(this))
 {
     pageLayout()->addWidget(new kvr::ui::qt::Label(kvr::tr(u"A previous installation of Vantrel has been found."), this));
@@ -217,7 +217,10 @@ void UpgradeVornPage::setInstallDir(const WindowsPath& directory)
 {
     listView_->clear();
     installations_.clear();
-    installations_ = findPreviousInstallations(directory);
+    searchWarning_.reset();
+    SearchResult found = searchPreviousInstallations(directory, bounds_);
+    installations_ = std::move(found.installations);
+    searchWarning_ = std::move(found.stopped);
     if (installations_.empty()) {
         updateState();
         return;

@@ -10,6 +10,7 @@
 #include "kvr/app/installer/UpgradePage.h"
 #include "kvr/ui/qt/listview/Qt3ListViewItem.h"
 
+#include <optional>
 #include <vector>
 
 namespace kvr::ui::qt {
@@ -43,7 +44,8 @@ public:
     // Target ids: 1 ignore the earlier installations, 0 use one. Mode ids: 1 import, 0 activate.
     enum : int { UseTarget = 0, IgnoreTarget = 1, ActivateMode = 0, ImportMode = 1 };
 
-    explicit UpgradeVornPage(QWidget* parent);
+    // The search for earlier installations keeps to `bounds`.
+    explicit UpgradeVornPage(QWidget* parent, const SearchBounds& bounds = {});
     ~UpgradeVornPage() override;
 
     // Replaces the list and its rows by the earlier installations for the directory and
@@ -51,6 +53,7 @@ public:
     // the search fails.
     void setInstallDir(const kvr::os::WindowsPath& directory) override;
     bool isUpgradeNeeded() override;
+    const kvr::LogItem* getSearchWarning() const override { return searchWarning_ ? &*searchWarning_ : nullptr; }
     // Carries out the choice; raises kvr::Exception on failure.
     std::optional<LogItem> upgradeSettings() override;
 
@@ -84,7 +87,9 @@ private:
     bool showMessage(const kvr::MessageEntry& message, const std::u16string& file, const char16_t* title,
                      bool question);
 
+    SearchBounds bounds_;
     std::vector<PreviousInstallation> installations_;
+    std::optional<kvr::LogItem> searchWarning_;
     kvr::ui::qt::ButtonGroup* targetGroup_;
     kvr::ui::qt::Qt3ListView* listView_;
     kvr::ui::qt::ButtonGroup* modeGroup_;

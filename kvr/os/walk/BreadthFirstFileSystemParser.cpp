@@ -21,7 +21,13 @@ constexpr std::size_t heldFolders = 16;
 
 BreadthFirstFileSystemParser::BreadthFirstFileSystemParser(const WindowsPath& startDirectory,
                                                            const std::u16string& pattern, const Bounds& bounds)
-    : startDirectory_(startDirectory), pattern_(pattern), bounds_(bounds)
+    : BreadthFirstFileSystemParser(startDirectory, pattern, bounds, Layout())
+{}
+
+BreadthFirstFileSystemParser::BreadthFirstFileSystemParser(const WindowsPath& startDirectory,
+                                                           const std::u16string& pattern, const Bounds& bounds,
+                                                           Layout layout)
+    : startDirectory_(startDirectory), pattern_(pattern), bounds_(bounds), layout_(std::move(layout))
 {
     if (bounds_.folderOpenings == 0) {
         stopAtBound();
@@ -29,7 +35,8 @@ BreadthFirstFileSystemParser::BreadthFirstFileSystemParser(const WindowsPath& st
     }
     ++openings_;
     start_ = host::openFolder(startDirectory.getText());
-    folders_.push_back({0, {}, startDirectory.getText().size()});
+    inLayout_ = !layout_.levels.empty();
+    folders_.push_back({0, {}, startDirectory.getText().size(), 0, true});
     nextFolder_ = 1;
     if (!start_ || !list(0, start_))
         throw Exception(LogTextBase(&cat::MSG_CanNotFindFiles), KVR_SITE(cat::FNC_start, cat::CLS_DirectoryParser),
@@ -76,6 +83,10 @@ void BreadthFirstFileSystemParser::moveToMatch()
             current_ = WindowsPath(listedPath_.empty() ? name : listedPath_ + u'\\' + name);
             valid_ = true;
             return;
+        }
+        if (nextFolder_ == folders_.size() && inLayout_) {
+            leaveLayout();
+            continue;
         }
         if (nextFolder_ == folders_.size()) {
             held_.clear();
@@ -130,10 +141,23 @@ BreadthFirstFileSystemParser::Held BreadthFirstFileSystemParser::open(std::size_
 
 bool BreadthFirstFileSystemParser::list(std::size_t folder, const Held& open)
 {
+    const Folder listed = folders_[folder];
+    const bool leaf = isLayoutLeaf(listed);
+    const auto matches = [&](const std::u16string& name) { return pattern_.empty() || matchWildcard(name, pattern_); };
     host::FolderListing listing;
-    if (!host::listFolder(*open, bounds_.names - namesRead_, listing))
-        return false;
-    namesRead_ += listing.namesRead;
+    if (inLayout_) {
+        // The layout's folders alone, and in the last level's folders the files.
+        const auto layoutName = [&](std::u16string_view name, bool isFolder) {
+            return isFolder ? !leaf && layout_.levels[listed.depth](name) : leaf && matches(std::u16string(name));
+        };
+        if (!host::listFolder(*open, layout_.names - layoutNamesRead_, listing, layoutName))
+            return false;
+        layoutNamesRead_ += listing.namesRead;
+    } else {
+        if (!host::listFolder(*open, bounds_.names - namesRead_, listing))
+            return false;
+        namesRead_ += listing.namesRead;
+    }
     if (listing.more) {
         stopAtBound();
         return true;
@@ -142,17 +166,36 @@ bool BreadthFirstFileSystemParser::list(std::size_t folder, const Held& open)
     nextFile_ = 0;
     listed_ = open;
     listedFolder_ = folder;
-    const std::size_t pathLength = folders_[folder].pathLength;
+    // Beyond the layout, the files of its last level's folders were reported already.
+    const bool filesReported = !inLayout_ && leaf;
     for (host::FolderEntry& entry : listing.entries) {
-        const std::size_t length = pathLength + 1 + entry.name.size();
+        const std::size_t length = listed.pathLength + 1 + entry.name.size();
         if (length > bounds_.pathLength)
             continue;
-        if (entry.isFolder)
-            folders_.push_back({folder, std::move(entry.name), length});
-        else if (pattern_.empty() || matchWildcard(entry.name, pattern_))
+        if (entry.isFolder) {
+            const std::size_t depth = listed.depth + 1;
+            const bool onLayout =
+                listed.onLayout && depth <= layout_.levels.size() && layout_.levels[depth - 1](entry.name);
+            folders_.push_back({folder, std::move(entry.name), length, depth, onLayout});
+        } else if (!filesReported && matches(entry.name)) {
             files_.push_back(std::move(entry.name));
+        }
     }
     return true;
+}
+
+void BreadthFirstFileSystemParser::leaveLayout()
+{
+    inLayout_ = false;
+    held_.clear();
+    listed_.reset();
+    files_.clear();
+    nextFile_ = 0;
+    folders_.resize(1);
+    nextFolder_ = 1;
+    // A start directory that can no longer be listed ends the walk.
+    if (!list(0, start_))
+        folders_.resize(1);
 }
 
 std::u16string BreadthFirstFileSystemParser::relativePath(std::size_t folder) const

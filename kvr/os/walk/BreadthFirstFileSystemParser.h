@@ -11,6 +11,13 @@
 // from the nearest of them above it. A file it reports is opened from the folder that
 // listed it (getFolder, OsFile::openInFolder), never by its path.
 //
+// A tree's own layout can be walked first: the folders whose names, level by level, are
+// those the tree's owner gives them, and the matching files of the deepest of them, in
+// the walk's order. Only then does the walk go anywhere else, so that nothing others
+// put beside or above those folders is examined before them; the rest of the tree
+// follows breadth first, passing over the files already reported. The layout's
+// listings take only the layout's names: a name that is not one costs only its reading.
+//
 // Bounds on what it examines end it early on a tree far larger than it is meant for,
 // and it tells that it stopped. A folder that cannot be opened or listed (closed to
 // this user, removed or swapped meanwhile) is passed over, and so is every folder and
@@ -20,8 +27,10 @@
 #include "kvr/os/OsFile.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,10 +54,22 @@ public:
         std::size_t pathLength;
     };
 
+    // The folders walked first: below the start directory, those whose names the
+    // test of their level accepts (the first test for the start directory's own
+    // folders), inside such folders only; the matching files of the last level's.
+    struct Layout {
+        std::vector<std::function<bool(std::u16string_view name)>> levels;
+        // Names read from the layout's listings, those they pass over included; they
+        // do not count against Bounds::names, which the rest of the walk takes.
+        std::size_t names = 0;
+    };
+
     // An empty pattern matches every file. A start directory that cannot be opened or
     // listed raises "Can not find files." with the system's reason.
     BreadthFirstFileSystemParser(const WindowsPath& startDirectory, const std::u16string& pattern,
                                  const Bounds& bounds);
+    BreadthFirstFileSystemParser(const WindowsPath& startDirectory, const std::u16string& pattern, const Bounds& bounds,
+                                 Layout layout);
     ~BreadthFirstFileSystemParser() override;
     BreadthFirstFileSystemParser(const BreadthFirstFileSystemParser&) = delete;
     BreadthFirstFileSystemParser& operator=(const BreadthFirstFileSystemParser&) = delete;
@@ -73,6 +94,9 @@ private:
         std::size_t parent;
         std::u16string name;
         std::size_t pathLength;
+        std::size_t depth;
+        // Whether it and the folders above it are the layout's.
+        bool onLayout;
     };
     using Held = std::shared_ptr<const host::OpenFolder>;
 
@@ -85,12 +109,22 @@ private:
     // Reads a folder's entries: its matching files become the ones to report, its
     // subfolders the last ones met. False when it cannot be listed.
     bool list(std::size_t folder, const Held& open);
+    // The walk beyond the layout, from the start directory again.
+    void leaveLayout();
+    bool isLayoutLeaf(const Folder& folder) const
+    {
+        return !layout_.levels.empty() && folder.onLayout && folder.depth == layout_.levels.size();
+    }
     std::u16string relativePath(std::size_t folder) const;
     void stopAtBound();
 
     WindowsPath startDirectory_;
     std::u16string pattern_;
     Bounds bounds_;
+    Layout layout_;
+    // Whether the layout is being walked.
+    bool inLayout_ = false;
+    std::size_t layoutNamesRead_ = 0;
     std::vector<Folder> folders_;
     std::size_t nextFolder_ = 0;
     std::size_t openings_ = 0;

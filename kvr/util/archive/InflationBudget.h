@@ -3,19 +3,31 @@
 // together. Each entry is bounded on its own (ArchiveHandler::limitArrayEntries), but a
 // reader of many archives that other users can plant (the search for earlier
 // installations) would still inflate that bound once per archive: sharing a budget, it
-// stops once they have given that much together, however little each gives.
+// stops once they have given that much together, however little each gives. The same
+// holds for the central directories of those archives, whose headers are read and kept
+// as entries are looked for: the budget bounds the headers and the bytes they may hold
+// together, which each archive's end record tells before any header is read.
 
 #include <cstdint>
+#include <limits>
 
 namespace kvr::util {
 
 class InflationBudget {
 public:
-    explicit InflationBudget(std::uint64_t bytes) : bytes_(bytes), left_(bytes) {}
+    static constexpr std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
+
+    explicit InflationBudget(std::uint64_t bytes, std::uint64_t directoryEntries = unbounded,
+                             std::uint64_t directoryBytes = unbounded)
+        : bytes_(bytes), left_(bytes), directoryEntries_(directoryEntries), directoryEntriesLeft_(directoryEntries),
+          directoryBytes_(directoryBytes), directoryBytesLeft_(directoryBytes)
+    {}
 
     std::uint64_t getBytes() const { return bytes_; }
     std::uint64_t getLeft() const { return left_; }
-    // Whether an entry asked for more than was left (and was refused).
+    std::uint64_t getDirectoryEntries() const { return directoryEntries_; }
+    std::uint64_t getDirectoryBytes() const { return directoryBytes_; }
+    // Whether an entry or a directory asked for more than was left (and was refused).
     bool isSpent() const { return spent_; }
 
     // Takes `count` bytes delivered; false (and spent from now on) when more than were
@@ -31,9 +43,28 @@ public:
         return true;
     }
 
+    // Takes a central directory of `entries` headers in `bytes`; false (and spent from
+    // now on) when more of either than were left.
+    bool takeDirectory(std::uint64_t entries, std::uint64_t bytes)
+    {
+        if (entries > directoryEntriesLeft_ || bytes > directoryBytesLeft_) {
+            directoryEntriesLeft_ = 0;
+            directoryBytesLeft_ = 0;
+            spent_ = true;
+            return false;
+        }
+        directoryEntriesLeft_ -= entries;
+        directoryBytesLeft_ -= bytes;
+        return true;
+    }
+
 private:
     std::uint64_t bytes_;
     std::uint64_t left_;
+    std::uint64_t directoryEntries_;
+    std::uint64_t directoryEntriesLeft_;
+    std::uint64_t directoryBytes_;
+    std::uint64_t directoryBytesLeft_;
     bool spent_ = false;
 };
 

@@ -98,8 +98,9 @@ public:
     // Read-only, from a file that the caller opened (at any position) and keeps: the
     // archive reads it through, and leaves it open when it closes, so that the caller
     // can go on with the very bytes it checked. `path` names it. With a `budget`, what
-    // its entries give is also taken from that budget, which the caller shares among
-    // the archives it reads (see InflationBudget).
+    // its entries give, and its central directory, are also taken from that budget,
+    // which the caller shares among the archives it reads (see InflationBudget): a
+    // directory larger than is left refuses the archive before any header is read.
     EncryptedZipArchive(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,
                         std::shared_ptr<InflationBudget> budget = nullptr);
 

@@ -94,6 +94,11 @@ public:
     // leaves it complete beside the file, for the caller to commit. Empty otherwise.
     kvr::base::SmartPointer<kvr::os::ReplacementFile> keepReplacement();
 
+    // The entries and the bytes of the central directory, as its end record tells them
+    // before any header is read.
+    std::uint32_t getEntryCount() const { return zipfile_->getCount(); }
+    std::uint32_t getDirectorySize() const { return zipfile_->getDirectorySize(); }
+
     bool isEncrypted(const kvr::os::WindowsPath& path);
     void getFileProperties(const kvr::os::WindowsPath& path, kvr::os::WindowsFileProperties& properties);
     // A new entry with the given properties, open for writing.

@@ -713,6 +713,90 @@ TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
     EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
 }
 
+// A local user plants 1,000 empty files named "*.uopt" in the data root, beside the
+// administrator's installation in "1.4\1.4.0": the wizard still offers that
+// installation on the upgrade page, and the run takes its settings over into the data
+// directory of the version being installed.
+TEST_F(Installation, WhatIsPlantedBesideAnInstallationDoesNotHideIt)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    writeInstallationToChooseFrom();
+    for (int i = 0; i < 1000; ++i)
+        write("ProgramData/Vantrel/" + std::to_string(i) + ".uopt", "");
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId)
+        << QString::fromStdU16String(status(*wizard)).toStdString();
+    const WindowsPath data = getDataDirectory();
+    EXPECT_EQ(upgradetest::hostBytes(data + u"Settings.cmm"),
+              upgradetest::hostBytes(WindowsPath(u"C:\\Cmm\\Settings.cmm")));
+    const auto settings = upgradetest::readUserOptions(data + u"Vorn.uopt");
+    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->getPath(), data + u"Settings.cmm");
+}
+
+// A search for earlier installations that stops at a bound (the folders it opens
+// lowered to 50 here, below 60 planted in the data root) is told in a box after the
+// directory page, naming the data root and that what was found until then is offered,
+// also when nothing was found; the wizard then goes on as it would have. A search that
+// looked everywhere shows no box.
+TEST_F(Installation, AStoppedSearchIsToldAfterTheDirectoryPage)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    SearchBounds bounds;
+    bounds.folderOpenings = 50;
+    const UpgradePageFactory factory = [&](QWidget* parent) { return new UpgradeVornPage(parent, bounds); };
+    const struct {
+        const char* name;
+        bool installation; // one to choose from, in "1.4\1.4.0"
+        int plantedFolders;
+        bool told;
+        int next;
+        const char* screenshot;
+    } cases[] = {
+        {"an installation found", true, 60, true, InstallationWizard::UpgradePageId, "installer-search-stopped"},
+        {"nothing found", false, 60, true, InstallationWizard::FinalPageId, "installer-search-stopped-nothing-found"},
+        {"the search looked everywhere", true, 40, false, InstallationWizard::UpgradePageId, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + prefix.host("Target") + "' '" + prefix.host("ProgramData") + "' '" + prefix.host("Cmm") + "'");
+        makeDirectory("Target");
+        if (c.installation)
+            writeInstallationToChooseFrom();
+        else
+            FileSystem::createPath(getProductDataRoot());
+        for (int i = 0; i < c.plantedFolders; ++i)
+            makeDirectory("ProgramData/Vantrel/f" + std::to_string(i));
+        auto wizard = makeWizard({}, factory);
+        ModalAnswers answers;
+        QString text;
+        answers.then(acceptLogBox(&text, QString::fromLatin1(c.screenshot)));
+        leaveDirectoryPage(*wizard, u"C:\\Target");
+        ASSERT_EQ(answers.seen().size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(answers.seen()[0].caption, "Upgrade Vantrel");
+            EXPECT_EQ(answers.seen()[0].parent, wizard.get());
+            EXPECT_TRUE(text.startsWith("Warning 0095.1006\n\nThe search for earlier installations below "
+                                        "'C:\\ProgramData\\Vantrel' stopped:\n"))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith("\nOnly the installations found until then are offered.")) << text.toStdString();
+        }
+        EXPECT_EQ(wizard->currentId(), c.next);
+        const auto* page = dynamic_cast<UpgradeVornPage*>(wizard->upgradePage());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->getInstallations().size(), c.installation ? 1u : 0u);
+    }
+}
+
 // Another user planted a link at 1.5 in the data root, to a folder of someone else's
 // that holds files named as the settings step names its own. The step fails, its box
 // names the link, and nothing in that folder changes; the files are installed, the

@@ -4,6 +4,7 @@
 
 #include "support/Deadline.h"
 #include "support/FolderSnapshot.h"
+#include "support/KeptNamesBound.h"
 #include "support/LogRecorder.h"
 #include "support/PlantedSettingsArchive.h"
 #include "support/PlantedTree.h"
@@ -560,6 +561,49 @@ TEST_F(Scan, ArchivesInflatingToTheirBoundEndTheScanAtItsBudget)
     EXPECT_NE(item.getReason().find(u"128 MiB"), std::u16string::npos) << utf8(item.getReason());
 }
 
+// An archive the product writes lists two or three entries, but one a local user plants
+// may list 65,535, whose headers are read and kept while an entry is looked for: the
+// scan takes the entries of every archive's directory from one budget (lowered to 1,000
+// here), stops within it, says so, and offers the installations found until then.
+TEST_F(Scan, ArchivesOfManyEntriesEndTheScanAtItsBudgetOfEntries)
+{
+    using testsupport::deflatedDocument;
+    using testsupport::documentOf;
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    writeCmmSettings(machine, u"E4713");
+    const char16_t* const layout[] = {u"1.3\\1.3.0", u"1.5\\1.5.3", u"1.6\\1.6.2"};
+    for (const char16_t* data : layout)
+        writeUserOptions(folder(data) + u"Vorn.uopt", {Naming::Path, machine.getText()});
+    // Each naming the machine's settings file, with 298 empty entries beside.
+    std::vector<testsupport::PlantedEntry> entries = {
+        {"__manifest__.xml", deflatedDocument(testsupport::manifestDocument())},
+        {"UserSettings.xml", deflatedDocument(documentOf(userSettings({Naming::Path, machine.getText()})))}};
+    for (int i = 0; i < 298; ++i)
+        entries.push_back({"padding " + std::to_string(i), deflatedDocument({})});
+    const std::string planted = testsupport::plantedArchive(entries);
+    for (int i = 0; i < 6; ++i)
+        writeHostBytes(folder(u"1.4\\deeper\\1.4." + kvr::StringConverter::intToWString(i)) + u"Vorn.uopt", planted);
+    SearchBounds bounds;
+    bounds.directoryEntries = 1000;
+
+    const kvr::test::LogRecorder log;
+    const SearchResult result = searchPreviousInstallations(WindowsPath(u"C:\\Target"), bounds);
+    // The layout's three and the settings file take a few entries, three planted ones
+    // 900 more; the fourth is refused, and nothing beyond it is read.
+    ASSERT_EQ(result.installations.size(), 6u);
+    for (std::size_t i = 0; i < result.installations.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(result.installations[i].directory,
+                  i < 3 ? folder(layout[i]) : folder(u"1.4\\deeper\\1.4." + kvr::StringConverter::intToWString(i - 3)));
+        EXPECT_EQ(result.installations[i].state, Usable);
+    }
+    ASSERT_TRUE(result.stopped);
+    EXPECT_EQ(result.stopped->getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+    EXPECT_NE(result.stopped->getReason().find(u"1000 entries"), std::u16string::npos)
+        << utf8(result.stopped->getReason());
+    EXPECT_EQ(log.items().size(), 1u);
+}
+
 TEST_F(Scan, TheOwnDataFolderIsTheVersionBeingInstalled)
 {
     // This build is the released 1.5.0-2, whose folder "1.5.0" drops the even build;
@@ -804,6 +848,60 @@ TEST_F(Scan, AFileMetUnderManyNamesIsReadOnce)
     EXPECT_EQ(CountedReading::readings, 4);
 }
 
+// A folder that holds more names than the look-ups keep (their bound lowered to 100,
+// the folder holding 101) is listed for each name looked up in it: the names of one
+// archive naming a CMM settings file missing there list it once in one search, however
+// many, and distinct archives naming distinct files missing there stop the search at
+// its bound on the names its look-ups read (lowered to 1,000), which it says.
+TEST_F(Scan, AFolderTooLargeToKeepIsListedOnceForEachNameTheArchivesNameThere)
+{
+    const testsupport::KeptNamesBound kept(100);
+    makeDirectory("Large");
+    for (int i = 0; i < 101; ++i)
+        write("Large/File " + std::to_string(i), "");
+    const std::string host = FileSystem::toHostPath(root);
+    SearchBounds fewLookUps;
+    fewLookUps.lookUpNames = 1000;
+    const struct {
+        const char* name;
+        int archives;
+        int names; // of each archive
+        SearchBounds bounds;
+        std::size_t offered;
+        bool stopped;
+    } cases[] = {
+        {"one name of one archive", 1, 1, {}, 1, false},
+        {"fifty names of one archive", 1, 50, {}, 50, false},
+        // Ten listings of 101 names pass the bound.
+        {"twenty archives naming twenty files", 20, 1, fewLookUps, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(upgradetest::run("rm -rf '" + host + "'"), 0);
+        // Files no case looked for before.
+        const std::u16string row = kvr::StringConverter::intToWString(static_cast<int>(&c - cases));
+        for (int a = 0; a < c.archives; ++a) {
+            const std::u16string number = kvr::StringConverter::intToWString(a);
+            const WindowsPath archive = folder(u"1.4\\1.4." + number) + u"Vorn.uopt";
+            writeUserOptions(archive, {Naming::Path, u"C:\\Large\\machine " + row + u"-" + number + u".cmm"});
+            for (int n = 1; n < c.names; ++n)
+                hardLink(archive,
+                         folder(u"1.4\\1.4." + number) + (u"Vorn " + kvr::StringConverter::intToWString(n) + u".uopt"));
+        }
+        const std::uint64_t before = host::countLookUpNames();
+        const SearchResult result = searchPreviousInstallations(WindowsPath(u"C:\\Target"), c.bounds);
+        const std::uint64_t listed = host::countLookUpNames() - before;
+        ASSERT_EQ(result.installations.size(), c.offered);
+        for (const PreviousInstallation& entry : result.installations)
+            EXPECT_EQ(entry.state, NotFound);
+        EXPECT_EQ(result.stopped.has_value(), c.stopped);
+        if (!c.stopped) {
+            EXPECT_GE(listed, 101u);
+            EXPECT_LT(listed, 2u * 101);
+        }
+    }
+}
+
 // Past its bound on the user-options archives it reads, the scan stops, says so once in
 // the log and offers what it found: breadth first, the data directories of the layout
 // before anything planted deeper.
@@ -839,6 +937,77 @@ TEST_F(Scan, TheBoundStopsTheScanAfterTheDataDirectoriesAndIsLogged)
     list = findPreviousInstallations(WindowsPath(u"C:\\Target"));
     EXPECT_EQ(list.size(), 1000u);
     EXPECT_EQ(log.items().size(), 1u);
+}
+
+// What a local user plants in the data root in a second, beside an administrator's
+// installation in "1.4\1.4.0", spends no bound before that installation is read: the
+// data directories the product writes are examined first, and only archives in a
+// folder whose name holds a version are read and counted. Where the rest of the walk
+// then stops at a bound (lowered here where the real one would make the test slow),
+// the search says so. Only what is planted among those data directories, or a data
+// root whose listing alone outgrows what the search reads of it, can hide it.
+TEST_F(Scan, WhatIsPlantedBesideTheDataDirectoriesSpendsNoBoundBeforeThem)
+{
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    writeCmmSettings(machine, u"E4713");
+    const std::string host = FileSystem::toHostPath(root);
+    const auto plantFiles = [&](const std::string& folder, int count, const std::string& suffix) {
+        ASSERT_EQ(upgradetest::run("mkdir -p '" + host + "/" + folder + "'"), 0);
+        const int at = ::open((host + "/" + folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(at, 0);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(testsupport::writeFileAt(at, (std::to_string(i) + suffix).c_str(), ""));
+        ::close(at);
+    };
+    const auto plantFolders = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(::mkdir((host + "/f" + std::to_string(i)).c_str(), 0755), 0);
+    };
+    SearchBounds few;
+    few.folderOpenings = 50;
+    few.names = 100;
+    SearchBounds smallLayout;
+    smallLayout.layoutNames = 100;
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        SearchBounds bounds;
+        bool offered;
+        bool stopped;
+    } cases[] = {
+        {"1,000 empty archives in the data root", [&] { plantFiles(".", 1000, ".uopt"); }, {}, true, false},
+        {"1,000 empty archives in 0\\x", [&] { plantFiles("0/x", 1000, ".uopt"); }, {}, true, false},
+        {"more empty folders than are opened", [&] { plantFolders(60); }, few, true, true},
+        {"more names in the data root than are read", [&] { plantFiles(".", 101, ".txt"); }, few, true, true},
+        {"1,001 empty archives in a data directory listed before",
+         [&] { plantFiles("1.3/1.3.0", 1001, ".uopt"); },
+         {},
+         false,
+         true},
+        {"more names in the data root than the data directories' walk reads", [&] { plantFiles(".", 101, ".txt"); },
+         smallLayout, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(upgradetest::run("rm -rf '" + host + "'"), 0);
+        writeUserOptions(folder(u"1.4\\1.4.0") + u"Vorn.uopt", {Naming::Path, machine.getText()});
+        c.plant();
+        const kvr::test::LogRecorder log;
+        const SearchResult result = searchPreviousInstallations(WindowsPath(u"C:\\Target"), c.bounds);
+        const PreviousInstallation* real = find(result.installations, folder(u"1.4\\1.4.0"));
+        EXPECT_EQ(real != nullptr, c.offered);
+        if (real) {
+            EXPECT_EQ(real->state, Usable);
+            EXPECT_EQ(utf8(real->serialNumber), "QN600600300-E4713");
+        }
+        ASSERT_EQ(result.stopped.has_value(), c.stopped);
+        EXPECT_EQ(log.items().size(), c.stopped ? 1u : 0u);
+        if (c.stopped) {
+            EXPECT_EQ(result.stopped->getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+            EXPECT_EQ(result.stopped->getType(), kvr::LogTypeWarning);
+            EXPECT_NE(result.stopped->getReason().find(u"'" + root.getText() + u"'"), std::u16string::npos);
+        }
+    }
 }
 
 // --- the orders and the question whether to ask ------------------------------------

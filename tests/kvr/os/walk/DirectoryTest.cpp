@@ -271,6 +271,70 @@ TEST_F(BreadthFirstWalk, StopsAtEachBoundAndPassesOverPathsTooLong)
     }
 }
 
+// A tree's own layout (two levels of folders named "1.<n>") is walked first: the files
+// of its last level, then the rest of the tree breadth first without them, so that what
+// lies beside or above the layout's folders spends no bound before they are read. The
+// layout's listings take nothing else, and read names on an allowance of their own.
+TEST_F(BreadthFirstWalk, TheLayoutIsWalkedFirstAndItsFilesOnce)
+{
+    for (const char* folder : {"r", "r/0", "r/0/x", "r/1.3", "r/1.3/1.3.0", "r/1.4", "r/1.4/1.4.0", "r/1.4/1.4.0/sub",
+                               "r/1.4/1.4.0/sub/1.3.1", "r/1.4/notversion", "r/a", "r/a/1.2.0"})
+        makeDirectory(folder);
+    for (const char* file :
+         {"r/x.uopt", "r/0/x/a.uopt", "r/1.3/1.3.0/Vorn.uopt", "r/1.4/v.uopt", "r/1.4/1.4.0/Vorn.uopt",
+          "r/1.4/1.4.0/other.txt", "r/1.4/1.4.0/sub/1.3.1/deep.uopt", "r/1.4/notversion/n.uopt", "r/a/1.2.0/p.uopt"})
+        write(file, "x");
+    const auto version = [](std::u16string_view name) { return name.substr(0, 2) == u"1."; };
+    BreadthFirstFileSystemParser::Layout layout{{version, version}, 100};
+    const std::vector<std::u16string> layoutFirst = {u"1.3\\1.3.0\\Vorn.uopt",
+                                                     u"1.4\\1.4.0\\Vorn.uopt",
+                                                     u"x.uopt",
+                                                     u"1.4\\v.uopt",
+                                                     u"0\\x\\a.uopt",
+                                                     u"1.4\\notversion\\n.uopt",
+                                                     u"a\\1.2.0\\p.uopt",
+                                                     u"1.4\\1.4.0\\sub\\1.3.1\\deep.uopt"};
+    const struct {
+        const char* name;
+        BreadthFirstFileSystemParser::Bounds bounds;
+        std::size_t layoutNames;
+        std::vector<std::u16string> reported;
+        bool stopped;
+    } cases[] = {
+        {"within every bound", unbounded, 100, layoutFirst, false},
+        // The start directory, 1.3, 1.3.0, 1.4 and 1.4.0.
+        {"the layout's folders opened, no other",
+         {5, 100, 100, 100},
+         100,
+         {u"1.3\\1.3.0\\Vorn.uopt", u"1.4\\1.4.0\\Vorn.uopt", u"x.uopt"},
+         true},
+        // The start directory's five names, read again beyond the layout.
+        {"names for the start directory's listing only",
+         {100, 5, 100, 100},
+         100,
+         {u"1.3\\1.3.0\\Vorn.uopt", u"1.4\\1.4.0\\Vorn.uopt", u"x.uopt"},
+         true},
+        // 5 in the start directory, 1 and 3 at the first level, 1 and 3 at the second.
+        {"the layout's allowance read to its end", unbounded, 13, layoutFirst, false},
+        {"the layout's allowance too small", unbounded, 12, {u"1.3\\1.3.0\\Vorn.uopt"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout.names = c.layoutNames;
+        std::vector<std::u16string> reported;
+        BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\r"), u"*.uopt", c.bounds, layout);
+        for (; walk.isValid(); walk.next())
+            reported.push_back(walk.getPath().getText());
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(walk.stoppedAtBound(), c.stopped);
+    }
+    // Without a layout, the same tree breadth first.
+    EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\r"), u"*.uopt"),
+              (std::vector<std::u16string>{u"x.uopt", u"1.4\\v.uopt", u"0\\x\\a.uopt", u"1.3\\1.3.0\\Vorn.uopt",
+                                           u"1.4\\1.4.0\\Vorn.uopt", u"1.4\\notversion\\n.uopt", u"a\\1.2.0\\p.uopt",
+                                           u"1.4\\1.4.0\\sub\\1.3.1\\deep.uopt"}));
+}
+
 // The walk goes on from the folders it opened: a folder swapped for a link after its
 // name was listed is not entered, and the walk takes nothing from where the link leads.
 TEST_F(BreadthFirstWalk, AFolderSwappedForALinkAfterItWasListedIsPassedOver)

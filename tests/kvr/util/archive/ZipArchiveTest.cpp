@@ -86,6 +86,18 @@ protected:
         kvr::xml::ArrayWriter::writeArray(StreamPointer(stream.get()), 0, array);
         stream->close();
     }
+
+    // What reading the sample's user settings from "Vorn.uopt", opened by the caller
+    // and sharing `budget`, raised; nothing when they read as the sample.
+    std::optional<kvr::Exception> readSampleSharing(const std::shared_ptr<kvr::util::InflationBudget>& budget)
+    {
+        return testsupport::raisedBy([&] {
+            auto file = makeSmartPointer<FileStream>();
+            file->open(win("Vorn.uopt"), FileBase::ModeRead);
+            auto archive = makeSmartPointer<EncryptedZipArchive>(StreamPointer(file.get()), win("Vorn.uopt"), budget);
+            expectSample(archive->readArray(WindowsPath(u"UserSettings.xml")), u"kept", 7);
+        });
+    }
 };
 
 // --- the installer's payload ------------------------------------------------------------
@@ -326,14 +338,6 @@ TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetInflateNoMoreThanItTogether
     write("Vorn.uopt", testsupport::plantedArchive({{"__manifest__.xml", testsupport::deflatedDocument(manifest)},
                                                     {"UserSettings.xml", testsupport::deflatedDocument(settings)}}));
     const std::uint64_t oneArchive = manifest.size() + settings.size();
-    auto readWith = [&](const std::shared_ptr<kvr::util::InflationBudget>& budget) {
-        return testsupport::raisedBy([&] {
-            auto file = makeSmartPointer<FileStream>();
-            file->open(win("Vorn.uopt"), FileBase::ModeRead);
-            auto archive = makeSmartPointer<EncryptedZipArchive>(StreamPointer(file.get()), win("Vorn.uopt"), budget);
-            expectSample(archive->readArray(WindowsPath(u"UserSettings.xml")), u"kept", 7);
-        });
-    };
     auto expectRefused = [&](const std::optional<kvr::Exception>& raised, std::uint64_t budget, const char* entry) {
         ASSERT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_InflationBudgetSpent));
         const std::string reason = kvr::StringConverter::toUtf8(raised->getReason());
@@ -345,21 +349,66 @@ TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetInflateNoMoreThanItTogether
     // Exactly two archives' worth: both are read, then nothing is left for a third,
     // which is refused as it reads its manifest.
     const auto exact = std::make_shared<kvr::util::InflationBudget>(2 * oneArchive);
-    EXPECT_FALSE(readWith(exact));
-    EXPECT_FALSE(readWith(exact));
+    EXPECT_FALSE(readSampleSharing(exact));
+    EXPECT_FALSE(readSampleSharing(exact));
     EXPECT_EQ(exact->getLeft(), 0u);
     EXPECT_FALSE(exact->isSpent());
-    expectRefused(readWith(exact), 2 * oneArchive, "__manifest__.xml");
+    expectRefused(readSampleSharing(exact), 2 * oneArchive, "__manifest__.xml");
     EXPECT_TRUE(exact->isSpent());
 
     // One that ends within the second archive's user settings.
     const std::uint64_t short_ = oneArchive + manifest.size() + settings.size() / 2;
     const auto within = std::make_shared<kvr::util::InflationBudget>(short_);
-    EXPECT_FALSE(readWith(within));
-    expectRefused(readWith(within), short_, "UserSettings.xml");
+    EXPECT_FALSE(readSampleSharing(within));
+    expectRefused(readSampleSharing(within), short_, "UserSettings.xml");
     EXPECT_TRUE(within->isSpent());
 
-    EXPECT_FALSE(readWith(nullptr));
+    EXPECT_FALSE(readSampleSharing(nullptr));
+}
+
+// The central directories of the archives that share a budget are taken from it too,
+// as their end records tell them: an archive whose directory lists more entries, or
+// holds more bytes, than are left is refused, naming the budget and the archive, and
+// the budget is spent.
+TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetListNoMoreEntriesThanItTogether)
+{
+    const std::string settings = testsupport::documentOf(sampleArray(u"kept", 7));
+    std::vector<testsupport::PlantedEntry> entries = {
+        {"__manifest__.xml", testsupport::deflatedDocument(testsupport::manifestDocument())},
+        {"UserSettings.xml", testsupport::deflatedDocument(settings)}};
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({"padding " + std::to_string(i), testsupport::deflatedDocument({})});
+    const std::string bytes = testsupport::plantedArchive(entries);
+    write("Vorn.uopt", bytes);
+    // The end record, the archive's last 22 bytes, gives the directory's size at 12.
+    const std::uint64_t directoryBytes = ziptest::get32(bytes, bytes.size() - 22 + 12);
+    ASSERT_GT(directoryBytes, 10u * 46);
+    constexpr std::uint64_t unbounded = kvr::util::InflationBudget::unbounded;
+    const struct {
+        const char* name;
+        std::uint64_t entries;
+        std::uint64_t bytes;
+        int read;
+    } cases[] = {
+        {"two archives' entries", 20, unbounded, 2},
+        {"an entry short of two archives'", 19, unbounded, 1},
+        {"two archives' directory bytes", unbounded, 2 * directoryBytes, 2},
+        {"a byte short of two archives'", unbounded, 2 * directoryBytes - 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto budget = std::make_shared<kvr::util::InflationBudget>(1u << 30, c.entries, c.bytes);
+        for (int i = 0; i < c.read; ++i)
+            EXPECT_FALSE(readSampleSharing(budget));
+        EXPECT_FALSE(budget->isSpent());
+        const auto raised = readSampleSharing(budget);
+        ASSERT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_DirectoryBudgetSpent));
+        const std::string reason = kvr::StringConverter::toUtf8(raised->getReason());
+        for (const std::string& named : {kvr::StringConverter::toUtf8(win("Vorn.uopt").getText()),
+                                         c.entries == unbounded ? std::to_string(c.bytes) : std::to_string(c.entries)})
+            EXPECT_NE(reason.find(named), std::string::npos) << reason;
+        EXPECT_TRUE(budget->isSpent());
+    }
 }
 
 // --- the direct handler and the open modes -------------------------------------------------
