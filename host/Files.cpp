@@ -99,9 +99,7 @@ void setErrorFor(const HostPath& resolved, int error)
 {
     if (error == ENOENT)
         setNotFound(resolved);
-    else if (error == ELOOP && !resolved.followsLinks())
-        refuseLink(resolved); // a link put in the object's place since it was resolved
-    else
+    else if (error != ELOOP || !detail::refusesLink(resolved, true)) // ELOOP: a link put in its place since
         setLastErrorFromErrno(error);
 }
 
@@ -116,11 +114,8 @@ bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info, L
         setNotFound(resolved);
         return false;
     }
-    if (statEntry(resolved, true, info)) {
-        if (!resolved.followsLinks() && info.isLink())
-            return refuseLink(resolved);
-        return true;
-    }
+    if (statEntry(resolved, true, info))
+        return !detail::refusesLink(resolved, info.isLink());
     const int error = errno;
     if (error == ENOENT && statEntry(resolved, false, info))
         return true; // a dangling link is still an object of its own
@@ -138,16 +133,6 @@ bool resolveEntry(std::u16string_view path, HostPath& resolved, Info& info)
         setNotFound(resolved);
         return false;
     }
-    return true;
-}
-
-// True, with the last error set, when the object is a link that the path's policy does
-// not follow, and a call would go through it.
-bool isRefusedLink(const HostPath& resolved)
-{
-    if (!(!resolved.followsLinks() && resolved.found && resolved.link))
-        return false;
-    refuseLink(resolved);
     return true;
 }
 
@@ -301,10 +286,6 @@ int copyContent(int in, int out, const Info& sourceInfo)
     return 0;
 }
 
-// Flags that keep an open from following a link in the last component where the policy
-// follows none there (the entry was found to be no link, but may be one by now).
-int noFollowAtObject(const HostPath& resolved) { return resolved.followsLinks() ? 0 : O_NOFOLLOW; }
-
 // A descriptor opened without waiting (O_NONBLOCK), made to wait again, for a caller
 // that takes regular files only (`regularOnly`) or writes to a device too. Reading
 // takes regular files only: a FIFO, a device or a socket, planted under a file's name
@@ -354,7 +335,7 @@ bool isReadableByUsers(const HostPath& resolved, FileHandle handle)
 bool openSource(const HostPath& source, int& in, Info& sourceInfo)
 {
     // As createFile reads: without waiting, and only a regular file.
-    in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(source));
+    in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | detail::noFollowAtObject(source));
     if (in < 0) {
         setErrorFor(source, errno);
         return false;
@@ -383,7 +364,7 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
     // may be a FIFO by now.
     const int opened = ::openat(target.at(), target.entry(),
                                 O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (failIfExists ? O_EXCL : O_TRUNC) |
-                                    noFollowAtObject(target),
+                                    detail::noFollowAtObject(target),
                                 mode);
     if (opened < 0) {
         const int error = errno;
@@ -674,7 +655,7 @@ std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime)
 bool createDirectory(std::u16string_view path, unsigned mode)
 {
     HostPath resolved;
-    if (!resolvePath(path, resolved) || isRefusedLink(resolved))
+    if (!resolvePath(path, resolved) || detail::refusesLink(resolved, resolved.link))
         return false;
     if (resolved.found)
         return fail(ErrorAlreadyExists);
@@ -757,9 +738,7 @@ bool moveFile(std::u16string_view source, std::u16string_view target)
         Info targetInfo;
         if (statEntry(to, false, targetInfo) && targetInfo.sameObject(sourceInfo)) {
             // The same entry named in another letter case: a rename of the case only.
-            HostPath renamed = to;
-            renamed.path = joinHost(to.directory, to.literalName);
-            renamed.name = to.literalName;
+            const HostPath renamed = to.sibling(to.literalName);
             if (renamed.path != from.path && ::renameat(from.at(), from.entry(), renamed.at(), renamed.entry()) != 0)
                 return fail(errorFromErrno(errno));
             return succeed();
@@ -799,9 +778,9 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
         return InvalidFileHandle;
     }
     HostPath resolved;
-    if (!resolvePath(path, resolved) || isRefusedLink(resolved))
+    if (!resolvePath(path, resolved) || detail::refusesLink(resolved, resolved.link))
         return InvalidFileHandle;
-    int flags = toOpenFlags(access) | O_CLOEXEC | noFollowAtObject(resolved);
+    int flags = toOpenFlags(access) | O_CLOEXEC | detail::noFollowAtObject(resolved);
     if (resolved.found) {
         Info info;
         if (statEntry(resolved, true, info)) {
@@ -846,14 +825,14 @@ FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::
                               bool forUsers)
 {
     HostPath resolved;
-    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || isRefusedLink(resolved))
+    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || detail::refusesLink(resolved, resolved.link))
         return InvalidFileHandle;
     if (!resolved.found) {
         setNotFound(resolved);
         return InvalidFileHandle;
     }
-    const int fd =
-        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(resolved));
+    const int fd = ::openat(resolved.at(), resolved.entry(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | detail::noFollowAtObject(resolved));
     if (fd < 0) {
         setErrorFor(resolved, errno);
         return InvalidFileHandle;
@@ -879,28 +858,16 @@ FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name)
         setLastError(ErrorInvalidName);
         return InvalidFileHandle;
     }
-    Info info;
-    if (!statAt(folder.descriptor(), entry.c_str(), false, info)) {
-        if (errno != ENOENT) {
-            setLastErrorFromErrno(errno);
-            return InvalidFileHandle;
-        }
-        int listingError = 0;
-        entry = detail::findIgnoringCaseAt(folder.descriptor(), name, listingError);
-        if (listingError != 0) {
-            setLastErrorFromErrno(listingError);
-            return InvalidFileHandle;
-        }
-        if (entry.empty()) {
-            setLastError(ErrorFileNotFound);
-            return InvalidFileHandle;
-        }
+    struct stat st {};
+    if (const int error = detail::lookUpAt(folder.descriptor(), name, entry, st); error != 0) {
+        setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
+        return InvalidFileHandle;
     }
     const int fd = ::openat(folder.descriptor(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP)
-            refuseLinkIn(folder, entry);
+            refuseLink(folder, entry);
         else
             setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
         return InvalidFileHandle;
@@ -1003,12 +970,12 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
         setLastError(ErrorAccessDenied);
         return InvalidFileHandle;
     }
-    // A hidden name of its own: the process and a counter tell writers apart, and
-    // creation is exclusive, so a leftover of an earlier process is never reused.
-    static std::atomic<unsigned> counter = 0;
     const auto separator = target.find_last_of(u"\\/");
     const std::u16string_view folder = separator == std::u16string_view::npos ? std::u16string_view() : target.substr(0, separator + 1);
     const std::u16string_view name = target.substr(folder.size());
+    // A hidden name of its own: the process and a counter tell writers apart, and
+    // creation is exclusive, so a leftover of an earlier process is never reused.
+    static std::atomic<unsigned> counter = 0;
     const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
     const std::u16string_view kept = leadingCharactersWithin(name, hostNameMaximum - 1 - suffix.size());
     temporaryPath = std::u16string(folder) + u"." + std::u16string(kept) + fromUtf8(suffix);
@@ -1017,10 +984,7 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
         // The target's folder, as resolved (and held open where it was resolved level
         // by level) already; the name is new and ours, so no other spelling of it is
         // looked for (the creation is exclusive anyway).
-        temporary = to;
-        temporary.literalName = temporary.name = "." + toUtf8(kept) + suffix;
-        temporary.path = joinHost(to.directory, temporary.literalName);
-        temporary.found = temporary.link = false;
+        temporary = to.sibling("." + toUtf8(kept) + suffix);
     } else if (!resolvePath(temporaryPath, temporary)) {
         return InvalidFileHandle;
     }
@@ -1218,7 +1182,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
     }
 
     HostPath resolved;
-    if (!resolvePath(directory, resolved) || isRefusedLink(resolved))
+    if (!resolvePath(directory, resolved) || detail::refusesLink(resolved, resolved.link))
         return nullptr;
     if (!resolved.found) {
         setLastError(ErrorPathNotFound);
@@ -1229,8 +1193,8 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         return nullptr;
     const bool driveRoot = full.size() == 3;
 
-    const int opened =
-        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollowAtObject(resolved));
+    const int opened = ::openat(resolved.at(), resolved.entry(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | detail::noFollowAtObject(resolved));
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opened < 0 ? nullptr : ::fdopendir(opened), ::closedir);
     if (!dir) {
         const int error = errno;
@@ -1260,11 +1224,8 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
             }
         }
     }
-    const int error = detail::readNames(dir.get(), [&](std::string_view name, const dirent& raw) {
-        // A name that a Windows path cannot hold as one component (one with a
-        // backslash) would name another path once appended to the folder's.
-        if (!isWindowsComponent(name))
-            return true;
+    detail::NamesRead read;
+    const int error = detail::readWindowsNames(dir.get(), read, [&](std::string_view name, const dirent& raw) {
         std::u16string wide = fromUtf8(name);
         if (!matchesPattern(wide, pattern))
             return true;
@@ -1281,8 +1242,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         setLastErrorFromErrno(error);
         return nullptr;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FindData& a, const FindData& b) { return compareNames(a.name, b.name) < 0; });
+    detail::sortAsNtfsLists(entries, [](const FindData& entry) -> const std::u16string& { return entry.name; });
     dots.insert(dots.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     if (dots.empty()) {
         setLastError(ErrorFileNotFound);
@@ -1310,8 +1270,12 @@ bool HeldObject::open(const HostPath& resolved, bool follow)
         setErrorFor(resolved, errno);
         return false;
     }
-    if (S_ISLNK(status_.st_mode))
-        return resolved.followsLinks() ? fail(ErrorCantResolveFilename) : refuseLink(resolved);
+    if (S_ISLNK(status_.st_mode)) {
+        // A dangling link where links at the object are followed, else a refused one.
+        if (!refusesLink(resolved, true))
+            setLastError(ErrorCantResolveFilename);
+        return false;
+    }
     objectPath_ = descriptorPath(descriptor_);
     return true;
 }
