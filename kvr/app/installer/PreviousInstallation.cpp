@@ -337,7 +337,7 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
 
 bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file, kvr::os::OpenFolder& folder)
 {
-    return file.openForReadingIfPresent(path, kvr::os::FollowLinks::Trusted, &folder);
+    return file.openForReadingIfPresent(path, kvr::os::LinkPolicy::TrustedOnly, &folder);
 }
 
 kvr::base::SmartPointer<kvr::base::Array>
@@ -381,9 +381,9 @@ bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const s
     return readOutsideInput([&] { present = openSettingsFile(folder + name, file); }) && present;
 }
 
-kvr::os::FollowLinks EntryFiles::links() const
+kvr::os::LinkPolicy EntryFiles::links() const
 {
-    return before13_ ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
+    return before13_ ? kvr::os::LinkPolicy::Follow : kvr::os::LinkPolicy::TrustedOnly;
 }
 
 kvr::os::ReadableBy EntryFiles::readers() const

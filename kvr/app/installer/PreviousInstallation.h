@@ -129,7 +129,7 @@ public:
                                               kvr::os::OsFile& file) const;
 
 private:
-    kvr::os::FollowLinks links() const;
+    kvr::os::LinkPolicy links() const;
     kvr::os::ReadableBy readers() const;
 
     bool before13_;
