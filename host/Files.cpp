@@ -487,6 +487,24 @@ std::u16string_view leadingCharactersWithin(std::u16string_view name, std::size_
     return name.substr(0, end);
 }
 
+// A hidden name of its own for a replacement of the file `target`:
+// ".<target>.<process>-<counter>.tmp", the part taken from the target shortened by whole
+// characters so that the whole fits in a host name. The process and the counter tell
+// writers apart; creation is exclusive, so a leftover of an earlier process is never
+// reused.
+std::u16string replacementName(std::u16string_view target)
+{
+    static std::atomic<unsigned> counter = 0;
+    char suffix[48];
+    const int length =
+        std::snprintf(suffix, sizeof suffix, ".%ld-%u.tmp", static_cast<long>(::getpid()), counter.fetch_add(1));
+    const std::size_t suffixLength = static_cast<std::size_t>(length);
+    std::u16string name(1, u'.');
+    name += leadingCharactersWithin(target, hostNameMaximum - 1 - suffixLength);
+    name.append(suffix, suffix + suffixLength);
+    return name;
+}
+
 // The highest process id the kernel hands out; a name with a higher one is no
 // process's.
 long highestProcessId()
@@ -973,18 +991,14 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
     const auto separator = target.find_last_of(u"\\/");
     const std::u16string_view folder = separator == std::u16string_view::npos ? std::u16string_view() : target.substr(0, separator + 1);
     const std::u16string_view name = target.substr(folder.size());
-    // A hidden name of its own: the process and a counter tell writers apart, and
-    // creation is exclusive, so a leftover of an earlier process is never reused.
-    static std::atomic<unsigned> counter = 0;
-    const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    const std::u16string_view kept = leadingCharactersWithin(name, hostNameMaximum - 1 - suffix.size());
-    temporaryPath = std::u16string(folder) + u"." + std::u16string(kept) + fromUtf8(suffix);
+    const std::u16string hiddenName = replacementName(name);
+    temporaryPath = std::u16string(folder) + hiddenName;
     HostPath temporary;
     if (!name.empty() && name != u"." && name != u"..") {
         // The target's folder, as resolved (and held open where it was resolved level
         // by level) already; the name is new and ours, so no other spelling of it is
         // looked for (the creation is exclusive anyway).
-        temporary = to.sibling("." + toUtf8(kept) + suffix);
+        temporary = to.sibling(toUtf8(hiddenName));
     } else if (!resolvePath(temporaryPath, temporary)) {
         return InvalidFileHandle;
     }
