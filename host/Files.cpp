@@ -1058,6 +1058,36 @@ bool flushFileData(FileHandle handle)
     return succeed();
 }
 
+namespace {
+
+// Whether `name` is one that replacementName gives, ".<name>.<process>-<counter>.tmp",
+// of a process other than `own` that is gone.
+bool isLeftByGoneProcess(std::string_view name, pid_t own, long highestPid)
+{
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 9 || name[0] != '.' || !name.ends_with(suffix))
+        return false;
+    const std::string_view stem = name.substr(0, name.size() - suffix.size());
+    const auto dash = stem.rfind('-');
+    const auto dot = stem.rfind('.', dash);
+    if (dash == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dash == dot + 1 ||
+        dash + 1 == stem.size())
+        return false;
+    const std::string_view pidText = stem.substr(dot + 1, dash - dot - 1);
+    const std::string_view counterText = stem.substr(dash + 1);
+    long pid = 0;
+    unsigned long counter = 0;
+    const auto pidEnd = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    const auto counterEnd = std::from_chars(counterText.data(), counterText.data() + counterText.size(), counter);
+    if (pidEnd.ec != std::errc() || pidEnd.ptr != pidText.data() + pidText.size() || counterEnd.ec != std::errc() ||
+        counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0 || pid > highestPid || pid == own)
+        return false;
+    // A process that still runs (or that we may not signal) may still be writing.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
 std::size_t removeLeftReplacementFiles(std::u16string_view folder)
 {
     HostPath resolved;
@@ -1081,33 +1111,11 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
         return statAt(directory, name, false, info) && info.isRegular() && info.st.stx_uid == user;
     };
     std::vector<std::string> gone;
-    while (const dirent* item = ::readdir(listing)) {
-        // ".<name>.<pid>-<counter>.tmp", as createReplacementFile names them.
-        const std::string_view name = item->d_name;
-        constexpr std::string_view suffix = ".tmp";
-        if (name.size() < 9 || name[0] != '.' || !name.ends_with(suffix))
-            continue;
-        const std::string_view stem = name.substr(0, name.size() - suffix.size());
-        const auto dash = stem.rfind('-');
-        const auto dot = stem.rfind('.', dash);
-        if (dash == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dash == dot + 1 ||
-            dash + 1 == stem.size())
-            continue;
-        const std::string_view pidText = stem.substr(dot + 1, dash - dot - 1);
-        const std::string_view counterText = stem.substr(dash + 1);
-        long pid = 0;
-        unsigned long counter = 0;
-        const auto pidEnd = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-        const auto counterEnd = std::from_chars(counterText.data(), counterText.data() + counterText.size(), counter);
-        if (pidEnd.ec != std::errc() || pidEnd.ptr != pidText.data() + pidText.size() || counterEnd.ec != std::errc() ||
-            counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0 || pid > highestPid || pid == own)
-            continue;
-        // A process that still runs (or that we may not signal) may still be writing.
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        if (isOwnLeftover(item->d_name))
+    (void)detail::readNames(listing, [&](std::string_view name, const dirent& entry) {
+        if (isLeftByGoneProcess(name, own, highestPid) && isOwnLeftover(entry.d_name))
             gone.emplace_back(name);
-    }
+        return true;
+    });
     std::size_t removed = 0;
     // Looked at again right before it goes: the folder is shared, and the name may
     // have changed hands since it was listed.
@@ -1189,7 +1197,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         return nullptr;
     }
     for (char16_t c : pattern) {
-        if (c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|') {
+        if (!isNameCharacter(c) && c != u'*' && c != u'?') {
             setLastError(ErrorInvalidName);
             return nullptr;
         }

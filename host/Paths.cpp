@@ -74,21 +74,8 @@ std::string homeDirectory()
     return "/";
 }
 
-// The invalid characters of a Windows file name.
-bool isValidComponent(std::u16string_view name)
-{
-    for (char16_t c : name) {
-        if (c < 0x20)
-            return false;
-        switch (c) {
-        case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
+// Whether a component of a Windows path, separated from the others, is a Windows name.
+bool isValidComponent(std::u16string_view name) { return std::all_of(name.begin(), name.end(), isNameCharacter); }
 
 std::vector<std::u16string> splitComponents(std::u16string_view text)
 {
@@ -273,6 +260,21 @@ bool isTrustedLink(const struct stat& link, const struct stat& folder)
     return trusted(link.st_uid) && trusted(folder.st_uid) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Whether a walk under `policy` follows the link `link` in `folder`; `last` when the link
+// is the object.
+bool followsLink(LinkPolicy policy, const struct stat& link, const struct stat& folder, bool last)
+{
+    switch (policy) {
+    case LinkPolicy::Follow:
+        return !last;
+    case LinkPolicy::TrustedOnly:
+        return isTrustedLink(link, folder);
+    case LinkPolicy::None:
+        break;
+    }
+    return false;
+}
+
 // The kernel's own bound on the links one walk may follow.
 constexpr int maximumLinks = 40;
 
@@ -297,6 +299,30 @@ std::vector<FolderId> foldersAboveDriveC(const std::string& prefix)
     }
     return above;
 }
+
+// The judgement of a walk's way for the members of the Users group (usersMay,
+// Security.h): the first folder on it that they may not search. The folders above the
+// C: drive's folder are the mapping's, judged only where the caller's own path names
+// them, not where a link's target passes them.
+class UsersJudgement {
+public:
+    explicit UsersJudgement(const std::string& prefix) : aboveDriveC_(foldersAboveDriveC(prefix)) {}
+
+    // Judges the folder a walk entered (`byLink`: a link's target named it, `st` its
+    // status), unless `closed` holds one already.
+    void judge(const std::shared_ptr<const OpenFolder>& folder, const struct stat& st, bool byLink,
+               std::shared_ptr<const OpenFolder>& closed) const
+    {
+        const FolderId id{st.st_dev, st.st_ino};
+        if (closed || (byLink && std::find(aboveDriveC_.begin(), aboveDriveC_.end(), id) != aboveDriveC_.end()))
+            return;
+        if (!usersMay(folder->descriptor(), 1))
+            closed = folder;
+    }
+
+private:
+    std::vector<FolderId> aboveDriveC_;
+};
 
 // The target of the link `name` in `folder`; false with the last error set.
 bool readLinkAt(int folder, const std::string& name, std::string& target)
@@ -337,10 +363,9 @@ std::vector<std::string> targetComponents(const std::string& target)
 // shared folder on the policy is None. The object's folder stays open in what it reached.
 class LevelWalk {
 public:
-    // With `aboveDriveC` (see foldersAboveDriveC) the way is judged for the members of
-    // the Users group.
-    LevelWalk(LinkPolicy policy, SharedFolder& shared, std::optional<std::vector<FolderId>> aboveDriveC)
-        : policy_(policy), shared_(shared), aboveDriveC_(std::move(aboveDriveC))
+    // With `users` the way is judged for the members of the Users group.
+    LevelWalk(LinkPolicy policy, SharedFolder& shared, const UsersJudgement* users)
+        : policy_(policy), shared_(shared), users_(users)
     {}
 
     bool run(const std::string& drive, const std::vector<std::u16string>& parts, Traversed& reached);
@@ -359,8 +384,6 @@ private:
     Step take(const Component& next);
     LookUp find(const Component& next, std::string& name, struct stat& st) const;
     bool enter(int descriptor, const struct stat* known = nullptr, bool byLink = false);
-    bool isAboveDriveC() const;
-    bool follows(const struct stat& link, bool last) const;
     bool followLink(const std::string& name, const Component& link);
     void pass(const Component& component, const std::string& name);
     Step object(const std::string& name, bool found, bool link);
@@ -368,7 +391,7 @@ private:
 
     LinkPolicy policy_;
     SharedFolder& shared_;
-    std::optional<std::vector<FolderId>> aboveDriveC_;
+    const UsersJudgement* users_;
     Traversed* reached_ = nullptr;
     std::string lastSpelled_;
     std::shared_ptr<const OpenFolder> folder_;
@@ -415,7 +438,7 @@ LevelWalk::Step LevelWalk::take(const Component& next)
     case LookUp::Failed:
         return Step::Failed;
     }
-    if (S_ISLNK(st.st_mode) && follows(st, last))
+    if (S_ISLNK(st.st_mode) && followsLink(policy_, st, here_, last))
         return followLink(name, next) ? Step::Next : Step::Failed;
     if (S_ISLNK(st.st_mode) && !last) {
         refuseLink(*folder_, name, policy_, reached_->belowShared);
@@ -483,28 +506,9 @@ bool LevelWalk::enter(int descriptor, const struct stat* known, bool byLink)
         policy_ = LinkPolicy::None;
         reached_->belowShared = true;
     }
-    if (aboveDriveC_ && !reached_->closedToUsers && !(byLink && isAboveDriveC()) && !usersMay(descriptor, 1))
-        reached_->closedToUsers = folder_;
+    if (users_)
+        users_->judge(folder_, here_, byLink, reached_->closedToUsers);
     return true;
-}
-
-bool LevelWalk::isAboveDriveC() const
-{
-    const FolderId here{here_.st_dev, here_.st_ino};
-    return std::find(aboveDriveC_->begin(), aboveDriveC_->end(), here) != aboveDriveC_->end();
-}
-
-bool LevelWalk::follows(const struct stat& link, bool last) const
-{
-    switch (policy_) {
-    case LinkPolicy::Follow:
-        return !last;
-    case LinkPolicy::TrustedOnly:
-        return isTrustedLink(link, here_);
-    case LinkPolicy::None:
-        break;
-    }
-    return false;
 }
 
 // Puts the components of the target of the link `name` in its place; the caller's
@@ -620,13 +624,17 @@ bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy po
     return false;
 }
 
+bool isNameCharacter(char16_t c)
+{
+    return c >= 0x20 && std::u16string_view(u"*?\"<>|:").find(c) == std::u16string_view::npos;
+}
+
 bool isWindowsComponent(std::string_view hostName)
 {
     if (hostName == "." || hostName == "..")
         return false;
-    constexpr std::string_view notInWindowsNames = "\\/*?\"<>|:";
-    return std::none_of(hostName.begin(), hostName.end(), [&](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || notInWindowsNames.find(c) != std::string_view::npos;
+    return std::all_of(hostName.begin(), hostName.end(), [](char c) {
+        return !isSeparator(static_cast<unsigned char>(c)) && isNameCharacter(static_cast<unsigned char>(c));
     });
 }
 
@@ -739,10 +747,10 @@ bool traverse(const std::string& prefix, const std::string& drive, const std::ve
             break;
         }
     }
-    std::optional<std::vector<FolderId>> aboveDriveC;
+    std::optional<UsersJudgement> users;
     if (judgeForUsers)
-        aboveDriveC = foldersAboveDriveC(prefix);
-    return LevelWalk(policy, shared, std::move(aboveDriveC)).run(drive, parts, reached);
+        users.emplace(prefix);
+    return LevelWalk(policy, shared, users ? &*users : nullptr).run(drive, parts, reached);
 }
 
 bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce, bool judgeForUsers = false)

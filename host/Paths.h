@@ -108,9 +108,12 @@ struct HostPath : Reached {
 // folder). Returns false.
 bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy policy = LinkPolicy::None,
                 bool belowShared = false);
+// Whether a character can stand in a Windows name beside the separators: none of the
+// control characters and * ? " < > | :.
+bool isNameCharacter(char16_t c);
 // Whether a listed host name can be one component of a Windows path: not "." or "..",
-// and without a separator (a backslash is an ordinary byte of a host name) or another
-// character that no Windows name holds (* ? " < > | : and the control characters).
+// and without a separator (a backslash is an ordinary byte of a host name) or a
+// character that no Windows name holds.
 bool isWindowsComponent(std::string_view hostName);
 // A name below a host folder.
 std::string joinHost(const std::string& directory, const std::string& name);
