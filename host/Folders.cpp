@@ -20,7 +20,7 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // The folder opened as `descriptor`, or null with the last error of the failed open
 // (`error`): a folder missing on the way or in its place is "path not found".
-std::shared_ptr<const OpenFolder> opened(int descriptor, int error)
+std::shared_ptr<const OpenFolder> heldOrFailed(int descriptor, int error)
 {
     if (descriptor < 0) {
         if (error == ENOENT || error == ENOTDIR)
@@ -51,7 +51,7 @@ std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path)
     // ELOOP: a link put in the folder's place since it was resolved.
     if (descriptor < 0 && error == ELOOP && detail::refusesLink(resolved, true))
         return nullptr;
-    return opened(descriptor, error);
+    return heldOrFailed(descriptor, error);
 }
 
 std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u16string_view name)
@@ -69,7 +69,7 @@ std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u1
         refuseLink(folder, hostName);
         return nullptr;
     }
-    return opened(descriptor, error);
+    return heldOrFailed(descriptor, error);
 }
 
 bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing, const ListingFilter& take)
