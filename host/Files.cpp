@@ -99,9 +99,7 @@ void setErrorFor(const HostPath& resolved, int error)
 {
     if (error == ENOENT)
         setNotFound(resolved);
-    else if (error == ELOOP && !resolved.followsLinks())
-        refuseLink(resolved); // a link put in the object's place since it was resolved
-    else
+    else if (error != ELOOP || !detail::refusesLink(resolved, true)) // ELOOP: a link put in its place since
         setLastErrorFromErrno(error);
 }
 
@@ -116,11 +114,8 @@ bool resolveExisting(std::u16string_view path, HostPath& resolved, Info& info, L
         setNotFound(resolved);
         return false;
     }
-    if (statEntry(resolved, true, info)) {
-        if (!resolved.followsLinks() && info.isLink())
-            return refuseLink(resolved);
-        return true;
-    }
+    if (statEntry(resolved, true, info))
+        return !detail::refusesLink(resolved, info.isLink());
     const int error = errno;
     if (error == ENOENT && statEntry(resolved, false, info))
         return true; // a dangling link is still an object of its own
@@ -138,16 +133,6 @@ bool resolveEntry(std::u16string_view path, HostPath& resolved, Info& info)
         setNotFound(resolved);
         return false;
     }
-    return true;
-}
-
-// True, with the last error set, when the object is a link that the path's policy does
-// not follow, and a call would go through it.
-bool isRefusedLink(const HostPath& resolved)
-{
-    if (!(!resolved.followsLinks() && resolved.found && resolved.link))
-        return false;
-    refuseLink(resolved);
     return true;
 }
 
@@ -301,10 +286,6 @@ int copyContent(int in, int out, const Info& sourceInfo)
     return 0;
 }
 
-// Flags that keep an open from following a link in the last component where the policy
-// follows none there (the entry was found to be no link, but may be one by now).
-int noFollowAtObject(const HostPath& resolved) { return resolved.followsLinks() ? 0 : O_NOFOLLOW; }
-
 // A descriptor opened without waiting (O_NONBLOCK), made to wait again, for a caller
 // that takes regular files only (`regularOnly`) or writes to a device too. Reading
 // takes regular files only: a FIFO, a device or a socket, planted under a file's name
@@ -354,7 +335,7 @@ bool isReadableByUsers(const HostPath& resolved, FileHandle handle)
 bool openSource(const HostPath& source, int& in, Info& sourceInfo)
 {
     // As createFile reads: without waiting, and only a regular file.
-    in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(source));
+    in = ::openat(source.at(), source.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | detail::noFollowAtObject(source));
     if (in < 0) {
         setErrorFor(source, errno);
         return false;
@@ -383,7 +364,7 @@ bool copyHostFile(const HostPath& source, const HostPath& target, bool failIfExi
     // may be a FIFO by now.
     const int opened = ::openat(target.at(), target.entry(),
                                 O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (failIfExists ? O_EXCL : O_TRUNC) |
-                                    noFollowAtObject(target),
+                                    detail::noFollowAtObject(target),
                                 mode);
     if (opened < 0) {
         const int error = errno;
@@ -504,6 +485,24 @@ std::u16string_view leadingCharactersWithin(std::u16string_view name, std::size_
         end += units;
     }
     return name.substr(0, end);
+}
+
+// A hidden name of its own for a replacement of the file `target`:
+// ".<target>.<process>-<counter>.tmp", the part taken from the target shortened by whole
+// characters so that the whole fits in a host name. The process and the counter tell
+// writers apart; creation is exclusive, so a leftover of an earlier process is never
+// reused.
+std::u16string replacementName(std::u16string_view target)
+{
+    static std::atomic<unsigned> counter = 0;
+    char suffix[48];
+    const int length =
+        std::snprintf(suffix, sizeof suffix, ".%ld-%u.tmp", static_cast<long>(::getpid()), counter.fetch_add(1));
+    const std::size_t suffixLength = static_cast<std::size_t>(length);
+    std::u16string name(1, u'.');
+    name += leadingCharactersWithin(target, hostNameMaximum - 1 - suffixLength);
+    name.append(suffix, suffix + suffixLength);
+    return name;
 }
 
 // The highest process id the kernel hands out; a name with a higher one is no
@@ -674,7 +673,7 @@ std::uint64_t localFileTimeToFileTime(std::uint64_t localFileTime)
 bool createDirectory(std::u16string_view path, unsigned mode)
 {
     HostPath resolved;
-    if (!resolvePath(path, resolved) || isRefusedLink(resolved))
+    if (!resolvePath(path, resolved) || detail::refusesLink(resolved, resolved.link))
         return false;
     if (resolved.found)
         return fail(ErrorAlreadyExists);
@@ -757,9 +756,7 @@ bool moveFile(std::u16string_view source, std::u16string_view target)
         Info targetInfo;
         if (statEntry(to, false, targetInfo) && targetInfo.sameObject(sourceInfo)) {
             // The same entry named in another letter case: a rename of the case only.
-            HostPath renamed = to;
-            renamed.path = joinHost(to.directory, to.literalName);
-            renamed.name = to.literalName;
+            const HostPath renamed = to.sibling(to.literalName);
             if (renamed.path != from.path && ::renameat(from.at(), from.entry(), renamed.at(), renamed.entry()) != 0)
                 return fail(errorFromErrno(errno));
             return succeed();
@@ -799,9 +796,9 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
         return InvalidFileHandle;
     }
     HostPath resolved;
-    if (!resolvePath(path, resolved) || isRefusedLink(resolved))
+    if (!resolvePath(path, resolved) || detail::refusesLink(resolved, resolved.link))
         return InvalidFileHandle;
-    int flags = toOpenFlags(access) | O_CLOEXEC | noFollowAtObject(resolved);
+    int flags = toOpenFlags(access) | O_CLOEXEC | detail::noFollowAtObject(resolved);
     if (resolved.found) {
         Info info;
         if (statEntry(resolved, true, info)) {
@@ -846,14 +843,14 @@ FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::
                               bool forUsers)
 {
     HostPath resolved;
-    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || isRefusedLink(resolved))
+    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || detail::refusesLink(resolved, resolved.link))
         return InvalidFileHandle;
     if (!resolved.found) {
         setNotFound(resolved);
         return InvalidFileHandle;
     }
-    const int fd =
-        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollowAtObject(resolved));
+    const int fd = ::openat(resolved.at(), resolved.entry(),
+                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | detail::noFollowAtObject(resolved));
     if (fd < 0) {
         setErrorFor(resolved, errno);
         return InvalidFileHandle;
@@ -879,28 +876,16 @@ FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name)
         setLastError(ErrorInvalidName);
         return InvalidFileHandle;
     }
-    Info info;
-    if (!statAt(folder.descriptor(), entry.c_str(), false, info)) {
-        if (errno != ENOENT) {
-            setLastErrorFromErrno(errno);
-            return InvalidFileHandle;
-        }
-        int listingError = 0;
-        entry = detail::findIgnoringCaseAt(folder.descriptor(), name, listingError);
-        if (listingError != 0) {
-            setLastErrorFromErrno(listingError);
-            return InvalidFileHandle;
-        }
-        if (entry.empty()) {
-            setLastError(ErrorFileNotFound);
-            return InvalidFileHandle;
-        }
+    struct stat st {};
+    if (const int error = detail::lookUpAt(folder.descriptor(), name, entry, st); error != 0) {
+        setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
+        return InvalidFileHandle;
     }
     const int fd = ::openat(folder.descriptor(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP)
-            refuseLinkIn(folder, entry);
+            refuseLink(folder, entry);
         else
             setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
         return InvalidFileHandle;
@@ -1003,24 +988,17 @@ FileHandle createReplacementFile(std::u16string_view target, std::u16string& tem
         setLastError(ErrorAccessDenied);
         return InvalidFileHandle;
     }
-    // A hidden name of its own: the process and a counter tell writers apart, and
-    // creation is exclusive, so a leftover of an earlier process is never reused.
-    static std::atomic<unsigned> counter = 0;
     const auto separator = target.find_last_of(u"\\/");
     const std::u16string_view folder = separator == std::u16string_view::npos ? std::u16string_view() : target.substr(0, separator + 1);
     const std::u16string_view name = target.substr(folder.size());
-    const std::string suffix = "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    const std::u16string_view kept = leadingCharactersWithin(name, hostNameMaximum - 1 - suffix.size());
-    temporaryPath = std::u16string(folder) + u"." + std::u16string(kept) + fromUtf8(suffix);
+    const std::u16string hiddenName = replacementName(name);
+    temporaryPath = std::u16string(folder) + hiddenName;
     HostPath temporary;
     if (!name.empty() && name != u"." && name != u"..") {
         // The target's folder, as resolved (and held open where it was resolved level
         // by level) already; the name is new and ours, so no other spelling of it is
         // looked for (the creation is exclusive anyway).
-        temporary = to;
-        temporary.literalName = temporary.name = "." + toUtf8(kept) + suffix;
-        temporary.path = joinHost(to.directory, temporary.literalName);
-        temporary.found = temporary.link = false;
+        temporary = to.sibling(toUtf8(hiddenName));
     } else if (!resolvePath(temporaryPath, temporary)) {
         return InvalidFileHandle;
     }
@@ -1080,6 +1058,36 @@ bool flushFileData(FileHandle handle)
     return succeed();
 }
 
+namespace {
+
+// Whether `name` is one that replacementName gives, ".<name>.<process>-<counter>.tmp",
+// of a process other than `own` that is gone.
+bool isLeftByGoneProcess(std::string_view name, pid_t own, long highestPid)
+{
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 9 || name[0] != '.' || !name.ends_with(suffix))
+        return false;
+    const std::string_view stem = name.substr(0, name.size() - suffix.size());
+    const auto dash = stem.rfind('-');
+    const auto dot = stem.rfind('.', dash);
+    if (dash == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dash == dot + 1 ||
+        dash + 1 == stem.size())
+        return false;
+    const std::string_view pidText = stem.substr(dot + 1, dash - dot - 1);
+    const std::string_view counterText = stem.substr(dash + 1);
+    long pid = 0;
+    unsigned long counter = 0;
+    const auto pidEnd = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    const auto counterEnd = std::from_chars(counterText.data(), counterText.data() + counterText.size(), counter);
+    if (pidEnd.ec != std::errc() || pidEnd.ptr != pidText.data() + pidText.size() || counterEnd.ec != std::errc() ||
+        counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0 || pid > highestPid || pid == own)
+        return false;
+    // A process that still runs (or that we may not signal) may still be writing.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
 std::size_t removeLeftReplacementFiles(std::u16string_view folder)
 {
     HostPath resolved;
@@ -1103,33 +1111,11 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
         return statAt(directory, name, false, info) && info.isRegular() && info.st.stx_uid == user;
     };
     std::vector<std::string> gone;
-    while (const dirent* item = ::readdir(listing)) {
-        // ".<name>.<pid>-<counter>.tmp", as createReplacementFile names them.
-        const std::string_view name = item->d_name;
-        constexpr std::string_view suffix = ".tmp";
-        if (name.size() < 9 || name[0] != '.' || !name.ends_with(suffix))
-            continue;
-        const std::string_view stem = name.substr(0, name.size() - suffix.size());
-        const auto dash = stem.rfind('-');
-        const auto dot = stem.rfind('.', dash);
-        if (dash == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dash == dot + 1 ||
-            dash + 1 == stem.size())
-            continue;
-        const std::string_view pidText = stem.substr(dot + 1, dash - dot - 1);
-        const std::string_view counterText = stem.substr(dash + 1);
-        long pid = 0;
-        unsigned long counter = 0;
-        const auto pidEnd = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
-        const auto counterEnd = std::from_chars(counterText.data(), counterText.data() + counterText.size(), counter);
-        if (pidEnd.ec != std::errc() || pidEnd.ptr != pidText.data() + pidText.size() || counterEnd.ec != std::errc() ||
-            counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0 || pid > highestPid || pid == own)
-            continue;
-        // A process that still runs (or that we may not signal) may still be writing.
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        if (isOwnLeftover(item->d_name))
+    (void)detail::readNames(listing, [&](std::string_view name, const dirent& entry) {
+        if (isLeftByGoneProcess(name, own, highestPid) && isOwnLeftover(entry.d_name))
             gone.emplace_back(name);
-    }
+        return true;
+    });
     std::size_t removed = 0;
     // Looked at again right before it goes: the folder is shared, and the name may
     // have changed hands since it was listed.
@@ -1211,14 +1197,14 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         return nullptr;
     }
     for (char16_t c : pattern) {
-        if (c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|') {
+        if (!isNameCharacter(c) && c != u'*' && c != u'?') {
             setLastError(ErrorInvalidName);
             return nullptr;
         }
     }
 
     HostPath resolved;
-    if (!resolvePath(directory, resolved) || isRefusedLink(resolved))
+    if (!resolvePath(directory, resolved) || detail::refusesLink(resolved, resolved.link))
         return nullptr;
     if (!resolved.found) {
         setLastError(ErrorPathNotFound);
@@ -1229,8 +1215,8 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         return nullptr;
     const bool driveRoot = full.size() == 3;
 
-    const int opened =
-        ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollowAtObject(resolved));
+    const int opened = ::openat(resolved.at(), resolved.entry(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | detail::noFollowAtObject(resolved));
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opened < 0 ? nullptr : ::fdopendir(opened), ::closedir);
     if (!dir) {
         const int error = errno;
@@ -1260,11 +1246,8 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
             }
         }
     }
-    const int error = detail::readNames(dir.get(), [&](std::string_view name, const dirent& raw) {
-        // A name that a Windows path cannot hold as one component (one with a
-        // backslash) would name another path once appended to the folder's.
-        if (!isWindowsComponent(name))
-            return true;
+    detail::NamesRead read;
+    const int error = detail::readWindowsNames(dir.get(), read, [&](std::string_view name, const dirent& raw) {
         std::u16string wide = fromUtf8(name);
         if (!matchesPattern(wide, pattern))
             return true;
@@ -1281,8 +1264,7 @@ std::unique_ptr<DirectorySearch> findFirstFile(std::u16string_view pathAndPatter
         setLastErrorFromErrno(error);
         return nullptr;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const FindData& a, const FindData& b) { return compareNames(a.name, b.name) < 0; });
+    detail::sortAsNtfsLists(entries, [](const FindData& entry) -> const std::u16string& { return entry.name; });
     dots.insert(dots.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     if (dots.empty()) {
         setLastError(ErrorFileNotFound);
@@ -1310,8 +1292,12 @@ bool HeldObject::open(const HostPath& resolved, bool follow)
         setErrorFor(resolved, errno);
         return false;
     }
-    if (S_ISLNK(status_.st_mode))
-        return resolved.followsLinks() ? fail(ErrorCantResolveFilename) : refuseLink(resolved);
+    if (S_ISLNK(status_.st_mode)) {
+        // A dangling link where links at the object are followed, else a refused one.
+        if (!refusesLink(resolved, true))
+            setLastError(ErrorCantResolveFilename);
+        return false;
+    }
     objectPath_ = descriptorPath(descriptor_);
     return true;
 }

@@ -39,10 +39,11 @@ std::u16string folded(std::u16string_view name)
 thread_local std::uint64_t listings = 0;
 thread_local std::uint64_t namesListed = 0;
 
-// Calls `take` with every name of the directory's listing but "." and ".."; false when
-// the directory cannot be opened. A listing that fails part way sets `error`.
+// Calls `take` with every name of the directory's listing but "." and "..", counting the
+// listing and its names as a look-up's; false when the directory cannot be opened. A
+// listing that fails part way sets `error`.
 template <typename Take>
-bool listFolder(const std::string& directory, int& error, Take&& take)
+bool listForLookUp(const std::string& directory, int& error, Take&& take)
 {
     error = 0;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
@@ -55,19 +56,6 @@ bool listFolder(const std::string& directory, int& error, Take&& take)
         return true;
     });
     return true;
-}
-
-// The better of two host names for one folded name: the first in listing order.
-bool listsBefore(const std::string& a, const std::string& b) { return compareNames(fromUtf8(a), fromUtf8(b)) < 0; }
-
-// The first in listing order of host names that fold alike; empty when there is none.
-std::string best(const std::vector<std::string>& names)
-{
-    const std::string* first = nullptr;
-    for (const auto& name : names)
-        if (!first || listsBefore(name, *first))
-            first = &name;
-    return first ? *first : std::string();
 }
 
 // Whether the host name `raw` equals `name` ignoring case. A UTF-16 code unit takes one
@@ -85,7 +73,7 @@ bool matches(std::string_view raw, std::u16string_view name)
 bool scanFolder(const std::string& directory, std::u16string_view name, int& error, std::vector<std::string>& found)
 {
     found.clear();
-    return listFolder(directory, error, [&](std::string_view raw) {
+    return listForLookUp(directory, error, [&](std::string_view raw) {
         if (matches(raw, name))
             found.emplace_back(raw);
     });
@@ -137,11 +125,11 @@ public:
         std::vector<std::string> found;
         if (!folder) {
             if (error == 0 && scanFolder(directory, name, error, found) && error == 0)
-                return best(found);
+                return firstInListingOrder(found);
             return {};
         }
         if (const auto known = folder->names.find(key); known != folder->names.end())
-            return best(known->second);
+            return firstInListingOrder(known->second);
         if (folder->complete)
             return {};
         // A folder too large to keep is listed for each name it has not been asked
@@ -149,7 +137,7 @@ public:
         if (!scanFolder(directory, name, error, found) || error != 0)
             return {};
         remember(*folder, key, found);
-        return best(found);
+        return firstInListingOrder(found);
     }
 
     std::size_t setKeptNamesBound(std::size_t names)
@@ -268,7 +256,7 @@ private:
         std::size_t gatheredBytes = 0;
         std::vector<std::string> found;
         bool complete = true;
-        const bool read = listFolder(directory, error, [&](std::string_view raw) {
+        const bool read = listForLookUp(directory, error, [&](std::string_view raw) {
             if (complete && gathered.size() < maxNames_ && gatheredBytes + raw.size() <= maxNames_ * nameBytes) {
                 gathered.emplace_back(raw);
                 gatheredBytes += raw.size();
@@ -434,11 +422,21 @@ std::string findIgnoringCase(const std::string& directory, std::u16string_view n
     return FolderNames::instance().find(directory, name, error);
 }
 
-std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error)
+int lookUpAt(int folder, std::u16string_view name, std::string& hostName, struct stat& st)
 {
-    // The descriptor's name in /proc leads to the open folder itself, whatever has
-    // become of the path it was reached by.
-    return FolderNames::instance().find(descriptorPath(folder), name, error);
+    if (::fstatat(folder, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // The descriptor's name in /proc leads to the open folder itself.
+    int error = 0;
+    std::string match = FolderNames::instance().find(descriptorPath(folder), name, error);
+    if (error != 0)
+        return error;
+    if (match.empty() || ::fstatat(folder, match.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return ENOENT;
+    hostName = std::move(match);
+    return 0;
 }
 
 } // namespace host::detail

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace host::detail {
 
@@ -17,8 +18,10 @@ namespace host::detail {
 // listing that fails part way sets `error` (its errno), since the name may be in
 // the part not read.
 std::string findIgnoringCase(const std::string& directory, std::u16string_view name, int& error);
-// The same in the folder open as `folder`, whatever has become of the path it was
-// reached by.
-std::string findIgnoringCaseAt(int folder, std::u16string_view name, int& error);
+// Looks the entry `name` of the folder open as `folder` up without following a link, in
+// that very folder whatever has become of its path: as spelled (`hostName` on the
+// call), else ignoring case. 0 with its host name in `hostName` and its status in `st`;
+// ENOENT when there is none; else the errno of the look that failed.
+int lookUpAt(int folder, std::u16string_view name, std::string& hostName, struct stat& st);
 
 } // namespace host::detail

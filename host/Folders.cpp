@@ -20,7 +20,7 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // The folder opened as `descriptor`, or null with the last error of the failed open
 // (`error`): a folder missing on the way or in its place is "path not found".
-std::shared_ptr<const OpenFolder> opened(int descriptor, int error)
+std::shared_ptr<const OpenFolder> heldOrFailed(int descriptor, int error)
 {
     if (descriptor < 0) {
         if (error == ENOENT || error == ENOTDIR)
@@ -31,32 +31,6 @@ std::shared_ptr<const OpenFolder> opened(int descriptor, int error)
     }
     setLastError(ErrorSuccess);
     return std::make_shared<const OpenFolder>(descriptor);
-}
-
-// Sorts as compareNames orders, folding each name once rather than at every
-// comparison: the order of the folded names, ties broken by the code units. The
-// entries are moved once, into their places.
-void sortAsNtfsLists(std::vector<FolderEntry>& entries)
-{
-    std::vector<std::u16string> keys;
-    keys.reserve(entries.size());
-    for (const FolderEntry& entry : entries) {
-        std::u16string& key = keys.emplace_back(entry.name);
-        for (char16_t& c : key)
-            c = foldCase(c);
-    }
-    std::vector<std::size_t> order(entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int folded = keys[a].compare(keys[b]);
-        return folded != 0 ? folded < 0 : entries[a].name < entries[b].name;
-    });
-    std::vector<FolderEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const std::size_t at : order)
-        sorted.push_back(std::move(entries[at]));
-    entries = std::move(sorted);
 }
 
 } // namespace
@@ -70,17 +44,14 @@ std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path)
         setLastError(ErrorPathNotFound);
         return nullptr;
     }
-    if (!resolved.followsLinks() && resolved.link) {
-        refuseLink(resolved);
+    if (detail::refusesLink(resolved, resolved.link))
         return nullptr;
-    }
-    const int descriptor =
-        ::openat(resolved.at(), resolved.entry(), folderFlags | (resolved.followsLinks() ? 0 : O_NOFOLLOW));
-    if (descriptor < 0 && errno == ELOOP && !resolved.followsLinks()) {
-        refuseLink(resolved); // a link put in the folder's place since it was resolved
+    const int descriptor = ::openat(resolved.at(), resolved.entry(), folderFlags | detail::noFollowAtObject(resolved));
+    const int error = errno;
+    // ELOOP: a link put in the folder's place since it was resolved.
+    if (descriptor < 0 && error == ELOOP && detail::refusesLink(resolved, true))
         return nullptr;
-    }
-    return opened(descriptor, errno);
+    return heldOrFailed(descriptor, error);
 }
 
 std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u16string_view name)
@@ -95,10 +66,10 @@ std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u1
     struct stat st {};
     if (descriptor < 0 && (error == ELOOP || error == ENOTDIR) &&
         ::fstatat(folder.descriptor(), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        refuseLinkIn(folder, hostName);
+        refuseLink(folder, hostName);
         return nullptr;
     }
-    return opened(descriptor, error);
+    return heldOrFailed(descriptor, error);
 }
 
 bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing, const ListingFilter& take)
@@ -114,14 +85,8 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
         setLastErrorFromErrno(error);
         return false;
     }
-    const int error = detail::readNames(dir.get(), [&](std::string_view name, const dirent& entry) {
-        if (listing.namesRead == limit) {
-            listing.more = true;
-            return false;
-        }
-        ++listing.namesRead;
-        if (!isWindowsComponent(name))
-            return true;
+    detail::NamesRead read{.limit = limit};
+    const int error = detail::readWindowsNames(dir.get(), read, [&](std::string_view name, const dirent& entry) {
         bool isFolder = entry.d_type == DT_DIR;
         if (entry.d_type == DT_UNKNOWN) {
             struct stat st {};
@@ -134,12 +99,15 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
             listing.entries.push_back({std::move(wide), isFolder});
         return true;
     });
+    listing.namesRead = read.count;
+    listing.more = read.more;
     if (error != 0) {
         setLastErrorFromErrno(error);
         return false;
     }
     if (!listing.more)
-        sortAsNtfsLists(listing.entries);
+        detail::sortAsNtfsLists(listing.entries,
+                                [](const FolderEntry& entry) -> const std::u16string& { return entry.name; });
     setLastError(ErrorSuccess);
     return true;
 }

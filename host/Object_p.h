@@ -6,6 +6,7 @@
 
 #include "host/Paths.h"
 
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -17,6 +18,13 @@ inline std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + st
 // Where the object a descriptor holds lies now, as the kernel names it; to name it in
 // errors only.
 std::string heldLocation(int descriptor);
+
+// O_NOFOLLOW where the path's policy follows no link at the object, else 0: for every
+// open of the object.
+inline int noFollowAtObject(const HostPath& resolved) { return resolved.followsLinks() ? 0 : O_NOFOLLOW; }
+// Whether the object, a symbolic link when `isLink`, is one that the path's policy does
+// not follow: then the last error names it where it lies (refuseLink).
+bool refusesLink(const HostPath& resolved, bool isLink);
 
 class HeldObject {
 public:

@@ -74,21 +74,8 @@ std::string homeDirectory()
     return "/";
 }
 
-// The invalid characters of a Windows file name.
-bool isValidComponent(std::u16string_view name)
-{
-    for (char16_t c : name) {
-        if (c < 0x20)
-            return false;
-        switch (c) {
-        case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
+// Whether a component of a Windows path, separated from the others, is a Windows name.
+bool isValidComponent(std::u16string_view name) { return std::all_of(name.begin(), name.end(), isNameCharacter); }
 
 std::vector<std::u16string> splitComponents(std::u16string_view text)
 {
@@ -139,10 +126,10 @@ std::string sharedFolderHostPath(const std::string& prefix)
     return prefix + "/drive_c/" + toUtf8(std::u16string_view(sharedFolder).substr(3));
 }
 
-// Where the shared folder lies with every link resolved, as a walk that follows none
-// meets it; while it does not exist, where its drive's folder, resolved, would hold it.
-// Each thread keeps it for the prefix it asked about last: the folders down to it are
-// the administrator's, which no other user can rename or replace.
+// Where the shared folder lies with every link resolved; while it does not exist, where
+// its drive's folder, resolved, would hold it. Each thread keeps it for the prefix it
+// asked about last: the folders down to it are the administrator's, which no other
+// user can rename or replace.
 const std::string& sharedFolderLocation(const std::string& prefix)
 {
     static_assert(sharedFolder[0] == u'C' && sharedFolder[1] == u':' && sharedFolder[2] == u'\\');
@@ -165,13 +152,37 @@ const std::string& sharedFolderLocation(const std::string& prefix)
     return kept.location;
 }
 
-// Whether a host path without links lies at or below `folder`.
-bool isAtOrBelow(const std::string& path, const std::string& folder)
-{
-    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
-        return false;
-    return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
-}
+// The shared folder, however a path spells the way there: on a way without links by its
+// location, and to a walk as the folder it enters.
+class SharedFolder {
+public:
+    explicit SharedFolder(const std::string& prefix) : prefix_(prefix) {}
+
+    // Whether a host path whose way holds no link lies at or below it.
+    bool holds(const std::string& linklessPath) const
+    {
+        const std::string& location = sharedFolderLocation(prefix_);
+        if (location.empty() || linklessPath.compare(0, location.size(), location) != 0)
+            return false;
+        return linklessPath.size() == location.size() || linklessPath[location.size()] == '/' || location.back() == '/';
+    }
+
+    // Whether `folder` is the status of the shared folder itself.
+    bool is(const struct stat& folder)
+    {
+        if (!looked_) {
+            exists_ = ::stat(sharedFolderHostPath(prefix_).c_str(), &identity_) == 0 && S_ISDIR(identity_.st_mode);
+            looked_ = true;
+        }
+        return exists_ && folder.st_dev == identity_.st_dev && folder.st_ino == identity_.st_ino;
+    }
+
+private:
+    const std::string& prefix_;
+    bool looked_ = false;
+    bool exists_ = false;
+    struct stat identity_ {};
+};
 
 // Opens a host path with the kernel's own walk, which fails (ELOOP) at the first
 // symbolic link on the way or, without O_NOFOLLOW, at the object. -1 with errno set;
@@ -192,53 +203,50 @@ int openWithoutLinks(const std::string& path, int flags)
     return static_cast<int>(descriptor);
 }
 
-enum class Outcome { Resolved, Failed, Walk };
+// What a traversal of a path reached, and the host names of the caller's components it
+// passed (as found, or as given where the object is missing): as many as it consumed.
+struct Traversed : Reached {
+    std::vector<std::string> passed;
+};
+
+enum class Look { Told, Failed, LeftToWalk };
 
 // Most paths of the administrator's have no link on the way and exist as spelled, or
 // all but their last component do: then one look at the whole path, or at its folder,
-// tells what the walk level by level would (a level missing or found in another letter
-// case, a link on the way, or a way below the shared folder are left to the walk).
-Outcome resolveAtOnce(const std::string& drive, const std::vector<std::u16string>& parts, const std::string& prefix,
-                      HostPath& out)
+// tells what the walk level by level would. A level missing or in another letter case,
+// a link on the way, and a way below the shared folder are left to the walk.
+Look lookAtOnce(const std::string& drive, const std::vector<std::u16string>& parts, const SharedFolder& shared,
+                Traversed& reached)
 {
     std::string folder = drive;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        folder = joinHost(folder, toUtf8(parts[i]));
-    // A way without links passes the shared folder exactly when its text begins with
-    // the folder's location; the walk decides such a way, and every way with a link.
-    if (isAtOrBelow(folder, sharedFolderLocation(prefix)))
-        return Outcome::Walk;
+        folder = joinHost(folder, reached.passed.emplace_back(toUtf8(parts[i])));
+    if (shared.holds(folder))
+        return Look::LeftToWalk;
     std::string name = toUtf8(parts.back());
-    std::string whole = joinHost(folder, name);
-    int descriptor = openWithoutLinks(whole, O_PATH | O_NOFOLLOW);
-    const bool found = descriptor >= 0;
-    if (!found) {
+    int descriptor = openWithoutLinks(joinHost(folder, name), O_PATH | O_NOFOLLOW);
+    reached.found = descriptor >= 0;
+    if (!reached.found) {
         if (errno != ENOENT)
-            return Outcome::Walk;
+            return Look::LeftToWalk;
         descriptor = openWithoutLinks(folder, O_PATH | O_DIRECTORY);
         if (descriptor < 0)
-            return Outcome::Walk;
+            return Look::LeftToWalk;
     }
     ::close(descriptor);
-    out.directory = folder;
-    out.literalName = name;
-    out.found = true;
-    if (found) {
-        out.path = std::move(whole);
-        return Outcome::Resolved;
+    if (!reached.found) {
+        int listingError = 0;
+        if (std::string match = detail::findIgnoringCase(folder, parts.back(), listingError); !match.empty()) {
+            reached.found = true;
+            name = std::move(match);
+        } else if (listingError != 0) {
+            setLastErrorFromErrno(listingError);
+            return Look::Failed;
+        }
     }
-    int listingError = 0;
-    if (std::string match = detail::findIgnoringCase(folder, parts.back(), listingError); !match.empty()) {
-        out.path = joinHost(folder, match);
-        return Outcome::Resolved;
-    }
-    if (listingError != 0) {
-        setLastErrorFromErrno(listingError);
-        return Outcome::Failed;
-    }
-    out.path = std::move(whole);
-    out.found = false;
-    return Outcome::Resolved;
+    reached.name = name;
+    reached.passed.push_back(std::move(name));
+    return Look::Told;
 }
 
 // Whether a link may be followed where outside input named the path: the link and the
@@ -250,6 +258,21 @@ bool isTrustedLink(const struct stat& link, const struct stat& folder)
     const uid_t self = ::geteuid();
     const auto trusted = [self](uid_t owner) { return owner == self || owner == 0; };
     return trusted(link.st_uid) && trusted(folder.st_uid) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether a walk under `policy` follows the link `link` in `folder`; `last` when the link
+// is the object.
+bool followsLink(LinkPolicy policy, const struct stat& link, const struct stat& folder, bool last)
+{
+    switch (policy) {
+    case LinkPolicy::Follow:
+        return !last;
+    case LinkPolicy::TrustedOnly:
+        return isTrustedLink(link, folder);
+    case LinkPolicy::None:
+        break;
+    }
+    return false;
 }
 
 // The kernel's own bound on the links one walk may follow.
@@ -277,38 +300,75 @@ std::vector<FolderId> foldersAboveDriveC(const std::string& prefix)
     return above;
 }
 
+// The judgement of a walk's way for the members of the Users group (usersMay,
+// Security.h): the first folder on it that they may not search. The folders above the
+// C: drive's folder are the mapping's, judged only where the caller's own path names
+// them, not where a link's target passes them.
+class UsersJudgement {
+public:
+    explicit UsersJudgement(const std::string& prefix) : aboveDriveC_(foldersAboveDriveC(prefix)) {}
+
+    // Judges the folder a walk entered (`byLink`: a link's target named it, `st` its
+    // status), unless `closed` holds one already.
+    void judge(const std::shared_ptr<const OpenFolder>& folder, const struct stat& st, bool byLink,
+               std::shared_ptr<const OpenFolder>& closed) const
+    {
+        const FolderId id{st.st_dev, st.st_ino};
+        if (closed || (byLink && std::find(aboveDriveC_.begin(), aboveDriveC_.end(), id) != aboveDriveC_.end()))
+            return;
+        if (!usersMay(folder->descriptor(), 1))
+            closed = folder;
+    }
+
+private:
+    std::vector<FolderId> aboveDriveC_;
+};
+
+// The target of the link `name` in `folder`; false with the last error set.
+bool readLinkAt(int folder, const std::string& name, std::string& target)
+{
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            setLastErrorFromErrno(errno);
+            return false;
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(length));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The components of a link's target, without the empty ones and ".".
+std::vector<std::string> targetComponents(const std::string& target)
+{
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= target.size(); ++i) {
+        if (i == target.size() || target[i] == '/') {
+            if (i > start && !(i - start == 1 && target[start] == '.'))
+                components.push_back(target.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return components;
+}
+
 // Resolves a path from the drive's folder level by level, each level opened from the
 // descriptor of the one above without following a link: a link on the way is followed
 // (its target's components put in its place) only as the policy allows, and from the
-// shared folder on the policy is None. The object's folder stays open in `out`.
+// shared folder on the policy is None. The object's folder stays open in what it reached.
 class LevelWalk {
 public:
-    // With `aboveDriveC` (see foldersAboveDriveC) the way is judged for the members of
-    // the Users group.
-    LevelWalk(LinkPolicy policy, const std::string& sharedHostPath, HostPath& out,
-              std::optional<std::vector<FolderId>> aboveDriveC = std::nullopt)
-        : policy_(policy), out_(out), aboveDriveC_(std::move(aboveDriveC))
-    {
-        haveShared_ = ::stat(sharedHostPath.c_str(), &shared_) == 0 && S_ISDIR(shared_.st_mode);
-    }
+    // With `users` the way is judged for the members of the Users group.
+    LevelWalk(LinkPolicy policy, SharedFolder& shared, const UsersJudgement* users)
+        : policy_(policy), shared_(shared), users_(users)
+    {}
 
-    bool run(const std::string& drive, const std::vector<std::u16string>& parts)
-    {
-        if (!enter(::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)))
-            return false;
-        spelled_ = drive;
-        for (const std::u16string& part : parts)
-            pending_.push_back({toUtf8(part), part, true});
-        while (!pending_.empty()) {
-            Component next = std::move(pending_.front());
-            pending_.pop_front();
-            const Step step = resolve(next);
-            if (step != Step::Next)
-                return step == Step::Done;
-        }
-        // A link's target that ends at a folder ("." or ".."): the object is that folder.
-        return object(".", here_, nullptr) == Step::Done;
-    }
+    bool run(const std::string& drive, const std::vector<std::u16string>& parts, Traversed& reached);
 
 private:
     // One component still to go: the caller's own, looked up ignoring case when it is
@@ -319,257 +379,211 @@ private:
         bool callers = false;
     };
     enum class Step { Next, Done, Failed };
+    enum class LookUp { Found, Missing, Failed };
 
-    Step resolve(const Component& next)
-    {
-        const bool last = pending_.empty();
-        if (!next.callers && next.host == "..") {
-            // The folder above the one reached, as the kernel would go up.
-            return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true)
-                       ? Step::Next
-                       : Step::Failed;
-        }
-        std::string name = next.host;
-        struct stat st {};
-        if (::fstatat(folder_->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            const int error = errno;
-            if (error == ENAMETOOLONG) {
-                setLastError(ErrorFilenameExcedRange);
-                return Step::Failed;
-            }
-            if (error != ENOENT) {
-                setLastErrorFromErrno(error);
-                return Step::Failed;
-            }
-            int listingError = 0;
-            std::string match = next.callers
-                                    ? detail::findIgnoringCaseAt(folder_->descriptor(), next.spelled, listingError)
-                                    : std::string();
-            if (listingError != 0) {
-                setLastErrorFromErrno(listingError);
-                return Step::Failed;
-            }
-            if (match.empty() || ::fstatat(folder_->descriptor(), match.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                return missing(next, last);
-            name = std::move(match);
-        }
-        if (S_ISLNK(st.st_mode)) {
-            if (!follows(st, last))
-                return last ? object(name, st, &next) : refuse(name);
-            return followLink(name, next) ? Step::Next : Step::Failed;
-        }
-        if (last)
-            return object(name, st, &next);
-        if (!S_ISDIR(st.st_mode)) {
-            // A path through a file.
-            if (next.callers)
-                spelled_ = joinHost(spelled_, name);
-            return missingBeyond();
-        }
-        const int descriptor =
-            ::openat(folder_->descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR) && ++changes_ <= maximumLinks) {
-            // Swapped since it was looked at: looked at again.
-            pending_.push_front(next);
-            return Step::Next;
-        }
-        if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR))
-            return missing(next, false);
-        if (!enter(descriptor, &st, !next.callers))
-            return Step::Failed;
-        if (next.callers)
-            spelled_ = joinHost(spelled_, name);
-        return Step::Next;
-    }
-
-    // Takes `descriptor` as the folder reached; `known` is its status when known,
-    // `byLink` whether a link's target (not the caller's path) named it.
-    bool enter(int descriptor, const struct stat* known = nullptr, bool byLink = false)
-    {
-        if (descriptor < 0) {
-            const int error = errno;
-            setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
-            return false;
-        }
-        folder_ = std::make_shared<const OpenFolder>(descriptor);
-        if (known) {
-            here_ = *known;
-        } else if (::fstat(descriptor, &here_) != 0) {
-            setLastErrorFromErrno(errno);
-            return false;
-        }
-        // From the shared folder on, whatever the spelling, nothing is followed.
-        if (haveShared_ && here_.st_dev == shared_.st_dev && here_.st_ino == shared_.st_ino) {
-            policy_ = LinkPolicy::None;
-            out_.belowShared = true;
-        }
-        if (aboveDriveC_ && !out_.closedToUsers && !(byLink && isAboveDriveC()) && !usersMay(descriptor, 1))
-            out_.closedToUsers = folder_;
-        return true;
-    }
-
-    bool isAboveDriveC() const
-    {
-        const FolderId here{here_.st_dev, here_.st_ino};
-        return std::find(aboveDriveC_->begin(), aboveDriveC_->end(), here) != aboveDriveC_->end();
-    }
-
-    bool follows(const struct stat& link, bool last) const
-    {
-        switch (policy_) {
-        case LinkPolicy::Follow:
-            return !last;
-        case LinkPolicy::TrustedOnly:
-            return isTrustedLink(link, here_);
-        case LinkPolicy::None:
-            break;
-        }
-        return false;
-    }
-
-    bool followLink(const std::string& name, const Component& link)
-    {
-        if (++changes_ > maximumLinks) {
-            setLastErrorFromErrno(ELOOP);
-            return false;
-        }
-        std::vector<char> target(256);
-        for (;;) {
-            const ssize_t length = ::readlinkat(folder_->descriptor(), name.c_str(), target.data(), target.size());
-            if (length < 0) {
-                setLastErrorFromErrno(errno);
-                return false;
-            }
-            if (static_cast<std::size_t>(length) < target.size()) {
-                target.resize(static_cast<std::size_t>(length));
-                break;
-            }
-            target.resize(target.size() * 2);
-        }
-        if (link.callers) {
-            // The caller's spelling goes on with the link's name; the target takes its
-            // place only on the host.
-            spelled_ = joinHost(spelled_, name);
-            if (pending_.empty()) {
-                objectSpelling_ = spelled_;
-                objectLiteral_ = toUtf8(link.spelled);
-            }
-        }
-        std::vector<Component> components;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= target.size(); ++i) {
-            if (i == target.size() || target[i] == '/') {
-                if (i > start && !(i - start == 1 && target[start] == '.'))
-                    components.push_back({std::string(target.data() + start, i - start), {}, false});
-                start = i + 1;
-            }
-        }
-        pending_.insert(pending_.begin(), components.begin(), components.end());
-        if (!target.empty() && target.front() == '/')
-            return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true);
-        return true;
-    }
-
-    Step refuse(const std::string& name)
-    {
-        HostPath link;
-        link.policy = policy_;
-        link.belowShared = out_.belowShared;
-        link.folder = folder_;
-        link.name = name;
-        refuseLink(link);
-        return Step::Failed;
-    }
-
-    // The object, found in the folder reached as `name`; `next` is the component that
-    // named it, when one did.
-    Step object(const std::string& name, const struct stat& st, const Component* next)
-    {
-        const bool callers = next && next->callers;
-        out_.policy = policy_;
-        out_.folder = folder_;
-        out_.name = name;
-        out_.found = true;
-        out_.link = S_ISLNK(st.st_mode);
-        if (callers)
-            out_.literalName = next->host;
-        spell(callers ? name : std::string(), callers);
-        return Step::Done;
-    }
-
-    // The caller's spelling of the object: the components as found, the last one as
-    // given (`name`) when it is the caller's, else as the caller's last link named it.
-    void spell(const std::string& name, bool callers)
-    {
-        if (callers || objectSpelling_.empty()) {
-            out_.directory = spelled_;
-            out_.path = joinHost(spelled_, name);
-            return;
-        }
-        out_.path = objectSpelling_;
-        out_.literalName = objectLiteral_;
-        const auto slash = objectSpelling_.find_last_of('/');
-        out_.directory = slash == 0 ? "/" : objectSpelling_.substr(0, slash);
-    }
-
-    // `next` does not exist: it and every component after it are named as spelled.
-    Step missing(const Component& next, bool last)
-    {
-        out_.policy = policy_;
-        if (last) {
-            out_.folder = folder_;
-            out_.name = next.host;
-            if (next.callers)
-                out_.literalName = next.host;
-            spell(next.callers ? next.host : std::string(), next.callers);
-            out_.found = false;
-            return Step::Done;
-        }
-        if (next.callers)
-            spelled_ = joinHost(spelled_, next.host);
-        return missingBeyond();
-    }
-
-    // A level on the way is missing or no folder: the rest of the caller's components
-    // are named as spelled.
-    Step missingBeyond()
-    {
-        out_.policy = policy_;
-        out_.parentMissing = true;
-        out_.found = false;
-        std::string last;
-        for (const Component& component : pending_) {
-            if (!component.callers)
-                continue;
-            if (!last.empty())
-                spelled_ = joinHost(spelled_, last);
-            last = component.host;
-        }
-        if (last.empty() && !objectSpelling_.empty()) {
-            spell({}, false);
-            out_.name = out_.literalName;
-            return Step::Done;
-        }
-        out_.directory = spelled_;
-        out_.literalName = out_.name = last;
-        out_.path = joinHost(spelled_, last);
-        return Step::Done;
-    }
+    Step take(const Component& next);
+    LookUp find(const Component& next, std::string& name, struct stat& st) const;
+    bool enter(int descriptor, const struct stat* known = nullptr, bool byLink = false);
+    bool followLink(const std::string& name, const Component& link);
+    void pass(const Component& component, const std::string& name);
+    Step object(const std::string& name, bool found, bool link);
+    Step missing(const Component& next, bool last);
 
     LinkPolicy policy_;
-    HostPath& out_;
-    std::optional<std::vector<FolderId>> aboveDriveC_;
-    struct stat shared_ {};
-    bool haveShared_ = false;
+    SharedFolder& shared_;
+    const UsersJudgement* users_;
+    Traversed* reached_ = nullptr;
+    std::string lastSpelled_;
     std::shared_ptr<const OpenFolder> folder_;
     struct stat here_ {};
-    std::string spelled_;
     std::deque<Component> pending_;
     int changes_ = 0;
-    // The caller's spelling of the object when its last component was a link.
-    std::string objectSpelling_;
-    std::string objectLiteral_;
 };
+
+bool LevelWalk::run(const std::string& drive, const std::vector<std::u16string>& parts, Traversed& reached)
+{
+    reached_ = &reached;
+    lastSpelled_ = toUtf8(parts.back());
+    if (!enter(::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)))
+        return false;
+    for (const std::u16string& part : parts)
+        pending_.push_back({toUtf8(part), part, true});
+    while (!pending_.empty()) {
+        Component next = std::move(pending_.front());
+        pending_.pop_front();
+        const Step step = take(next);
+        if (step != Step::Next)
+            return step == Step::Done;
+    }
+    // A link's target that ends at a folder ("." or ".."): the object is that folder.
+    return object(".", true, false) == Step::Done;
+}
+
+LevelWalk::Step LevelWalk::take(const Component& next)
+{
+    const bool last = pending_.empty();
+    if (!next.callers && next.host == "..") {
+        // The folder above the one reached, as the kernel would go up.
+        return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true)
+                   ? Step::Next
+                   : Step::Failed;
+    }
+    std::string name;
+    struct stat st {};
+    switch (find(next, name, st)) {
+    case LookUp::Found:
+        break;
+    case LookUp::Missing:
+        return missing(next, last);
+    case LookUp::Failed:
+        return Step::Failed;
+    }
+    if (S_ISLNK(st.st_mode) && followsLink(policy_, st, here_, last))
+        return followLink(name, next) ? Step::Next : Step::Failed;
+    if (S_ISLNK(st.st_mode) && !last) {
+        refuseLink(*folder_, name, policy_, reached_->belowShared);
+        return Step::Failed;
+    }
+    if (last) {
+        pass(next, name);
+        return object(name, true, S_ISLNK(st.st_mode));
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        // A path through a file.
+        pass(next, name);
+        return missing(next, false);
+    }
+    const int descriptor = ::openat(folder_->descriptor(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0 && (errno == ELOOP || errno == ENOTDIR) && ++changes_ <= maximumLinks) {
+        // Swapped since it was looked at: looked at again.
+        pending_.push_front(next);
+        return Step::Next;
+    }
+    if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return missing(next, false);
+    if (!enter(descriptor, &st, !next.callers))
+        return Step::Failed;
+    pass(next, name);
+    return Step::Next;
+}
+
+// Looks `next` up in the folder reached: as spelled, else (the caller's own component)
+// ignoring case. Failed with the last error set.
+LevelWalk::LookUp LevelWalk::find(const Component& next, std::string& name, struct stat& st) const
+{
+    name = next.host;
+    int error = 0;
+    if (next.callers)
+        error = detail::lookUpAt(folder_->descriptor(), next.spelled, name, st);
+    else if (::fstatat(folder_->descriptor(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
+    if (error == 0)
+        return LookUp::Found;
+    if (error == ENOENT)
+        return LookUp::Missing;
+    setLastErrorFromErrno(error);
+    return LookUp::Failed;
+}
+
+// Takes `descriptor` as the folder reached; `known` is its status when known, `byLink`
+// whether a link's target (not the caller's path) named it.
+bool LevelWalk::enter(int descriptor, const struct stat* known, bool byLink)
+{
+    if (descriptor < 0) {
+        const int error = errno;
+        setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
+        return false;
+    }
+    folder_ = std::make_shared<const OpenFolder>(descriptor);
+    if (known) {
+        here_ = *known;
+    } else if (::fstat(descriptor, &here_) != 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    // From the shared folder on, whatever the spelling, nothing is followed.
+    if (shared_.is(here_)) {
+        policy_ = LinkPolicy::None;
+        reached_->belowShared = true;
+    }
+    if (users_)
+        users_->judge(folder_, here_, byLink, reached_->closedToUsers);
+    return true;
+}
+
+// Puts the components of the target of the link `name` in its place; the caller's
+// spelling goes on with the link's name.
+bool LevelWalk::followLink(const std::string& name, const Component& link)
+{
+    if (++changes_ > maximumLinks) {
+        setLastErrorFromErrno(ELOOP);
+        return false;
+    }
+    std::string target;
+    if (!readLinkAt(folder_->descriptor(), name, target))
+        return false;
+    pass(link, name);
+    const std::vector<std::string> components = targetComponents(target);
+    for (auto component = components.rbegin(); component != components.rend(); ++component)
+        pending_.push_front({*component, {}, false});
+    if (!target.empty() && target.front() == '/')
+        return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true);
+    return true;
+}
+
+// Records the host name of a component of the caller's that the walk passed.
+void LevelWalk::pass(const Component& component, const std::string& name)
+{
+    if (component.callers)
+        reached_->passed.push_back(name);
+}
+
+// The object: `name` in the folder reached.
+LevelWalk::Step LevelWalk::object(const std::string& name, bool found, bool link)
+{
+    reached_->policy = policy_;
+    reached_->folder = folder_;
+    reached_->name = name;
+    reached_->found = found;
+    reached_->link = link;
+    return Step::Done;
+}
+
+// `next` does not exist, or (not `last`) is no folder: the object is missing, or a
+// level on the way is; then nothing is held and the object bears the caller's name.
+LevelWalk::Step LevelWalk::missing(const Component& next, bool last)
+{
+    if (last) {
+        pass(next, next.host);
+        return object(next.host, false, false);
+    }
+    reached_->policy = policy_;
+    reached_->parentMissing = true;
+    reached_->found = false;
+    reached_->name = lastSpelled_;
+    return Step::Done;
+}
+
+// The caller's spelling of what a traversal from `drive` reached: the components it
+// passed as the host names them, the others as given.
+HostPath spell(const std::string& drive, const std::vector<std::u16string>& parts, Traversed reached)
+{
+    HostPath out;
+    static_cast<Reached&>(out) = std::move(static_cast<Reached&>(reached));
+    const auto hostName = [&](std::size_t i) {
+        return i < reached.passed.size() ? reached.passed[i] : toUtf8(parts[i]);
+    };
+    out.directory = drive;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        out.directory = joinHost(out.directory, hostName(i));
+    if (parts.empty()) {
+        out.path = drive;
+        return out;
+    }
+    out.path = joinHost(out.directory, hostName(parts.size() - 1));
+    out.literalName = toUtf8(parts.back());
+    return out;
+}
 
 } // namespace
 
@@ -586,24 +600,22 @@ int HostPath::at() const
     return followsLinks() ? AT_FDCWD : -1;
 }
 
-bool refuseLinkIn(const OpenFolder& folder, const std::string& name)
+HostPath HostPath::sibling(const std::string& hostName) const
 {
-    HostPath link;
-    link.policy = LinkPolicy::None;
-    link.path = joinHost(detail::heldLocation(folder.descriptor()), name);
-    return refuseLink(link);
+    HostPath beside = *this;
+    beside.path = joinHost(directory, hostName);
+    beside.literalName = beside.name = hostName;
+    beside.found = beside.link = false;
+    return beside;
 }
 
-bool refuseLink(const HostPath& resolved)
+bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy policy, bool belowShared)
 {
-    // Named where it lies: the targets of the links on the way in their place.
-    const std::string location =
-        resolved.folder ? joinHost(detail::heldLocation(resolved.folder->descriptor()), resolved.name) : resolved.path;
-    const std::u16string link = u"'" + fromHostPath(location);
-    if (resolved.belowShared)
+    const std::u16string link = u"'" + fromHostPath(joinHost(detail::heldLocation(folder.descriptor()), name));
+    if (belowShared)
         setLastError(ErrorCantResolveFilename,
                      link + u"' is a symbolic link in a folder that every user may write to; it is not followed.");
-    else if (resolved.policy == LinkPolicy::TrustedOnly)
+    else if (policy == LinkPolicy::TrustedOnly)
         setLastError(ErrorCantResolveFilename, link + u"' is a symbolic link that another user may have made (it "
                                                       u"or its folder is not the administrator's alone); it is "
                                                       u"not followed.");
@@ -612,13 +624,17 @@ bool refuseLink(const HostPath& resolved)
     return false;
 }
 
+bool isNameCharacter(char16_t c)
+{
+    return c >= 0x20 && std::u16string_view(u"*?\"<>|:").find(c) == std::u16string_view::npos;
+}
+
 bool isWindowsComponent(std::string_view hostName)
 {
     if (hostName == "." || hostName == "..")
         return false;
-    constexpr std::string_view notInWindowsNames = "\\/*?\"<>|:";
-    return std::none_of(hostName.begin(), hostName.end(), [&](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || notInWindowsNames.find(c) != std::string_view::npos;
+    return std::all_of(hostName.begin(), hostName.end(), [](char c) {
+        return !isSeparator(static_cast<unsigned char>(c)) && isNameCharacter(static_cast<unsigned char>(c));
     });
 }
 
@@ -712,8 +728,31 @@ bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
 
 namespace {
 
-// Resolves the path level by level, or (`atOnce`) first with one look at the whole of it
-// where that tells what the walk would; with `judgeForUsers` see resolveLevelByLevel.
+// Traverses `parts` from `drive` level by level, or (`atOnce`) first with one look at the
+// whole path where that tells what the walk would; with `judgeForUsers` see
+// resolveLevelByLevel. False with the last error set.
+bool traverse(const std::string& prefix, const std::string& drive, const std::vector<std::u16string>& parts,
+              LinkPolicy policy, bool atOnce, bool judgeForUsers, Traversed& reached)
+{
+    SharedFolder shared(prefix);
+    if (atOnce) {
+        switch (lookAtOnce(drive, parts, shared, reached)) {
+        case Look::Told:
+            return true;
+        case Look::Failed:
+            return false;
+        case Look::LeftToWalk:
+            reached = Traversed{};
+            reached.policy = policy;
+            break;
+        }
+    }
+    std::optional<UsersJudgement> users;
+    if (judgeForUsers)
+        users.emplace(prefix);
+    return LevelWalk(policy, shared, users ? &*users : nullptr).run(drive, parts, reached);
+}
+
 bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce, bool judgeForUsers = false)
 {
     out = HostPath{};
@@ -731,27 +770,14 @@ bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, 
     const std::string drive = driveDirectory(full[0], prefix);
     if (drive.empty())
         return false;
-    if (parts.empty()) {
-        out.path = out.directory = drive;
-        out.policy = policy;
-        out.found = true;
-        return true;
-    }
-    if (atOnce) {
-        switch (resolveAtOnce(drive, parts, prefix, out)) {
-        case Outcome::Resolved:
-            return true;
-        case Outcome::Failed:
-            return false;
-        case Outcome::Walk:
-            out = HostPath{};
-            break;
-        }
-    }
-    std::optional<std::vector<FolderId>> aboveDriveC;
-    if (judgeForUsers)
-        aboveDriveC = foldersAboveDriveC(prefix);
-    return LevelWalk(policy, sharedFolderHostPath(prefix), out, std::move(aboveDriveC)).run(drive, parts);
+    Traversed reached;
+    reached.policy = policy;
+    if (parts.empty())
+        reached.found = true; // the drive's folder
+    else if (!traverse(prefix, drive, parts, policy, atOnce, judgeForUsers, reached))
+        return false;
+    out = spell(drive, parts, std::move(reached));
+    return true;
 }
 
 } // namespace
@@ -919,6 +945,19 @@ std::string heldLocation(int descriptor)
     std::vector<char> buffer(4096);
     const ssize_t length = ::readlink(descriptorPath(descriptor).c_str(), buffer.data(), buffer.size());
     return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : descriptorPath(descriptor);
+}
+
+bool refusesLink(const HostPath& resolved, bool isLink)
+{
+    if (resolved.followsLinks() || !isLink)
+        return false;
+    // Where no link at the object is followed, the path was resolved level by level and
+    // the object's folder is held.
+    if (resolved.folder)
+        refuseLink(*resolved.folder, resolved.name, resolved.policy, resolved.belowShared);
+    else
+        setLastError(ErrorCantResolveFilename);
+    return true;
 }
 
 } // namespace detail

@@ -5,6 +5,8 @@
 // A component missing in its exact letter case is looked up ignoring case, as
 // Windows would find it (the first match in listing order).
 
+#include "host/LinkPolicy.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,64 +47,48 @@ private:
     int descriptor_;
 };
 
-// Which symbolic links the resolution of a path follows, on the way and at the object.
-enum class LinkPolicy {
-    // The administrator's own paths: every link on the way; a link at the object is
-    // left to the operation, which follows it or acts on the link itself.
-    Follow,
-    // A path that outside input names (a file that other users can write): a link is
-    // followed, on the way and at the object, only when it and the folder that holds
-    // it belong to the user the process runs as (or to root) and no one else may
-    // write that folder, as only the administrator can have made it then. Any other
-    // link fails the resolution on the way, and is refused at the object.
-    TrustedOnly,
-    // No link at all: a link on the way fails the resolution, one at the object is
-    // refused by every operation that would go through it. Forced below the shared
-    // folder, whatever the caller asks.
-    None,
-};
-
-// A Windows path resolved on the host.
-//
-// Wherever a walk reaches the shared folder, however the path spells it (another
-// drive, Z:, letter case, a link of the administrator's on the way), the policy below
-// it is None: the levels below are opened from the shared folder's descriptor one by
-// one, a symbolic link at a level on the way fails the resolution
-// (ErrorCantResolveFilename, naming the link), and the object is reached as a name in
-// its folder's descriptor, never through `path`, so that a folder renamed or swapped
-// after the resolution cannot steer an operation elsewhere. The same holds for every
-// path resolved under TrustedOnly. Elsewhere the folders are the administrator's own:
-// links are followed on the way.
-struct HostPath {
-    std::string path;           // the host path of the object as the caller spelled it (names as found), UTF-8
-    std::string directory;      // the host path of its directory (the path itself for a drive root)
-    std::string literalName;    // the last component as the caller spelled it
+// What the resolution of a path reached on the host, however it went.
+struct Reached {
     bool parentMissing = false; // a directory on the way does not exist or is not a directory
     bool found = false;         // the object exists (in its own or another letter case)
-
     // The policy in force at the object: the caller's, or None below the shared folder.
     LinkPolicy policy = LinkPolicy::Follow;
     bool belowShared = false;
-    // The folder of the object, held open where the path was resolved level by level
-    // (null when a level on the way is missing, and where one look at the whole path
-    // did), the object's host name in it (as found, else as spelled), and whether the
-    // object is a symbolic link itself.
+    // The object's folder, held open where the path was resolved level by level (null
+    // where a level on the way is missing, and where one look at the whole path did),
+    // the object's host name in it (as found, else as spelled), and whether the object
+    // is a symbolic link itself.
     std::shared_ptr<const OpenFolder> folder;
     std::string name;
     bool link = false;
-    // Where the way was judged for the members of the Users group (see
-    // resolveLevelByLevel): the first folder on it that they may not search, held open;
-    // null when they may search every one.
+    // Where the way was judged for the members of the Users group: the first folder on
+    // it that they may not search, held open; null when they may search every one.
     std::shared_ptr<const OpenFolder> closedToUsers;
 
     // Whether an operation may follow a link at the object.
     bool followsLinks() const { return policy == LinkPolicy::Follow; }
+};
+
+// A Windows path resolved on the host: what the resolution reached, and the caller's
+// spelling of it. Below the shared folder, and under TrustedOnly, the object is reached
+// as a name in its folder's descriptor, never through `path`, so that a folder renamed
+// or swapped since cannot steer an operation elsewhere.
+struct HostPath : Reached {
+    // The caller's spelling, in UTF-8: the components the resolution passed as the host
+    // names them (as found), the others as given.
+    std::string path;        // the host path of the object
+    std::string directory;   // the host path of its directory (the path itself for a drive root)
+    std::string literalName; // the last component as the caller spelled it
+
     // The descriptor and name an "at" system call reaches the object through: the
     // folder and the name where the folder is held, else the current directory and
     // `path`. Under a policy that follows no link at the object but without a folder
     // the descriptor is invalid, so that a call fails instead of taking another way.
     int at() const;
     const char* entry() const { return folder || !followsLinks() ? name.c_str() : path.c_str(); }
+    // The entry `hostName` of the object's folder, as resolved, and spelled so: a name of
+    // the caller's own choosing, not looked up, neither found nor a link.
+    HostPath sibling(const std::string& hostName) const;
 };
 
 // False (with the last error set) for names the host cannot map: an invalid
@@ -110,27 +96,24 @@ struct HostPath {
 // for a symbolic link on the way that the policy does not follow.
 [[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy = LinkPolicy::Follow);
 // The same, always level by level, so that the object's folder is held open (unless a
-// level on the way is missing) even where one look at the whole path would do. With
-// `judgeForUsers` every folder the walk enters, from the drive's folder on, is judged
-// as the members of the Users group would meet it (usersMay, Security.h), and the first
-// they may not search is kept in `closedToUsers`. The folders above the C: drive's
-// folder are the mapping's (the machine the prefix stands for): they are judged only
-// where the caller's own path names them (a Z: path), not where a link's target
-// passes them.
+// level on the way is missing). With `judgeForUsers` every folder the walk enters from
+// the drive's folder on is judged as the members of the Users group would meet it
+// (usersMay, Security.h); the folders above the C: drive's folder are the mapping's,
+// judged only where the caller's own path names them.
 [[nodiscard]] bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out,
                                        LinkPolicy policy = LinkPolicy::Follow, bool judgeForUsers = false);
-// Sets the last error for an object that is a symbolic link an operation must not
-// follow: ErrorCantResolveFilename, with the link named in the error's text and why it
-// is not followed. Returns false.
-bool refuseLink(const HostPath& resolved);
-// The same for the entry `name` of an open folder, which a walk or an open from that
-// folder follows no link at: named where it lies now.
-bool refuseLinkIn(const OpenFolder& folder, const std::string& name);
-// Whether a listed host name can be one component of a Windows path: not "." or
-// "..", without a path separator (a backslash is an ordinary byte of a host name, but
-// would split the name into levels, or lead up, in a Windows path), and without a
-// character that no Windows name holds (* ? " < > | : and the control characters),
-// which would make a path that no Windows file service takes.
+// Sets the last error for the symbolic link `name` of an open folder that is not
+// followed: ErrorCantResolveFilename, naming the link where it lies now and why it is
+// not followed (the policy in force there, and whether it lies below the shared
+// folder). Returns false.
+bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy policy = LinkPolicy::None,
+                bool belowShared = false);
+// Whether a character can stand in a Windows name beside the separators: none of the
+// control characters and * ? " < > | :.
+bool isNameCharacter(char16_t c);
+// Whether a listed host name can be one component of a Windows path: not "." or "..",
+// and without a separator (a backslash is an ordinary byte of a host name) or a
+// character that no Windows name holds.
 bool isWindowsComponent(std::string_view hostName);
 // A name below a host folder.
 std::string joinHost(const std::string& directory, const std::string& name);

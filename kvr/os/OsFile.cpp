@@ -88,23 +88,22 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
     }
 }
 
-void OsFile::openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder, ReadableBy readers)
+void OsFile::openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder, ReadableBy readers)
 {
     if (!openForReadingIfPresent(path, links, folder, readers))
         throw Exception(LogText(&cat::MSG_OpenFileFailed, markDeveloperText(path.getText())),
                         KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData(), LogImportanceHigh);
 }
 
-bool OsFile::openForReadingIfPresent(const WindowsPath& path, FollowLinks links, OpenFolder* folder, ReadableBy readers)
+bool OsFile::openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder, ReadableBy readers)
 {
     const std::u16string pathArgument = markDeveloperText(path.getText());
     if (isOpen())
         throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
                         KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
     std::shared_ptr<const host::OpenFolder> held;
-    const host::FileHandle handle = host::openFileForReading(
-        path.getText(), links == FollowLinks::Trusted ? host::LinkPolicy::TrustedOnly : host::LinkPolicy::Follow,
-        folder ? &held : nullptr, readers == ReadableBy::Users);
+    const host::FileHandle handle =
+        host::openFileForReading(path.getText(), links, folder ? &held : nullptr, readers == ReadableBy::Users);
     if (handle == host::InvalidFileHandle) {
         const std::uint32_t error = host::getLastError();
         if (error == host::ErrorFileNotFound || error == host::ErrorPathNotFound || error == host::ErrorDirectory)

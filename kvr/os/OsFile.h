@@ -2,6 +2,7 @@
 // A file of the file system. Every operation but open, getOpenMode and isOpen needs
 // an open file and raises "File is not open." otherwise.
 
+#include "host/LinkPolicy.h"
 #include "kvr/Catalogue.h"
 #include "kvr/os/FileBase.h"
 
@@ -14,16 +15,10 @@ class OpenFolder;
 
 namespace kvr::os {
 
-// Which symbolic links the resolution of a path follows, on the way and at the file.
-// Below the common application data folder none is, whatever is asked.
-enum class FollowLinks {
-    // The administrator's own paths.
-    Any,
-    // A path that outside input names (a file that other users can write): only a link
-    // that the installing user or root made in a folder that no one else may write;
-    // any other makes the open fail, with the link named in the host's error.
-    Trusted,
-};
+// Which symbolic links the resolution of a path follows: the host's own policy (Follow
+// for the administrator's paths, TrustedOnly for those that outside input names). Below
+// the common application data folder none is, whatever is asked.
+using LinkPolicy = host::LinkPolicy;
 
 // Whose rights bound what a file may be opened for reading.
 enum class ReadableBy {
@@ -69,11 +64,11 @@ public:
     // (when given) receives the folder that holds the file, held open. Raises "Unable to
     // open file" with the host's error otherwise (a refused link, a folder, a FIFO, a
     // missing file, one the readers may not read).
-    void openForReading(const WindowsPath& path, FollowLinks links, OpenFolder* folder = nullptr,
+    void openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr,
                         ReadableBy readers = ReadableBy::Process);
     // The same, but false, with nothing raised, when there is no file at the path:
     // nothing, a folder on the way missing, or a folder in its place.
-    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, FollowLinks links, OpenFolder* folder = nullptr,
+    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr,
                                                ReadableBy readers = ReadableBy::Process);
     // Opens for reading the regular file `name` of an open folder (letter case ignored),
     // following no link. False when there is none; raises "Unable to open file" when

@@ -65,7 +65,7 @@ struct SettingsFileReading {
     std::u16string serialNumber;
 };
 
-void take(PreviousInstallation& entry, const SettingsFileReading& reading)
+void fillFromReading(PreviousInstallation& entry, const SettingsFileReading& reading)
 {
     entry.state = reading.state;
     entry.fileDate = reading.fileDate;
@@ -97,16 +97,12 @@ private:
 };
 
 // The longest path the Windows file services take without the long-path prefix
-// (MAX_PATH, its terminating zero left out): the product never wrote anything whose
-// path is longer, nor could it read it.
+// (MAX_PATH less its terminating zero): the product can have written no longer one.
 constexpr std::size_t longestPath = 259;
 
-// Whether the Windows file services reach the folder of a CMM settings file: its path
-// is no longer than the longest they take (longestPath), whatever the
-// length of the file's own name. A file farther away is nothing the product can have
-// written or been given, and every level of the way to it would cost a look: a
-// thousand names of a planted archive naming a file ten thousand folders deep would
-// take forty seconds to look for.
+// Whether the folder of a CMM settings file is within longestPath, whatever the length
+// of the file's own name: a file farther away is nothing the product wrote, and every
+// level of the way to it would cost a look.
 bool isFolderWithinReach(const WindowsPath& file)
 {
     WindowsPath folder;
@@ -146,11 +142,11 @@ public:
         return true;
     }
 
-    // The entry, its CMM settings file (when it names one) opened once as the entry's
-    // links allow and read through that open file, or taken from an earlier reading of
-    // the same file; NotFound without a look when its folder is out of reach.
-    PreviousInstallation entry(bool before13, const WindowsPath& directory, const WindowsPath& settingsFile,
-                               const ProductVersion& version, const WindowsPath& userOptions = {})
+    // A new entry, with what its CMM settings file (when it names one) tells: read once
+    // as the entry's links allow, or taken from an earlier reading of the same file;
+    // NotFound without a look when its folder is out of reach.
+    PreviousInstallation readEntry(bool before13, const WindowsPath& directory, const WindowsPath& settingsFile,
+                                   const ProductVersion& version, const WindowsPath& userOptions = {})
     {
         PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version, userOptions);
         if (settingsFile.isEmpty())
@@ -160,7 +156,7 @@ public:
         if (!before13 && !isFolderWithinReach(settingsFile))
             entry.state = NotFound;
         else
-            take(entry, readSettingsFile(settingsFile, EntryFiles(entry), this));
+            fillFromReading(entry, readSettingsFile(settingsFile, EntryFiles(entry), this));
         return entry;
     }
 
@@ -254,7 +250,7 @@ void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemPar
     const WindowsPath folder = root / relDir;
     const WindowsPath settingsFile =
         EntryFiles::namedBy(folder, search.settingsFileStoredIn(walk.getFolder(), walk.getName()));
-    PreviousInstallation entry = search.entry(false, folder, settingsFile, version, root / relative);
+    PreviousInstallation entry = search.readEntry(false, folder, settingsFile, version, root / relative);
     if (!search.isSpent())
         installations.push_back(std::move(entry));
 }
@@ -332,12 +328,12 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
       version(version)
 {
     if (state == Usable)
-        take(*this, Search::readSettingsFile(settingsFile, EntryFiles(*this), nullptr));
+        fillFromReading(*this, Search::readSettingsFile(settingsFile, EntryFiles(*this), nullptr));
 }
 
 bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file, kvr::os::OpenFolder& folder)
 {
-    return file.openForReadingIfPresent(path, kvr::os::FollowLinks::Trusted, &folder);
+    return file.openForReadingIfPresent(path, kvr::os::LinkPolicy::TrustedOnly, &folder);
 }
 
 kvr::base::SmartPointer<kvr::base::Array>
@@ -381,9 +377,9 @@ bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const s
     return readOutsideInput([&] { present = openSettingsFile(folder + name, file); }) && present;
 }
 
-kvr::os::FollowLinks EntryFiles::links() const
+kvr::os::LinkPolicy EntryFiles::links() const
 {
-    return before13_ ? kvr::os::FollowLinks::Any : kvr::os::FollowLinks::Trusted;
+    return before13_ ? kvr::os::LinkPolicy::Follow : kvr::os::LinkPolicy::TrustedOnly;
 }
 
 kvr::os::ReadableBy EntryFiles::readers() const
@@ -448,7 +444,7 @@ SearchResult searchPreviousInstallations(const WindowsPath& installDir, const Se
     Search search(bounds);
     const WindowsPath oldSettings = installDir + u"Settings.cmm";
     if (FileSystem::isFile(oldSettings))
-        result.installations.push_back(search.entry(true, installDir, oldSettings, before13Version()));
+        result.installations.push_back(search.readEntry(true, installDir, oldSettings, before13Version()));
     const WindowsPath root = getProductDataRoot();
     if (FileSystem::isDirectory(root))
         walkUserOptions(root, search, result.installations);

@@ -129,7 +129,7 @@ public:
                                               kvr::os::OsFile& file) const;
 
 private:
-    kvr::os::FollowLinks links() const;
+    kvr::os::LinkPolicy links() const;
     kvr::os::ReadableBy readers() const;
 
     bool before13_;
@@ -159,41 +159,27 @@ kvr::os::WindowsPath getProductDataRoot();
 kvr::os::WindowsPath getDataDirectory();
 
 // What one search examines at most below the product data root: far more than the
-// product leaves there over any number of versions (a data directory per version with
-// one user-options archive), reached only by what someone planted there. Together the
-// bounds keep a search within seconds; tests lower them.
+// product leaves there over any number of versions, reached only by what someone
+// planted; together they keep a search within seconds. Tests lower them.
 struct SearchBounds {
-    // User-options archives read: those in a folder whose name holds a version. Reading
-    // one takes some milliseconds (its manifest alone is a document of some 60 KB).
+    // User-options archives read: those in a folder whose name holds a version.
     std::size_t archives = 1000;
     // Openings of folders, those of the data directories included.
     std::size_t folderOpenings = 200000;
-    // Names read from the listings of the walk beyond the data directories, which
-    // lists the data root and every folder in it again.
+    // Names read from the listings of the walk beyond the data directories.
     std::size_t names = 1000000;
-    // Names read from the listings of the data root and of the folders the product
-    // writes there, which take only the names of those folders and their user-options
-    // archives: reading a name costs some tenths of a microsecond.
+    // Names read from the listings of the data root and of the data directories, which
+    // take only the names of the product's own folders and archives.
     std::size_t layoutNames = 4000000;
     // What the entries of every archive the search reads (user options and CMM settings
-    // files, manifests included) may inflate to together: some 75 MB/s are read. The
-    // entries of a user-options archive inflate to some 70 KB (its manifest alone to
-    // 67 KB), those of a CMM settings file to little more unless its machine has many
-    // probes, so even a data root of dozens of versions needs a few megabytes. One entry
-    // may inflate to 32 MiB (EncryptedZipArchive::maximumEntrySize), which any archive
-    // planted there can make it do: without this bound, a thousand such archives would
-    // take ten minutes to read; with it, they end the search in two seconds.
+    // files) may inflate to together; one entry alone may take 32 MiB.
     std::uint64_t inflatedBytes = 128u << 20;
     // The entries the central directories of those archives list together, and the
-    // bytes they take: the product writes two or three entries to an archive, but a
-    // planted one may list 65,535, whose headers are read and kept while an entry is
-    // looked for (100 such archives took 18 s to read).
+    // bytes they take: the product writes two or three to an archive.
     std::uint64_t directoryEntries = 1u << 18;
     std::uint64_t directoryBytes = 32u << 20;
-    // Names read by the look-ups of the files the archives name: a name missing in a
-    // folder, or spelled in other letter case, is looked for in the folder's listing,
-    // which is kept, unless the folder holds more names than are kept (some two
-    // million); then each name looked up there costs a listing of its own.
+    // Names read by the look-ups of the files the archives name (a look-up ignoring case
+    // lists a folder too large to keep once per name).
     std::uint64_t lookUpNames = 4000000;
 };
 

@@ -87,7 +87,9 @@ struct OpenedFile {
     kvr::os::WindowsFileProperties properties;
 };
 
-OpenedFile opened(OsFile& file, const WindowsPath& path)
+// The open `file` (`path` names it) as an OpenedFile: its properties read, its content
+// a stream over it.
+OpenedFile toOpenedFile(OsFile& file, const WindowsPath& path)
 {
     return readEarlier(path, [&] {
         OpenedFile result;
@@ -104,7 +106,7 @@ OpenedFile openCheckedSettingsFile(const EntryFiles& files, const WindowsPath& p
     OsFile file;
     if (!readEarlier(path, [&] { return files.openSettingsFile(path, file); }))
         throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
-    OpenedFile checked = opened(file, path);
+    OpenedFile checked = toOpenedFile(file, path);
     if (readCmmSettings(checked.content, path).state != Usable)
         throw LeftOut{path, failure(cat::MSG_SettingsFileChanged, path)};
     return checked;
@@ -210,7 +212,7 @@ StagedFile stageCopyBeside(OsFile& file, bool present, const WindowsPath& source
 {
     if (!present)
         return {};
-    OpenedFile from = opened(file, source);
+    OpenedFile from = toOpenedFile(file, source);
     return stageCopy(from, source, target, true);
 }
 
