@@ -166,8 +166,7 @@ public:
     {
         const WindowsPath path = folder.getPath() + name;
         kvr::os::OsFile file;
-        bool opened = false;
-        if (!readOutsideInput([&] { opened = file.openInFolder(folder, name); }) || !opened)
+        if (!EntryFiles::openBesideUserOptions(folder, name, file))
             return {};
         const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
         return userOptions_(stream, [&] {
@@ -361,6 +360,13 @@ WindowsPath EntryFiles::storedSettingsFile(const kvr::base::Array& settings)
 WindowsPath EntryFiles::namedBy(const WindowsPath& folder, const WindowsPath& stored)
 {
     return !stored.isEmpty() && stored.isRelative() ? folder / stored : stored;
+}
+
+bool EntryFiles::openBesideUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name,
+                                       kvr::os::OsFile& file)
+{
+    bool present = false;
+    return readOutsideInput([&] { present = file.openInFolder(folder, name); }) && present;
 }
 
 bool EntryFiles::openSettingsFile(const WindowsPath& path, kvr::os::OsFile& file) const

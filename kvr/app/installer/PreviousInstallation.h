@@ -113,6 +113,11 @@ public:
     static kvr::os::WindowsPath storedSettingsFile(const kvr::base::Array& settings);
     // The CMM settings file that `stored` names for user options found in `folder`.
     static kvr::os::WindowsPath namedBy(const kvr::os::WindowsPath& folder, const kvr::os::WindowsPath& stored);
+    // Opens the file `name` of the open folder of user options, following no link; false
+    // when there is nothing there to take, which is passed over like a missing file:
+    // nothing, or what is no regular file that can be opened (a folder, a FIFO, a link).
+    [[nodiscard]] static bool openBesideUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name,
+                                                    kvr::os::OsFile& file);
 
     // Opens the entry's CMM settings file at `path` for reading, through the links its
     // road allows and, where user options name it, only as the members of Users could.

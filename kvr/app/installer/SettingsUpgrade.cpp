@@ -81,6 +81,13 @@ auto readEarlier(const WindowsPath& file, Read read) -> decltype(read())
     }
 }
 
+// Tells the seam of `choice`, when it has one, that the step has reached `step`.
+void reached(const SettingsUpgradeChoice& choice, UpgradeStep step)
+{
+    if (choice.afterStep)
+        choice.afterStep(step);
+}
+
 // A file opened once: the stream over it, and its properties, which its copy takes.
 struct OpenedFile {
     SmartPointer<kvr::base::FileStream> content;
@@ -274,11 +281,7 @@ void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& ch
         if (from != normalized(interfaceSettings)) {
             // Only a regular file is taken, from the very folder of the user options.
             OsFile uiset;
-            bool present = false;
-            try {
-                present = uiset.openInFolder(optionsFolder, u"Vorn.uiset");
-            } catch (const Exception&) {
-            }
+            const bool present = EntryFiles::openBesideUserOptions(optionsFolder, u"Vorn.uiset", uiset);
             if (StagedFile copy = stageCopyBeside(uiset, present, from, interfaceSettings))
                 staged.push_back(copy);
         }
@@ -286,12 +289,10 @@ void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& ch
     settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
                           Iid::silent());
     staged.push_back(writeUserSettings(userOptions, settings));
-    if (choice.afterStep)
-        choice.afterStep(UpgradeStep::FilesWritten);
+    reached(choice, UpgradeStep::FilesWritten);
     for (const StagedFile& file : staged) {
         file->commit();
-        if (choice.afterStep)
-            choice.afterStep(UpgradeStep::FileInPlace);
+        reached(choice, UpgradeStep::FileInPlace);
     }
 
     // Only now that the new user options name the settings file may the old program's
@@ -326,8 +327,7 @@ std::optional<LogItem> upgradeSettings(const SettingsUpgradeChoice& choice, cons
         FileSystem::createPath(D);
     // What an upgrade killed while it wrote left beside its files.
     kvr::os::ReplacementFile::removeLeftovers(D);
-    if (choice.afterStep)
-        choice.afterStep(UpgradeStep::DataDirectoryReady);
+    reached(choice, UpgradeStep::DataDirectoryReady);
     if (choice.ignore) {
         tryDeleteFile(D + u"Vorn.uopt");
         tryDeleteFile(D + u"Vorn.uiset");
