@@ -94,6 +94,10 @@ bool CentralZipDir::validateEndRecord(std::uint32_t candidate, std::uint32_t str
         return false;
     if (record.directoryOffset > candidate)
         return false;
+    // The headers lie between the directory's start and the end record: a size beyond
+    // would have readers budget for bytes the archive does not hold.
+    if (std::uint64_t(record.directoryOffset) + record.directorySize > candidate)
+        return false;
     if (std::uint64_t(record.totalEntries) * centralHeaderSize > candidate - record.directoryOffset)
         return false;
     // An empty directory has no header to point at; its end record follows it.

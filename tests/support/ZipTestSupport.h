@@ -223,6 +223,8 @@ struct RawZip {
     int countOverride = -1;
     // Added to the directory offset of the end record.
     std::int64_t offsetShift = 0;
+    // Added to the directory size of the end record.
+    std::int64_t sizeShift = 0;
 
     std::string build() const
     {
@@ -267,7 +269,7 @@ struct RawZip {
         put16(out, 0);
         put16(out, count);
         put16(out, count);
-        put32(out, static_cast<std::uint32_t>(directory.size()));
+        put32(out, static_cast<std::uint32_t>(directory.size() + sizeShift));
         put32(out, static_cast<std::uint32_t>(directoryOffset + offsetShift));
         put16(out, static_cast<std::uint16_t>(comment.size()));
         out += comment;

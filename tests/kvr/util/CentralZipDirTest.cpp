@@ -91,6 +91,8 @@ TEST(CentralZipDirTest, StreamsWithoutAValidEndRecordAreWrongFormat)
     outside.offsetShift = 100000;
     RawZip beforeHeaders = threeEntries();
     beforeHeaders.offsetShift = -5;
+    RawZip sizeTooLarge = threeEntries();
+    sizeTooLarge.sizeShift = 0xFEFF0000;
     std::string commentTooLong = valid;
     commentTooLong[commentTooLong.size() - 2] = 1;
     const std::pair<const char*, std::string> cases[] = {
@@ -101,6 +103,7 @@ TEST(CentralZipDirTest, StreamsWithoutAValidEndRecordAreWrongFormat)
         {"entry count larger than the directory", countTooLarge.build()},
         {"directory outside the stream", outside.build()},
         {"directory offset not at a header", beforeHeaders.build()},
+        {"directory size beyond the end record", sizeTooLarge.build()},
         {"comment longer than the stream", commentTooLong},
     };
     for (const auto& [name, bytes] : cases) {

@@ -393,6 +393,14 @@ TEST_F(Scan, APlantedArchiveThatCannotBeReadIsUnreadable)
              zip.entries.emplace_back("__manifest__.xml", "<data ver=\"0.81.0\" root=\"1\"/>", true);
              writeHostBytes(file, zip.build());
          }},
+        // A directory claimed larger than the archive spends no budget of the search.
+        {"an end record claiming a directory of four gigabytes", u"1.4\\1.4.4",
+         [](const WindowsPath& file) {
+             ziptest::RawZip zip;
+             zip.entries.emplace_back("__manifest__.xml", "<data ver=\"0.81.0\" root=\"1\"/>", true);
+             zip.sizeShift = 0xFEFF0000;
+             writeHostBytes(file, zip.build());
+         }},
         {"an image description whose creation time is of another class", u"1.4\\1.4.1",
          [&](const WindowsPath& file) {
              plantUserSettings(file, SavedDocument(current)
