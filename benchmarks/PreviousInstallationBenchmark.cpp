@@ -25,11 +25,11 @@
 //   offered.
 // BM_ScanManyEntryArchives/<archives>: that many user-options archives, each a file of
 //   its own in a data directory of its own, of 65,535 empty entries each (5.6 MB).
-// BM_ScanLongNames/<bytes>: 1,000,000 names of that many bytes ending in ".uopt" (hard
-//   links of empty files), which sort after "Vorn.uopt", beside the user options of an
-//   ordinary installation in its data directory ("1.4\1.4.0"): 250 bytes make paths
-//   longer than the search takes, 200 bytes do not. The ordinary installation must be
-//   offered.
+// BM_ScanLongNames/<bytes>/<where>: 1,000,000 names of that many bytes ending in ".uopt"
+//   (hard links of empty files), which sort after "Vorn.uopt", beside the user options
+//   of an ordinary installation in its data directory ("1.4\1.4.0", where 0) or in the
+//   data root (where 1): 250 bytes make paths longer than the search takes, 200 bytes do
+//   not. The ordinary installation must be offered.
 // BM_ScanLargeFolder/<names>: that many names (hard links) of one user-options archive
 //   naming a CMM settings file missing in a folder of 2,200,000 names outside the data
 //   root.
@@ -498,7 +498,8 @@ void BM_ScanLongNames(benchmark::State& state)
     writeCmmSettings(machine);
     const WindowsPath folder = dataFolder(u"1.4\\1.4.0");
     writeUserOptions(folder + u"Vorn.uopt", machine.getText());
-    if (!plantLinks(hostPath(folder), "x", 1000000, ".uopt", static_cast<std::size_t>(state.range(0)))) {
+    const std::string planted = hostPath(state.range(1) == 0 ? folder : kvr::app::installer::getProductDataRoot());
+    if (!plantLinks(planted, "x", 1000000, ".uopt", static_cast<std::size_t>(state.range(0)))) {
         state.SkipWithError("the names could not be planted");
         return;
     }
@@ -806,7 +807,7 @@ BENCHMARK(BM_ScanDeepSettingsFile)->Arg(100)->Arg(1000)->Arg(10000)->Apply(inRou
 BENCHMARK(BM_ScanInflatingArchives)->Arg(10)->Arg(1000)->Apply(inRounds);
 BENCHMARK(BM_ScanPlantedBesideLayout)->DenseRange(0, 3)->Apply(inRounds);
 BENCHMARK(BM_ScanManyEntryArchives)->Arg(100)->Apply(inRounds);
-BENCHMARK(BM_ScanLongNames)->Arg(250)->Arg(200)->Apply(inRounds);
+BENCHMARK(BM_ScanLongNames)->Args({250, 0})->Args({200, 0})->Args({200, 1})->Apply(inRounds);
 BENCHMARK(BM_ScanLargeFolder)->Arg(1)->Arg(3)->Arg(1000)->Apply(inRounds);
 BENCHMARK(BM_TakeOverIntoLargeFolder)->Apply(inRounds);
 BENCHMARK(BM_WriteNewFiles)->Arg(1000)->Arg(5000)->Arg(10000)->Apply(inRounds);

@@ -105,13 +105,9 @@ bool listFolder(const OpenFolder& folder, const ListingBounds& bounds, FolderLis
         setLastErrorFromErrno(error);
         return false;
     }
-    detail::NamesRead read{.limit = bounds.names};
+    detail::NamesRead read{.limit = bounds.names, .longestName = bounds.nameLength};
     std::size_t bytesKept = 0;
     const int error = detail::readWindowsNames(dir.get(), read, [&](std::string_view name, const dirent& entry) {
-        // A code unit takes at most three bytes, so a name of more than three bytes a
-        // unit allowed is too long without a look at its units.
-        if (name.size() / 3 > bounds.nameLength)
-            return true;
         std::u16string wide = fromUtf8(name);
         if (wide.size() > bounds.nameLength)
             return true;

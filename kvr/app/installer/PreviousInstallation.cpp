@@ -140,7 +140,8 @@ public:
     // Whether the entries read have given all the search may inflate.
     bool isSpent() const { return budget_->isSpent(); }
     // Whether a bound has stopped the search: its own, the budget's, or the one on what
-    // the look-ups of the files that archives name have read.
+    // the look-ups of the files that archives name have read. The first one reached is
+    // kept, to be told.
     bool isStopped()
     {
         if (!stoppedAt_) {
@@ -384,7 +385,9 @@ void walkUserOptions(const WindowsPath& root, Search& search, std::vector<Previo
     } catch (const Exception&) {
         return;
     }
-    for (; walk->isValid() && !search.isStopped(); walk->next())
+    // The search's own bounds are asked first, so that one it reached before the walk
+    // ended is the one told.
+    for (; !search.isStopped() && walk->isValid(); walk->next())
         try {
             examineUserOptions(root, *walk, search, installations);
         } catch (const Exception&) {

@@ -211,15 +211,15 @@ struct SearchResult {
 // product writes ("<version>.<release>\<version text>") are examined first, then the
 // rest of the data root breadth first, each folder's entries in listing order, so that
 // nothing planted beside or above them is examined before them; in each data directory
-// its "Vorn.uopt" is looked up by name before anything else there. An archive that cannot
-// be read gives LocationUnknown; one in a folder whose name holds no version, a folder
-// that cannot be listed, and any other failure of one archive are left out. A file met
-// under several names (hard links), or named by several archives, is read once. The
-// search stops at its bounds; it leaves out paths longer than the Windows file services
-// take, and folders whose names take more bytes than it keeps of one. A folder named as the version being installed
-// names its own data directory
-// ("1.5.0" for the released 1.5.0-2) and gives that version. A CMM settings file that
-// cannot be opened or read gives Corrupt, in the installation directory too.
+// its "Vorn.uopt" is looked up by name before anything else there. An archive that
+// cannot be read gives LocationUnknown; one in a folder whose name holds no version, a
+// folder that cannot be listed, and any other failure of one archive are left out. A
+// file met under several names (hard links), or named by several archives, is read
+// once. The search stops at its bounds; it leaves out paths longer than the Windows
+// file services take, and folders whose names take more bytes than it keeps of one. A
+// folder named as the version being installed names its own data directory ("1.5.0"
+// for the released 1.5.0-2) and gives that version. A CMM settings file that cannot be
+// opened or read gives Corrupt, in the installation directory too.
 SearchResult searchPreviousInstallations(const kvr::os::WindowsPath& installDir, const SearchBounds& bounds = {});
 // The installations the search finds.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);
