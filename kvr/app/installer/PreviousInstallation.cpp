@@ -197,7 +197,10 @@ public:
         const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
         const auto read = [&] {
             SettingsFileReading result;
-            kvr::os::WindowsFileProperties(stream->getFile(), path).getLastWriteTime(result.fileDate);
+            const kvr::os::WindowsFileProperties properties(stream->getFile(), path);
+            properties.getLastWriteTime(result.fileDate);
+            if (properties.getSize() > maximumSettingsFileSize)
+                return result;
             const CmmSettingsContent content = readCmmSettings(stream, path, search ? search->budget_ : nullptr);
             result.state = content.state;
             result.serialNumber = content.serialNumber;
