@@ -72,14 +72,27 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\newer.cmm"), u"E4763", Vrm(1, 6, 3));
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\build0.cmm"), u"E4762", Vrm(1, 6, 2, 0));
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\current.cmm"), u"E4797", Vrm(1, 6, 2, 97));
-    // A settings file that reads as one behind a hole one byte beyond the bound on the
-    // size of such files, which takes no block of the disk.
+    // A settings file that reads as one, grown one byte beyond the bound on the size of
+    // such files by a hole before its central directory, which takes no block of the disk.
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\huge.cmm"), u"E4764");
     {
-        const std::string archive = hostBytes(WindowsPath(u"C:\\Cmm\\huge.cmm"));
+        std::string archive = hostBytes(WindowsPath(u"C:\\Cmm\\huge.cmm"));
+        const std::size_t end = archive.size() - 22; // the end record, without a comment
+        auto field = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (int i = 3; i >= 0; --i)
+                value = value << 8 | static_cast<unsigned char>(archive[at + i]);
+            return value;
+        };
+        const std::uint32_t directory = field(end + 16);
+        const std::uint64_t hole = maximumSettingsFileSize + 1 - archive.size();
+        const std::uint32_t moved = static_cast<std::uint32_t>(directory + hole);
+        for (int i = 0; i < 4; ++i)
+            archive[end + 16 + i] = static_cast<char>(moved >> (8 * i));
         std::ofstream huge(FileSystem::toHostPath(WindowsPath(u"C:\\Cmm\\huge.cmm")), std::ios::binary);
-        huge.seekp(static_cast<std::streamoff>(maximumSettingsFileSize + 1 - archive.size()));
-        huge << archive;
+        huge.write(archive.data(), directory);
+        huge.seekp(static_cast<std::streamoff>(moved));
+        huge.write(archive.data() + directory, static_cast<std::streamsize>(archive.size() - directory));
     }
 
     const struct {

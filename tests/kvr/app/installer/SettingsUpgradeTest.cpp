@@ -77,7 +77,9 @@ protected:
     {
         if (!FileSystem::isFile(D + u"Vorn.uopt"))
             return {};
-        const auto settings = readUserOptions(D + u"Vorn.uopt");
+        SmartPointer<Array> settings;
+        if (testsupport::raisedBy([&] { settings = readUserOptions(D + u"Vorn.uopt"); }))
+            return u"(no user options)";
         const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
         return path ? path->getPath().getText() : u"(another class)";
     }
@@ -1118,7 +1120,9 @@ TEST_F(SettingsUpgrade, WhatOtherUsersPutInTheDataDirectoryNeverEndsTheStep)
                         c.plant();
                 });
             });
-            ASSERT_FALSE(raised) << utf8(reportOf(*raised));
+            EXPECT_FALSE(raised) << utf8(reportOf(*raised));
+            if (raised)
+                continue;
             EXPECT_EQ(testsupport::snapshotTree(outside), outsideBefore);
             // Nothing of the step's own folders and files is left under a hidden name.
             for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0"))
