@@ -419,7 +419,7 @@ TEST_F(SettingsUpgrade, WhatALocalUserChangesAfterTheScanIsLeftOutWithAWarning)
          true, u"C:\\home\\u\\own\\Settings.cmm", nullptr, &cat::MSG_EarlierFileGone},
         {"the user's folder closed to the other users", u"C:\\home\\u\\own\\Settings.cmm",
          [&] { ASSERT_EQ(::chmod(host("home/u/own").c_str(), 0700), 0); }, true, u"C:\\home\\u\\own\\Settings.cmm",
-         u"'C:\\home\\u\\own' is a folder that the members of Users may not open", nullptr},
+         u"Not every local user may open the folder 'C:\\home\\u\\own'", &cat::MSG_FolderClosedToSomeUsers},
         {"root's link in a folder that the Users group may write", u"C:\\shared\\to\\Settings.cmm",
          [&] {
              ASSERT_EQ(::rename(host("shared/to").c_str(), host("shared/old").c_str()), 0);
@@ -515,16 +515,16 @@ TEST_F(SettingsUpgrade, WhatALocalUserChangesAfterTheScanIsLeftOutWithAWarning)
 }
 
 // Planted user options name, by a plain path without a link, a CMM settings file that
-// the members of the Users group may not read, with a calibration of the same kind
-// beside it. Whatever the take-over copies lands in the data directory, where they can
-// read it: a file that user options name is taken over only where they could have read
-// it themselves, the file and every folder on the way from the drive's folder. So the
-// scan finds such a file Corrupt, and a take-over of it (as if the scan had found it
-// usable) is left out naming what they may not pass or read; nothing of it arrives. A
-// calibration they may not read is passed over like a missing one. The folders above
-// the prefix are the mapping's: a prefix in a folder of root's alone changes nothing for
-// a C: path, but a Z: path passes that folder.
-TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
+// not every local user may read, with a calibration of the same kind beside it.
+// Whatever the take-over copies lands in the data directory, where every local user can
+// read it: a file is taken over only where they all could have read it already, the
+// file and every folder on the way from the host's root. So the scan finds such a file
+// Corrupt, and a take-over of it (as if the scan had found it usable) is left out naming
+// what they may not pass or read; nothing of it arrives. A calibration they may not read
+// is passed over like a missing one. The folders on the way to the data directory are
+// left out, however the path spells them: a prefix in a folder of root's alone changes
+// nothing, for a C: path or a Z: path alike.
+TEST_F(SettingsUpgrade, NothingSomeLocalUserCouldNotReadIsTakenOver)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the files of another user need the tests to run as root";
@@ -559,6 +559,9 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
     const std::string privateBytes[] = {hostBytes(WindowsPath(u"C:\\admin\\private\\Settings.cmm")),
                                         hostBytes(WindowsPath(u"C:\\Cmm\\private.cmm")),
                                         hostBytes(WindowsPath(u"C:\\home\\v\\Settings.cmm"))};
+    const auto folderClosed = [](const std::u16string& folder) {
+        return u"Not every local user may open the folder '" + folder + u"'";
+    };
     const struct {
         const char* name;
         mode_t prefixMode; // of the prefix's own folder
@@ -567,16 +570,15 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
         const char* calibration = ""; // D's Tools.calib after an import
     } cases[] = {
         {"root's 0600 file in a 0700 folder", 0755, u"C:\\admin\\private\\Settings.cmm",
-         u"'C:\\admin\\private' is a folder that the members of Users may not open"},
-        {"a 0700 folder of another user", 0755, u"C:\\home\\v\\Settings.cmm",
-         u"'C:\\home\\v' is a folder that the members of Users may not open"},
+         folderClosed(u"C:\\admin\\private")},
+        {"a 0700 folder of another user", 0755, u"C:\\home\\v\\Settings.cmm", folderClosed(u"C:\\home\\v")},
         {"root's file through Z:\\proc\\self\\root", 0755,
          u"Z:\\proc\\self\\root" + root.substr(2) + u"\\drive_c\\admin\\private\\Settings.cmm",
-         u"'C:\\admin\\private' is a folder that the members of Users may not open"},
+         folderClosed(u"C:\\admin\\private")},
         {"root's 0600 file in an open folder", 0755, u"C:\\Cmm\\private.cmm",
-         u"'C:\\Cmm\\private.cmm' is a file that the members of Users may not read"},
+         u"Not every local user may read 'C:\\Cmm\\private.cmm'"},
         {"root's open file through Z:, the prefix in a folder of root's alone", 0700,
-         root + u"\\drive_c\\Cmm\\Settings.cmm", u"'" + root + u"' is a folder that the members of Users may not open"},
+         root + u"\\drive_c\\Cmm\\Settings.cmm", u"", "tool calibration"},
         {"root's 0644 file in C:\\Cmm", 0755, u"C:\\Cmm\\Settings.cmm", u"", "tool calibration"},
         {"the same, the prefix in a folder of root's alone", 0700, u"C:\\Cmm\\Settings.cmm", u"", "tool calibration"},
         {"the same through Z:, the prefix open", 0755, root + u"\\drive_c\\Cmm\\Settings.cmm", u"", "tool calibration"},
@@ -593,6 +595,10 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
             std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
         ASSERT_NE(entry, list.end());
         EXPECT_EQ(entry->state, c.refused.empty() ? Usable : Corrupt);
+        // The scan keeps what not every local user may pass or read, for the page to tell.
+        EXPECT_EQ(entry->unreadable ? utf8(notReadableByEveryUser(*entry->unreadable).getReason()).find(utf8(c.refused))
+                                    : std::string::npos,
+                  c.refused.empty() ? std::string::npos : 0u);
         // Nothing in the data directory holds what the members of Users may not read.
         auto nothingPrivateArrived = [&] {
             for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0")) {
@@ -610,7 +616,7 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
                 EXPECT_FALSE(upgrade(false, import, &*entry));
                 EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
                 EXPECT_TRUE(leftOutFor(upgrade(false, import, &forced), normalizedText(c.settingsFile),
-                                       c.refused.c_str(), &kvr::os::cat::MSG_OpenFileFailed));
+                                       c.refused.c_str(), nullptr));
                 EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), std::set<std::string>{});
             }
             continue;
