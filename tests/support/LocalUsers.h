@@ -42,20 +42,41 @@ inline std::vector<LocalUser> localUsers()
     return all;
 }
 
-// Whether the kernel lets `user` open the host file `path` for reading.
-inline bool kernelLetsRead(const LocalUser& user, const std::string& path)
+// Which of the host files `paths` the kernel lets `user` open for reading, tried by one
+// child process with that user's rights.
+inline std::vector<bool> kernelLetsRead(const LocalUser& user, const std::vector<std::string>& paths)
 {
+    int answers[2];
+    if (::pipe(answers) != 0)
+        throw std::runtime_error("no pipe");
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(answers[0]);
         if (::setgroups(1, &user.group) != 0 || ::setgid(user.group) != 0 || ::setuid(user.uid) != 0)
             ::_exit(2);
-        const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ::_exit(file >= 0 ? 0 : 1);
+        for (const std::string& path : paths) {
+            const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const char answer = file >= 0 ? '1' : '0';
+            if (::write(answers[1], &answer, 1) != 1)
+                ::_exit(2);
+        }
+        ::_exit(0);
     }
+    ::close(answers[1]);
+    std::vector<bool> lets;
+    for (char answer; lets.size() < paths.size() && ::read(answers[0], &answer, 1) == 1;)
+        lets.push_back(answer == '1');
+    ::close(answers[0]);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        lets.size() != paths.size())
         throw std::runtime_error("no process with another user's rights");
-    return WEXITSTATUS(status) == 0;
+    return lets;
+}
+
+inline bool kernelLetsRead(const LocalUser& user, const std::string& path)
+{
+    return kernelLetsRead(user, std::vector{path})[0];
 }
 
 // Whether the kernel lets every one of localUsers() read the host file `path`.

@@ -70,6 +70,9 @@ kvr::base::SmartPointer<kvr::base::FileStream> openSettingsFile(const WindowsPat
     if (!present) {
         if (!failed)
             reading.state = NotFound;
+        else if (reading.unreadable)
+            // Refused open: its date is shown, nothing of its content is read.
+            kvr::os::WindowsFileProperties(file, path).getLastWriteTime(reading.fileDate);
         return {};
     }
     return kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
@@ -346,15 +349,14 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
 namespace {
 
 // Refuses the open `file`, found in `folder`, when not every local user may read it or
-// pass the way to it: `refused` receives what they may not, and the file is closed.
-void refuseUnlessEveryUserMayRead(kvr::os::OsFile& file, const kvr::os::OpenFolder& folder,
+// pass the way to it: `refused` receives what they may not. The file stays open, for
+// its properties alone.
+void refuseUnlessEveryUserMayRead(const kvr::os::OsFile& file, const kvr::os::OpenFolder& folder,
                                   std::optional<kvr::os::Unreadable>& refused)
 {
     refused = file.whatNotEveryUserMayRead(folder);
-    if (!refused)
-        return;
-    file.close();
-    throw notReadableByEveryUser(*refused);
+    if (refused)
+        throw notReadableByEveryUser(*refused);
 }
 
 } // namespace

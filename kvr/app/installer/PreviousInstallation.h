@@ -151,7 +151,7 @@ public:
     // road allows. False when there is no file at the path (nothing, or a folder); raises
     // "Unable to open file" with the host's reason when what is there cannot be opened (a
     // link that is not followed, a FIFO), and notReadableByEveryUser when it may not be
-    // taken.
+    // taken (then `file` stays open, for its properties alone).
     [[nodiscard]] bool openSettingsFile(const kvr::os::WindowsPath& path, kvr::os::OsFile& file);
     // Opens the file `name` beside the path of the CMM settings file `settingsFile`, on
     // the same road; false when there is nothing there to take, which is passed over like
