@@ -71,8 +71,8 @@ kvr::base::SmartPointer<kvr::base::FileStream> openSettingsFile(const WindowsPat
         if (!failed)
             reading.state = NotFound;
         else if (reading.unreadable)
-            // Refused open: its date is shown, nothing of its content is read.
-            kvr::os::WindowsFileProperties(file, path).getLastWriteTime(reading.fileDate);
+            // Refused for its rights: its date is shown, nothing of its content is read.
+            readOutsideInput([&] { kvr::os::WindowsFileProperties(file, path).getLastWriteTime(reading.fileDate); });
         return {};
     }
     return kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
@@ -359,14 +359,34 @@ void refuseUnlessEveryUserMayRead(const kvr::os::OsFile& file, const kvr::os::Op
         throw notReadableByEveryUser(*refused);
 }
 
+// Opens the file at `path` under `links`, then refuses it as refuseUnlessEveryUserMayRead
+// does; `folder` receives its folder. False when there is no file at the path.
+bool openForEveryUser(const WindowsPath& path, kvr::os::LinkPolicy links, kvr::os::OsFile& file,
+                      kvr::os::OpenFolder& folder, std::optional<kvr::os::Unreadable>& refused)
+{
+    if (!file.openForReadingIfPresent(path, links, &folder))
+        return false;
+    refuseUnlessEveryUserMayRead(file, folder, refused);
+    return true;
+}
+
+// The same for the file `name` of the open `folder`, following no link.
+bool openForEveryUser(const kvr::os::OpenFolder& folder, const std::u16string& name, kvr::os::OsFile& file,
+                      std::optional<kvr::os::Unreadable>& refused)
+{
+    if (!file.openInFolder(folder, name))
+        return false;
+    refuseUnlessEveryUserMayRead(file, folder, refused);
+    return true;
+}
+
 } // namespace
 
 bool EntryFiles::openUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name, kvr::os::OsFile& file)
 {
     refusal_.reset();
-    if (!file.openInFolder(folder, name))
+    if (!openForEveryUser(folder, name, file, refusal_))
         return false;
-    refuseUnlessEveryUserMayRead(file, folder, refusal_);
     userOptionsFolder_ = folder;
     return true;
 }
@@ -375,32 +395,23 @@ bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file)
 {
     refusal_.reset();
     kvr::os::OpenFolder folder;
-    if (!file.openForReadingIfPresent(path, kvr::os::LinkPolicy::TrustedOnly, &folder))
+    if (!openForEveryUser(path, kvr::os::LinkPolicy::TrustedOnly, file, folder, refusal_))
         return false;
-    refuseUnlessEveryUserMayRead(file, folder, refusal_);
     userOptionsFolder_ = folder;
     return true;
 }
 
 bool EntryFiles::openBesideUserOptions(const std::u16string& name, kvr::os::OsFile& file) const
 {
-    return readOutsideInput([&] {
-        if (!file.openInFolder(userOptionsFolder_, name))
-            return false;
-        std::optional<kvr::os::Unreadable> refused;
-        refuseUnlessEveryUserMayRead(file, userOptionsFolder_, refused);
-        return true;
-    });
+    std::optional<kvr::os::Unreadable> refused;
+    return readOutsideInput([&] { return openForEveryUser(userOptionsFolder_, name, file, refused); });
 }
 
 bool EntryFiles::openSettingsFile(const WindowsPath& path, kvr::os::OsFile& file)
 {
     refusal_.reset();
     kvr::os::OpenFolder folder;
-    if (!file.openForReadingIfPresent(path, links(), &folder))
-        return false;
-    refuseUnlessEveryUserMayRead(file, folder, refusal_);
-    return true;
+    return openForEveryUser(path, links(), file, folder, refusal_);
 }
 
 bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const std::u16string& name,
@@ -408,14 +419,9 @@ bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const s
 {
     WindowsPath folder;
     folder.setToDirectoryOf(settingsFile);
-    return readOutsideInput([&] {
-        kvr::os::OpenFolder beside;
-        if (!file.openForReadingIfPresent(folder + name, links(), &beside))
-            return false;
-        std::optional<kvr::os::Unreadable> refused;
-        refuseUnlessEveryUserMayRead(file, beside, refused);
-        return true;
-    });
+    kvr::os::OpenFolder beside;
+    std::optional<kvr::os::Unreadable> refused;
+    return readOutsideInput([&] { return openForEveryUser(folder + name, links(), file, beside, refused); });
 }
 
 kvr::os::LinkPolicy EntryFiles::links() const

@@ -88,6 +88,9 @@ struct PreviousInstallation {
     QTreeWidgetItem* listItem = nullptr;
 };
 
+// What readOutsideInput does with a failure unless it is told otherwise: nothing more.
+inline void passOver(const LogItemBase&) {}
+
 // Runs `read` over an earlier installation's files, which any local user can plant, and
 // gives what it gives. Where it fails, `failed` is handed the failure (and may raise in
 // its place), and the result is the value-initialised one. The failure is a
@@ -95,8 +98,7 @@ struct PreviousInstallation {
 // everything made from the file is discarded as the error unwinds, so it is logged as
 // what it is and ends only this reading, not the installer.
 template <class Read, class Failed = void (*)(const LogItemBase&)>
-auto readOutsideInput(
-    Read read, Failed failed = [](const LogItemBase&) {}) -> decltype(read())
+auto readOutsideInput(Read read, Failed failed = passOver) -> decltype(read())
 {
     try {
         return read();

@@ -329,8 +329,8 @@ std::u16string normalizedText(const std::u16string& path)
 }
 
 // Whether the take-over was left out with the warning that names `file`, and the
-// reason `reason` in its report (a link named where it lies, a folder closed to the
-// Users group) or `cause` as the message of its cause.
+// reason `reason` in its report (a link named where it lies, a folder closed to some
+// local users) or `cause` as the message of its cause.
 testing::AssertionResult leftOutFor(const std::optional<kvr::LogItem>& warning, const std::u16string& file,
                                     const char16_t* reason, const kvr::MessageEntry* cause)
 {
@@ -604,7 +604,7 @@ TEST_F(SettingsUpgrade, NothingSomeLocalUserCouldNotReadIsTakenOver)
         EXPECT_EQ(entry->unreadable ? utf8(notReadableByEveryUser(*entry->unreadable).getReason()).find(utf8(c.refused))
                                     : std::string::npos,
                   c.refused.empty() ? std::string::npos : 0u);
-        // Nothing in the data directory holds what the members of Users may not read.
+        // Nothing in the data directory holds what some local user may not read.
         auto nothingPrivateArrived = [&] {
             for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0")) {
                 const std::string bytes = hostBytes(D + kvr::StringConverter::fromUtf8(name));
