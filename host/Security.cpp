@@ -10,6 +10,7 @@
 #include <charconv>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <string>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -38,6 +39,17 @@ bool groupId(const std::string& name, gid_t& gid)
     return true;
 }
 
+// The user or group a named entry names; none when it cannot be read.
+std::optional<id_t> qualifierOf(acl_entry_t entry)
+{
+    auto* qualifier = static_cast<id_t*>(::acl_get_qualifier(entry));
+    if (!qualifier)
+        return std::nullopt;
+    const id_t id = *qualifier;
+    ::acl_free(qualifier);
+    return id;
+}
+
 acl_entry_t findEntry(acl_t acl, acl_tag_t wantedTag, const gid_t* wantedGroup)
 {
     acl_entry_t entry;
@@ -45,12 +57,7 @@ acl_entry_t findEntry(acl_t acl, acl_tag_t wantedTag, const gid_t* wantedGroup)
         acl_tag_t tag;
         if (::acl_get_tag_type(entry, &tag) != 0 || tag != wantedTag)
             continue;
-        if (!wantedGroup)
-            return entry;
-        auto* qualifier = static_cast<gid_t*>(::acl_get_qualifier(entry));
-        const bool same = qualifier && *qualifier == *wantedGroup;
-        ::acl_free(qualifier);
-        if (same)
+        if (!wantedGroup || qualifierOf(entry) == *wantedGroup)
             return entry;
     }
     return nullptr;
@@ -234,12 +241,10 @@ bool everyUserMay(int descriptor, unsigned rights)
             return false;
         switch (tag) {
         case ACL_USER: {
-            auto* qualifier = static_cast<uid_t*>(::acl_get_qualifier(entry));
-            if (!qualifier)
+            const std::optional<id_t> user = qualifierOf(entry);
+            if (!user)
                 return false;
-            const uid_t user = *qualifier;
-            ::acl_free(qualifier);
-            if (user != 0 && user != st.st_uid)
+            if (*user != 0 && *user != st.st_uid)
                 groupClass &= entryRights(entry);
             break;
         }
@@ -248,12 +253,10 @@ bool everyUserMay(int descriptor, unsigned rights)
                 groupClass &= entryRights(entry);
             break;
         case ACL_GROUP: {
-            auto* qualifier = static_cast<gid_t*>(::acl_get_qualifier(entry));
-            if (!qualifier)
+            const std::optional<id_t> group = qualifierOf(entry);
+            if (!group)
                 return false;
-            const gid_t group = *qualifier;
-            ::acl_free(qualifier);
-            if (group != 0)
+            if (*group != 0)
                 groupClass &= entryRights(entry);
             break;
         }
