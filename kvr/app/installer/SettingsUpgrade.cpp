@@ -2,7 +2,6 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Iid.h"
-#include "kvr/Log.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
