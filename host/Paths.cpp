@@ -342,6 +342,34 @@ bool climb(const OpenFolder& folder, Visit visit)
     }
 }
 
+// The folders on the way from the host's root to the folder a Windows path names, as far
+// as that way exists now: the deepest existing folder of the path and every folder above
+// it, found as the kernel goes up from it. Empty when not even the drive's folder can be
+// reached.
+std::vector<FolderId> wayTo(std::u16string_view destination)
+{
+    std::vector<FolderId> way;
+    for (std::u16string path(destination);;) {
+        HostPath resolved;
+        if (resolveLevelByLevel(path, resolved) && resolved.folder && !resolved.parentMissing) {
+            struct stat st {};
+            if (resolved.found && !resolved.link &&
+                ::fstatat(resolved.folder->descriptor(), resolved.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode))
+                way.emplace_back(st);
+            climb(*resolved.folder, [&](int, const FolderId& id) {
+                way.push_back(id);
+                return true;
+            });
+            return way;
+        }
+        const std::size_t cut = path.find_last_of(u"\\/");
+        if (cut == std::u16string::npos || cut < 3)
+            return way;
+        path.resize(cut);
+    }
+}
+
 // The target of the link `name` in `folder`; false with the last error set.
 bool readLinkAt(int folder, const std::string& name, std::string& target)
 {
@@ -650,13 +678,15 @@ bool isAtOrBelowSharedFolder(const OpenFolder& folder)
     return below;
 }
 
-std::string firstClosedFolderOnTheWay(const OpenFolder& folder, const std::function<bool(int descriptor)>& closed)
+std::string firstClosedFolderOnTheWay(const OpenFolder& folder, const std::function<bool(int descriptor)>& closed,
+                                      std::u16string_view destination)
 {
-    const WayToSharedFolder way = wayToSharedFolder(prefixDirectory());
+    const std::vector<FolderId> way = wayTo(destination);
+    const auto passes = [&](const FolderId& id) { return std::find(way.begin(), way.end(), id) != way.end(); };
     std::string first;
     std::string topmost = detail::heldLocation(folder.descriptor());
     const bool climbed = climb(folder, [&](int here, const FolderId& id) {
-        if (way.passes(id))
+        if (passes(id))
             return false;
         topmost = detail::heldLocation(here);
         if (closed(here))

@@ -110,12 +110,12 @@ bool refuseLink(const OpenFolder& folder, const std::string& name);
 bool isAtOrBelowSharedFolder(const OpenFolder& folder);
 // The host location (where it lies now) of the first folder from the host's root down to
 // `folder`, itself included, for which `closed` holds, given the folder's descriptor;
-// empty when it holds for none. The folders on the way to the shared folder (found by
-// identity, the shared folder included) are passed over: every data folder the installer
-// fills lies below it, so whoever may not pass them cannot read anything there either.
-// A level above `folder` that cannot be opened counts as closed: the one below it is
-// named then.
-std::string firstClosedFolderOnTheWay(const OpenFolder& folder, const std::function<bool(int descriptor)>& closed);
+// empty when it holds for none. The folders on the way to the folder that `destination`
+// names, as far as it exists (found by identity), are passed over: whoever may not pass
+// them cannot reach anything put there either. A level above `folder` that cannot be
+// opened counts as closed: the one below it is named then.
+std::string firstClosedFolderOnTheWay(const OpenFolder& folder, const std::function<bool(int descriptor)>& closed,
+                                      std::u16string_view destination);
 // Whether a character can stand in a Windows name beside the separators: none of the
 // control characters and * ? " < > | :.
 bool isNameCharacter(char16_t c);

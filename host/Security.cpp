@@ -273,9 +273,10 @@ bool everyUserMay(int descriptor, unsigned rights)
     return grants(groupClass & mask) && grants(others);
 }
 
-ClosedToSomeUsers judgeForEveryUser(const OpenFolder& folder, int descriptor)
+ClosedToSomeUsers judgeForEveryUser(const OpenFolder& folder, int descriptor, std::u16string_view destination)
 {
-    if (std::string closed = firstClosedFolderOnTheWay(folder, [](int way) { return !everyUserMay(way, 1); });
+    if (std::string closed = firstClosedFolderOnTheWay(
+            folder, [](int way) { return !everyUserMay(way, 1); }, destination);
         !closed.empty())
         return {ClosedToSomeUsers::Folder, fromHostPath(closed)};
     if (!everyUserMay(descriptor, 4))

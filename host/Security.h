@@ -83,11 +83,12 @@ struct ClosedToSomeUsers {
 };
 
 // Judges the file open as `descriptor`, found in the open `folder`, for every local user
-// but root and the file's owner: whether each may read it, and search every folder from
-// the host's root down to `folder` (firstClosedFolderOnTheWay, Paths.h). Names the first
-// folder from the root down that not all may search, else the file when not all may
-// read it.
-ClosedToSomeUsers judgeForEveryUser(const OpenFolder& folder, int descriptor);
+// but root and the file's owner, as a file to be copied into the folder `destination`
+// names: whether each may read it, and search every folder from the host's root down to
+// `folder` but those on the way to `destination` (firstClosedFolderOnTheWay, Paths.h).
+// Names the first folder from the root down that not all may search, else the file when
+// not all may read it.
+ClosedToSomeUsers judgeForEveryUser(const OpenFolder& folder, int descriptor, std::u16string_view destination);
 
 // Reads the lists of a file or directory; null with the last error on failure. Only
 // the object the path names itself: a symbolic link in the last component is never

@@ -140,13 +140,14 @@ bool OsFile::openInFolder(const OpenFolder& folder, const std::u16string& name)
     return true;
 }
 
-std::optional<Unreadable> OsFile::whatNotEveryUserMayRead(const OpenFolder& folder) const
+std::optional<Unreadable> OsFile::whatNotEveryUserMayRead(const OpenFolder& folder,
+                                                          const WindowsPath& destination) const
 {
     checkOpen(cat::FNC_whatNotEveryUserMayRead);
     if (!folder.isOpen())
         throw Exception(LogTextBase(&cat::MSG_InternalError),
                         KVR_SITE(cat::FNC_whatNotEveryUserMayRead, cat::CLS_OsFile));
-    const host::ClosedToSomeUsers closed = host::judgeForEveryUser(*folder.folder_, handle_);
+    const host::ClosedToSomeUsers closed = host::judgeForEveryUser(*folder.folder_, handle_, destination.getText());
     if (closed.what == host::ClosedToSomeUsers::Nothing)
         return std::nullopt;
     return Unreadable{WindowsPath(closed.path), closed.what == host::ClosedToSomeUsers::Folder};

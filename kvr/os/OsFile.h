@@ -72,11 +72,11 @@ public:
     // What of this open file, found in `folder` (the folder it was opened in, or that its
     // opening gave), and of the way to it not every local user but root and the file's
     // owner may read or pass, as the kernel decides it for each class of users that the
-    // mode and access list of the file and of each folder name; empty when each may. The
-    // folders on the way to the common application data folder are left out: every data
-    // folder the installer fills lies below it, so whoever may not pass them cannot read
-    // anything there either.
-    std::optional<Unreadable> whatNotEveryUserMayRead(const OpenFolder& folder) const;
+    // mode and access list of the file and of each folder name; empty when each may. It
+    // is judged as a file to be copied into the folder `destination`: the folders on the
+    // way there (as far as it exists) are left out, for whoever may not pass them cannot
+    // read anything put there either.
+    std::optional<Unreadable> whatNotEveryUserMayRead(const OpenFolder& folder, const WindowsPath& destination) const;
     // Creates and opens (ModeReadWrite) a new file beside `target` that takes its
     // permissions; `temporary` receives its path, `replacing` (when given) whether
     // anything stands at the target. See ReplacementFile.

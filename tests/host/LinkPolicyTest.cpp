@@ -219,10 +219,10 @@ TEST_F(HostLinkPolicy, AFileBesideIsOpenedFromTheSameFolderAndOnlyAsARegularFile
 
 // A file is judged for every local user by the way to it from the host's root, as the
 // folders lie, whatever the path's drive or spelling and whatever links led there: each
-// folder on that way searchable, and the file readable. The folders on the way to the
-// shared folder (the prefix's own folder and drive_c) are left out: whoever may not pass
-// them cannot read what the installer writes below it either. What not every local user
-// may pass or read is named where it lies.
+// folder on that way searchable, and the file readable. The folders on the way to where
+// it would be copied (here the prefix's own folder, drive_c and "data", as far as that
+// way exists) are left out: whoever may not pass them cannot read the copy either. What
+// not every local user may pass or read is named where it lies.
 TEST_F(HostLinkPolicy, AFileIsJudgedForEveryUserByTheWayToItFromTheHostsRoot)
 {
     folder("open", 0755);
@@ -242,6 +242,10 @@ TEST_F(HostLinkPolicy, AFileIsJudgedForEveryUserByTheWayToItFromTheHostsRoot)
     ASSERT_EQ(::mkdir((prefix.root() + "/dosdevices").c_str(), 0755), 0);
     ASSERT_EQ(::symlink((prefix.root() + "/private/data").c_str(), (prefix.root() + "/dosdevices/d:").c_str()), 0);
     write("../private/data/file.cmm", "root's bytes on D:");
+    // Where the file would be copied to: below a folder of root's alone, not made yet.
+    const std::u16string destination = u"C:\\data\\1.5\\1.5.0";
+    folder("data", 0700);
+    write("data/file.cmm", "root's open bytes on the way to the copy");
     const struct {
         const char* name;
         mode_t prefixMode; // of the prefix's own folder
@@ -257,6 +261,8 @@ TEST_F(HostLinkPolicy, AFileIsJudgedForEveryUserByTheWayToItFromTheHostsRoot)
         {"root's link whose target passes that folder", 0700, u"C:\\admin\\to\\file.cmm",
          host::ClosedToSomeUsers::Nothing, u""},
         {"root's link in a folder of root's alone, to an open folder", 0755, u"C:\\closed\\to\\file.cmm",
+         host::ClosedToSomeUsers::Nothing, u""},
+        {"in a folder of root's alone on the way to the copy", 0755, u"C:\\data\\file.cmm",
          host::ClosedToSomeUsers::Nothing, u""},
         {"beyond a folder that others may only search", 0755, u"C:\\searchable\\file.cmm",
          host::ClosedToSomeUsers::Nothing, u""},
@@ -275,7 +281,7 @@ TEST_F(HostLinkPolicy, AFileIsJudgedForEveryUserByTheWayToItFromTheHostsRoot)
         const host::FileHandle file = host::openFileForReading(c.path, host::LinkPolicy::TrustedOnly, &held);
         ASSERT_NE(file, host::InvalidFileHandle) << host::toUtf8(host::lastErrorText());
         ASSERT_TRUE(held);
-        const host::ClosedToSomeUsers closed = host::judgeForEveryUser(*held, file);
+        const host::ClosedToSomeUsers closed = host::judgeForEveryUser(*held, file, destination);
         EXPECT_EQ(closed.what, c.what);
         EXPECT_EQ(host::toUtf8(closed.path), host::toUtf8(c.named));
         EXPECT_TRUE(host::closeHandle(file));

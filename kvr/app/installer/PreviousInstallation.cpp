@@ -148,6 +148,8 @@ public:
     {}
 
     const SearchBounds& bounds() const { return bounds_; }
+    // Where what the search finds would be taken over to.
+    const WindowsPath& destination() const { return destination_; }
     // Whether the entries read have given all the search may inflate.
     bool isSpent() const { return budget_->isSpent(); }
     // Whether a bound has stopped the search: its own, the budget's, or the one on what
@@ -221,6 +223,7 @@ public:
 
 private:
     SearchBounds bounds_;
+    WindowsPath destination_ = getDataDirectory();
     std::shared_ptr<kvr::util::InflationBudget> budget_;
     // What the look-ups of this thread had read when the search began.
     std::uint64_t namesListedBefore_ = FileSystem::getNamesListedByLookUps();
@@ -260,7 +263,7 @@ void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemPar
     if (folderName == ownDataFolderName())
         version = getProductVersionOrParent(productModuleId);
     const WindowsPath folder = root / relDir;
-    EntryFiles files(false);
+    EntryFiles files(false, search.destination());
     const WindowsPath settingsFile =
         settingsFileNamedBy(folder, search.settingsFileStoredIn(files, walk.getFolder(), walk.getName()));
     PreviousInstallation entry = search.readEntry(files, folder, settingsFile, version, root / relative);
@@ -341,7 +344,7 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
       version(version)
 {
     if (state == Usable) {
-        EntryFiles files(*this);
+        EntryFiles files(*this, getDataDirectory());
         fillFromReading(*this, readSettingsFile(settingsFile, files));
     }
 }
@@ -349,12 +352,12 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
 namespace {
 
 // Refuses the open `file`, found in `folder`, when not every local user may read it or
-// pass the way to it: `refused` receives what they may not. The file stays open, for
-// its properties alone.
+// pass the way to it, as a file to be copied into `destination`: `refused` receives what
+// they may not. The file stays open, for its properties alone.
 void refuseUnlessEveryUserMayRead(const kvr::os::OsFile& file, const kvr::os::OpenFolder& folder,
-                                  std::optional<kvr::os::Unreadable>& refused)
+                                  const WindowsPath& destination, std::optional<kvr::os::Unreadable>& refused)
 {
-    refused = file.whatNotEveryUserMayRead(folder);
+    refused = file.whatNotEveryUserMayRead(folder, destination);
     if (refused)
         throw notReadableByEveryUser(*refused);
 }
@@ -362,21 +365,22 @@ void refuseUnlessEveryUserMayRead(const kvr::os::OsFile& file, const kvr::os::Op
 // Opens the file at `path` under `links`, then refuses it as refuseUnlessEveryUserMayRead
 // does; `folder` receives its folder. False when there is no file at the path.
 bool openForEveryUser(const WindowsPath& path, kvr::os::LinkPolicy links, kvr::os::OsFile& file,
-                      kvr::os::OpenFolder& folder, std::optional<kvr::os::Unreadable>& refused)
+                      kvr::os::OpenFolder& folder, const WindowsPath& destination,
+                      std::optional<kvr::os::Unreadable>& refused)
 {
     if (!file.openForReadingIfPresent(path, links, &folder))
         return false;
-    refuseUnlessEveryUserMayRead(file, folder, refused);
+    refuseUnlessEveryUserMayRead(file, folder, destination, refused);
     return true;
 }
 
 // The same for the file `name` of the open `folder`, following no link.
 bool openForEveryUser(const kvr::os::OpenFolder& folder, const std::u16string& name, kvr::os::OsFile& file,
-                      std::optional<kvr::os::Unreadable>& refused)
+                      const WindowsPath& destination, std::optional<kvr::os::Unreadable>& refused)
 {
     if (!file.openInFolder(folder, name))
         return false;
-    refuseUnlessEveryUserMayRead(file, folder, refused);
+    refuseUnlessEveryUserMayRead(file, folder, destination, refused);
     return true;
 }
 
@@ -385,7 +389,7 @@ bool openForEveryUser(const kvr::os::OpenFolder& folder, const std::u16string& n
 bool EntryFiles::openUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name, kvr::os::OsFile& file)
 {
     refusal_.reset();
-    if (!openForEveryUser(folder, name, file, refusal_))
+    if (!openForEveryUser(folder, name, file, destination_, refusal_))
         return false;
     userOptionsFolder_ = folder;
     return true;
@@ -395,7 +399,7 @@ bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file)
 {
     refusal_.reset();
     kvr::os::OpenFolder folder;
-    if (!openForEveryUser(path, kvr::os::LinkPolicy::TrustedOnly, file, folder, refusal_))
+    if (!openForEveryUser(path, kvr::os::LinkPolicy::TrustedOnly, file, folder, destination_, refusal_))
         return false;
     userOptionsFolder_ = folder;
     return true;
@@ -404,14 +408,14 @@ bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file)
 bool EntryFiles::openBesideUserOptions(const std::u16string& name, kvr::os::OsFile& file) const
 {
     std::optional<kvr::os::Unreadable> refused;
-    return readOutsideInput([&] { return openForEveryUser(userOptionsFolder_, name, file, refused); });
+    return readOutsideInput([&] { return openForEveryUser(userOptionsFolder_, name, file, destination_, refused); });
 }
 
 bool EntryFiles::openSettingsFile(const WindowsPath& path, kvr::os::OsFile& file)
 {
     refusal_.reset();
     kvr::os::OpenFolder folder;
-    return openForEveryUser(path, links(), file, folder, refusal_);
+    return openForEveryUser(path, links(), file, folder, destination_, refusal_);
 }
 
 bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const std::u16string& name,
@@ -421,7 +425,8 @@ bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const s
     folder.setToDirectoryOf(settingsFile);
     kvr::os::OpenFolder beside;
     std::optional<kvr::os::Unreadable> refused;
-    return readOutsideInput([&] { return openForEveryUser(folder + name, links(), file, beside, refused); });
+    return readOutsideInput(
+        [&] { return openForEveryUser(folder + name, links(), file, beside, destination_, refused); });
 }
 
 kvr::os::LinkPolicy EntryFiles::links() const
@@ -520,7 +525,7 @@ SearchResult searchPreviousInstallations(const WindowsPath& installDir, const Se
     Search search(bounds);
     const WindowsPath oldSettings = installDir + u"Settings.cmm";
     if (FileSystem::isFile(oldSettings)) {
-        EntryFiles files(true);
+        EntryFiles files(true, search.destination());
         result.installations.push_back(search.readEntry(files, installDir, oldSettings, before13Version()));
     }
     const WindowsPath root = getProductDataRoot();

@@ -127,9 +127,15 @@ auto readOutsideInput(Read read, Failed failed = passOver) -> decltype(read())
 // like a missing one.
 class EntryFiles {
 public:
-    // The files of an installation before 1.3, or of a later one.
-    explicit EntryFiles(bool before13) : before13_(before13) {}
-    explicit EntryFiles(const PreviousInstallation& entry) : EntryFiles(entry.before13) {}
+    // The files of an installation before 1.3, or of a later one, to be taken over into
+    // the data directory `destination`: the folders on the way there are no bar to
+    // anyone who could read what arrives in it.
+    EntryFiles(bool before13, kvr::os::WindowsPath destination)
+        : before13_(before13), destination_(std::move(destination))
+    {}
+    EntryFiles(const PreviousInstallation& entry, kvr::os::WindowsPath destination)
+        : EntryFiles(entry.before13, std::move(destination))
+    {}
 
     bool before13() const { return before13_; }
 
@@ -170,6 +176,7 @@ private:
     kvr::os::LinkPolicy links() const;
 
     bool before13_;
+    kvr::os::WindowsPath destination_;
     kvr::os::OpenFolder userOptionsFolder_;
     std::optional<kvr::os::Unreadable> refusal_;
 };

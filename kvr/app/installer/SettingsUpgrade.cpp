@@ -221,7 +221,7 @@ void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& ch
 {
     const WindowsPath userOptions = D + u"Vorn.uopt";
     const WindowsPath interfaceSettings = D + u"Vorn.uiset";
-    EntryFiles files(entry);
+    EntryFiles files(entry, D);
     SmartPointer<Array> settings;
     if (entry.before13) {
         settings = makeSmartPointer<Array>();

@@ -882,6 +882,34 @@ TEST_F(SettingsUpgrade, RootsPrivateFilesPutBesideAUsersOptionsAreNotTakenOver)
     nothingOfRootsArrived();
 }
 
+// A folder on the way to the data directory bars nothing below it: whoever may not pass
+// it cannot read what arrives in the data directory either. With the data root closed to
+// the users outside the group users, an earlier installation's files in it are taken
+// over, all four of them.
+TEST_F(SettingsUpgrade, AFolderOnTheWayToTheDataDirectoryBarsNothingBelowIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of root's and the group users needs the tests to run as root";
+    const WindowsPath settingsFile = earlier + u"Settings.cmm";
+    writeCmmSettings(settingsFile, u"E4751");
+    writeHostBytes(earlier + u"Tools.calib", "calibration beside the settings file");
+    writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, settingsFile.getText()});
+    writeHostBytes(earlier + u"Vorn.uiset", uisetBytes);
+    const std::string root = FileSystem::toHostPath(getProductDataRoot());
+    ASSERT_EQ(::chown(root.c_str(), 0, usersGroup), 0);
+    ASSERT_EQ(::chmod(root.c_str(), 0750), 0);
+    list = findPreviousInstallations(install);
+    const auto entry = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
+    ASSERT_NE(entry, list.end());
+    EXPECT_EQ(entry->state, Usable);
+    EXPECT_FALSE(entry->unreadable);
+    const auto warning = upgrade(false, true, &*entry);
+    ASSERT_FALSE(warning) << utf8(reportOf(*warning));
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"),
+              (std::set<std::string>{"Settings.cmm", "Tools.calib", "Vorn.uiset", "Vorn.uopt"}));
+    EXPECT_EQ(hostBytes(D + u"Tools.calib"), "calibration beside the settings file");
+}
+
 // Any local user can put something else than a file at an earlier installation's
 // "Vorn.uiset", and at the "Tools.calib" beside a CMM settings file that user options
 // name: a folder, a FIFO, a link to a device. The take-over passes it over as a missing
