@@ -2,7 +2,6 @@
 
 #include "kvr/Exception.h"
 #include "kvr/Iid.h"
-#include "kvr/Log.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/base/data/Array.h"
@@ -64,21 +63,11 @@ Exception failure(const MessageEntry& message, const Files&... files)
                      KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
 }
 
-// Runs `read` over the earlier installation's file `file`: what fails there leaves the
-// entry out, where a failure to write the data directory fails the step.
-template <class Read>
-auto readEarlier(const WindowsPath& file, Read read) -> decltype(read())
+// The handler of readOutsideInput for the earlier installation's file `file`: what fails
+// there leaves the entry out, where a failure to write the data directory fails the step.
+auto leaveOut(const WindowsPath& file)
 {
-    try {
-        return read();
-    } catch (const Exception& reason) {
-        throw LeftOut{file, reason};
-    } catch (const FatalException& reason) {
-        // A reader missed a check on what another user planted: as in the search, that
-        // is logged as what it is and ends only the take-over of this entry.
-        Log::write(reason);
-        throw LeftOut{file, reason};
-    }
+    return [file](const auto& reason) { throw LeftOut{file, reason}; };
 }
 
 // Tells the seam of `choice`, when it has one, that the step has reached `step`.
@@ -98,20 +87,22 @@ struct OpenedFile {
 // a stream over it.
 OpenedFile toOpenedFile(OsFile& file, const WindowsPath& path)
 {
-    return readEarlier(path, [&] {
-        OpenedFile result;
-        result.properties = kvr::os::WindowsFileProperties(file, path);
-        result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
-        return result;
-    });
+    return readOutsideInput(
+        [&] {
+            OpenedFile result;
+            result.properties = kvr::os::WindowsFileProperties(file, path);
+            result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
+            return result;
+        },
+        leaveOut(path));
 }
 
 // The CMM settings file opened once, as the search opened it, and checked through that
 // open file as the search checked it: its copy is made of the very bytes checked.
-OpenedFile openCheckedSettingsFile(const EntryFiles& files, const WindowsPath& path)
+OpenedFile openCheckedSettingsFile(EntryFiles& files, const WindowsPath& path)
 {
     OsFile file;
-    if (!readEarlier(path, [&] { return files.openSettingsFile(path, file); }))
+    if (!readOutsideInput([&] { return files.openSettingsFile(path, file); }, leaveOut(path)))
         throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
     OpenedFile checked = toOpenedFile(file, path);
     if (readCmmSettings(checked.content, path).state != Usable)
@@ -145,19 +136,19 @@ bool haveSameBytes(kvr::base::StreamBase& source, const WindowsPath& target)
 }
 
 // The user settings of the archive the entry was made from (its folder may hold
-// others), read as the search read them, and still naming the entry's CMM settings
-// file; `folder` receives the archive's folder, held open, for the files beside it.
-SmartPointer<Array> readUserSettings(const PreviousInstallation& entry, kvr::os::OpenFolder& folder)
+// others), opened as the search opened it (`files` keeps its folder, for the files
+// beside it), read as the search read them, and still naming the entry's CMM settings
+// file.
+SmartPointer<Array> checkedUserSettings(const PreviousInstallation& entry, EntryFiles& files)
 {
     const WindowsPath& path = entry.userOptions;
     OsFile file;
-    if (!readEarlier(path, [&] { return EntryFiles::openUserOptions(path, file, folder); }))
+    if (!readOutsideInput([&] { return files.openUserOptions(path, file); }, leaveOut(path)))
         throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
-    const auto settings = readEarlier(path, [&] {
-        return EntryFiles::readUserSettings(makeSmartPointer<kvr::base::FileStream>(std::move(file)), path);
-    });
+    const auto settings = readOutsideInput(
+        [&] { return userSettingsIn(makeSmartPointer<kvr::base::FileStream>(std::move(file)), path); }, leaveOut(path));
     if (!settings ||
-        EntryFiles::namedBy(folder.getPath(), EntryFiles::storedSettingsFile(*settings)) != entry.settingsFile)
+        settingsFileNamedBy(files.userOptionsFolder().getPath(), storedSettingsFile(*settings)) != entry.settingsFile)
         throw LeftOut{path, failure(cat::MSG_UserOptionsChanged, path, entry.settingsFile)};
     return settings;
 }
@@ -197,13 +188,14 @@ StagedFile stageCopy(OpenedFile& from, const WindowsPath& source, const WindowsP
     // read-only state, which would keep a later upgrade from replacing it.
     kvr::os::WindowsFileProperties properties = from.properties;
     properties.setReadOnly(false);
-    readEarlier(source, [&] { from.content->setPosition(0); });
+    readOutsideInput([&] { from.content->setPosition(0); }, leaveOut(source));
     const auto to = makeSmartPointer<kvr::os::ReplacementFile>(target);
     to->setProperties(properties);
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-        const std::uint32_t read = readEarlier(
-            source, [&] { return from.content->read(buffer.data(), static_cast<std::uint32_t>(buffer.size())); });
+        const std::uint32_t read = readOutsideInput(
+            [&] { return from.content->read(buffer.data(), static_cast<std::uint32_t>(buffer.size())); },
+            leaveOut(source));
         if (read == 0)
             break;
         to->write(buffer.data(), read);
@@ -229,16 +221,14 @@ void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& ch
 {
     const WindowsPath userOptions = D + u"Vorn.uopt";
     const WindowsPath interfaceSettings = D + u"Vorn.uiset";
-    const EntryFiles files(entry);
+    EntryFiles files(entry, D);
     SmartPointer<Array> settings;
-    // The folder of the earlier user options, for its interface settings.
-    kvr::os::OpenFolder optionsFolder;
     if (entry.before13) {
         settings = makeSmartPointer<Array>();
         settings->addStorable(settingsFileSettingId,
                               makeSmartPointer<kvr::base::StorableWindowsPath>(entry.settingsFile), Iid::silent());
     } else {
-        settings = readUserSettings(entry, optionsFolder);
+        settings = checkedUserSettings(entry, files);
     }
 
     const WindowsPath source = normalized(entry.settingsFile);
@@ -276,12 +266,12 @@ void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& ch
                 staged.push_back(copy);
         }
     }
-    if (optionsFolder.isOpen()) {
+    if (files.userOptionsFolder().isOpen()) {
         const WindowsPath from = normalized(siblingOf(entry.userOptions, u"Vorn.uiset"));
         if (from != normalized(interfaceSettings)) {
             // Only a regular file is taken, from the very folder of the user options.
             OsFile uiset;
-            const bool present = EntryFiles::openBesideUserOptions(optionsFolder, u"Vorn.uiset", uiset);
+            const bool present = files.openBesideUserOptions(u"Vorn.uiset", uiset);
             if (StagedFile copy = stageCopyBeside(uiset, present, from, interfaceSettings))
                 staged.push_back(copy);
         }
