@@ -6,7 +6,6 @@
 #include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Paths.h"
-#include "host/Security.h"
 #include "host/Text.h"
 
 #include <acl/libacl.h>
@@ -312,25 +311,6 @@ FileHandle takeOpened(int fd, bool regularOnly)
     }
     setLastError(ErrorSuccess);
     return fd;
-}
-
-// Whether the members of the Users group could have read the file open as `handle`
-// by the way `resolved` took (judged for them); closes it otherwise, with the last
-// error naming the first folder on the way they may not search, else the file.
-bool isReadableByUsers(const HostPath& resolved, FileHandle handle)
-{
-    std::u16string refusal;
-    if (resolved.closedToUsers)
-        refusal = u"'" + fromHostPath(detail::heldLocation(resolved.closedToUsers->descriptor())) +
-                  u"' is a folder that the members of Users may not open; nothing in it is read on their behalf.";
-    else if (!usersMay(handle, 4))
-        refusal = u"'" + fromHostPath(detail::heldLocation(handle)) +
-                  u"' is a file that the members of Users may not read; it is not read on their behalf.";
-    else
-        return true;
-    ::close(handle);
-    setLastError(ErrorAccessDenied, std::move(refusal));
-    return false;
 }
 
 bool openSource(const HostPath& source, int& in, Info& sourceInfo)
@@ -819,11 +799,10 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
     return takeOpened(fd, (access & GenericRead) || !resolved.followsLinks());
 }
 
-FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder,
-                              bool forUsers)
+FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder)
 {
     HostPath resolved;
-    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || detail::refusesLink(resolved, resolved.link))
+    if (!resolveLevelByLevel(path, resolved, policy) || detail::refusesLink(resolved, resolved.link))
         return InvalidFileHandle;
     if (!resolved.found) {
         setNotFound(resolved);
@@ -842,7 +821,7 @@ FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::
         return InvalidFileHandle;
     }
     const FileHandle handle = takeOpened(fd, true);
-    if (handle == InvalidFileHandle || (forUsers && !isReadableByUsers(resolved, handle)))
+    if (handle == InvalidFileHandle)
         return InvalidFileHandle;
     if (folder)
         *folder = resolved.folder;

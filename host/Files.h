@@ -119,16 +119,13 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
 // file whose path is resolved under `policy` level by level (see LinkPolicy); `folder`
 // (when given) receives the folder that holds the file, held open, so that the files
 // beside it can be opened from that very folder. A folder at the path is
-// ErrorDirectory. With `forUsers` the file is opened only when the members of the Users
-// group could have read it themselves, by the way the path took (resolveLevelByLevel
-// with judgeForUsers); otherwise "access denied", naming the folder on the way they
-// may not search or the file they may not read.
+// ErrorDirectory.
 FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy,
-                              std::shared_ptr<const OpenFolder>* folder = nullptr, bool forUsers = false);
+                              std::shared_ptr<const OpenFolder>* folder = nullptr);
 // Opens for reading the regular file `name` of an open folder, its name looked up
 // ignoring case as in a path. A symbolic link there is refused
-// (ErrorCantResolveFilename, naming it), never followed; "file not found" when there
-// is none.
+// (ErrorCantResolveFilename, naming it, and saying whether it lies below the shared
+// folder), never followed; "file not found" when there is none.
 FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name);
 // Reads up to `count` bytes; fewer only at the end of the file.
 [[nodiscard]] bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);

@@ -74,6 +74,7 @@ KVR_LOG_NAME(FNC_getPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_setPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_getSize, NS_kvr_os);
 KVR_LOG_NAME(FNC_setEndOfFile, NS_kvr_os);
+KVR_LOG_NAME(FNC_whatNotEveryUserMayRead, NS_kvr_os);
 KVR_LOG_NAME(FNC_commit, NS_kvr_os);
 KVR_LOG_NAME(FNC_openMaking, NS_kvr_os);
 KVR_LOG_NAME(FNC_removeEntry, NS_kvr_os);

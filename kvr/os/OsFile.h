@@ -7,6 +7,7 @@
 #include "kvr/os/FileBase.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -21,15 +22,12 @@ namespace kvr::os {
 // the common application data folder none is, whatever is asked.
 using LinkPolicy = host::LinkPolicy;
 
-// Whose rights bound what a file may be opened for reading.
-enum class ReadableBy {
-    // The process's own: the administrator's paths.
-    Process,
-    // Those of the members of the Users group too, for a file whose content goes where
-    // they can read it: only what they could have reached and read themselves, the
-    // folders on the way from the drive's folder on and the file itself; anything else
-    // makes the open fail, with what they may not pass or read named in the host's error.
-    Users,
+// What of a file and the way to it not every local user may read or pass (root and the
+// file's owner aside): the first folder on the way from the host's root that they may
+// not all search, or the file itself, where it lies now.
+struct Unreadable {
+    WindowsPath path;
+    bool isFolder = false;
 };
 
 // A folder held open where a file was opened from it, or where a walk listed it, so
@@ -85,20 +83,25 @@ public:
 
     void open(const WindowsPath& path, std::int32_t mode) override;
     // Opens a regular file for reading (ModeRead), its path resolved level by level with
-    // links followed as `links` allows and within the rights of `readers`; `folder`
-    // (when given) receives the folder that holds the file, held open. Raises "Unable to
-    // open file" with the host's error otherwise (a refused link, a folder, a FIFO, a
-    // missing file, one the readers may not read).
-    void openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr,
-                        ReadableBy readers = ReadableBy::Process);
+    // links followed as `links` allows; `folder` (when given) receives the folder that
+    // holds the file, held open. Raises "Unable to open file" with the host's error
+    // otherwise (a refused link, a folder, a FIFO, a missing file).
+    void openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr);
     // The same, but false, with nothing raised, when there is no file at the path:
     // nothing, a folder on the way missing, or a folder in its place.
-    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr,
-                                               ReadableBy readers = ReadableBy::Process);
+    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr);
     // Opens for reading the regular file `name` of an open folder (letter case ignored),
     // following no link. False when there is none; raises "Unable to open file" when
     // there is something else (a link, a folder) or it cannot be opened.
     [[nodiscard]] bool openInFolder(const OpenFolder& folder, const std::u16string& name);
+    // What of this open file, found in `folder` (the folder it was opened in, or that its
+    // opening gave), and of the way to it not every local user but root and the file's
+    // owner may read or pass, as the kernel decides it for each class of users that the
+    // mode and access list of the file and of each folder name; empty when each may. It
+    // is judged as a file to be copied into the folder `destination`: the folders on the
+    // way there (as far as it exists) are left out, for whoever may not pass them cannot
+    // read anything put there either.
+    std::optional<Unreadable> whatNotEveryUserMayRead(const OpenFolder& folder, const WindowsPath& destination) const;
     // Creates and opens (ModeReadWrite) a new file beside `target` that takes its
     // permissions; `temporary` receives its path, `replacing` (when given) whether
     // anything stands at the target. See ReplacementFile.

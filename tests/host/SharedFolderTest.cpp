@@ -7,6 +7,7 @@
 #include "support/FolderSnapshot.h"
 #include "support/PrefixTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -262,6 +263,51 @@ TEST_F(HostSharedFolder, ALinkThatIsTheObjectIsRefusedOrReplacedNeverFollowed)
     EXPECT_EQ(read("ProgramData/Vantrel/Vorn.uopt"), "new");
     ASSERT_TRUE(host::moveFile(folder, u"C:\\ProgramData\\Vantrel\\moved"));
     EXPECT_EQ(host::getFileAttributes(u"C:\\ProgramData\\Vantrel\\moved"), host::InvalidFileAttributes);
+    expectOutsideUnchanged();
+}
+
+// A walk opens the folders and files that a folder's listing names following no link,
+// wherever the folder lies: a link there is refused, named where it lies, and said to lie
+// in a folder that every user may write to exactly where the folder is the shared folder
+// or below it, however the folder was reached.
+TEST_F(HostSharedFolder, ALinkMetFromAnOpenFolderIsRefusedSayingWhereItLies)
+{
+    makeDirectory("ProgramData/Vantrel/1.5");
+    for (const char* folder : {"ProgramData", "ProgramData/Vantrel", "ProgramData/Vantrel/1.5", "own"}) {
+        plantLink(std::string(folder) + "/folder", "outside");
+        plantLink(std::string(folder) + "/file", "outside/plain.txt");
+    }
+    std::u16string driveC = u"Z:" + host::fromUtf8(prefix.driveC());
+    std::replace(driveC.begin(), driveC.end(), u'/', u'\\');
+    const struct {
+        const char16_t* folder; // as spelled on C:, and through Z:
+        const char16_t* where;  // where it lies
+        bool belowShared;
+    } cases[] = {
+        {u"C:\\ProgramData", u"C:\\ProgramData", true},
+        {u"C:\\ProgramData\\Vantrel", u"C:\\ProgramData\\Vantrel", true},
+        {u"c:\\programdata\\VANTREL\\1.5", u"C:\\ProgramData\\Vantrel\\1.5", true},
+        {u"C:\\own", u"C:\\own", false},
+    };
+    for (const auto& c : cases)
+        for (const std::u16string& spelling : {std::u16string(c.folder), driveC + (c.folder + 2)}) {
+            SCOPED_TRACE(host::toUtf8(spelling));
+            const auto folder = host::openFolder(spelling);
+            ASSERT_TRUE(folder) << host::toUtf8(host::lastErrorText());
+            const std::u16string where(c.where);
+            for (const bool isFolder : {true, false}) {
+                if (isFolder)
+                    EXPECT_EQ(host::openFolderAt(*folder, u"folder"), nullptr);
+                else
+                    EXPECT_EQ(host::openFileInFolder(*folder, u"file"), host::InvalidFileHandle);
+                const std::u16string link = where + (isFolder ? u"\\folder" : u"\\file");
+                expectRefusedLink(link, isFolder ? "a folder" : "a file");
+                EXPECT_EQ(host::lastErrorText().find(u"in a folder that every user may write to") !=
+                              std::u16string::npos,
+                          c.belowShared)
+                    << host::toUtf8(host::lastErrorText());
+            }
+        }
     expectOutsideUnchanged();
 }
 

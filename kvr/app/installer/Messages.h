@@ -54,6 +54,17 @@ KVR_MESSAGE(MSG_FileTooLarge, 1016,
             u"copied.",
             NS_kvr_app_installer);
 
+// What every local user could not read already is never taken over: it would be
+// readable by all of them in the new data directory.
+KVR_MESSAGE(MSG_FolderClosedToSomeUsers, 1021,
+            u"Not every local user may open the folder '[%1|folder]'. What is taken over becomes readable by every "
+            u"local user, so nothing in that folder is taken over.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_FileUnreadableBySomeUsers, 1022,
+            u"Not every local user may read '[%1|Filename]'. What is taken over becomes readable by every local "
+            u"user, so that file is not taken over.",
+            NS_kvr_app_installer);
+
 KVR_MESSAGE(MSG_SearchStoppedAtBound, 1006,
             u"The search for earlier installations below '[%1|product data root]' stopped:\nthat folder holds more "
             u"than any installation leaves there (more than [%2|number] user-options\narchives, [%3|number] folders "

@@ -66,21 +66,11 @@ Exception failure(const MessageEntry& message, const Files&... files)
                      KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
 }
 
-// Runs `read` over the earlier installation's file `file`: what fails there leaves the
-// entry out, where a failure to write the data directory fails the step.
-template <class Read>
-auto readEarlier(const WindowsPath& file, Read read) -> decltype(read())
+// The handler of readOutsideInput for the earlier installation's file `file`: what fails
+// there leaves the entry out, where a failure to write the data directory fails the step.
+auto leaveOut(const WindowsPath& file)
 {
-    try {
-        return read();
-    } catch (const Exception& reason) {
-        throw LeftOut{file, reason};
-    } catch (const FatalException& reason) {
-        // A reader missed a check on what another user planted: as in the search, that
-        // is logged as what it is and ends only the take-over of this entry.
-        Log::write(reason);
-        throw LeftOut{file, reason};
-    }
+    return [file](const auto& reason) { throw LeftOut{file, reason}; };
 }
 
 // Whether `failure`, of a change of the data directory, came from what other users put
@@ -118,20 +108,22 @@ struct OpenedFile {
 // a stream over it.
 OpenedFile toOpenedFile(OsFile& file, const WindowsPath& path)
 {
-    return readEarlier(path, [&] {
-        OpenedFile result;
-        result.properties = kvr::os::WindowsFileProperties(file, path);
-        result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
-        return result;
-    });
+    return readOutsideInput(
+        [&] {
+            OpenedFile result;
+            result.properties = kvr::os::WindowsFileProperties(file, path);
+            result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
+            return result;
+        },
+        leaveOut(path));
 }
 
 // The CMM settings file opened once, as the search opened it, and checked through that
 // open file as the search checked it: its copy is made of the very bytes checked.
-OpenedFile openCheckedSettingsFile(const EntryFiles& files, const WindowsPath& path)
+OpenedFile openCheckedSettingsFile(EntryFiles& files, const WindowsPath& path)
 {
     OsFile file;
-    if (!readEarlier(path, [&] { return files.openSettingsFile(path, file); }))
+    if (!readOutsideInput([&] { return files.openSettingsFile(path, file); }, leaveOut(path)))
         throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
     OpenedFile checked = toOpenedFile(file, path);
     if (readCmmSettings(checked.content, path).state != Usable)
@@ -163,19 +155,19 @@ bool haveSameBytes(kvr::base::StreamBase& source, OsFile& other)
 }
 
 // The user settings of the archive the entry was made from (its folder may hold
-// others), read as the search read them, and still naming the entry's CMM settings
-// file; `folder` receives the archive's folder, held open, for the files beside it.
-SmartPointer<Array> readUserSettings(const PreviousInstallation& entry, kvr::os::OpenFolder& folder)
+// others), opened as the search opened it (`files` keeps its folder, for the files
+// beside it), read as the search read them, and still naming the entry's CMM settings
+// file.
+SmartPointer<Array> checkedUserSettings(const PreviousInstallation& entry, EntryFiles& files)
 {
     const WindowsPath& path = entry.userOptions;
     OsFile file;
-    if (!readEarlier(path, [&] { return EntryFiles::openUserOptions(path, file, folder); }))
+    if (!readOutsideInput([&] { return files.openUserOptions(path, file); }, leaveOut(path)))
         throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
-    const auto settings = readEarlier(path, [&] {
-        return EntryFiles::readUserSettings(makeSmartPointer<kvr::base::FileStream>(std::move(file)), path);
-    });
+    const auto settings = readOutsideInput(
+        [&] { return userSettingsIn(makeSmartPointer<kvr::base::FileStream>(std::move(file)), path); }, leaveOut(path));
     if (!settings ||
-        EntryFiles::namedBy(folder.getPath(), EntryFiles::storedSettingsFile(*settings)) != entry.settingsFile)
+        settingsFileNamedBy(files.userOptionsFolder().getPath(), storedSettingsFile(*settings)) != entry.settingsFile)
         throw LeftOut{path, failure(cat::MSG_UserOptionsChanged, path, entry.settingsFile)};
     return settings;
 }
@@ -225,7 +217,7 @@ StagedFile stageCopy(Copy& copy, const OpenFolder& D)
     // read-only state, which would keep a later upgrade from replacing it.
     kvr::os::WindowsFileProperties properties = from.properties;
     properties.setReadOnly(false);
-    readEarlier(source, [&] { from.content->setPosition(0); });
+    readOutsideInput([&] { from.content->setPosition(0); }, leaveOut(source));
     const WindowsPath target = D.getPath() + copy.name;
     const auto to =
         writeOwn(target, [&] { return makeSmartPointer<kvr::os::ReplacementFile>(D, copy.name, copy.mode); });
@@ -235,7 +227,8 @@ StagedFile stageCopy(Copy& copy, const OpenFolder& D)
     for (;;) {
         // One byte more than the bound leaves would tell that the source grew past it.
         const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size(), copy.bound - copied + 1));
-        const std::uint32_t read = readEarlier(source, [&] { return from.content->read(buffer.data(), wanted); });
+        const std::uint32_t read =
+            readOutsideInput([&] { return from.content->read(buffer.data(), wanted); }, leaveOut(source));
         if (read == 0)
             break;
         if (read > copy.bound - copied)
@@ -295,16 +288,14 @@ std::optional<LogItem> takeOver(const PreviousInstallation& entry, const Setting
 {
     const WindowsPath userOptions = D.getPath() + u"Vorn.uopt";
     const WindowsPath interfaceSettings = D.getPath() + u"Vorn.uiset";
-    const EntryFiles files(entry);
+    EntryFiles files(entry, D.getPath());
     SmartPointer<Array> settings;
-    // The folder of the earlier user options, for its interface settings.
-    kvr::os::OpenFolder optionsFolder;
     if (entry.before13) {
         settings = makeSmartPointer<Array>();
         settings->addStorable(settingsFileSettingId,
                               makeSmartPointer<kvr::base::StorableWindowsPath>(entry.settingsFile), Iid::silent());
     } else {
-        settings = readUserSettings(entry, optionsFolder);
+        settings = checkedUserSettings(entry, files);
     }
 
     const WindowsPath source = normalized(entry.settingsFile);
@@ -335,12 +326,11 @@ std::optional<LogItem> takeOver(const PreviousInstallation& entry, const Setting
             copies.push_back({toOpenedFile(calib, sourceCalib), sourceCalib, u"Tools.calib", kvr::os::MayOverwrite,
                               maximumFileBesideSettings});
     }
-    if (optionsFolder.isOpen()) {
+    if (files.userOptionsFolder().isOpen()) {
         const WindowsPath from = normalized(siblingOf(entry.userOptions, u"Vorn.uiset"));
         // Only a regular file is taken, from the very folder of the user options.
         OsFile uiset;
-        if (from != normalized(interfaceSettings) &&
-            EntryFiles::openBesideUserOptions(optionsFolder, u"Vorn.uiset", uiset))
+        if (from != normalized(interfaceSettings) && files.openBesideUserOptions(u"Vorn.uiset", uiset))
             copies.push_back(
                 {toOpenedFile(uiset, from), from, u"Vorn.uiset", kvr::os::MayOverwrite, maximumFileBesideSettings});
     }

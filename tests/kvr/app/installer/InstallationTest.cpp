@@ -713,6 +713,46 @@ TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
     EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
 }
 
+// The earlier installation's user options name a CMM settings file of the
+// administrator's alone (0600). What is taken over, every local user can read, so the
+// entry is not offered for use, and the upgrade page says why: the row's tip and the line
+// below the list name the file that not every local user may read. Next stays off on
+// that row; ignoring the earlier installation installs, with nothing of the file taken.
+TEST_F(Installation, TheUpgradePageTellsWhyAPrivateSettingsFileIsNotOffered)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    writeInstallationToChooseFrom();
+    ASSERT_EQ(::chmod(prefix.host("Cmm/Settings.cmm").c_str(), 0600), 0);
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+    auto* page = dynamic_cast<UpgradeVornPage*>(wizard->upgradePage());
+    ASSERT_TRUE(page);
+    const PreviousInstallation* entry = page->selectedEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->state, Corrupt);
+    const QString reason = "Not every local user may read 'C:\\Cmm\\Settings.cmm'. What is taken over becomes "
+                           "readable by every local user, so that file is not taken over.";
+    EXPECT_FALSE(page->reasonLabel()->isHidden());
+    EXPECT_EQ(page->reasonLabel()->text(), reason);
+    const auto* row = dynamic_cast<const UpgradeVornPage::UpgradeVornListViewItem*>(entry->listItem);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(QString::fromStdU16String(row->getToolTipText(4)), "CMM settings file is corrupt\n" + reason);
+    EXPECT_FALSE(enabled(*wizard, QWizard::NextButton));
+    EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade-private-file"));
+
+    page->targetGroup()->button(UpgradeVornPage::IgnoreTarget)->click();
+    ASSERT_TRUE(enabled(*wizard, QWizard::NextButton));
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId)
+        << QString::fromStdU16String(status(*wizard)).toStdString();
+    EXPECT_FALSE(FileSystem::exists(getDataDirectory() + u"Settings.cmm"));
+    EXPECT_FALSE(FileSystem::exists(getDataDirectory() + u"Vorn.uopt"));
+}
+
 // A local user plants 1,000 empty files named "*.uopt" in the data root, beside the
 // administrator's installation in "1.4\1.4.0": the wizard still offers that
 // installation on the upgrade page, and the run takes its settings over into the data

@@ -230,8 +230,8 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadableAndAFolderIsNotFound)
 // folder root's, or the installing user's, and no one else may write the folder).
 // Through any other link the file cannot be opened, and so is Corrupt; below the data
 // root no link is followed, however the path spells the way there. Nor is a file read
-// that the members of Users could not read, also behind root's own link. Only a file
-// that is not there is NotFound.
+// that not every local user could read, also behind root's own link. Only a file that is
+// not there is NotFound.
 TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
 {
     if (::geteuid() != 0)
