@@ -1,6 +1,7 @@
 #pragma once
 // Replacing a file the user already has without ever losing it: the new content is
-// written beside the file under a temporary name and renamed over the file only when
+// written beside the file under a temporary name (in a folder that other users may
+// write, in a folder of the process's own there) and renamed over the file only when
 // complete, with its data on the disk first when it replaces something.
 #include "kvr/base/stream/StreamBase.h"
 #include "kvr/os/FileSystem.h"

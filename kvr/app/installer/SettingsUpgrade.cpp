@@ -73,8 +73,8 @@ auto leaveOut(const WindowsPath& file)
     return [file](const auto& reason) { throw LeftOut{file, reason}; };
 }
 
-// Whether `failure`, of a change of the data directory, came from what other users put
-// in the way there rather than from the disk or the installing user's rights.
+// Whether `reason`, the failure of a change of the data directory, came from what other
+// users put in the way there rather than from the disk or the installing user's rights.
 bool isInTheWay(const Exception& reason) { return reason.getMessageEntry() == &kvr::os::cat::MSG_EntryInTheWay; }
 
 // Runs `write` on the data directory: what other users put in its way there (at
@@ -246,7 +246,6 @@ StagedFile stageCopy(Copy& copy, const OpenFolder& D)
 // nor what another user put at its name.
 bool holdsCopyOf(OpenedFile& from, const OpenFolder& D, const std::u16string& name, const WindowsPath& target)
 {
-    const auto exists = [&] { return LeftOut{target, failure(cat::MSG_SettingsFileExists, target)}; };
     try {
         OsFile there;
         if (!there.openInFolder(D, name))
@@ -256,7 +255,7 @@ bool holdsCopyOf(OpenedFile& from, const OpenFolder& D, const std::u16string& na
     } catch (const Exception&) {
         // Something there that is no regular file, or one that changes as it is read.
     }
-    throw exists();
+    throw LeftOut{target, failure(cat::MSG_SettingsFileExists, target)};
 }
 
 // This version's own user options in `D`, which Ignore forgets: what stands at their
