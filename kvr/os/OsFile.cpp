@@ -169,6 +169,23 @@ void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary, 
     temporary = WindowsPath(temporaryPath);
 }
 
+void OsFile::openReplacementIn(const OpenFolder& folder, const std::u16string& name, host::HeldReplacement& replacement)
+{
+    const std::u16string pathArgument = markDeveloperText((folder.getPath() + name).getText());
+    if (isOpen())
+        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
+                        KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
+    const host::FileHandle handle = host::createHeldReplacement(folder.folder_, name, replacement);
+    if (handle == host::InvalidFileHandle) {
+        const auto& message =
+            host::getLastError() == host::ErrorAlreadyExists ? cat::MSG_EntryInTheWay : cat::MSG_OpenFileFailed;
+        throw Exception(LogText(&message, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
+                        detail::systemErrorData(), LogImportanceHigh);
+    }
+    handle_ = handle;
+    mode_ = ModeReadWrite;
+}
+
 std::uint32_t OsFile::read(void* buffer, std::uint32_t count)
 {
     checkOpen(cat::FNC_read);

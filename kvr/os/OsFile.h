@@ -12,7 +12,8 @@
 
 namespace host {
 class OpenFolder;
-}
+struct HeldReplacement;
+} // namespace host
 
 namespace kvr::os {
 
@@ -31,17 +32,41 @@ struct Unreadable {
 
 // A folder held open where a file was opened from it, or where a walk listed it, so
 // that the files beside that file (or listed there) are opened from the very same
-// folder, whatever happens to its name meanwhile.
+// folder, whatever happens to its name meanwhile. A folder that other users may write
+// to (below the common application data folder) is changed through it too: its entries
+// are removed and moved aside here, and replaced by kvr::os::ReplacementFile.
+//
+// What other users put in the way of such a change (a link, a file where a folder
+// belongs, a name taken again and again) raises MSG_EntryInTheWay, naming the entry
+// with the host's reason as the item's data; any other failure (of the disk, or of the
+// process's rights) raises the operation's own message.
 class OpenFolder {
 public:
     OpenFolder() = default;
+    // The folder at `path`, made when it is missing, and so is every missing folder
+    // above it, each made and opened from the one above it and none through a link.
+    // A link, or anything else that is no folder, on the way raises MSG_EntryInTheWay;
+    // a folder that cannot be made MSG_CreateDirectoryFailed.
+    static OpenFolder openMaking(const WindowsPath& path);
+
     bool isOpen() const { return folder_ != nullptr; }
     // The folder as the file's path (or the walk) named it.
     const WindowsPath& getPath() const { return path_; }
 
+    // Removes the entry `name` (letter case ignored), whatever it is: a file, read-only
+    // or not, a FIFO, a link (never followed); a folder is moved aside instead (see
+    // moveAside), not deleted. False when there was none. A failure raises
+    // MSG_DeleteFileFailed (or what moveAside raises).
+    bool removeEntry(const std::u16string& name) const;
+    // Moves the entry `name` aside, in this folder, to the first free name of
+    // "<name> (moved aside)", "<name> (moved aside 2)", ...: the path of the new name.
+    // Raises MSG_EntryInTheWay when every name tried is taken, MSG_RenameFailed otherwise.
+    WindowsPath moveAside(const std::u16string& name) const;
+
 private:
     friend class OsFile;
     friend class BreadthFirstFileSystemParser;
+    friend class ReplacementFile;
     std::shared_ptr<const host::OpenFolder> folder_;
     WindowsPath path_;
 };
@@ -81,6 +106,10 @@ public:
     // permissions; `temporary` receives its path, `replacing` (when given) whether
     // anything stands at the target. See ReplacementFile.
     void openReplacement(const WindowsPath& target, WindowsPath& temporary, bool* replacing = nullptr);
+    // Creates and opens (ModeReadWrite) the new content of the entry `name` of an open
+    // folder that others may write, in a folder of its own there (see ReplacementFile);
+    // `replacement` receives where it lies.
+    void openReplacementIn(const OpenFolder& folder, const std::u16string& name, host::HeldReplacement& replacement);
     std::uint32_t read(void* buffer, std::uint32_t count) override;
     // Reads from `position`; the file position stays where it was.
     std::uint32_t readAt(std::uint64_t position, void* buffer, std::uint32_t count);

@@ -85,7 +85,10 @@ SettingsFileReading readOpenSettingsFile(const kvr::base::SmartPointer<kvr::base
                                          std::shared_ptr<kvr::util::InflationBudget> budget = nullptr)
 {
     SettingsFileReading reading;
-    kvr::os::WindowsFileProperties(stream->getFile(), path).getLastWriteTime(reading.fileDate);
+    const kvr::os::WindowsFileProperties properties(stream->getFile(), path);
+    properties.getLastWriteTime(reading.fileDate);
+    if (properties.getSize() > maximumSettingsFileSize)
+        return reading;
     const CmmSettingsContent content = readCmmSettings(stream, path, std::move(budget));
     reading.state = content.state;
     reading.serialNumber = content.serialNumber;

@@ -208,6 +208,11 @@ struct CmmSettingsContent {
     SettingsFileState state = Corrupt;
     std::u16string serialNumber;
 };
+// The largest CMM settings file that is read or copied: room for the two entries the
+// product writes to one, each within the bound on what an entry of a settings archive
+// may hold (kvr::util::EncryptedZipArchive::maximumEntrySize), even stored. A larger
+// one is nothing the product wrote, and is Corrupt.
+inline constexpr std::uint64_t maximumSettingsFileSize = 64u << 20;
 // With a `budget`, what the archive's entries inflate is taken from it (see
 // kvr::util::InflationBudget); one that runs out leaves the file Corrupt.
 CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,

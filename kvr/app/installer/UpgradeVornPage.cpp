@@ -342,7 +342,10 @@ bool UpgradeVornPage::checkCanGoToNextPage()
         name.setToNameOf(entry->settingsFile);
         WindowsPath target = dataDirectory + name.getText();
         target.normalize();
-        if (FileSystem::isFile(target)) {
+        // Anything at that name in the data directory (a file, a folder, a link, another
+        // user's) keeps the import from putting its copy there. What stands in the way of
+        // the data directory itself is the settings step's to tell.
+        if (FileSystem::isDirectory(dataDirectory) && !FileSystem::isAbsent(target)) {
             showMessage(cat::MSG_SettingsFileExists, target.getText(), u"Import CMM Settings", false);
             return false;
         }

@@ -7,6 +7,7 @@
 
 #include "kvr/app/installer/Messages.h"
 #include "kvr/app/installer/SettingsUpgrade.h"
+#include "kvr/os/AccessRights.h"
 #include "kvr/os/Messages.h"
 #include "kvr/util/Messages.h"
 
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -79,7 +81,9 @@ protected:
     {
         if (!FileSystem::isFile(D + u"Vorn.uopt"))
             return {};
-        const auto settings = readUserOptions(D + u"Vorn.uopt");
+        SmartPointer<Array> settings;
+        if (testsupport::raisedBy([&] { settings = readUserOptions(D + u"Vorn.uopt"); }))
+            return u"(no user options)";
         const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
         return path ? path->getPath().getText() : u"(another class)";
     }
@@ -237,10 +241,15 @@ TEST_F(SettingsUpgrade, ARerunAfterALaterFailureTakesTheSameCopyButNotAnother)
     EXPECT_EQ(utf8(namedFile()), utf8(D.getText() + u"\\Settings.cmm"));
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
 
-    // Another file of that name in the data directory is never replaced.
+    // Another file of that name in the data directory is never replaced: the entry is
+    // left out, as the upgrade page refuses it.
     writeHostBytes(D + u"Settings.cmm", "another machine");
     const std::string options = hostBytes(D + u"Vorn.uopt");
-    EXPECT_TRUE(testsupport::raises([&] { upgrade(false, true, &later()); }, kvr::os::cat::MSG_CopyFileFailed));
+    const auto warning = upgrade(false, true, &later());
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->getMessageEntry(), &cat::MSG_SettingsNotTakenOver);
+    ASSERT_TRUE(warning->getCause());
+    EXPECT_EQ(warning->getCause()->getMessageEntry(), &cat::MSG_SettingsFileExists);
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), "another machine");
     EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), options);
     EXPECT_FALSE(first.empty());
@@ -276,17 +285,23 @@ TEST_F(SettingsUpgrade, ALaterRunRemovesWhatAKilledUpgradeLeft)
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
 }
 
-TEST_F(SettingsUpgrade, OnlyAFileThatIsNotThereIsNoFailureToDelete)
+// Deleting the old files never fails the step: tryDeleteFile tells whether it deleted,
+// and Ignore clears the names of this version's user options whatever stands there.
+TEST_F(SettingsUpgrade, DeletingTheOldFilesNeverFailsTheStep)
 {
     writeHostBytes(WindowsPath(u"C:\\Gone\\file"), "x");
     EXPECT_TRUE(tryDeleteFile(WindowsPath(u"C:\\Gone\\file")));
     EXPECT_FALSE(FileSystem::exists(WindowsPath(u"C:\\Gone\\file")));
     EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Gone\\file")));
     EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Nowhere\\file")));
-    // Ignoring earlier options that cannot be deleted must not look like success.
-    FileSystem::createPath(D + u"Vorn.uopt");
-    EXPECT_TRUE(testsupport::raises([&] { upgrade(true, true, nullptr); }, kvr::os::cat::MSG_DeleteFileFailed));
-    EXPECT_TRUE(FileSystem::isDirectory(D + u"Vorn.uopt"));
+    FileSystem::createPath(WindowsPath(u"C:\\Gone\\folder"));
+    EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Gone\\folder")));
+    EXPECT_TRUE(FileSystem::isDirectory(WindowsPath(u"C:\\Gone\\folder")));
+    // A folder at the name of the earlier options is no options; it is moved aside.
+    writeHostBytes(D + u"Vorn.uopt" + u"inside", "kept");
+    EXPECT_FALSE(upgrade(true, true, nullptr));
+    EXPECT_TRUE(FileSystem::isAbsent(D + u"Vorn.uopt"));
+    EXPECT_EQ(hostBytes(D + u"Vorn.uopt (moved aside)" + u"inside"), "kept");
 }
 
 // Every line of a failure's (or a warning's) report: the reasons and data of it and its
@@ -442,6 +457,12 @@ TEST_F(SettingsUpgrade, WhatALocalUserChangesAfterTheScanIsLeftOutWithAWarning)
         {"the user options rewritten to name another file", u"C:\\home\\u\\own\\Settings.cmm",
          [&] {
              writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, u"C:\\home\\u\\own\\other.cmm"});
+         },
+         true, options, nullptr, &cat::MSG_UserOptionsChanged},
+        {"the user options rewritten by a newer version, naming the same file", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] {
+             writeUserOptions(earlier + u"Vorn.uopt",
+                              {Naming::Path, u"C:\\home\\u\\own\\Settings.cmm", kvr::Vrm(1, 6, 3)});
          },
          true, options, nullptr, &cat::MSG_UserOptionsChanged},
         {"the user's calibration swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
@@ -1110,9 +1131,11 @@ TEST_F(SettingsUpgrade, ASettingsFileWithANameOfTheLongestLengthIsImported)
 
 // The data directory lies below the data root, where every user may plant a link at
 // any level before the take-over or between two of its steps. Through none of them
-// does the installer write, replace, delete, re-date or unlock a file elsewhere: the
-// step fails and names the link, or (once its files are in place) sets nothing
-// through a name again.
+// does the installer write, replace, delete, re-date or unlock a file elsewhere, nor
+// does the step fail: a link on the way to the data directory leaves the settings out
+// with a warning that names it; a link swapped in once the step opened the data
+// directory takes it nowhere, as it goes on in the folder it opened; and once its files
+// are in place it sets nothing through a name again.
 TEST_F(SettingsUpgrade, NothingIsReachedThroughALinkBelowTheDataRoot)
 {
     // A folder of someone else's, with files named as the take-over names its own.
@@ -1168,19 +1191,31 @@ TEST_F(SettingsUpgrade, NothingIsReachedThroughALinkBelowTheDataRoot)
             ASSERT_EQ(::symlink(outsideHost.c_str(), FileSystem::toHostPath(c.link).c_str()), 0);
         }
         bool swapped = false;
-        const auto failure = testsupport::raisedBy([&] {
-            upgrade(c.ignore, c.import, &later(), [&](UpgradeStep step) {
+        std::optional<kvr::LogItem> warning;
+        const auto raised = testsupport::raisedBy([&] {
+            warning = upgrade(c.ignore, c.import, &later(), [&](UpgradeStep step) {
                 if (c.when == Swapped && step == c.at && !swapped) {
                     swapped = true;
                     swap(c.link);
                 }
             });
         });
-        ASSERT_TRUE(failure.has_value());
-        EXPECT_NE(reportOf(*failure).find(u"'" + c.link.getText() + u"' is a symbolic link"), std::u16string::npos)
-            << utf8(reportOf(*failure));
+        ASSERT_FALSE(raised) << utf8(reportOf(*raised));
         EXPECT_EQ(testsupport::snapshotTree(outsideHost), before);
         EXPECT_EQ(c.when == Swapped, swapped);
+        if (c.when == Before) {
+            ASSERT_TRUE(warning);
+            EXPECT_EQ(warning->getMessageEntry(), &cat::MSG_DataDirectoryInTheWay);
+            EXPECT_NE(reportOf(*warning).find(u"'" + c.link.getText() + u"' is a symbolic link"), std::u16string::npos)
+                << utf8(reportOf(*warning));
+            continue;
+        }
+        EXPECT_FALSE(warning) << utf8(reportOf(*warning));
+        // The step went on in the folder it opened, wherever that lies now.
+        const WindowsPath opened =
+            c.link == D ? WindowsPath(D.getText() + u"-moved") : WindowsPath(version.getText() + u"-moved") + u"1.5.0";
+        EXPECT_EQ(FileSystem::isFile(opened + u"Vorn.uopt"), !c.ignore);
+        EXPECT_EQ(FileSystem::isFile(opened + u"Settings.cmm"), c.import && !c.ignore);
     }
 
     // Once a new file is in place, nothing is set through its name again: a link
@@ -1202,6 +1237,254 @@ TEST_F(SettingsUpgrade, NothingIsReachedThroughALinkBelowTheDataRoot)
     });
     EXPECT_FALSE(placed.empty());
     EXPECT_EQ(testsupport::snapshotTree(outsideHost), before);
+}
+
+// Runs `act` as the local user, in a process of its own, and waits for it.
+void asLocalUser(const std::function<void()>& act)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {usersGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(usersGroup) != 0 || ::setuid(localUser) != 0)
+            ::_exit(2);
+        act();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Any local user may make the data directory of the version being installed before
+// the installation, and fill it, or change it while the take-over runs: the data root
+// lets every user make folders, and the installation leaves what lies below it
+// writable for every user. Whatever stands at the names the step writes, at the data
+// directory itself or at the folder above it never ends the step: each choice takes
+// the settings over (Ignore forgets them), its own files taking the place of what
+// stood at their names by a rename, a folder moved aside under a new name rather than
+// deleted; or the entry is left out with a warning that names the path in the way. The
+// data directory keeps nothing half-written of the step, and nothing outside changes.
+TEST_F(SettingsUpgrade, WhatOtherUsersPutInTheDataDirectoryNeverEndsTheStep)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of a local user need the tests to run as root";
+    ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
+    kvr::os::AccessRights::grantFullPermissionOnContentsToAllUsers(getProductDataRoot());
+    writeHostBytes(WindowsPath(u"C:\\outside\\file"), "outside");
+    const std::string outside = prefix.host("outside");
+    const auto outsideBefore = testsupport::snapshotTree(outside);
+    const WindowsPath version = getProductDataRoot() + u"1.5";
+    const std::string versionHost = FileSystem::toHostPath(version);
+    const std::string data = FileSystem::toHostPath(D);
+    auto at = [&](const std::string& name) { return data + "/" + name; };
+    auto ownedByUser = [&](const std::string& path) {
+        ASSERT_EQ(run("chown -hR " + std::to_string(localUser) + ":" + std::to_string(usersGroup) + " '" + path + "'"),
+                  0);
+    };
+    // A folder of the user's at a name of the data directory, with a file of the user's.
+    auto folderAt = [&](const std::string& name) {
+        return [&, name] {
+            writeHostBytes(D + kvr::StringConverter::fromUtf8(name) + u"inside", "the user's file");
+            ownedByUser(at(name));
+        };
+    };
+    auto linkAt = [&](const std::string& name) {
+        return [&, name] {
+            FileSystem::createPath(D);
+            ASSERT_EQ(::symlink((outside + "/file").c_str(), at(name).c_str()), 0);
+            ownedByUser(at(name));
+        };
+    };
+    // As the user, at every point of the step: every entry of the data directory that
+    // the step made under a hidden name (its new files) removed and replaced by a file of
+    // the user's where the user may.
+    auto removeNewFiles = [&] {
+        asLocalUser([&] {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(data, error)) {
+                const std::string name = entry.path().filename().string();
+                if (name[0] == '.' && std::filesystem::remove_all(entry.path(), error) != 0 && !error)
+                    std::ofstream(entry.path()) << "the user's bytes";
+            }
+        });
+    };
+
+    enum Choice { Import, Activate, Ignore };
+    enum Outcome { TakenOver, LeftOut };
+    const char* const choiceNames[] = {"import", "activate", "ignore"};
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        Outcome outcomes[3]; // by Choice
+        // Where the warning of an entry left out names what stood in the way.
+        std::u16string inTheWay = {};
+        // The folder planted at a name of the data directory: moved aside by a choice
+        // that writes that name, else left as it was.
+        const char* folder = nullptr;
+        // At which point the plant happens; before the step when none.
+        std::optional<UpgradeStep> when = {};
+    };
+    const std::u16string settingsCopy = (D + u"Settings.cmm").getText();
+    const Case cases[] = {
+        {"a folder at Vorn.uopt", folderAt("Vorn.uopt"), {TakenOver, TakenOver, TakenOver}, u"", "Vorn.uopt"},
+        {"a folder at Vorn.uiset", folderAt("Vorn.uiset"), {TakenOver, TakenOver, TakenOver}, u"", "Vorn.uiset"},
+        {"a folder at Tools.calib", folderAt("Tools.calib"), {TakenOver, TakenOver, TakenOver}, u"", "Tools.calib"},
+        {"a folder at Settings.cmm",
+         folderAt("Settings.cmm"),
+         {LeftOut, TakenOver, TakenOver},
+         settingsCopy,
+         "Settings.cmm"},
+        {"a link at Vorn.uopt", linkAt("Vorn.uopt"), {TakenOver, TakenOver, TakenOver}},
+        {"a link at Tools.calib", linkAt("Tools.calib"), {TakenOver, TakenOver, TakenOver}},
+        {"a FIFO at Vorn.uiset",
+         [&] {
+             FileSystem::createPath(D);
+             ASSERT_EQ(::mkfifo(at("Vorn.uiset").c_str(), 0666), 0);
+             ownedByUser(at("Vorn.uiset"));
+         },
+         {TakenOver, TakenOver, TakenOver}},
+        {"the user's read-only Vorn.uopt",
+         [&] {
+             writeHostBytes(D + u"Vorn.uopt", "the user's options");
+             ASSERT_EQ(::chmod(at("Vorn.uopt").c_str(), 0444), 0);
+             ownedByUser(at("Vorn.uopt"));
+         },
+         {TakenOver, TakenOver, TakenOver}},
+        {"the data directory a file",
+         [&] {
+             writeHostBytes(D, "the user's file");
+             ownedByUser(data);
+         },
+         {LeftOut, LeftOut, LeftOut},
+         D.getText()},
+        {"1.5 a file",
+         [&] {
+             writeHostBytes(version, "the user's file");
+             ownedByUser(versionHost);
+         },
+         {LeftOut, LeftOut, LeftOut},
+         version.getText()},
+        {"a file at Settings.cmm once the page let the import go",
+         [&] {
+             writeHostBytes(D + u"Settings.cmm", "the user's machine");
+             ownedByUser(at("Settings.cmm"));
+         },
+         {LeftOut, TakenOver, TakenOver},
+         settingsCopy,
+         nullptr,
+         UpgradeStep::DataDirectoryReady},
+        {"the new files removed and replaced as they appear",
+         removeNewFiles,
+         {TakenOver, TakenOver, TakenOver},
+         u"",
+         nullptr,
+         UpgradeStep::FilesWritten},
+        {"the new files removed and replaced once the first is in place",
+         removeNewFiles,
+         {TakenOver, TakenOver, TakenOver},
+         u"",
+         nullptr,
+         UpgradeStep::FileInPlace},
+    };
+    for (const Case& c : cases)
+        for (const Choice choice : {Import, Activate, Ignore}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + choiceNames[choice]);
+            run("rm -rf '" + versionHost + "'");
+            if (!c.when)
+                c.plant();
+            const auto planted = testsupport::snapshotTree(versionHost);
+            std::optional<kvr::LogItem> warning;
+            const auto raised = testsupport::raisedBy([&] {
+                warning = upgrade(choice == Ignore, choice == Import, &later(), [&](UpgradeStep step) {
+                    if (c.when == step)
+                        c.plant();
+                });
+            });
+            EXPECT_FALSE(raised) << utf8(reportOf(*raised));
+            if (raised)
+                continue;
+            EXPECT_EQ(testsupport::snapshotTree(outside), outsideBefore);
+            // Nothing of the step's own folders and files is left under a hidden name.
+            for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0"))
+                EXPECT_NE(name[0], '.') << name;
+            if (c.outcomes[choice] == LeftOut) {
+                ASSERT_TRUE(warning);
+                EXPECT_EQ(warning->getType(), kvr::LogTypeWarning);
+                EXPECT_NE(reportOf(*warning).find(u"'" + c.inTheWay + u"'"), std::u16string::npos)
+                    << utf8(reportOf(*warning));
+                if (!c.when) {
+                    EXPECT_EQ(testsupport::snapshotTree(versionHost), planted);
+                }
+                continue;
+            }
+            EXPECT_FALSE(warning) << utf8(reportOf(*warning));
+            const std::set<std::string> written = choice == Import
+                                                      ? std::set<std::string>{"Vorn.uopt", "Vorn.uiset", "Tools.calib"}
+                                                      : std::set<std::string>{"Vorn.uopt", "Vorn.uiset"};
+            if (c.folder) {
+                const bool movedAside = written.count(c.folder) != 0;
+                const std::u16string name =
+                    kvr::StringConverter::fromUtf8(c.folder) + (movedAside ? u" (moved aside)" : u"");
+                EXPECT_EQ(hostBytes(D + name + u"inside"), "the user's file");
+            }
+            if (choice == Ignore) {
+                for (const char* name : {"Vorn.uopt", "Vorn.uiset"}) {
+                    struct stat st {};
+                    EXPECT_NE(::lstat(at(name).c_str(), &st), 0) << name;
+                }
+                continue;
+            }
+            // The step's own files, whole.
+            EXPECT_EQ(utf8(namedFile()), utf8(choice == Import ? settingsCopy : cmmFile.getText()));
+            EXPECT_EQ(hostBytes(D + u"Vorn.uiset"), uisetBytes);
+            if (choice == Import) {
+                EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
+                EXPECT_EQ(hostBytes(D + u"Tools.calib"), calibBytes);
+            }
+        }
+}
+
+// A local user can make a file of any size that takes no block of the disk: a sparse
+// "Tools.calib" beside the CMM settings file, or "Vorn.uiset" beside the user options.
+// One byte beyond the bound on what the take-over copies of them leaves the entry out
+// with a warning that names the file, before a byte of it is copied; nothing of it, nor
+// of the rest of the take-over, reaches the data directory. A file of the bound exactly
+// is copied.
+TEST_F(SettingsUpgrade, AFileBesideTheSettingsBeyondItsBoundIsLeftOut)
+{
+    constexpr std::uint64_t bound = maximumFileBesideSettings;
+    const WindowsPath calib(u"C:\\Cmm\\Tools.calib");
+    const struct {
+        const char* name;
+        WindowsPath file;
+        std::uint64_t size;
+        bool import;
+        bool leftOut;
+    } cases[] = {
+        {"Tools.calib one byte beyond the bound", calib, bound + 1, true, true},
+        {"Vorn.uiset one byte beyond the bound, import", earlier + u"Vorn.uiset", bound + 1, true, true},
+        {"Vorn.uiset one byte beyond the bound, activate", earlier + u"Vorn.uiset", bound + 1, false, true},
+        {"Tools.calib of the bound", calib, bound, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        fillDataDirectory();
+        const auto before = testsupport::snapshotTree(FileSystem::toHostPath(D));
+        const std::string original = hostBytes(c.file);
+        ASSERT_EQ(::truncate(FileSystem::toHostPath(c.file).c_str(), static_cast<off_t>(c.size)), 0);
+
+        const auto warning = upgrade(false, c.import, &later());
+        if (c.leftOut) {
+            EXPECT_TRUE(leftOutFor(warning, c.file.getText(), nullptr, &cat::MSG_FileTooLarge));
+            EXPECT_EQ(testsupport::snapshotTree(FileSystem::toHostPath(D)), before);
+        } else {
+            EXPECT_FALSE(warning) << utf8(reportOf(*warning));
+            EXPECT_EQ(std::filesystem::file_size(FileSystem::toHostPath(D + u"Tools.calib")), bound);
+        }
+        writeHostBytes(c.file, original);
+    }
 }
 
 TEST_F(SettingsUpgrade, ADataDirectoryThatCannotTakeTheFilesLeavesEveryOldFile)
@@ -1266,8 +1549,9 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
     const struct {
         const char* name;
         std::function<void()> breakIt;
-        // The upgrade, as it meets the broken data directory; true when it raised.
-        std::function<bool()> upgradeFails;
+        // The upgrade, as it meets the broken data directory; true when it raised, none
+        // when the data directory could not be broken so here.
+        std::function<std::optional<bool>()> upgradeFails;
     } cases[] = {
         {"the new user options beyond the file size limit", [] {},
          [&] {
@@ -1279,10 +1563,13 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
                  return true;
              }
          }},
-        {"the user options read-only", [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uopt").c_str(), 0444), 0); },
-         [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
-        {"the interface settings read-only", [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uiset").c_str(), 0444), 0); },
-         [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
+        {"a read-only file system", [] {},
+         [&]() -> std::optional<bool> {
+             const testsupport::ReadOnlyFileSystem readOnly(dataFolder);
+             if (!readOnly.mounted())
+                 return {};
+             return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value();
+         }},
         {"a data directory that the installing user may not write", [] {},
          [&] {
              return holdsForUnprivilegedUser([&] {
@@ -1313,7 +1600,12 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
         const std::set<std::string> names = namesIn("ProgramData/Vantrel/1.5/1.5.0");
         c.breakIt();
 
-        EXPECT_TRUE(c.upgradeFails());
+        const std::optional<bool> failed = c.upgradeFails();
+        if (!failed) {
+            std::cout << "Not tried where this process may not mount: " << c.name << "\n";
+            continue;
+        }
+        EXPECT_TRUE(*failed);
         for (std::size_t i = 0; i < std::size(takeOver); ++i)
             EXPECT_EQ(FileSystem::exists(takeOver[i]) ? hostBytes(takeOver[i]) : "(none)", before[i])
                 << utf8(takeOver[i].getText());
