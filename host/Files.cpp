@@ -2,10 +2,10 @@
 
 #include "host/Error.h"
 #include "host/FolderNames_p.h"
+#include "host/Folders.h"
 #include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Paths.h"
-#include "host/Security.h"
 #include "host/Text.h"
 
 #include <acl/libacl.h>
@@ -313,25 +313,6 @@ FileHandle takeOpened(int fd, bool regularOnly)
     return fd;
 }
 
-// Whether the members of the Users group could have read the file open as `handle`
-// by the way `resolved` took (judged for them); closes it otherwise, with the last
-// error naming the first folder on the way they may not search, else the file.
-bool isReadableByUsers(const HostPath& resolved, FileHandle handle)
-{
-    std::u16string refusal;
-    if (resolved.closedToUsers)
-        refusal = u"'" + fromHostPath(detail::heldLocation(resolved.closedToUsers->descriptor())) +
-                  u"' is a folder that the members of Users may not open; nothing in it is read on their behalf.";
-    else if (!usersMay(handle, 4))
-        refusal = u"'" + fromHostPath(detail::heldLocation(handle)) +
-                  u"' is a file that the members of Users may not read; it is not read on their behalf.";
-    else
-        return true;
-    ::close(handle);
-    setLastError(ErrorAccessDenied, std::move(refusal));
-    return false;
-}
-
 bool openSource(const HostPath& source, int& in, Info& sourceInfo)
 {
     // As createFile reads: without waiting, and only a regular file.
@@ -465,27 +446,6 @@ bool matchesPattern(std::u16string_view name, std::u16string_view pattern)
 
 // The longest name of one host folder entry, in bytes.
 constexpr std::size_t hostNameMaximum = NAME_MAX;
-
-// The longest start of `name`, in whole characters, whose host name takes at most
-// `bytes` bytes.
-std::u16string_view leadingCharactersWithin(std::u16string_view name, std::size_t bytes)
-{
-    if (toUtf8(name).size() <= bytes)
-        return name;
-    std::size_t used = 0;
-    std::size_t end = 0;
-    while (end < name.size()) {
-        const bool pair = end + 1 < name.size() && name[end] >= 0xD800 && name[end] <= 0xDBFF &&
-                          name[end + 1] >= 0xDC00 && name[end + 1] <= 0xDFFF;
-        const std::size_t units = pair ? 2 : 1;
-        const std::size_t length = toUtf8(name.substr(end, units)).size();
-        if (used + length > bytes)
-            break;
-        used += length;
-        end += units;
-    }
-    return name.substr(0, end);
-}
 
 // A hidden name of its own for a replacement of the file `target`:
 // ".<target>.<process>-<counter>.tmp", the part taken from the target shortened by whole
@@ -839,11 +799,10 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
     return takeOpened(fd, (access & GenericRead) || !resolved.followsLinks());
 }
 
-FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder,
-                              bool forUsers)
+FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::shared_ptr<const OpenFolder>* folder)
 {
     HostPath resolved;
-    if (!resolveLevelByLevel(path, resolved, policy, forUsers) || detail::refusesLink(resolved, resolved.link))
+    if (!resolveLevelByLevel(path, resolved, policy) || detail::refusesLink(resolved, resolved.link))
         return InvalidFileHandle;
     if (!resolved.found) {
         setNotFound(resolved);
@@ -862,7 +821,7 @@ FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy, std::
         return InvalidFileHandle;
     }
     const FileHandle handle = takeOpened(fd, true);
-    if (handle == InvalidFileHandle || (forUsers && !isReadableByUsers(resolved, handle)))
+    if (handle == InvalidFileHandle)
         return InvalidFileHandle;
     if (folder)
         *folder = resolved.folder;
@@ -1088,14 +1047,49 @@ bool isLeftByGoneProcess(std::string_view name, pid_t own, long highestPid)
 
 } // namespace
 
-std::size_t removeLeftReplacementFiles(std::u16string_view folder)
+namespace {
+
+// Whether the entry `name` of the folder open as `directory` is what this user's own
+// replacements leave: a regular file of this user, or the own folder of a held
+// replacement (a folder of this user that only this user may enter); not a file of
+// another user named like one, nor a link or another folder.
+bool isOwnLeftover(int directory, const char* name)
 {
-    HostPath resolved;
-    if (!resolvePath(folder, resolved) || !resolved.found)
-        return 0;
-    const int directory = ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (directory < 0)
-        return 0;
+    Info info;
+    if (!statAt(directory, name, false, info) || info.st.stx_uid != ::geteuid())
+        return false;
+    return info.isRegular() || (info.isDirectory() && (info.st.stx_mode & 07777) == 0700);
+}
+
+// Removes the leftover `name` of the folder open as `directory` (see isOwnLeftover): a
+// folder with the files in it, which only this user can have put there.
+bool removeOwnLeftover(int directory, const std::string& name)
+{
+    if (::unlinkat(directory, name.c_str(), 0) == 0)
+        return true;
+    if (errno != EISDIR)
+        return false;
+    const int held = ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* listing = held < 0 ? nullptr : ::fdopendir(held);
+    if (!listing) {
+        if (held >= 0)
+            ::close(held);
+        return false;
+    }
+    std::vector<std::string> files;
+    (void)detail::readNames(listing, [&](std::string_view file, const dirent&) {
+        files.emplace_back(file);
+        return true;
+    });
+    for (const std::string& file : files)
+        ::unlinkat(held, file.c_str(), 0);
+    ::closedir(listing);
+    return ::unlinkat(directory, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// removeLeftReplacementFiles of the folder open as `directory`, which it closes.
+std::size_t removeLeftoversIn(int directory)
+{
     DIR* listing = ::fdopendir(directory);
     if (!listing) {
         ::close(directory);
@@ -1103,16 +1097,9 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
     }
     const pid_t own = ::getpid();
     const long highestPid = highestProcessId();
-    const uid_t user = ::geteuid();
-    // Only what this user's own replacements left: a regular file of this user, not
-    // a file of another user named like one, nor a link or a folder.
-    auto isOwnLeftover = [&](const char* name) {
-        Info info;
-        return statAt(directory, name, false, info) && info.isRegular() && info.st.stx_uid == user;
-    };
     std::vector<std::string> gone;
     (void)detail::readNames(listing, [&](std::string_view name, const dirent& entry) {
-        if (isLeftByGoneProcess(name, own, highestPid) && isOwnLeftover(entry.d_name))
+        if (isLeftByGoneProcess(name, own, highestPid) && isOwnLeftover(directory, entry.d_name))
             gone.emplace_back(name);
         return true;
     });
@@ -1120,11 +1107,28 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder)
     // Looked at again right before it goes: the folder is shared, and the name may
     // have changed hands since it was listed.
     for (const std::string& name : gone)
-        if (isOwnLeftover(name.c_str()) && ::unlinkat(directory, name.c_str(), 0) == 0)
+        if (isOwnLeftover(directory, name.c_str()) && removeOwnLeftover(directory, name))
             ++removed;
     ::closedir(listing);
     setLastError(ErrorSuccess);
     return removed;
+}
+
+} // namespace
+
+std::size_t removeLeftReplacementFiles(std::u16string_view folder)
+{
+    HostPath resolved;
+    if (!resolvePath(folder, resolved) || !resolved.found)
+        return 0;
+    const int directory = ::openat(resolved.at(), resolved.entry(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return directory < 0 ? 0 : removeLeftoversIn(directory);
+}
+
+std::size_t removeLeftReplacementFilesIn(const OpenFolder& folder)
+{
+    const int directory = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return directory < 0 ? 0 : removeLeftoversIn(directory);
 }
 
 bool discardReplacementFile(std::u16string_view replacement)
@@ -1157,6 +1161,152 @@ bool replaceFile(std::u16string_view replaced, std::u16string_view replacement)
     if (::renameat(from.at(), from.entry(), to.at(), to.entry()) != 0)
         return fail(errorFromErrno(errno));
     return succeed();
+}
+
+namespace {
+
+// Whether the entry `name` of the folder open as `directory` is the folder `held` holds.
+bool isHeldFolder(int directory, const std::string& name, int held)
+{
+    struct stat named {};
+    struct stat opened {};
+    return ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(held, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Removes the replacement's own folder, empty by now, where it is still the one made:
+// another user may have renamed it and put something else at its name.
+void removeStagingFolder(const HeldReplacement& replacement)
+{
+    const int folder = replacement.folder->descriptor();
+    if (isHeldFolder(folder, replacement.stagingName, replacement.staging->descriptor()))
+        ::unlinkat(folder, replacement.stagingName.c_str(), AT_REMOVEDIR);
+}
+
+// Grants the folder open as `descriptor` to its owner alone, whatever access list it
+// took from the folder above; its default list, which the files made in it take, stays.
+bool grantToOwnerAlone(int descriptor)
+{
+    acl_t acl = ::acl_from_mode(0700);
+    const bool set = acl && ::acl_set_fd(descriptor, acl) == 0;
+    const int error = errno;
+    if (acl)
+        ::acl_free(acl);
+    if (set)
+        return true;
+    return error == ENOTSUP && ::fchmod(descriptor, 0700) == 0;
+}
+
+// The entry `name` of a folder in a sentence, quoted where it lies now.
+std::u16string quotedEntryOf(const OpenFolder& folder, const std::string& name)
+{
+    return u"'" + fromHostPath(joinHost(detail::heldLocation(folder.descriptor()), name)) + u"'";
+}
+
+} // namespace
+
+FileHandle createHeldReplacement(const std::shared_ptr<const OpenFolder>& folder, std::u16string_view name,
+                                 HeldReplacement& replacement)
+{
+    const std::string entry = toUtf8(name);
+    if (entry.empty() || !isWindowsComponent(entry)) {
+        setLastError(ErrorInvalidName);
+        return InvalidFileHandle;
+    }
+    // Each try takes a new name: another user may have taken one, or put a folder of
+    // their own at it between the making and the opening.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string stagingName = toUtf8(replacementName(name));
+        if (::mkdirat(folder->descriptor(), stagingName.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            setLastErrorFromErrno(errno);
+            return InvalidFileHandle;
+        }
+        const int opened =
+            ::openat(folder->descriptor(), stagingName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (opened < 0 || ::fstat(opened, &st) != 0 || st.st_uid != ::geteuid()) {
+            if (opened >= 0)
+                ::close(opened);
+            continue;
+        }
+        const auto staging = std::make_shared<const OpenFolder>(opened);
+        HeldReplacement made{folder, staging, stagingName, entry};
+        int fd = -1;
+        if (grantToOwnerAlone(opened))
+            fd = ::openat(opened, entry.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            removeStagingFolder(made);
+            setLastErrorFromErrno(error);
+            return InvalidFileHandle;
+        }
+        replacement = std::move(made);
+        setLastError(ErrorSuccess);
+        return fd;
+    }
+    setLastError(ErrorAlreadyExists, u"Every name tried for a new file beside " + quotedEntryOf(*folder, entry) +
+                                         u" was taken by another entry.");
+    return InvalidFileHandle;
+}
+
+bool commitHeldReplacement(const HeldReplacement& replacement, bool mayReplace)
+{
+    const int from = replacement.staging->descriptor();
+    const int into = replacement.folder->descriptor();
+    const char* content = replacement.name.c_str();
+    const std::u16string name = fromUtf8(replacement.name);
+    // A folder that another user puts back at the name as soon as it was moved aside
+    // is moved aside again, a few times at most.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::string target = replacement.name;
+        struct stat st {};
+        const int looked = detail::lookUpAt(into, name, target, st);
+        if (looked != 0 && looked != ENOENT)
+            return fail(errorFromErrno(looked));
+        int result = -1;
+        if (looked == 0 && !mayReplace) {
+            errno = EEXIST;
+        } else if (mayReplace) {
+            result = ::renameat(from, content, into, target.c_str());
+        } else {
+            result = ::renameat2(from, content, into, target.c_str(), RENAME_NOREPLACE);
+            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                // Without the exclusive rename: a second name made exclusively, then the
+                // first removed.
+                result = ::linkat(from, content, into, target.c_str(), 0);
+                if (result == 0)
+                    ::unlinkat(from, content, 0);
+            }
+        }
+        if (result == 0) {
+            removeStagingFolder(replacement);
+            return succeed();
+        }
+        const int error = errno;
+        if (!mayReplace && error == EEXIST) {
+            setLastError(ErrorAlreadyExists, quotedEntryOf(*replacement.folder, target) + u" already exists.");
+            return false;
+        }
+        if (error != EISDIR && error != ENOTEMPTY && error != EEXIST)
+            return fail(errorFromErrno(error));
+        std::u16string aside;
+        if (!moveEntryAside(*replacement.folder, fromUtf8(target), aside) && getLastError() != ErrorFileNotFound)
+            return false;
+    }
+    setLastError(ErrorAlreadyExists, quotedEntryOf(*replacement.folder, replacement.name) +
+                                         u" was taken by a folder again each time the one there was moved aside.");
+    return false;
+}
+
+bool discardHeldReplacement(const HeldReplacement& replacement)
+{
+    const bool removed =
+        ::unlinkat(replacement.staging->descriptor(), replacement.name.c_str(), 0) == 0 || errno == ENOENT;
+    const int error = errno;
+    removeStagingFolder(replacement);
+    return removed ? succeed() : fail(errorFromErrno(error));
 }
 
 bool setEndOfFile(FileHandle handle)

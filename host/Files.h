@@ -119,16 +119,13 @@ FileHandle createFile(std::u16string_view path, std::uint32_t access, CreationDi
 // file whose path is resolved under `policy` level by level (see LinkPolicy); `folder`
 // (when given) receives the folder that holds the file, held open, so that the files
 // beside it can be opened from that very folder. A folder at the path is
-// ErrorDirectory. With `forUsers` the file is opened only when the members of the Users
-// group could have read it themselves, by the way the path took (resolveLevelByLevel
-// with judgeForUsers); otherwise "access denied", naming the folder on the way they
-// may not search or the file they may not read.
+// ErrorDirectory.
 FileHandle openFileForReading(std::u16string_view path, LinkPolicy policy,
-                              std::shared_ptr<const OpenFolder>* folder = nullptr, bool forUsers = false);
+                              std::shared_ptr<const OpenFolder>* folder = nullptr);
 // Opens for reading the regular file `name` of an open folder, its name looked up
 // ignoring case as in a path. A symbolic link there is refused
-// (ErrorCantResolveFilename, naming it), never followed; "file not found" when there
-// is none.
+// (ErrorCantResolveFilename, naming it, and saying whether it lies below the shared
+// folder), never followed; "file not found" when there is none.
 FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name);
 // Reads up to `count` bytes; fewer only at the end of the file.
 [[nodiscard]] bool readFile(FileHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);
@@ -166,10 +163,12 @@ FileHandle openFileInFolder(const OpenFolder& folder, std::u16string_view name);
 // Waits until the file's data, and what is needed to read it back, is on the disk.
 [[nodiscard]] bool flushFileData(FileHandle handle);
 // Removes the replacement files (see createReplacementFile) that processes which are
-// gone left in `folder`: a process killed while it wrote. Only regular files under
-// the hidden names this layer gives are removed (".<name>.<process>-<counter>.tmp",
-// the part taken from the target's name shortened where the whole would be longer
-// than a host name may be); those of running processes stay.
+// gone left in `folder`: a process killed while it wrote. Only this user's regular
+// files under the hidden names this layer gives are removed
+// (".<name>.<process>-<counter>.tmp", the part taken from the target's name shortened
+// where the whole would be longer than a host name may be), and this user's folders so
+// named that only this user may enter (see HeldReplacement), with their files; those of
+// running processes stay.
 // Returns how many were removed; a folder that cannot be read has none.
 std::size_t removeLeftReplacementFiles(std::u16string_view folder);
 // Removes a replacement file that is not wanted after all, read-only or not: unlike
@@ -178,6 +177,40 @@ std::size_t removeLeftReplacementFiles(std::u16string_view folder);
 // Renames `replacement` over `replaced` in one step: a reader sees the old file or
 // the new one, never neither. Both lie in one folder; `replaced` need not exist.
 [[nodiscard]] bool replaceFile(std::u16string_view replaced, std::u16string_view replacement);
+
+// --- replacing an entry of a folder that others may write ---------------------------
+
+// A replacement of the entry `name` of an open folder that other users may write to
+// (one below the shared folder). Its new content is written in a folder of its own
+// inside that folder, under the hidden name a replacement file would have, which only
+// this process's user may enter: no other user can read, remove or replace the content
+// there. Its commit renames the content from there into the folder, by the descriptors
+// held, whatever has become of their paths.
+struct HeldReplacement {
+    std::shared_ptr<const OpenFolder> folder;  // whose entry it replaces
+    std::shared_ptr<const OpenFolder> staging; // its own folder inside `folder`
+    std::string stagingName;                   // that folder's host name in `folder`
+    std::string name;                          // the entry's name as given, the content's in `staging`
+};
+// Makes the replacement's own folder and the new, empty content in it, open for reading
+// and writing; `replacement` receives them. The content gets what a new file made in
+// `folder` gets (the folder's inherited access list, else 0666 less the umask), never
+// the rights of what stands at the entry, which another user may have put there.
+// ErrorInvalidName for a name that cannot be one component of a Windows path.
+[[nodiscard]] FileHandle createHeldReplacement(const std::shared_ptr<const OpenFolder>& folder,
+                                               std::u16string_view name, HeldReplacement& replacement);
+// Renames the content over the entry (found ignoring case; an entry of another case
+// keeps its spelling) in one step, whatever stands there: a file, read-only or not, a
+// link (never followed), a FIFO. A folder there is moved aside first (moveEntryAside,
+// Folders.h), and again when another takes its place meanwhile, a few times at most
+// (then ErrorAlreadyExists). Without `mayReplace`, anything at the entry is
+// ErrorAlreadyExists and nothing is renamed. Then the replacement's own folder goes.
+[[nodiscard]] bool commitHeldReplacement(const HeldReplacement& replacement, bool mayReplace);
+// Removes the content and the replacement's own folder; the entry stays as it was.
+[[nodiscard]] bool discardHeldReplacement(const HeldReplacement& replacement);
+// removeLeftReplacementFiles of an open folder, the own folders of held replacements
+// that processes which are gone left there included.
+std::size_t removeLeftReplacementFilesIn(const OpenFolder& folder);
 
 // --- directory searches ------------------------------------------------------------
 

@@ -1,12 +1,16 @@
 #include "host/Folders.h"
 
 #include "host/Error.h"
+#include "host/FolderNames_p.h"
 #include "host/Listing_p.h"
 #include "host/Object_p.h"
 #include "host/Text.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +35,33 @@ std::shared_ptr<const OpenFolder> heldOrFailed(int descriptor, int error)
     }
     setLastError(ErrorSuccess);
     return std::make_shared<const OpenFolder>(descriptor);
+}
+
+// The entry `name` of an open folder as it stands now, looked up as a path's component
+// is (see lookUpAt): 0 with its host name in `entry` and its status in `st`, else the
+// errno of the look (ENOENT: none). A name that cannot be one component is EINVAL.
+int lookUpEntry(const OpenFolder& folder, std::u16string_view name, std::string& entry, struct stat& st)
+{
+    entry = toUtf8(name);
+    if (entry.empty() || !isWindowsComponent(entry))
+        return EINVAL;
+    return detail::lookUpAt(folder.descriptor(), name, entry, st);
+}
+
+// Sets the last error of a failed look-up of an entry.
+bool failedLookUp(int error)
+{
+    if (error == EINVAL)
+        setLastError(ErrorInvalidName);
+    else
+        setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
+    return false;
+}
+
+// The entry `entry` of an open folder in a sentence: where it lies now, quoted.
+std::u16string quotedEntry(const OpenFolder& folder, const std::string& entry)
+{
+    return u"'" + fromHostPath(joinHost(detail::heldLocation(folder.descriptor()), entry)) + u"'";
 }
 
 } // namespace
@@ -141,6 +172,107 @@ bool listFolder(const OpenFolder& folder, const ListingBounds& bounds, FolderLis
                                 [](const FolderEntry& entry) -> const std::u16string& { return entry.name; });
     setLastError(ErrorSuccess);
     return true;
+}
+
+std::shared_ptr<const OpenFolder> openOrMakeFolderAt(const OpenFolder& folder, std::u16string_view name)
+{
+    // Others may remove or replace the folder between the making and the opening: it is
+    // looked at again, a few times at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string entry;
+        struct stat st {};
+        const int looked = lookUpEntry(folder, name, entry, st);
+        if (looked == ENOENT) {
+            if (::mkdirat(folder.descriptor(), entry.c_str(), 0777) != 0 && errno != EEXIST) {
+                const int error = errno;
+                setLastError(error == ENOENT || error == ENOTDIR ? ErrorPathNotFound : errorFromErrno(error));
+                return nullptr;
+            }
+            continue;
+        }
+        if (looked != 0) {
+            failedLookUp(looked);
+            return nullptr;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            refuseLink(folder, entry);
+            return nullptr;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            setLastError(ErrorDirectory, quotedEntry(folder, entry) + u" is no folder.");
+            return nullptr;
+        }
+        const int descriptor = ::openat(folder.descriptor(), entry.c_str(), folderFlags | O_NOFOLLOW);
+        if (descriptor >= 0) {
+            setLastError(ErrorSuccess);
+            return std::make_shared<const OpenFolder>(descriptor);
+        }
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+            setLastErrorFromErrno(errno);
+            return nullptr;
+        }
+    }
+    setLastError(ErrorDirectory, quotedEntry(folder, toUtf8(name)) +
+                                     u" was replaced by something else each time it was made or opened.");
+    return nullptr;
+}
+
+bool removeEntryAt(const OpenFolder& folder, std::u16string_view name)
+{
+    std::string entry;
+    struct stat st {};
+    if (const int looked = lookUpEntry(folder, name, entry, st); looked != 0)
+        return failedLookUp(looked);
+    // A folder put there since it was looked at fails the unlink with EISDIR.
+    if (S_ISDIR(st.st_mode) || ::unlinkat(folder.descriptor(), entry.c_str(), 0) != 0) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        if (error == EISDIR)
+            setLastError(ErrorDirectory, quotedEntry(folder, entry) + u" is a folder.");
+        else
+            setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
+        return false;
+    }
+    setLastError(ErrorSuccess);
+    return true;
+}
+
+bool moveEntryAside(const OpenFolder& folder, std::u16string_view name, std::u16string& newName)
+{
+    std::string entry;
+    struct stat st {};
+    if (const int looked = lookUpEntry(folder, name, entry, st); looked != 0)
+        return failedLookUp(looked);
+    const std::u16string spelled = fromUtf8(entry);
+    constexpr unsigned namesTried = 1000;
+    for (unsigned number = 1; number <= namesTried; ++number) {
+        char digits[16] = {};
+        std::to_chars(digits, digits + sizeof digits - 1, number);
+        const std::u16string suffix = number == 1 ? u" (moved aside)" : u" (moved aside " + fromUtf8(digits) + u")";
+        const std::u16string candidate =
+            std::u16string(leadingCharactersWithin(spelled, NAME_MAX - toUtf8(suffix).size())) + suffix;
+        const std::string aside = toUtf8(candidate);
+        int result =
+            ::renameat2(folder.descriptor(), entry.c_str(), folder.descriptor(), aside.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the exclusive rename: the name is looked at first.
+            struct stat taken {};
+            if (::fstatat(folder.descriptor(), aside.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+                continue;
+            result = ::renameat(folder.descriptor(), entry.c_str(), folder.descriptor(), aside.c_str());
+        }
+        if (result == 0) {
+            newName = candidate;
+            setLastError(ErrorSuccess);
+            return true;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY) {
+            setLastError(errno == ENOENT ? ErrorFileNotFound : errorFromErrno(errno));
+            return false;
+        }
+    }
+    setLastError(ErrorAlreadyExists,
+                 u"Every name tried for moving " + quotedEntry(folder, entry) + u" aside is taken.");
+    return false;
 }
 
 } // namespace host

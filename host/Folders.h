@@ -1,10 +1,12 @@
 #pragma once
-// Folders walked through their descriptors. A walk opens each folder from the open
-// folder above it, by the name that folder's listing gave and never through a
-// symbolic link, so that a tree other users may change cannot lead it elsewhere,
-// however its folders are renamed or swapped meanwhile, and so that no call costs
-// more the deeper the folder lies. The files it finds are opened from the same open
-// folders (openFileInFolder, Files.h).
+// Folders walked, and changed, through their descriptors. A walk opens each folder
+// from the open folder above it, by the name that folder's listing gave and never
+// through a symbolic link, so that a tree other users may change cannot lead it
+// elsewhere, however its folders are renamed or swapped meanwhile, and so that no call
+// costs more the deeper the folder lies. The files it finds are opened from the same
+// open folders (openFileInFolder, Files.h); so are the entries of a folder that others
+// may write made, renamed and removed, where it was opened, whatever has become of its
+// path.
 
 #include "host/Paths.h"
 
@@ -66,4 +68,26 @@ using ListingFilter = std::function<bool(std::u16string_view name, bool isFolder
 // entry without it). False (with the last error set) when the folder cannot be read.
 [[nodiscard]] bool listFolder(const OpenFolder& folder, const ListingBounds& bounds, FolderListing& listing,
                               const ListingFilter& take = {});
+
+// --- changing the entries of an open folder --------------------------------------------
+// An entry that the caller names is looked up ignoring letter case, as in a path (as
+// spelled first, else the first match in listing order), and is never followed when it
+// is a symbolic link.
+
+// The folder `name` of an open folder, made as createDirectory makes one when nothing
+// stands there. Null with the last error set: ErrorCantResolveFilename naming a link
+// there, ErrorDirectory naming anything else that is no folder (a file, a FIFO), else
+// the failure to make or open it.
+std::shared_ptr<const OpenFolder> openOrMakeFolderAt(const OpenFolder& folder, std::u16string_view name);
+// Removes the entry `name`, which is no folder: a file, read-only or not, a FIFO, or a
+// link itself. False with ErrorFileNotFound when there is none, ErrorDirectory for a
+// folder.
+[[nodiscard]] bool removeEntryAt(const OpenFolder& folder, std::u16string_view name);
+// Renames the entry `name`, whatever it is, within its folder to the first free name of
+// "<name> (moved aside)", "<name> (moved aside 2)", ... (the part taken from `name`
+// shortened where the whole would be longer than a host name may be), which `newName`
+// receives; nothing is ever replaced. ErrorFileNotFound when there is no entry,
+// ErrorAlreadyExists when every name tried is taken.
+[[nodiscard]] bool moveEntryAside(const OpenFolder& folder, std::u16string_view name, std::u16string& newName);
+
 } // namespace host

@@ -4,7 +4,6 @@
 #include "host/Files.h"
 #include "host/FolderNames_p.h"
 #include "host/Object_p.h"
-#include "host/Security.h"
 #include "host/Text.h"
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <memory>
-#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -282,47 +280,95 @@ constexpr int maximumLinks = 40;
 struct FolderId {
     dev_t device = 0;
     ino_t inode = 0;
+    explicit FolderId(const struct stat& st) : device(st.st_dev), inode(st.st_ino) {}
     bool operator==(const FolderId&) const = default;
 };
 
-// The folders above the C: drive's folder, every link resolved: the mapping's.
-std::vector<FolderId> foldersAboveDriveC(const std::string& prefix)
-{
-    std::vector<FolderId> above;
-    const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(driveDirectory(u'C', prefix).c_str(), nullptr),
-                                                          std::free);
-    for (std::string folder = resolved ? resolved.get() : ""; folder.size() > 1;) {
-        folder.erase(std::max<std::size_t>(folder.find_last_of('/'), 1));
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) == 0)
-            above.push_back({st.st_dev, st.st_ino});
+// The folders on the way from the host's root to the shared folder, every link resolved:
+// the shared folder last, where it exists.
+struct WayToSharedFolder {
+    std::vector<FolderId> folders;
+    bool reachesShared = false;
+
+    bool passes(const FolderId& folder) const
+    {
+        return std::find(folders.begin(), folders.end(), folder) != folders.end();
     }
-    return above;
+    bool isShared(const FolderId& folder) const { return reachesShared && folders.back() == folder; }
+};
+
+WayToSharedFolder wayToSharedFolder(const std::string& prefix)
+{
+    WayToSharedFolder way;
+    const std::string& location = sharedFolderLocation(prefix);
+    if (location.empty() || location.front() != '/')
+        return way;
+    const auto add = [&](const std::string& folder) {
+        struct stat st {};
+        const bool exists = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (exists)
+            way.folders.emplace_back(st);
+        return exists;
+    };
+    add("/");
+    for (std::size_t end = location.find('/', 1); end != std::string::npos; end = location.find('/', end + 1))
+        add(location.substr(0, end));
+    way.reachesShared = location.size() > 1 && add(location);
+    return way;
 }
 
-// The judgement of a walk's way for the members of the Users group (usersMay,
-// Security.h): the first folder on it that they may not search. The folders above the
-// C: drive's folder are the mapping's, judged only where the caller's own path names
-// them, not where a link's target passes them.
-class UsersJudgement {
-public:
-    explicit UsersJudgement(const std::string& prefix) : aboveDriveC_(foldersAboveDriveC(prefix)) {}
-
-    // Judges the folder a walk entered (`byLink`: a link's target named it, `st` its
-    // status), unless `closed` holds one already.
-    void judge(const std::shared_ptr<const OpenFolder>& folder, const struct stat& st, bool byLink,
-               std::shared_ptr<const OpenFolder>& closed) const
-    {
-        const FolderId id{st.st_dev, st.st_ino};
-        if (closed || (byLink && std::find(aboveDriveC_.begin(), aboveDriveC_.end(), id) != aboveDriveC_.end()))
-            return;
-        if (!usersMay(folder->descriptor(), 1))
-            closed = folder;
+// Calls `visit` with the descriptor and identity of each folder from `folder` up to the
+// host's root, as the kernel goes up from it, until `visit` answers false. False when a
+// level cannot be opened.
+template <class Visit>
+bool climb(const OpenFolder& folder, Visit visit)
+{
+    struct stat st {};
+    if (::fstat(folder.descriptor(), &st) != 0)
+        return false;
+    std::unique_ptr<OpenFolder> above; // the level reached above `folder`
+    for (int here = folder.descriptor();;) {
+        if (!visit(here, FolderId(st)))
+            return true;
+        auto up = std::make_unique<OpenFolder>(::openat(here, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat upper {};
+        if (up->descriptor() < 0 || ::fstat(up->descriptor(), &upper) != 0)
+            return false;
+        if (FolderId(upper) == FolderId(st))
+            return true; // the root
+        above = std::move(up);
+        here = above->descriptor();
+        st = upper;
     }
+}
 
-private:
-    std::vector<FolderId> aboveDriveC_;
-};
+// The folders on the way from the host's root to the folder a Windows path names, as far
+// as that way exists now: the deepest existing folder of the path and every folder above
+// it, found as the kernel goes up from it. Empty when not even the drive's folder can be
+// reached.
+std::vector<FolderId> wayTo(std::u16string_view destination)
+{
+    std::vector<FolderId> way;
+    for (std::u16string path(destination);;) {
+        HostPath resolved;
+        if (resolveLevelByLevel(path, resolved) && resolved.folder && !resolved.parentMissing) {
+            struct stat st {};
+            if (resolved.found && !resolved.link &&
+                ::fstatat(resolved.folder->descriptor(), resolved.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(st.st_mode))
+                way.emplace_back(st);
+            climb(*resolved.folder, [&](int, const FolderId& id) {
+                way.push_back(id);
+                return true;
+            });
+            return way;
+        }
+        const std::size_t cut = path.find_last_of(u"\\/");
+        if (cut == std::u16string::npos || cut < 3)
+            return way;
+        path.resize(cut);
+    }
+}
 
 // The target of the link `name` in `folder`; false with the last error set.
 bool readLinkAt(int folder, const std::string& name, std::string& target)
@@ -363,10 +409,7 @@ std::vector<std::string> targetComponents(const std::string& target)
 // shared folder on the policy is None. The object's folder stays open in what it reached.
 class LevelWalk {
 public:
-    // With `users` the way is judged for the members of the Users group.
-    LevelWalk(LinkPolicy policy, SharedFolder& shared, const UsersJudgement* users)
-        : policy_(policy), shared_(shared), users_(users)
-    {}
+    LevelWalk(LinkPolicy policy, SharedFolder& shared) : policy_(policy), shared_(shared) {}
 
     bool run(const std::string& drive, const std::vector<std::u16string>& parts, Traversed& reached);
 
@@ -383,7 +426,7 @@ private:
 
     Step take(const Component& next);
     LookUp find(const Component& next, std::string& name, struct stat& st) const;
-    bool enter(int descriptor, const struct stat* known = nullptr, bool byLink = false);
+    bool enter(int descriptor, const struct stat* known = nullptr);
     bool followLink(const std::string& name, const Component& link);
     void pass(const Component& component, const std::string& name);
     Step object(const std::string& name, bool found, bool link);
@@ -391,7 +434,6 @@ private:
 
     LinkPolicy policy_;
     SharedFolder& shared_;
-    const UsersJudgement* users_;
     Traversed* reached_ = nullptr;
     std::string lastSpelled_;
     std::shared_ptr<const OpenFolder> folder_;
@@ -424,9 +466,8 @@ LevelWalk::Step LevelWalk::take(const Component& next)
     const bool last = pending_.empty();
     if (!next.callers && next.host == "..") {
         // The folder above the one reached, as the kernel would go up.
-        return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true)
-                   ? Step::Next
-                   : Step::Failed;
+        return enter(::openat(folder_->descriptor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)) ? Step::Next
+                                                                                              : Step::Failed;
     }
     std::string name;
     struct stat st {};
@@ -461,7 +502,7 @@ LevelWalk::Step LevelWalk::take(const Component& next)
     }
     if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR))
         return missing(next, false);
-    if (!enter(descriptor, &st, !next.callers))
+    if (!enter(descriptor, &st))
         return Step::Failed;
     pass(next, name);
     return Step::Next;
@@ -485,9 +526,8 @@ LevelWalk::LookUp LevelWalk::find(const Component& next, std::string& name, stru
     return LookUp::Failed;
 }
 
-// Takes `descriptor` as the folder reached; `known` is its status when known, `byLink`
-// whether a link's target (not the caller's path) named it.
-bool LevelWalk::enter(int descriptor, const struct stat* known, bool byLink)
+// Takes `descriptor` as the folder reached; `known` is its status when known.
+bool LevelWalk::enter(int descriptor, const struct stat* known)
 {
     if (descriptor < 0) {
         const int error = errno;
@@ -506,8 +546,6 @@ bool LevelWalk::enter(int descriptor, const struct stat* known, bool byLink)
         policy_ = LinkPolicy::None;
         reached_->belowShared = true;
     }
-    if (users_)
-        users_->judge(folder_, here_, byLink, reached_->closedToUsers);
     return true;
 }
 
@@ -527,7 +565,7 @@ bool LevelWalk::followLink(const std::string& name, const Component& link)
     for (auto component = components.rbegin(); component != components.rend(); ++component)
         pending_.push_front({*component, {}, false});
     if (!target.empty() && target.front() == '/')
-        return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), nullptr, true);
+        return enter(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     return true;
 }
 
@@ -622,6 +660,40 @@ bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy po
     else
         setLastError(ErrorCantResolveFilename, link + u"' is a symbolic link; it is not followed.");
     return false;
+}
+
+bool refuseLink(const OpenFolder& folder, const std::string& name)
+{
+    return refuseLink(folder, name, LinkPolicy::None, isAtOrBelowSharedFolder(folder));
+}
+
+bool isAtOrBelowSharedFolder(const OpenFolder& folder)
+{
+    const WayToSharedFolder way = wayToSharedFolder(prefixDirectory());
+    bool below = false;
+    climb(folder, [&](int, const FolderId& here) {
+        below = way.isShared(here);
+        return !below && !way.passes(here);
+    });
+    return below;
+}
+
+std::string firstClosedFolderOnTheWay(const OpenFolder& folder, const std::function<bool(int descriptor)>& closed,
+                                      std::u16string_view destination)
+{
+    const std::vector<FolderId> way = wayTo(destination);
+    const auto passes = [&](const FolderId& id) { return std::find(way.begin(), way.end(), id) != way.end(); };
+    std::string first;
+    std::string topmost = detail::heldLocation(folder.descriptor());
+    const bool climbed = climb(folder, [&](int here, const FolderId& id) {
+        if (passes(id))
+            return false;
+        topmost = detail::heldLocation(here);
+        if (closed(here))
+            first = topmost;
+        return true;
+    });
+    return climbed ? first : topmost;
 }
 
 bool isNameCharacter(char16_t c)
@@ -729,10 +801,9 @@ bool getFullPathName(std::u16string_view path, std::u16string& fullPath)
 namespace {
 
 // Traverses `parts` from `drive` level by level, or (`atOnce`) first with one look at the
-// whole path where that tells what the walk would; with `judgeForUsers` see
-// resolveLevelByLevel. False with the last error set.
+// whole path where that tells what the walk would. False with the last error set.
 bool traverse(const std::string& prefix, const std::string& drive, const std::vector<std::u16string>& parts,
-              LinkPolicy policy, bool atOnce, bool judgeForUsers, Traversed& reached)
+              LinkPolicy policy, bool atOnce, Traversed& reached)
 {
     SharedFolder shared(prefix);
     if (atOnce) {
@@ -747,13 +818,10 @@ bool traverse(const std::string& prefix, const std::string& drive, const std::ve
             break;
         }
     }
-    std::optional<UsersJudgement> users;
-    if (judgeForUsers)
-        users.emplace(prefix);
-    return LevelWalk(policy, shared, users ? &*users : nullptr).run(drive, parts, reached);
+    return LevelWalk(policy, shared).run(drive, parts, reached);
 }
 
-bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce, bool judgeForUsers = false)
+bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool atOnce)
 {
     out = HostPath{};
     std::u16string full;
@@ -774,7 +842,7 @@ bool resolve(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, 
     reached.policy = policy;
     if (parts.empty())
         reached.found = true; // the drive's folder
-    else if (!traverse(prefix, drive, parts, policy, atOnce, judgeForUsers, reached))
+    else if (!traverse(prefix, drive, parts, policy, atOnce, reached))
         return false;
     out = spell(drive, parts, std::move(reached));
     return true;
@@ -787,9 +855,9 @@ bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy poli
     return resolve(windowsPath, out, policy, policy == LinkPolicy::Follow);
 }
 
-bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy, bool judgeForUsers)
+bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy)
 {
-    return resolve(windowsPath, out, policy, false, judgeForUsers);
+    return resolve(windowsPath, out, policy, false);
 }
 
 std::string toHostPath(std::u16string_view windowsPath)
@@ -953,10 +1021,7 @@ bool refusesLink(const HostPath& resolved, bool isLink)
         return false;
     // Where no link at the object is followed, the path was resolved level by level and
     // the object's folder is held.
-    if (resolved.folder)
-        refuseLink(*resolved.folder, resolved.name, resolved.policy, resolved.belowShared);
-    else
-        setLastError(ErrorCantResolveFilename);
+    refuseLink(*resolved.folder, resolved.name, resolved.policy, resolved.belowShared);
     return true;
 }
 

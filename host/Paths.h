@@ -8,6 +8,7 @@
 #include "host/LinkPolicy.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,9 +62,6 @@ struct Reached {
     std::shared_ptr<const OpenFolder> folder;
     std::string name;
     bool link = false;
-    // Where the way was judged for the members of the Users group: the first folder on
-    // it that they may not search, held open; null when they may search every one.
-    std::shared_ptr<const OpenFolder> closedToUsers;
 
     // Whether an operation may follow a link at the object.
     bool followsLinks() const { return policy == LinkPolicy::Follow; }
@@ -96,18 +94,28 @@ struct HostPath : Reached {
 // for a symbolic link on the way that the policy does not follow.
 [[nodiscard]] bool resolvePath(std::u16string_view windowsPath, HostPath& out, LinkPolicy policy = LinkPolicy::Follow);
 // The same, always level by level, so that the object's folder is held open (unless a
-// level on the way is missing). With `judgeForUsers` every folder the walk enters from
-// the drive's folder on is judged as the members of the Users group would meet it
-// (usersMay, Security.h); the folders above the C: drive's folder are the mapping's,
-// judged only where the caller's own path names them.
+// level on the way is missing).
 [[nodiscard]] bool resolveLevelByLevel(std::u16string_view windowsPath, HostPath& out,
-                                       LinkPolicy policy = LinkPolicy::Follow, bool judgeForUsers = false);
+                                       LinkPolicy policy = LinkPolicy::Follow);
 // Sets the last error for the symbolic link `name` of an open folder that is not
 // followed: ErrorCantResolveFilename, naming the link where it lies now and why it is
 // not followed (the policy in force there, and whether it lies below the shared
 // folder). Returns false.
-bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy policy = LinkPolicy::None,
-                bool belowShared = false);
+bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy policy, bool belowShared);
+// The same for a link in a folder whose entries are opened following no link (a walk's,
+// or the folder a file was opened from): whether it lies below the shared folder is told
+// by the folder's identity (isAtOrBelowSharedFolder).
+bool refuseLink(const OpenFolder& folder, const std::string& name);
+// Whether an open folder is the shared folder or lies below it, found by identity.
+bool isAtOrBelowSharedFolder(const OpenFolder& folder);
+// The host location (where it lies now) of the first folder from the host's root down to
+// `folder`, itself included, for which `closed` holds, given the folder's descriptor;
+// empty when it holds for none. The folders on the way to the folder that `destination`
+// names, as far as it exists (found by identity), are passed over: whoever may not pass
+// them cannot reach anything put there either. A level above `folder` that cannot be
+// opened counts as closed: the one below it is named then.
+std::string firstClosedFolderOnTheWay(const OpenFolder& folder, const std::function<bool(int descriptor)>& closed,
+                                      std::u16string_view destination);
 // Whether a character can stand in a Windows name beside the separators: none of the
 // control characters and * ? " < > | :.
 bool isNameCharacter(char16_t c);

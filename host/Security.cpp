@@ -6,7 +6,6 @@
 #include "host/Text.h"
 
 #include <acl/libacl.h>
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -40,6 +39,17 @@ bool groupId(const std::string& name, gid_t& gid)
     return true;
 }
 
+// The user or group a named entry names; none when it cannot be read.
+std::optional<id_t> qualifierOf(acl_entry_t entry)
+{
+    auto* qualifier = static_cast<id_t*>(::acl_get_qualifier(entry));
+    if (!qualifier)
+        return std::nullopt;
+    const id_t id = *qualifier;
+    ::acl_free(qualifier);
+    return id;
+}
+
 acl_entry_t findEntry(acl_t acl, acl_tag_t wantedTag, const gid_t* wantedGroup)
 {
     acl_entry_t entry;
@@ -47,12 +57,7 @@ acl_entry_t findEntry(acl_t acl, acl_tag_t wantedTag, const gid_t* wantedGroup)
         acl_tag_t tag;
         if (::acl_get_tag_type(entry, &tag) != 0 || tag != wantedTag)
             continue;
-        if (!wantedGroup)
-            return entry;
-        auto* qualifier = static_cast<gid_t*>(::acl_get_qualifier(entry));
-        const bool same = qualifier && *qualifier == *wantedGroup;
-        ::acl_free(qualifier);
-        if (same)
+        if (!wantedGroup || qualifierOf(entry) == *wantedGroup)
             return entry;
     }
     return nullptr;
@@ -202,53 +207,57 @@ private:
     mode_t mode_;
 };
 
-// The host group of the built-in Users group; none on a host without it.
-std::optional<gid_t> usersGroup()
-{
-    gid_t gid = 0;
-    return groupId(groupOfSid(builtinUsersSid), gid) ? std::optional<gid_t>(gid) : std::nullopt;
-}
-
 } // namespace
 
-bool usersMay(int descriptor, unsigned rights)
+bool everyUserMay(int descriptor, unsigned rights)
 {
-    // The group's number does not change while the installer runs.
-    static const std::optional<gid_t> users = usersGroup();
     struct stat st {};
     if (::fstat(descriptor, &st) != 0)
         return false;
+    const auto grants = [rights](unsigned granted) { return (granted & rights) == rights; };
+    // Root's group holds no one but root, who may do anything.
+    const bool rootsGroup = st.st_gid == 0;
     // The kernel reads the access list only while the mode's group bits (the list's
-    // mask) grant something; otherwise the mode decides alone.
-    if ((st.st_mode & S_IRWXG) == 0) {
-        const unsigned granted = users && st.st_gid == *users ? 0 : st.st_mode & S_IRWXO;
-        return (granted & rights) == rights;
-    }
+    // mask) grant something; otherwise the mode decides alone: the members of the owning
+    // group get its group bits, nothing, and everyone else the others' bits.
+    if ((st.st_mode & S_IRWXG) == 0)
+        return (rootsGroup || grants(0)) && grants(st.st_mode & S_IRWXO);
     AclPointer acl(::acl_get_file(detail::descriptorPath(descriptor).c_str(), ACL_TYPE_ACCESS));
     if (!acl && errno == ENOTSUP)
         acl.reset(::acl_from_mode(st.st_mode)); // a file system without access lists
     if (!acl)
         return false;
-    // As the kernel walks the list: a group entry that names the user's group decides
-    // (through the mask), and only without one does the entry for others.
+    // A user who is named in the list, or in one of its groups, gets that entry (through
+    // the mask); only a user in none of them gets the others' entry. So each of these
+    // classes must grant the rights. The owner's entry counts for the owner alone, also
+    // where the owner is named again.
+    unsigned groupClass = 7; // what every entry masked by the list's mask grants
     unsigned mask = 7;
     unsigned others = 0;
-    std::vector<unsigned> groupEntries;
     acl_entry_t entry;
     for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1; which = ACL_NEXT_ENTRY) {
         acl_tag_t tag;
         if (::acl_get_tag_type(entry, &tag) != 0)
             return false;
         switch (tag) {
+        case ACL_USER: {
+            const std::optional<id_t> user = qualifierOf(entry);
+            if (!user)
+                return false;
+            if (*user != 0 && *user != st.st_uid)
+                groupClass &= entryRights(entry);
+            break;
+        }
         case ACL_GROUP_OBJ:
-            if (users && st.st_gid == *users)
-                groupEntries.push_back(entryRights(entry));
+            if (!rootsGroup)
+                groupClass &= entryRights(entry);
             break;
         case ACL_GROUP: {
-            auto* qualifier = static_cast<gid_t*>(::acl_get_qualifier(entry));
-            if (qualifier && users && *qualifier == *users)
-                groupEntries.push_back(entryRights(entry));
-            ::acl_free(qualifier);
+            const std::optional<id_t> group = qualifierOf(entry);
+            if (!group)
+                return false;
+            if (*group != 0)
+                groupClass &= entryRights(entry);
             break;
         }
         case ACL_MASK:
@@ -261,10 +270,18 @@ bool usersMay(int descriptor, unsigned rights)
             break;
         }
     }
-    if (groupEntries.empty())
-        return (others & rights) == rights;
-    return std::any_of(groupEntries.begin(), groupEntries.end(),
-                       [&](unsigned granted) { return (granted & mask & rights) == rights; });
+    return grants(groupClass & mask) && grants(others);
+}
+
+ClosedToSomeUsers judgeForEveryUser(const OpenFolder& folder, int descriptor, std::u16string_view destination)
+{
+    if (std::string closed = firstClosedFolderOnTheWay(
+            folder, [](int way) { return !everyUserMay(way, 1); }, destination);
+        !closed.empty())
+        return {ClosedToSomeUsers::Folder, fromHostPath(closed)};
+    if (!everyUserMay(descriptor, 4))
+        return {ClosedToSomeUsers::File, fromHostPath(detail::heldLocation(descriptor))};
+    return {};
 }
 
 std::string groupOfSid(std::u16string_view sid)

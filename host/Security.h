@@ -7,7 +7,10 @@
 // map to r, w and x; a directory's entry always carries x so that it can be
 // entered. Rights without a POSIX meaning (change permissions, take ownership) are
 // not granted. An entry for a group that already has one is merged into it, so
-// granting twice adds nothing twice.
+// granting twice adds nothing twice. And whether every local user may read a file
+// and pass the way to it, as the kernel decides it.
+
+#include "host/Paths.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,14 +65,30 @@ public:
     virtual int groupRights(const std::string& group, bool defaultList, bool effective) const = 0;
 };
 
-// Whether a member of the Users group could do all of `rights` (4 r, 2 w, 1 x) with the
-// object open as `descriptor` (an O_PATH descriptor too), as the kernel decides it for
-// a user who neither owns the object nor is named in its access list, and whose one
-// group is "users": by the owning group's entry and the list's entry for "users"
-// (masked) where either names that group, else by the entry for others; by the mode
-// alone where its group bits (the list's mask) grant nothing, as the kernel then skips
-// the list. False when the object's status or access list cannot be read.
-[[nodiscard]] bool usersMay(int descriptor, unsigned rights);
+// Whether every local user but root and the object's owner may do all of `rights` (4 r,
+// 2 w, 1 x) with the object open as `descriptor` (an O_PATH descriptor too), as the kernel
+// decides it for each class of users that the object's mode and access list name: each
+// named user, each named group, the owning group and the others, the group classes
+// through the list's mask. While the mode's group bits (the mask) grant nothing, the
+// kernel skips the list and the mode decides alone. Root's group, as the owning group
+// or a named one, holds no one but root. False when the object's status or access list
+// cannot be read.
+[[nodiscard]] bool everyUserMay(int descriptor, unsigned rights);
+
+// What of a file and the way to it not every local user may read or pass (everyUserMay),
+// named where it lies now.
+struct ClosedToSomeUsers {
+    enum What { Nothing, Folder, File } what = Nothing;
+    std::u16string path; // Windows path of the folder or the file
+};
+
+// Judges the file open as `descriptor`, found in the open `folder`, for every local user
+// but root and the file's owner, as a file to be copied into the folder `destination`
+// names: whether each may read it, and search every folder from the host's root down to
+// `folder` but those on the way to `destination` (firstClosedFolderOnTheWay, Paths.h).
+// Names the first folder from the root down that not all may search, else the file when
+// not all may read it.
+ClosedToSomeUsers judgeForEveryUser(const OpenFolder& folder, int descriptor, std::u16string_view destination);
 
 // Reads the lists of a file or directory; null with the last error on failure. Only
 // the object the path names itself: a symbolic link in the last component is never

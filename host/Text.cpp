@@ -49,6 +49,25 @@ std::string toUtf8(std::u16string_view text)
     return out;
 }
 
+std::u16string_view leadingCharactersWithin(std::u16string_view name, std::size_t bytes)
+{
+    if (toUtf8(name).size() <= bytes)
+        return name;
+    std::size_t used = 0;
+    std::size_t end = 0;
+    while (end < name.size()) {
+        const bool pair = end + 1 < name.size() && name[end] >= 0xD800 && name[end] <= 0xDBFF &&
+                          name[end + 1] >= 0xDC00 && name[end + 1] <= 0xDFFF;
+        const std::size_t units = pair ? 2 : 1;
+        const std::size_t length = toUtf8(name.substr(end, units)).size();
+        if (used + length > bytes)
+            break;
+        used += length;
+        end += units;
+    }
+    return name.substr(0, end);
+}
+
 std::u16string fromUtf8(std::string_view bytes)
 {
     std::u16string out;

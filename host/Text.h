@@ -10,6 +10,9 @@ namespace host {
 
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view bytes);
+// The longest start of `name`, in whole characters, whose host name takes at most
+// `bytes` bytes.
+std::u16string_view leadingCharactersWithin(std::u16string_view name, std::size_t bytes);
 
 // Simple Unicode case folding of one UTF-16 code unit.
 char16_t foldCase(char16_t c);

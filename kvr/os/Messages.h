@@ -44,7 +44,8 @@ KVR_MESSAGE(MSG_ExtendedRightsOnLinkRefused, 1082,
             u"'[%1|Path]' is a symbolic link: extended rights are set on a real directory only.", NS_kvr_os);
 KVR_MESSAGE(MSG_SetFilePropertiesFailed, 1083, u"Could not set the attributes and times of '[%1|Filename]'.",
             NS_kvr_os);
-KVR_MESSAGE(MSG_FolderLeftOutOfWalk, 1084,
+KVR_MESSAGE(MSG_EntryInTheWay, 1084, u"Something else stands in the way at '[%1|Path]'.", NS_kvr_os);
+KVR_MESSAGE(MSG_FolderLeftOutOfWalk, 1085,
             u"The names in the folder '[%1|Path]' take more than [%2|Limit] bytes; the folder is not walked.",
             NS_kvr_os);
 KVR_MESSAGE(MSG_CreateTempFileFailed, 91, u"Could not create temporary file: '[%1|filename]'.", NS_kvr_os);
@@ -53,6 +54,7 @@ KVR_LOG_NAME(CLS_DirectoryParser, NS_kvr_os);
 KVR_LOG_NAME(CLS_FileSystem, NS_kvr_os);
 KVR_LOG_NAME(CLS_OsFile, NS_kvr_os);
 KVR_LOG_NAME(CLS_ReplacementFile, NS_kvr_os);
+KVR_LOG_NAME(CLS_OpenFolder, NS_kvr_os);
 KVR_LOG_NAME(CLS_WindowsFileProperties, NS_kvr_os);
 KVR_LOG_NAME(CLS_AccessRights, NS_kvr_os);
 
@@ -76,7 +78,11 @@ KVR_LOG_NAME(FNC_getPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_setPosition, NS_kvr_os);
 KVR_LOG_NAME(FNC_getSize, NS_kvr_os);
 KVR_LOG_NAME(FNC_setEndOfFile, NS_kvr_os);
+KVR_LOG_NAME(FNC_whatNotEveryUserMayRead, NS_kvr_os);
 KVR_LOG_NAME(FNC_commit, NS_kvr_os);
+KVR_LOG_NAME(FNC_openMaking, NS_kvr_os);
+KVR_LOG_NAME(FNC_removeEntry, NS_kvr_os);
+KVR_LOG_NAME(FNC_moveAside, NS_kvr_os);
 KVR_LOG_NAME(FNC_WindowsFileProperties, NS_kvr_os);
 KVR_LOG_NAME(FNC_grantFullPermissionOnContentsToAllUsers, NS_kvr_os);
 

@@ -3,6 +3,7 @@
 #include "host/Error.h"
 #include "host/Files.h"
 #include "host/Paths.h"
+#include "host/Security.h"
 #include "kvr/Exception.h"
 #include "kvr/Translation.h"
 #include "kvr/os/FileSystem.h"
@@ -88,22 +89,21 @@ void OsFile::open(const WindowsPath& path, std::int32_t mode)
     }
 }
 
-void OsFile::openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder, ReadableBy readers)
+void OsFile::openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder)
 {
-    if (!openForReadingIfPresent(path, links, folder, readers))
+    if (!openForReadingIfPresent(path, links, folder))
         throw Exception(LogText(&cat::MSG_OpenFileFailed, markDeveloperText(path.getText())),
                         KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData(), LogImportanceHigh);
 }
 
-bool OsFile::openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder, ReadableBy readers)
+bool OsFile::openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder)
 {
     const std::u16string pathArgument = markDeveloperText(path.getText());
     if (isOpen())
         throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
                         KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
     std::shared_ptr<const host::OpenFolder> held;
-    const host::FileHandle handle =
-        host::openFileForReading(path.getText(), links, folder ? &held : nullptr, readers == ReadableBy::Users);
+    const host::FileHandle handle = host::openFileForReading(path.getText(), links, folder ? &held : nullptr);
     if (handle == host::InvalidFileHandle) {
         const std::uint32_t error = host::getLastError();
         if (error == host::ErrorFileNotFound || error == host::ErrorPathNotFound || error == host::ErrorDirectory)
@@ -140,6 +140,19 @@ bool OsFile::openInFolder(const OpenFolder& folder, const std::u16string& name)
     return true;
 }
 
+std::optional<Unreadable> OsFile::whatNotEveryUserMayRead(const OpenFolder& folder,
+                                                          const WindowsPath& destination) const
+{
+    checkOpen(cat::FNC_whatNotEveryUserMayRead);
+    if (!folder.isOpen())
+        throw Exception(LogTextBase(&cat::MSG_InternalError),
+                        KVR_SITE(cat::FNC_whatNotEveryUserMayRead, cat::CLS_OsFile));
+    const host::ClosedToSomeUsers closed = host::judgeForEveryUser(*folder.folder_, handle_, destination.getText());
+    if (closed.what == host::ClosedToSomeUsers::Nothing)
+        return std::nullopt;
+    return Unreadable{WindowsPath(closed.path), closed.what == host::ClosedToSomeUsers::Folder};
+}
+
 void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary, bool* replacing)
 {
     const std::u16string pathArgument = markDeveloperText(target.getText());
@@ -154,6 +167,23 @@ void OsFile::openReplacement(const WindowsPath& target, WindowsPath& temporary, 
     handle_ = handle;
     mode_ = ModeReadWrite;
     temporary = WindowsPath(temporaryPath);
+}
+
+void OsFile::openReplacementIn(const OpenFolder& folder, const std::u16string& name, host::HeldReplacement& replacement)
+{
+    const std::u16string pathArgument = markDeveloperText((folder.getPath() + name).getText());
+    if (isOpen())
+        throw Exception(LogText(&cat::MSG_CloseFileHandleFailed, pathArgument),
+                        KVR_SITE(cat::FNC_open, cat::CLS_OsFile), detail::systemErrorData());
+    const host::FileHandle handle = host::createHeldReplacement(folder.folder_, name, replacement);
+    if (handle == host::InvalidFileHandle) {
+        const auto& message =
+            host::getLastError() == host::ErrorAlreadyExists ? cat::MSG_EntryInTheWay : cat::MSG_OpenFileFailed;
+        throw Exception(LogText(&message, pathArgument), KVR_SITE(cat::FNC_open, cat::CLS_OsFile),
+                        detail::systemErrorData(), LogImportanceHigh);
+    }
+    handle_ = handle;
+    mode_ = ModeReadWrite;
 }
 
 std::uint32_t OsFile::read(void* buffer, std::uint32_t count)

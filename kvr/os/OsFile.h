@@ -7,11 +7,13 @@
 #include "kvr/os/FileBase.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace host {
 class OpenFolder;
-}
+struct HeldReplacement;
+} // namespace host
 
 namespace kvr::os {
 
@@ -20,30 +22,51 @@ namespace kvr::os {
 // the common application data folder none is, whatever is asked.
 using LinkPolicy = host::LinkPolicy;
 
-// Whose rights bound what a file may be opened for reading.
-enum class ReadableBy {
-    // The process's own: the administrator's paths.
-    Process,
-    // Those of the members of the Users group too, for a file whose content goes where
-    // they can read it: only what they could have reached and read themselves, the
-    // folders on the way from the drive's folder on and the file itself; anything else
-    // makes the open fail, with what they may not pass or read named in the host's error.
-    Users,
+// What of a file and the way to it not every local user may read or pass (root and the
+// file's owner aside): the first folder on the way from the host's root that they may
+// not all search, or the file itself, where it lies now.
+struct Unreadable {
+    WindowsPath path;
+    bool isFolder = false;
 };
 
 // A folder held open where a file was opened from it, or where a walk listed it, so
 // that the files beside that file (or listed there) are opened from the very same
-// folder, whatever happens to its name meanwhile.
+// folder, whatever happens to its name meanwhile. A folder that other users may write
+// to (below the common application data folder) is changed through it too: its entries
+// are removed and moved aside here, and replaced by kvr::os::ReplacementFile.
+//
+// What other users put in the way of such a change (a link, a file where a folder
+// belongs, a name taken again and again) raises MSG_EntryInTheWay, naming the entry
+// with the host's reason as the item's data; any other failure (of the disk, or of the
+// process's rights) raises the operation's own message.
 class OpenFolder {
 public:
     OpenFolder() = default;
+    // The folder at `path`, made when it is missing, and so is every missing folder
+    // above it, each made and opened from the one above it and none through a link.
+    // A link, or anything else that is no folder, on the way raises MSG_EntryInTheWay;
+    // a folder that cannot be made MSG_CreateDirectoryFailed.
+    static OpenFolder openMaking(const WindowsPath& path);
+
     bool isOpen() const { return folder_ != nullptr; }
     // The folder as the file's path (or the walk) named it.
     const WindowsPath& getPath() const { return path_; }
 
+    // Removes the entry `name` (letter case ignored), whatever it is: a file, read-only
+    // or not, a FIFO, a link (never followed); a folder is moved aside instead (see
+    // moveAside), not deleted. False when there was none. A failure raises
+    // MSG_DeleteFileFailed (or what moveAside raises).
+    bool removeEntry(const std::u16string& name) const;
+    // Moves the entry `name` aside, in this folder, to the first free name of
+    // "<name> (moved aside)", "<name> (moved aside 2)", ...: the path of the new name.
+    // Raises MSG_EntryInTheWay when every name tried is taken, MSG_RenameFailed otherwise.
+    WindowsPath moveAside(const std::u16string& name) const;
+
 private:
     friend class OsFile;
     friend class BreadthFirstFileSystemParser;
+    friend class ReplacementFile;
     std::shared_ptr<const host::OpenFolder> folder_;
     WindowsPath path_;
 };
@@ -60,24 +83,33 @@ public:
 
     void open(const WindowsPath& path, std::int32_t mode) override;
     // Opens a regular file for reading (ModeRead), its path resolved level by level with
-    // links followed as `links` allows and within the rights of `readers`; `folder`
-    // (when given) receives the folder that holds the file, held open. Raises "Unable to
-    // open file" with the host's error otherwise (a refused link, a folder, a FIFO, a
-    // missing file, one the readers may not read).
-    void openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr,
-                        ReadableBy readers = ReadableBy::Process);
+    // links followed as `links` allows; `folder` (when given) receives the folder that
+    // holds the file, held open. Raises "Unable to open file" with the host's error
+    // otherwise (a refused link, a folder, a FIFO, a missing file).
+    void openForReading(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr);
     // The same, but false, with nothing raised, when there is no file at the path:
     // nothing, a folder on the way missing, or a folder in its place.
-    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr,
-                                               ReadableBy readers = ReadableBy::Process);
+    [[nodiscard]] bool openForReadingIfPresent(const WindowsPath& path, LinkPolicy links, OpenFolder* folder = nullptr);
     // Opens for reading the regular file `name` of an open folder (letter case ignored),
     // following no link. False when there is none; raises "Unable to open file" when
     // there is something else (a link, a folder) or it cannot be opened.
     [[nodiscard]] bool openInFolder(const OpenFolder& folder, const std::u16string& name);
+    // What of this open file, found in `folder` (the folder it was opened in, or that its
+    // opening gave), and of the way to it not every local user but root and the file's
+    // owner may read or pass, as the kernel decides it for each class of users that the
+    // mode and access list of the file and of each folder name; empty when each may. It
+    // is judged as a file to be copied into the folder `destination`: the folders on the
+    // way there (as far as it exists) are left out, for whoever may not pass them cannot
+    // read anything put there either.
+    std::optional<Unreadable> whatNotEveryUserMayRead(const OpenFolder& folder, const WindowsPath& destination) const;
     // Creates and opens (ModeReadWrite) a new file beside `target` that takes its
     // permissions; `temporary` receives its path, `replacing` (when given) whether
     // anything stands at the target. See ReplacementFile.
     void openReplacement(const WindowsPath& target, WindowsPath& temporary, bool* replacing = nullptr);
+    // Creates and opens (ModeReadWrite) the new content of the entry `name` of an open
+    // folder that others may write, in a folder of its own there (see ReplacementFile);
+    // `replacement` receives where it lies.
+    void openReplacementIn(const OpenFolder& folder, const std::u16string& name, host::HeldReplacement& replacement);
     std::uint32_t read(void* buffer, std::uint32_t count) override;
     // Reads from `position`; the file position stays where it was.
     std::uint32_t readAt(std::uint64_t position, void* buffer, std::uint32_t count);

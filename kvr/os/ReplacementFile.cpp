@@ -3,10 +3,12 @@
 #include "host/Error.h"
 #include "host/Files.h"
 #include "kvr/Exception.h"
+#include "kvr/StringConverter.h"
 #include "kvr/Translation.h"
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/Messages.h"
+#include "kvr/os/SystemError_p.h"
 
 namespace kvr::os {
 
@@ -54,6 +56,14 @@ void checkOpen(const ReplacementFile& file, const LogNameEntry& function)
 ReplacementFile::ReplacementFile(const WindowsPath& target) : target_(target)
 {
     file_.openReplacement(target_, temporary_, &replacing_);
+}
+
+ReplacementFile::ReplacementFile(const OpenFolder& folder, const std::u16string& name, OverwriteMode mode)
+    : target_(folder.getPath() + name), held_(std::make_shared<host::HeldReplacement>()),
+      mayReplace_(mode == MayOverwrite), replacing_(true)
+{
+    file_.openReplacementIn(folder, name, *held_);
+    temporary_ = folder.getPath() + StringConverter::fromUtf8(held_->stagingName) + name;
 }
 
 ReplacementFile::~ReplacementFile() { discard(); }
@@ -109,11 +119,15 @@ void ReplacementFile::commit()
     if (file_.isOpen())
         writingTarget(*this, cat::FNC_commit, [&] { file_.close(); });
     discardingOnFailure(*this, [&] {
-        if (!host::replaceFile(target_.getText(), temporary_.getText()))
-            throw Exception(LogText(&cat::MSG_RenameFailed, markDeveloperText(temporary_.getText()),
-                                    markDeveloperText(target_.getText())),
-                            KVR_SITE(cat::FNC_commit, cat::CLS_ReplacementFile),
-                            std::make_unique<LogDataWString>(markDeveloperText(getLastErrorText())));
+        if (held_ ? host::commitHeldReplacement(*held_, mayReplace_)
+                  : host::replaceFile(target_.getText(), temporary_.getText()))
+            return;
+        if (held_ && detail::isInTheWay(host::getLastError()))
+            throw Exception(LogText(&cat::MSG_EntryInTheWay, markDeveloperText(target_.getText())),
+                            KVR_SITE(cat::FNC_commit, cat::CLS_ReplacementFile), detail::systemErrorData());
+        throw Exception(LogText(&cat::MSG_RenameFailed, markDeveloperText(temporary_.getText()),
+                                markDeveloperText(target_.getText())),
+                        KVR_SITE(cat::FNC_commit, cat::CLS_ReplacementFile), detail::systemErrorData());
     });
     temporary_ = WindowsPath();
 }
@@ -121,6 +135,12 @@ void ReplacementFile::commit()
 void ReplacementFile::removeLeftovers(const WindowsPath& folder)
 {
     [[maybe_unused]] const std::size_t removed = host::removeLeftReplacementFiles(folder.getText());
+}
+
+void ReplacementFile::removeLeftovers(const OpenFolder& folder)
+{
+    if (folder.isOpen()) [[maybe_unused]]
+        const std::size_t removed = host::removeLeftReplacementFilesIn(*folder.folder_);
 }
 
 void ReplacementFile::discard()
@@ -135,7 +155,8 @@ void ReplacementFile::discard()
     if (!temporary_.isEmpty()) {
         // Nothing else can be done about a temporary file that cannot be removed: it
         // has a hidden name of its own and never stands in for the target.
-        [[maybe_unused]] const bool removed = host::discardReplacementFile(temporary_.getText());
+        [[maybe_unused]] const bool removed =
+            held_ ? host::discardHeldReplacement(*held_) : host::discardReplacementFile(temporary_.getText());
         temporary_ = WindowsPath();
     }
 }

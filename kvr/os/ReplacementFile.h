@@ -1,12 +1,15 @@
 #pragma once
 // Replacing a file the user already has without ever losing it: the new content is
-// written beside the file under a temporary name and renamed over the file only when
+// written beside the file under a temporary name (in a folder that other users may
+// write, in a folder of the process's own there) and renamed over the file only when
 // complete, with its data on the disk first when it replaces something.
 #include "kvr/base/stream/StreamBase.h"
+#include "kvr/os/FileSystem.h"
 #include "kvr/os/OsFile.h"
 #include "kvr/os/WindowsFileProperties.h"
 #include "kvr/os/WindowsPath.h"
 
+#include <memory>
 #include <optional>
 
 namespace kvr::os {
@@ -35,6 +38,23 @@ public:
     // Creates the temporary file; raises "Unable to open file" with the host error
     // when the target's folder is missing or the target is a directory or read-only.
     explicit ReplacementFile(const WindowsPath& target);
+    // The new content of the entry `name` of an open folder that other users may write
+    // to (one below the common application data folder), where anything may stand at
+    // that name, or be put there, at any moment. The content is written in a folder of
+    // the process's own that it makes inside `folder`, which no other user may enter,
+    // so that nobody can read, remove or replace it before it takes its place. Its
+    // commit renames it from there into `folder`, in one step, whatever stands at
+    // `name` then: a file, read-only or not and anyone's, a link (never followed) or a
+    // FIFO is replaced, a folder moved aside under a new name first (see
+    // OpenFolder::moveAside). With MayNotOverwrite, anything at `name` fails the
+    // commit instead. The new file has the rights a new file of `folder` gets, never
+    // those of what stood at `name`; its data is on the disk before the rename.
+    //
+    // What other users put in the way (a folder that comes back as soon as one was
+    // moved aside, anything at the name with MayNotOverwrite, every name for the
+    // process's own folder taken) raises MSG_EntryInTheWay naming the entry, and the
+    // new content is discarded; other failures raise as for a target path.
+    ReplacementFile(const OpenFolder& folder, const std::u16string& name, OverwriteMode mode = MayOverwrite);
     ~ReplacementFile() override;
 
     void commit();
@@ -54,7 +74,8 @@ public:
     // The new file is to be read-only: its write rights go, on the file itself, when
     // it is complete (its other attributes and its times stay).
     void setReadOnly() { readOnly_ = true; }
-    // Whether something stood at the target when the file was made.
+    // Whether something stood at the target when the file was made; always for one in
+    // an open folder, where anything may stand there by the commit.
     bool isReplacing() const { return replacing_; }
     // Removes the temporary file; the target stays as it was.
     void discard();
@@ -80,6 +101,8 @@ public:
     // Removes the temporary files that processes killed while they replaced files in
     // `folder` left there; those of running processes stay. Never raises.
     static void removeLeftovers(const WindowsPath& folder);
+    // The same in an open folder, the folders of the replacements made in one included.
+    static void removeLeftovers(const OpenFolder& folder);
 
 private:
     // Sets the properties on the file, once; the file is still open.
@@ -87,6 +110,9 @@ private:
 
     WindowsPath target_;
     WindowsPath temporary_;
+    // Where a replacement in an open folder is written; null for one beside a target path.
+    std::shared_ptr<host::HeldReplacement> held_;
+    bool mayReplace_ = true;
     mutable OsFile file_;
     std::optional<WindowsFileProperties> properties_;
     bool readOnly_ = false;

@@ -8,6 +8,7 @@
 #include "host/Error.h"
 #include "host/Files.h"
 #include "host/Paths.h"
+#include "host/Security.h"
 #include "host/Text.h"
 #include "support/FolderSnapshot.h"
 #include "support/PrefixTest.h"
@@ -216,13 +217,13 @@ TEST_F(HostLinkPolicy, AFileBesideIsOpenedFromTheSameFolderAndOnlyAsARegularFile
     }
 }
 
-// A file whose content goes where the members of the Users group can read it is opened
-// only where they could have read it themselves: the file, and every folder on the
-// way from the drive's folder, as the way was taken. The folders above the prefix's
-// drive_c are the mapping's: a C: path and a link's target pass them unjudged, and only
-// a Z: path that names them is judged by them. What they may not pass or read is named
-// where it lies.
-TEST_F(HostLinkPolicy, AFileForTheUsersGroupIsOpenedOnlyWhereTheyCouldReadIt)
+// A file is judged for every local user by the way to it from the host's root, as the
+// folders lie, whatever the path's drive or spelling and whatever links led there: each
+// folder on that way searchable, and the file readable. The folders on the way to where
+// it would be copied (here the prefix's own folder, drive_c and "data", as far as that
+// way exists) are left out: whoever may not pass them cannot read the copy either. What
+// not every local user may pass or read is named where it lies.
+TEST_F(HostLinkPolicy, AFileIsJudgedForEveryUserByTheWayToItFromTheHostsRoot)
 {
     folder("open", 0755);
     write("open/file.cmm", "root's open bytes");
@@ -233,42 +234,57 @@ TEST_F(HostLinkPolicy, AFileForTheUsersGroupIsOpenedOnlyWhereTheyCouldReadIt)
     link("admin/closed", "secret");
     folder("closed", 0700);
     link("closed/to", "open");
+    folder("searchable", 0711);
+    write("searchable/file.cmm", "root's bytes beyond a folder others may only search");
+    // The drive D: in a folder of root's alone, beside drive_c.
+    ASSERT_EQ(::mkdir((prefix.root() + "/private").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((prefix.root() + "/private/data").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((prefix.root() + "/dosdevices").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink((prefix.root() + "/private/data").c_str(), (prefix.root() + "/dosdevices/d:").c_str()), 0);
+    write("../private/data/file.cmm", "root's bytes on D:");
+    // Where the file would be copied to: below a folder of root's alone, not made yet.
+    const std::u16string destination = u"C:\\data\\1.5\\1.5.0";
+    folder("data", 0700);
+    write("data/file.cmm", "root's open bytes on the way to the copy");
     const struct {
         const char* name;
         mode_t prefixMode; // of the prefix's own folder
         std::u16string path;
-        std::u16string refused; // what the refusal begins with; empty: opened
+        host::ClosedToSomeUsers::What what;
+        std::u16string named; // what the judgement names
     } cases[] = {
-        {"the user's own file", 0755, u"C:\\home\\u\\own\\file.cmm", u""},
-        {"root's open file", 0755, u"C:\\open\\file.cmm", u""},
-        {"root's open file, the prefix in a folder of root's alone", 0700, u"C:\\open\\file.cmm", u""},
-        {"root's link whose target passes that folder", 0700, u"C:\\admin\\to\\file.cmm", u""},
-        {"the same file through Z:", 0700, root + u"\\drive_c\\open\\file.cmm",
-         u"'" + root + u"' is a folder that the members of Users may not open"},
-        {"through Z:, the prefix open", 0755, root + u"\\drive_c\\open\\file.cmm", u""},
-        {"in a folder of root's alone", 0755, u"C:\\secret\\file.cmm",
-         u"'C:\\secret' is a folder that the members of Users may not open"},
+        {"the user's own file", 0755, u"C:\\home\\u\\own\\file.cmm", host::ClosedToSomeUsers::Nothing, u""},
+        {"root's open file", 0755, u"C:\\open\\file.cmm", host::ClosedToSomeUsers::Nothing, u""},
+        {"root's open file, the prefix in a folder of root's alone", 0700, u"C:\\open\\file.cmm",
+         host::ClosedToSomeUsers::Nothing, u""},
+        {"the same file through Z:", 0700, root + u"\\drive_c\\open\\file.cmm", host::ClosedToSomeUsers::Nothing, u""},
+        {"root's link whose target passes that folder", 0700, u"C:\\admin\\to\\file.cmm",
+         host::ClosedToSomeUsers::Nothing, u""},
+        {"root's link in a folder of root's alone, to an open folder", 0755, u"C:\\closed\\to\\file.cmm",
+         host::ClosedToSomeUsers::Nothing, u""},
+        {"in a folder of root's alone on the way to the copy", 0755, u"C:\\data\\file.cmm",
+         host::ClosedToSomeUsers::Nothing, u""},
+        {"beyond a folder that others may only search", 0755, u"C:\\searchable\\file.cmm",
+         host::ClosedToSomeUsers::Nothing, u""},
+        {"in a folder of root's alone", 0755, u"C:\\secret\\file.cmm", host::ClosedToSomeUsers::Folder, u"C:\\secret"},
         {"root's link to a folder of root's alone", 0755, u"C:\\admin\\closed\\file.cmm",
-         u"'C:\\secret' is a folder that the members of Users may not open"},
-        {"root's link in a folder of root's alone", 0755, u"C:\\closed\\to\\file.cmm",
-         u"'C:\\closed' is a folder that the members of Users may not open"},
-        {"a file of root's alone in an open folder", 0755, u"C:\\cmm\\file.cmm",
-         u"'C:\\cmm\\file.cmm' is a file that the members of Users may not read"},
+         host::ClosedToSomeUsers::Folder, u"C:\\secret"},
+        {"a file of root's alone in an open folder", 0755, u"C:\\cmm\\file.cmm", host::ClosedToSomeUsers::File,
+         u"C:\\cmm\\file.cmm"},
+        {"on a drive in a folder of root's alone", 0755, u"D:\\file.cmm", host::ClosedToSomeUsers::Folder,
+         root + u"\\private"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(::chmod(prefix.root().c_str(), c.prefixMode), 0);
-        const std::string read =
-            readAll(host::openFileForReading(c.path, host::LinkPolicy::TrustedOnly, nullptr, true));
-        if (c.refused.empty()) {
-            EXPECT_NE(read, "refused") << host::toUtf8(host::lastErrorText());
-            continue;
-        }
-        EXPECT_EQ(read, "refused");
-        EXPECT_EQ(host::getLastError(), host::ErrorAccessDenied);
-        EXPECT_NE(host::lastErrorText().find(c.refused), std::u16string::npos) << host::toUtf8(host::lastErrorText());
-        // The process itself reads it.
-        EXPECT_NE(readAll(host::openFileForReading(c.path, host::LinkPolicy::TrustedOnly)), "refused");
+        std::shared_ptr<const host::OpenFolder> held;
+        const host::FileHandle file = host::openFileForReading(c.path, host::LinkPolicy::TrustedOnly, &held);
+        ASSERT_NE(file, host::InvalidFileHandle) << host::toUtf8(host::lastErrorText());
+        ASSERT_TRUE(held);
+        const host::ClosedToSomeUsers closed = host::judgeForEveryUser(*held, file, destination);
+        EXPECT_EQ(closed.what, c.what);
+        EXPECT_EQ(host::toUtf8(closed.path), host::toUtf8(c.named));
+        EXPECT_TRUE(host::closeHandle(file));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "host/Error.h"
 #include "host/Files.h"
 #include "host/Security.h"
+#include "support/LocalUsers.h"
 #include "support/TempPrefix.h"
 #include "support/UsersAcl.h"
 
@@ -193,74 +194,75 @@ TEST_F(HostSecurity, ALinkInTheLastComponentIsNeverFollowed)
     }
 }
 
-// What a member of the Users group may do with an object, judged from its mode and
-// access list for a user who owns nothing and is named nowhere, is what the kernel lets
-// such a user do: each case is tried by a child process with those rights.
-TEST_F(HostSecurity, WhatTheMembersOfUsersMayDoIsWhatTheKernelLetsThemDo)
+// Whether every local user but root and the owner may read a file, or search a folder,
+// judged from its mode and access list for each class of users they name, is what the
+// kernel lets a user of each class do: each case is opened by a child process with only
+// that user's rights (a folder's file, for a folder).
+TEST_F(HostSecurity, WhatEveryLocalUserMayDoIsWhatTheKernelLetsEachOfThemDo)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a process with another user's rights needs the tests to run as root";
-    // A user and group of no one's, in the group "users" alone.
-    constexpr uid_t stranger = 61234;
-    constexpr gid_t otherGroup = 61235;
-    const gid_t users = ::getgrnam("users")->gr_gid;
+    using testsupport::namedGroupId;
+    using testsupport::namedUserId;
+    using testsupport::owningGroupId;
     for (const std::string& folder : {prefix.root(), prefix.driveC(), prefix.host("common")})
         ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-    const auto kernelLets = [&](const std::string& path, int mode) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgroups(1, &users) != 0 || ::setgid(stranger) != 0 || ::setuid(stranger) != 0)
-                ::_exit(2);
-            ::_exit(::access(path.c_str(), mode) == 0 ? 0 : 1);
-        }
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
-    const std::string usersEntryText = "g:" + std::to_string(users);
+    const std::string user = std::to_string(namedUserId);
+    const std::string group = std::to_string(namedGroupId);
+    const std::string users = std::to_string(::getgrnam("users")->gr_gid);
+    constexpr uid_t owner = 61010;
     const struct {
         const char* name;
         bool folder; // asked for search (x), a file for reading (r)
         mode_t mode;
-        bool ownedByUsers; // the owning group is "users", else root's
-        std::string acl;   // the whole access list; empty: the mode alone
+        uid_t owner;
+        gid_t group;     // the owning group
+        std::string acl; // the whole access list; empty: the mode alone
         bool may;
     } cases[] = {
-        {"a file others may read", false, 0644, false, "", true},
-        {"a file only its group may read", false, 0640, false, "", false},
-        {"a file the owning group users may read", false, 0640, true, "", true},
-        {"the owning group users without rights, others with", false, 0604, true, "", false},
-        {"an entry that lets users read", false, 0600, false, "u::rw-,g::---," + usersEntryText + ":r--,m::r--,o::---",
+        {"a file others may read", false, 0644, 0, 0, "", true},
+        {"a file others may not read", false, 0640, 0, 0, "", false},
+        {"a file the owning group users may read, others not", false, 0640, 0, 100, "", false},
+        {"root's own group without rights, others with", false, 0604, 0, 0, "", true},
+        {"an owning group not root's without rights, others with", false, 0604, 0, owningGroupId, "", false},
+        {"an owning group not root's with rights", false, 0644, 0, owningGroupId, "", true},
+        {"a named user without rights", false, 0644, 0, 0, "u::rw-,u:" + user + ":---,g::r--,m::r--,o::r--", false},
+        {"a named user whose rights the mask takes", false, 0644, 0, 0,
+         "u::rw-,u:" + user + ":r--,g::r--,m::-w-,o::r--", false},
+        {"a named group without rights", false, 0644, 0, 0, "u::rw-,g::r--,g:" + group + ":---,m::r--,o::r--", false},
+        {"a named group with rights, others without", false, 0640, 0, 0,
+         "u::rw-,g::r--,g:" + group + ":r--,m::r--,o::---", false},
+        {"users named with rights, others with", false, 0644, 0, 0, "u::rw-,g::r--,g:" + users + ":r--,m::r--,o::r--",
          true},
-        {"an entry that lets users read, masked", false, 0600, false,
-         "u::rw-,g::---," + usersEntryText + ":r--,m::---,o::---", false},
-        {"an entry for users without rights, others with", false, 0644, false,
-         "u::rw-,g::r--," + usersEntryText + ":---,m::r--,o::r--", false},
-        {"the same, masked to nothing: the mode decides", false, 0604, false,
-         "u::rw-,g::---," + usersEntryText + ":---,m::---,o::r--", true},
-        {"the owning group users masked", false, 0640, true, "u::rw-,g::r--,m::---,o::---", false},
-        {"an entry for another group, others without", false, 0600, false,
-         "u::rw-,g::---,g:" + std::to_string(otherGroup) + ":r--,m::r--,o::---", false},
-        {"an entry for another group, others with", false, 0604, false,
-         "u::rw-,g::---,g:" + std::to_string(otherGroup) + ":r--,m::r--,o::r--", true},
-        {"an entry for a named user alone", false, 0600, false, "u::rw-,u:65534:r--,g::---,m::r--,o::---", false},
-        {"a folder others may search", true, 0711, false, "", true},
-        {"a folder of its owner alone", true, 0700, false, "", false},
-        {"a folder the owning group users may search", true, 0750, true, "", true},
-        {"the owning group users without rights, others with search", true, 0701, true, "", false},
-        {"a folder with an entry that lets users search", true, 0700, false,
-         "u::rwx,g::---," + usersEntryText + ":--x,m::--x,o::---", true},
+        {"named entries without rights, masked to nothing: the mode decides", false, 0604, 0, 0,
+         "u::rw-,u:" + user + ":---,g::---,g:" + group + ":---,m::---,o::r--", true},
+        {"root named without rights", false, 0644, 0, 0, "u::rw-,u:0:---,g::r--,m::r--,o::r--", true},
+        {"the owner named again without rights", false, 0644, owner, 0,
+         "u::rw-,u:" + std::to_string(owner) + ":---,g::r--,m::r--,o::r--", true},
+        {"the owner's file of its own alone", false, 0600, owner, 0, "", false},
+        {"a user's own file others may read", false, 0644, owner, 100, "", true},
+        {"a folder others may search", true, 0711, 0, 0, "", true},
+        {"a folder of its owner alone", true, 0700, 0, 0, "", false},
+        {"a folder its owning group users may search, others not", true, 0750, 0, 100, "", false},
+        {"a folder an owning group not root's may not search", true, 0705, 0, owningGroupId, "", false},
+        {"a folder a named user may not search", true, 0755, 0, 0, "u::rwx,u:" + user + ":---,g::r-x,m::r-x,o::r-x",
+         false},
+        {"a folder a named group may not search", true, 0755, 0, 0, "u::rwx,g::r-x,g:" + group + ":---,m::r-x,o::r-x",
+         false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         const std::string path = prefix.host("common/object" + std::to_string(i));
-        if (c.folder)
+        std::string opened = path;
+        if (c.folder) {
             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
-        else
+            opened = path + "/file";
+            ASSERT_EQ(::close(::open(opened.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+        } else {
             ASSERT_EQ(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
-        ASSERT_EQ(::chown(path.c_str(), 0, c.ownedByUsers ? users : 0), 0);
+        }
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
         if (!c.acl.empty()) {
             acl_t acl = ::acl_from_text(c.acl.c_str());
@@ -268,11 +270,10 @@ TEST_F(HostSecurity, WhatTheMembersOfUsersMayDoIsWhatTheKernelLetsThemDo)
             ASSERT_EQ(::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl), 0) << c.acl;
             ::acl_free(acl);
         }
-        const int rights = c.folder ? 1 : 4;
         const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
         ASSERT_GE(descriptor, 0);
-        EXPECT_EQ(host::usersMay(descriptor, rights), c.may);
-        EXPECT_EQ(kernelLets(path, c.folder ? X_OK : R_OK), c.may);
+        EXPECT_EQ(host::everyUserMay(descriptor, c.folder ? 1 : 4), c.may);
+        EXPECT_EQ(testsupport::kernelLetsEveryUserRead(opened), c.may);
         ::close(descriptor);
     }
 }

@@ -7,7 +7,10 @@
 #include "support/FolderSnapshot.h"
 #include "support/PrefixTest.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -263,6 +266,51 @@ TEST_F(HostSharedFolder, ALinkThatIsTheObjectIsRefusedOrReplacedNeverFollowed)
     expectOutsideUnchanged();
 }
 
+// A walk opens the folders and files that a folder's listing names following no link,
+// wherever the folder lies: a link there is refused, named where it lies, and said to lie
+// in a folder that every user may write to exactly where the folder is the shared folder
+// or below it, however the folder was reached.
+TEST_F(HostSharedFolder, ALinkMetFromAnOpenFolderIsRefusedSayingWhereItLies)
+{
+    makeDirectory("ProgramData/Vantrel/1.5");
+    for (const char* folder : {"ProgramData", "ProgramData/Vantrel", "ProgramData/Vantrel/1.5", "own"}) {
+        plantLink(std::string(folder) + "/folder", "outside");
+        plantLink(std::string(folder) + "/file", "outside/plain.txt");
+    }
+    std::u16string driveC = u"Z:" + host::fromUtf8(prefix.driveC());
+    std::replace(driveC.begin(), driveC.end(), u'/', u'\\');
+    const struct {
+        const char16_t* folder; // as spelled on C:, and through Z:
+        const char16_t* where;  // where it lies
+        bool belowShared;
+    } cases[] = {
+        {u"C:\\ProgramData", u"C:\\ProgramData", true},
+        {u"C:\\ProgramData\\Vantrel", u"C:\\ProgramData\\Vantrel", true},
+        {u"c:\\programdata\\VANTREL\\1.5", u"C:\\ProgramData\\Vantrel\\1.5", true},
+        {u"C:\\own", u"C:\\own", false},
+    };
+    for (const auto& c : cases)
+        for (const std::u16string& spelling : {std::u16string(c.folder), driveC + (c.folder + 2)}) {
+            SCOPED_TRACE(host::toUtf8(spelling));
+            const auto folder = host::openFolder(spelling);
+            ASSERT_TRUE(folder) << host::toUtf8(host::lastErrorText());
+            const std::u16string where(c.where);
+            for (const bool isFolder : {true, false}) {
+                if (isFolder)
+                    EXPECT_EQ(host::openFolderAt(*folder, u"folder"), nullptr);
+                else
+                    EXPECT_EQ(host::openFileInFolder(*folder, u"file"), host::InvalidFileHandle);
+                const std::u16string link = where + (isFolder ? u"\\folder" : u"\\file");
+                expectRefusedLink(link, isFolder ? "a folder" : "a file");
+                EXPECT_EQ(host::lastErrorText().find(u"in a folder that every user may write to") !=
+                              std::u16string::npos,
+                          c.belowShared)
+                    << host::toUtf8(host::lastErrorText());
+            }
+        }
+    expectOutsideUnchanged();
+}
+
 TEST_F(HostSharedFolder, AFolderSwappedForALinkAfterItWasOpenedTakesNothingElsewhere)
 {
     makeDirectory("ProgramData/Vantrel/1.5");
@@ -410,8 +458,132 @@ TEST_F(HostSharedFolder, AFileIsWrittenBelowTheSharedFolderOnlyAsARegularFile)
     }
 }
 
-// The sweep of what killed replacements left: only a regular file of this user whose
-// name carries a process id that can be, of a process that is gone.
+// The entries of a folder that others may write are changed through the folder held
+// open: a folder made or opened there refuses a link and what is no folder, an entry
+// removed is the entry itself whatever it is (a link is never followed), and a folder
+// is moved aside, never replaced, under a new name that fits a host name.
+TEST_F(HostSharedFolder, TheEntriesOfAnOpenFolderAreChangedThroughIt)
+{
+    const auto root = host::openFolder(u"C:\\ProgramData\\Vantrel");
+    ASSERT_TRUE(root);
+    const auto made = host::openOrMakeFolderAt(*root, u"1.5");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(std::filesystem::is_directory(prefix.host("ProgramData/Vantrel/1.5")));
+    write("ProgramData/Vantrel/1.5/file", "x");
+    EXPECT_TRUE(host::openOrMakeFolderAt(*root, u"1.5")) << "an existing folder is opened";
+    EXPECT_FALSE(host::openOrMakeFolderAt(*made, u"file"));
+    EXPECT_EQ(host::getLastError(), host::ErrorDirectory);
+    EXPECT_NE(host::lastErrorText().find(u"'C:\\ProgramData\\Vantrel\\1.5\\file' is no folder."), std::u16string::npos)
+        << host::toUtf8(host::lastErrorText());
+    plantLink("ProgramData/Vantrel/1.5/link", "outside");
+    EXPECT_FALSE(host::openOrMakeFolderAt(*made, u"link"));
+    expectRefusedLink(u"C:\\ProgramData\\Vantrel\\1.5\\link", "open a link as a folder");
+
+    write("ProgramData/Vantrel/1.5/read-only", "x", 0444);
+    ASSERT_EQ(::mkfifo(prefix.host("ProgramData/Vantrel/1.5/fifo").c_str(), 0600), 0);
+    makeDirectory("ProgramData/Vantrel/1.5/folder");
+    for (const char16_t* name : {u"FILE", u"read-only", u"link", u"fifo"})
+        EXPECT_TRUE(host::removeEntryAt(*made, name)) << host::toUtf8(name);
+    EXPECT_FALSE(host::removeEntryAt(*made, u"folder"));
+    EXPECT_EQ(host::getLastError(), host::ErrorDirectory);
+    EXPECT_FALSE(host::removeEntryAt(*made, u"missing"));
+    EXPECT_EQ(host::getLastError(), host::ErrorFileNotFound);
+
+    std::u16string aside;
+    ASSERT_TRUE(host::moveEntryAside(*made, u"FOLDER", aside));
+    EXPECT_EQ(host::toUtf8(aside), "folder (moved aside)");
+    makeDirectory("ProgramData/Vantrel/1.5/folder");
+    ASSERT_TRUE(host::moveEntryAside(*made, u"folder", aside));
+    EXPECT_EQ(host::toUtf8(aside), "folder (moved aside 2)");
+    const std::string longest(255, 'n');
+    write("ProgramData/Vantrel/1.5/" + longest, "x");
+    ASSERT_TRUE(host::moveEntryAside(*made, host::fromUtf8(longest), aside));
+    EXPECT_EQ(host::toUtf8(aside), std::string(255 - 14, 'n') + " (moved aside)");
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5"),
+              (std::set<std::string>{"folder (moved aside)", "folder (moved aside 2)", host::toUtf8(aside)}));
+    expectOutsideUnchanged();
+}
+
+// A held replacement is written in a folder of its own that only this user may enter,
+// and takes the rights a new file of the folder takes, never those of what stands at
+// its name. Its commit goes into the folder it was made in, whatever has become of that
+// folder's path, and puts the new file in the place of whatever stands at the name: a
+// folder is moved aside. One that may replace nothing leaves anything there alone.
+TEST_F(HostSharedFolder, AHeldReplacementIsWrittenWhereNoOtherUserMayReachIt)
+{
+    makeDirectory("ProgramData/Vantrel/1.5");
+    const std::string folder = prefix.host("ProgramData/Vantrel/1.5");
+    ASSERT_EQ(std::system(("setfacl -m g:users:rwx -d -m g:users:rwx '" + folder + "'").c_str()), 0);
+    const auto held = host::openFolder(u"C:\\ProgramData\\Vantrel\\1.5");
+    ASSERT_TRUE(held);
+    auto replace = [&](const std::u16string& name, bool mayReplace) {
+        host::HeldReplacement replacement;
+        const host::FileHandle file = host::createHeldReplacement(held, name, replacement);
+        EXPECT_NE(file, host::InvalidFileHandle);
+        std::uint32_t written = 0;
+        EXPECT_TRUE(host::writeFile(file, "new", 3, written));
+        EXPECT_TRUE(host::closeHandle(file));
+        return std::make_pair(replacement, host::commitHeldReplacement(replacement, mayReplace));
+    };
+
+    // What another user put at the names: a read-only file granting no one but them, a
+    // link, a FIFO, a folder.
+    write("ProgramData/Vantrel/1.5/Vorn.uopt", "theirs", 0400);
+    ASSERT_EQ(std::system(("setfacl -b '" + folder + "/Vorn.uopt'").c_str()), 0);
+    plantLink("ProgramData/Vantrel/1.5/Tools.calib", "outside/plain.txt");
+    ASSERT_EQ(::mkfifo((folder + "/Vorn.uiset").c_str(), 0600), 0);
+    makeDirectory("ProgramData/Vantrel/1.5/Settings.cmm");
+    write("ProgramData/Vantrel/1.5/Settings.cmm/inside", "theirs");
+    for (const char16_t* name : {u"VORN.UOPT", u"Tools.calib", u"Vorn.uiset", u"Settings.cmm"}) {
+        SCOPED_TRACE(host::toUtf8(name));
+        const auto [replacement, committed] = replace(name, true);
+        EXPECT_TRUE(committed) << host::toUtf8(host::lastErrorText());
+    }
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5"), (std::set<std::string>{"Settings.cmm", "Settings.cmm (moved aside)",
+                                                                         "Tools.calib", "Vorn.uiset", "Vorn.uopt"}));
+    ::close(::open((folder + "/fresh").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666));
+    const std::string freshRights = testsupport::aclText(folder + "/fresh", ACL_TYPE_ACCESS);
+    ASSERT_NE(freshRights.find("group:users:rwx"), std::string::npos) << freshRights;
+    ::unlink((folder + "/fresh").c_str());
+    for (const char* name : {"Vorn.uopt", "Tools.calib", "Vorn.uiset", "Settings.cmm"}) {
+        EXPECT_EQ(read("ProgramData/Vantrel/1.5/" + std::string(name)), "new") << name;
+        EXPECT_EQ(testsupport::aclText(folder + "/" + name, ACL_TYPE_ACCESS), freshRights) << name;
+    }
+    EXPECT_EQ(read("ProgramData/Vantrel/1.5/Settings.cmm (moved aside)/inside"), "theirs");
+
+    // While it is written, its own folder lets no one else in; another user may rename
+    // the folder it replaces an entry of, and the commit follows the folder.
+    host::HeldReplacement replacement;
+    const host::FileHandle file = host::createHeldReplacement(held, u"Vorn.uopt", replacement);
+    ASSERT_NE(file, host::InvalidFileHandle);
+    const std::string staging = folder + "/" + replacement.stagingName;
+    struct stat st {};
+    ASSERT_EQ(::stat(staging.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(testsupport::aclText(staging, ACL_TYPE_ACCESS), "user::rwx,group::---,other::---");
+    std::uint32_t written = 0;
+    ASSERT_TRUE(host::writeFile(file, "moved", 5, written));
+    ASSERT_TRUE(host::closeHandle(file));
+    ASSERT_EQ(::rename(folder.c_str(), (folder + "-moved").c_str()), 0);
+    plantLink("ProgramData/Vantrel/1.5", "outside");
+    EXPECT_TRUE(host::commitHeldReplacement(replacement, true));
+    EXPECT_EQ(read("ProgramData/Vantrel/1.5-moved/Vorn.uopt"), "moved");
+    EXPECT_FALSE(exists("ProgramData/Vantrel/1.5-moved/" + replacement.stagingName));
+
+    // Nothing is replaced where nothing may be.
+    const auto [kept, committed] = replace(u"Settings.cmm", false);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(host::getLastError(), host::ErrorAlreadyExists);
+    EXPECT_TRUE(host::discardHeldReplacement(kept));
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5-moved"),
+              (std::set<std::string>{"Settings.cmm", "Settings.cmm (moved aside)", "Tools.calib", "Vorn.uiset",
+                                     "Vorn.uopt"}));
+    expectOutsideUnchanged();
+}
+
+// The sweep of what killed replacements left: only a regular file of this user, or a
+// folder of this user's alone (that of a held replacement), whose name carries a process
+// id that can be, of a process that is gone.
 TEST_F(HostSharedFolder, TheSweepRemovesOnlyOwnLeftoversOfGoneProcesses)
 {
     const pid_t child = ::fork();
@@ -428,6 +600,11 @@ TEST_F(HostSharedFolder, TheSweepRemovesOnlyOwnLeftoversOfGoneProcesses)
     write(leftover("99999999"), "above the highest process id");
     write(leftover(std::to_string(4294967296LL + child)), "the dead process as a 32-bit number");
     makeDirectory(folder + ".Vantrel." + dead + "-4.tmp");
+    // The own folder of a held replacement: this user's, and only this user's to enter.
+    const std::string staging = folder + ".Settings.cmm." + dead + "-5.tmp";
+    makeDirectory(staging);
+    write(staging + "/Settings.cmm", "part of a copy");
+    ASSERT_EQ(::chmod(prefix.host(staging).c_str(), 0700), 0);
     plantLink(folder + ".Vorn.uiset." + dead + "-1.tmp", "outside/plain.txt");
     ASSERT_EQ(::mkfifo(prefix.host(folder + ".Tools.calib." + dead + "-2.tmp").c_str(), 0600), 0);
     const bool root = ::geteuid() == 0;
@@ -437,9 +614,10 @@ TEST_F(HostSharedFolder, TheSweepRemovesOnlyOwnLeftoversOfGoneProcesses)
     }
     const auto kept = namesIn("ProgramData/Vantrel");
 
-    EXPECT_EQ(host::removeLeftReplacementFiles(u"C:\\ProgramData\\Vantrel"), 1u);
+    EXPECT_EQ(host::removeLeftReplacementFiles(u"C:\\ProgramData\\Vantrel"), 2u);
     auto expected = kept;
     expected.erase(".Vorn.uopt." + dead + "-0.tmp");
+    expected.erase(".Settings.cmm." + dead + "-5.tmp");
     EXPECT_EQ(namesIn("ProgramData/Vantrel"), expected);
     expectOutsideUnchanged();
     if (!root)

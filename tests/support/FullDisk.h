@@ -5,6 +5,8 @@
 // Either way, writing more than `bytes` into one file below the directory fails.
 // With `mountTmpfs` false it is always the file size limit: a write that fails part way
 // through a file (EFBIG) where the tmpfs would refuse it for want of space (ENOSPC).
+// A read-only file system: the directory mounted over itself read-only, where the
+// process may mount.
 
 #include <csignal>
 #include <string>
@@ -54,6 +56,34 @@ private:
     bool released_ = false;
     rlimit previousLimit_{};
     void (*previousHandler_)(int) = nullptr;
+};
+
+// A directory made a read-only file system, its files as they were, while this lives:
+// bound over itself and remounted read-only. mounted() is false where the process may
+// not mount, and the directory stays writable then.
+class ReadOnlyFileSystem {
+public:
+    explicit ReadOnlyFileSystem(const std::string& directory) : directory_(directory)
+    {
+        if (::mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        mounted_ = ::mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        if (!mounted_)
+            ::umount2(directory.c_str(), MNT_DETACH);
+    }
+    ReadOnlyFileSystem(const ReadOnlyFileSystem&) = delete;
+    ReadOnlyFileSystem& operator=(const ReadOnlyFileSystem&) = delete;
+    ~ReadOnlyFileSystem()
+    {
+        if (mounted_)
+            ::umount2(directory_.c_str(), MNT_DETACH);
+    }
+
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string directory_;
+    bool mounted_ = false;
 };
 
 } // namespace testsupport

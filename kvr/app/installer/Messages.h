@@ -38,7 +38,31 @@ KVR_MESSAGE(MSG_SettingsNotTakenOver, 1011,
             NS_kvr_app_installer);
 KVR_MESSAGE(MSG_EarlierFileGone, 1012, u"There is no longer a file at '[%1|Filename]'.", NS_kvr_app_installer);
 KVR_MESSAGE(MSG_UserOptionsChanged, 1013,
-            u"The user options '[%1|Filename]' no longer name the CMM settings file '[%2|settings filename]'.",
+            u"The user options '[%1|Filename]' were rewritten since the search for earlier installations: they no "
+            u"longer name the CMM settings file '[%2|settings filename]' in a form this version reads.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_DataDirectoryInTheWay, 1014,
+            u"The data directory '[%1|directory]' of this version cannot be made or reached: something else stands "
+            u"in its way.\nThe installation goes on without the settings of earlier installations.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_OwnFileKept, 1015,
+            u"'[%1|Filename]' cannot be removed, so the settings it holds may still be used.\nThe installation goes "
+            u"on.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_FileTooLarge, 1016,
+            u"'[%1|Filename]' is larger than [%2|number] bytes, far more than the product writes there; it is not "
+            u"copied.",
+            NS_kvr_app_installer);
+
+// What every local user could not read already is never taken over: it would be
+// readable by all of them in the new data directory.
+KVR_MESSAGE(MSG_FolderClosedToSomeUsers, 1021,
+            u"Not every local user may open the folder '[%1|folder]'. What is taken over becomes readable by every "
+            u"local user, so nothing in that folder is taken over.",
+            NS_kvr_app_installer);
+KVR_MESSAGE(MSG_FileUnreadableBySomeUsers, 1022,
+            u"Not every local user may read '[%1|Filename]'. What is taken over becomes readable by every local "
+            u"user, so that file is not taken over.",
             NS_kvr_app_installer);
 
 KVR_MESSAGE(MSG_SearchReachedBound, 1006,

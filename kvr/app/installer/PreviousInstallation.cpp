@@ -40,29 +40,12 @@ constexpr std::uint16_t releaseYear = 2008;
 // Data written by a newer program may hold what this one cannot read.
 bool isNewerData(const ArchiveManifest& manifest) { return ArchiveManifest::currentDataVersion < manifest.getDataVrm(); }
 
-// Runs `read` over one earlier installation's files, which any local user can plant:
-// false when it fails. A fatal error raised there means a reader missed a check on
-// what it read; everything made from the file is discarded as the error unwinds, so it
-// is logged as what it is and ends only the reading of this installation, not the
-// installer.
-template <class Read>
-bool readOutsideInput(Read read)
-{
-    try {
-        read();
-        return true;
-    } catch (const Exception&) {
-    } catch (const FatalException& failure) {
-        Log::write(failure);
-    }
-    return false;
-}
-
-// What a CMM settings file told when it was opened and read.
+// What a CMM settings file told when it was opened and read, or why it was not.
 struct SettingsFileReading {
     SettingsFileState state = Corrupt;
     AnsiTime fileDate{-1};
     std::u16string serialNumber;
+    std::optional<kvr::os::Unreadable> unreadable;
 };
 
 void fillFromReading(PreviousInstallation& entry, const SettingsFileReading& reading)
@@ -70,6 +53,54 @@ void fillFromReading(PreviousInstallation& entry, const SettingsFileReading& rea
     entry.state = reading.state;
     entry.fileDate = reading.fileDate;
     entry.serialNumber = reading.serialNumber;
+    entry.unreadable = reading.unreadable;
+}
+
+// Opens the CMM settings file at `path` as the entry's `files` open it: the stream over
+// it, or null with `reading` telling why there is none (NotFound when there is no file
+// at the path; Corrupt when what is there cannot be opened or may not be taken).
+kvr::base::SmartPointer<kvr::base::FileStream> openSettingsFile(const WindowsPath& path, EntryFiles& files,
+                                                                SettingsFileReading& reading)
+{
+    kvr::os::OsFile file;
+    bool failed = false;
+    const bool present = readOutsideInput([&] { return files.openSettingsFile(path, file); },
+                                          [&](const LogItemBase&) { failed = true; });
+    reading.unreadable = files.refusal();
+    if (!present) {
+        if (!failed)
+            reading.state = NotFound;
+        else if (reading.unreadable)
+            // Refused for its rights: its date is shown, nothing of its content is read.
+            readOutsideInput([&] { kvr::os::WindowsFileProperties(file, path).getLastWriteTime(reading.fileDate); });
+        return {};
+    }
+    return kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
+}
+
+// What the CMM settings file open as `stream` (`path` names it) tells; with a `budget`,
+// what it inflates is taken from it.
+SettingsFileReading readOpenSettingsFile(const kvr::base::SmartPointer<kvr::base::FileStream>& stream,
+                                         const WindowsPath& path,
+                                         std::shared_ptr<kvr::util::InflationBudget> budget = nullptr)
+{
+    SettingsFileReading reading;
+    const kvr::os::WindowsFileProperties properties(stream->getFile(), path);
+    properties.getLastWriteTime(reading.fileDate);
+    if (properties.getSize() > maximumSettingsFileSize)
+        return reading;
+    const CmmSettingsContent content = readCmmSettings(stream, path, std::move(budget));
+    reading.state = content.state;
+    reading.serialNumber = content.serialNumber;
+    return reading;
+}
+
+// What the CMM settings file at `path` tells, opened once as the entry's `files` open it.
+SettingsFileReading readSettingsFile(const WindowsPath& path, EntryFiles& files)
+{
+    SettingsFileReading reading;
+    const auto stream = openSettingsFile(path, files, reading);
+    return stream ? readOpenSettingsFile(stream, path) : reading;
 }
 
 // What files gave when they were read, by the identity of the open file: a file met
@@ -137,6 +168,8 @@ public:
     {}
 
     const SearchBounds& bounds() const { return bounds_; }
+    // Where what the search finds would be taken over to.
+    const WindowsPath& destination() const { return destination_; }
     // Whether the entries read have given all the search may inflate.
     bool isSpent() const { return budget_->isSpent(); }
     // Whether a bound has stopped the search: its own, the budget's, or the one on what
@@ -183,68 +216,53 @@ public:
         return true;
     }
 
-    // A new entry, with what its CMM settings file (when it names one) tells: read once
-    // as the entry's links allow, or taken from an earlier reading of the same file;
-    // NotFound without a look when its folder is out of reach.
-    PreviousInstallation readEntry(bool before13, const WindowsPath& directory, const WindowsPath& settingsFile,
+    // A new entry of the installation whose files are `files` (its user options, if it
+    // has any, opened already), with what its CMM settings file, when they name one,
+    // tells: read once as the entry's links allow, or taken from an earlier reading of
+    // the same file; NotFound without a look when its folder is out of reach.
+    PreviousInstallation readEntry(EntryFiles& files, const WindowsPath& directory, const WindowsPath& settingsFile,
                                    const ProductVersion& version, const WindowsPath& userOptions = {})
     {
-        PreviousInstallation entry(before13, directory, LocationUnknown, settingsFile, version, userOptions);
+        PreviousInstallation entry(files.before13(), directory, LocationUnknown, settingsFile, version, userOptions);
+        entry.unreadable = files.refusal();
         if (settingsFile.isEmpty())
             return entry;
         // The bound is on what planted files name, not on the directory the
         // administrator chose.
-        if (!before13 && !isFolderWithinReach(settingsFile))
+        if (!files.before13() && !isFolderWithinReach(settingsFile))
             entry.state = NotFound;
         else
-            fillFromReading(entry, readSettingsFile(settingsFile, EntryFiles(entry), this));
+            fillFromReading(entry, readSettingsFile(settingsFile, files));
         return entry;
     }
 
     // The CMM settings file that the user-options archive `name`, listed in `folder`,
-    // names as it stores it; empty when it names none or cannot be read.
-    WindowsPath settingsFileStoredIn(const kvr::os::OpenFolder& folder, const std::u16string& name)
+    // names as it stores it, opened as `files` open it; empty when it names none or
+    // cannot be read.
+    WindowsPath settingsFileStoredIn(EntryFiles& files, const kvr::os::OpenFolder& folder, const std::u16string& name)
     {
         const WindowsPath path = folder.getPath() + name;
         kvr::os::OsFile file;
-        if (!EntryFiles::openBesideUserOptions(folder, name, file))
+        if (!readOutsideInput([&] { return files.openUserOptions(folder, name, file); }))
             return {};
         const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
         return userOptions_(stream, [&] {
-            WindowsPath stored;
-            readOutsideInput([&] {
-                if (const auto settings = EntryFiles::readUserSettings(stream, path, budget_))
-                    stored = EntryFiles::storedSettingsFile(*settings);
+            return readOutsideInput([&] {
+                const auto settings = userSettingsIn(stream, path, budget_);
+                return settings ? storedSettingsFile(*settings) : WindowsPath();
             });
-            return stored;
         });
     }
 
-    // What the CMM settings file at `path` tells, opened once as the entry's `files`
-    // open it: NotFound when there is no file at the path; Corrupt when what is there
-    // cannot be opened or read. A `search` reads a file met before once and takes what
-    // it inflates from its budget.
-    static SettingsFileReading readSettingsFile(const WindowsPath& path, const EntryFiles& files, Search* search)
+    // What the CMM settings file at `path` tells, opened once as the entry's `files` open
+    // it; a file met before is read once, and what it inflates is taken from the budget.
+    SettingsFileReading readSettingsFile(const WindowsPath& path, EntryFiles& files)
     {
         SettingsFileReading reading;
-        kvr::os::OsFile file;
-        bool present = false;
-        if (!readOutsideInput([&] { present = files.openSettingsFile(path, file); }))
+        const auto stream = openSettingsFile(path, files, reading);
+        if (!stream)
             return reading;
-        if (!present) {
-            reading.state = NotFound;
-            return reading;
-        }
-        const auto stream = kvr::base::makeSmartPointer<kvr::base::FileStream>(std::move(file));
-        const auto read = [&] {
-            SettingsFileReading result;
-            kvr::os::WindowsFileProperties(stream->getFile(), path).getLastWriteTime(result.fileDate);
-            const CmmSettingsContent content = readCmmSettings(stream, path, search ? search->budget_ : nullptr);
-            result.state = content.state;
-            result.serialNumber = content.serialNumber;
-            return result;
-        };
-        return search ? search->settingsFiles_(stream, read) : read();
+        return settingsFiles_(stream, [&] { return readOpenSettingsFile(stream, path, budget_); });
     }
 
 private:
@@ -264,6 +282,7 @@ private:
     }
 
     SearchBounds bounds_;
+    WindowsPath destination_ = getDataDirectory();
     std::shared_ptr<kvr::util::InflationBudget> budget_;
     // What the look-ups of this thread had read when the search began.
     std::uint64_t namesListedBefore_ = FileSystem::getNamesListedByLookUps();
@@ -304,9 +323,10 @@ void examineUserOptions(const WindowsPath& root, const BreadthFirstFileSystemPar
     if (folderName == ownDataFolderName())
         version = getProductVersionOrParent(productModuleId);
     const WindowsPath folder = root / relDir;
+    EntryFiles files(false, search.destination());
     const WindowsPath settingsFile =
-        EntryFiles::namedBy(folder, search.settingsFileStoredIn(walk.getFolder(), walk.getName()));
-    PreviousInstallation entry = search.readEntry(false, folder, settingsFile, version, root / relative);
+        settingsFileNamedBy(folder, search.settingsFileStoredIn(files, walk.getFolder(), walk.getName()));
+    PreviousInstallation entry = search.readEntry(files, folder, settingsFile, version, root / relative);
     if (!search.isSpent())
         installations.push_back(std::move(entry));
 }
@@ -409,18 +429,107 @@ PreviousInstallation::PreviousInstallation(bool before13, const WindowsPath& dir
     : before13(before13), directory(directory), userOptions(userOptions), state(state), settingsFile(settingsFile),
       version(version)
 {
-    if (state == Usable)
-        fillFromReading(*this, Search::readSettingsFile(settingsFile, EntryFiles(*this), nullptr));
+    if (state == Usable) {
+        EntryFiles files(*this, getDataDirectory());
+        fillFromReading(*this, readSettingsFile(settingsFile, files));
+    }
 }
 
-bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file, kvr::os::OpenFolder& folder)
+namespace {
+
+// Refuses the open `file`, found in `folder`, when not every local user may read it or
+// pass the way to it, as a file to be copied into `destination`: `refused` receives what
+// they may not. The file stays open, for its properties alone.
+void refuseUnlessEveryUserMayRead(const kvr::os::OsFile& file, const kvr::os::OpenFolder& folder,
+                                  const WindowsPath& destination, std::optional<kvr::os::Unreadable>& refused)
 {
-    return file.openForReadingIfPresent(path, kvr::os::LinkPolicy::TrustedOnly, &folder);
+    refused = file.whatNotEveryUserMayRead(folder, destination);
+    if (refused)
+        throw notReadableByEveryUser(*refused);
 }
 
-kvr::base::SmartPointer<kvr::base::Array>
-EntryFiles::readUserSettings(const kvr::base::StreamPointer& file, const WindowsPath& path,
-                             std::shared_ptr<kvr::util::InflationBudget> budget)
+// Opens the file at `path` under `links`, then refuses it as refuseUnlessEveryUserMayRead
+// does; `folder` receives its folder. False when there is no file at the path.
+bool openForEveryUser(const WindowsPath& path, kvr::os::LinkPolicy links, kvr::os::OsFile& file,
+                      kvr::os::OpenFolder& folder, const WindowsPath& destination,
+                      std::optional<kvr::os::Unreadable>& refused)
+{
+    if (!file.openForReadingIfPresent(path, links, &folder))
+        return false;
+    refuseUnlessEveryUserMayRead(file, folder, destination, refused);
+    return true;
+}
+
+// The same for the file `name` of the open `folder`, following no link.
+bool openForEveryUser(const kvr::os::OpenFolder& folder, const std::u16string& name, kvr::os::OsFile& file,
+                      const WindowsPath& destination, std::optional<kvr::os::Unreadable>& refused)
+{
+    if (!file.openInFolder(folder, name))
+        return false;
+    refuseUnlessEveryUserMayRead(file, folder, destination, refused);
+    return true;
+}
+
+} // namespace
+
+bool EntryFiles::openUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name, kvr::os::OsFile& file)
+{
+    refusal_.reset();
+    if (!openForEveryUser(folder, name, file, destination_, refusal_))
+        return false;
+    userOptionsFolder_ = folder;
+    return true;
+}
+
+bool EntryFiles::openUserOptions(const WindowsPath& path, kvr::os::OsFile& file)
+{
+    refusal_.reset();
+    kvr::os::OpenFolder folder;
+    if (!openForEveryUser(path, kvr::os::LinkPolicy::TrustedOnly, file, folder, destination_, refusal_))
+        return false;
+    userOptionsFolder_ = folder;
+    return true;
+}
+
+bool EntryFiles::openBesideUserOptions(const std::u16string& name, kvr::os::OsFile& file) const
+{
+    std::optional<kvr::os::Unreadable> refused;
+    return readOutsideInput([&] { return openForEveryUser(userOptionsFolder_, name, file, destination_, refused); });
+}
+
+bool EntryFiles::openSettingsFile(const WindowsPath& path, kvr::os::OsFile& file)
+{
+    refusal_.reset();
+    kvr::os::OpenFolder folder;
+    return openForEveryUser(path, links(), file, folder, destination_, refusal_);
+}
+
+bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const std::u16string& name,
+                                        kvr::os::OsFile& file) const
+{
+    WindowsPath folder;
+    folder.setToDirectoryOf(settingsFile);
+    kvr::os::OpenFolder beside;
+    std::optional<kvr::os::Unreadable> refused;
+    return readOutsideInput(
+        [&] { return openForEveryUser(folder + name, links(), file, beside, destination_, refused); });
+}
+
+kvr::os::LinkPolicy EntryFiles::links() const
+{
+    return before13_ ? kvr::os::LinkPolicy::Follow : kvr::os::LinkPolicy::TrustedOnly;
+}
+
+Exception notReadableByEveryUser(const kvr::os::Unreadable& unreadable)
+{
+    return Exception(
+        LogText(unreadable.isFolder ? &cat::MSG_FolderClosedToSomeUsers : &cat::MSG_FileUnreadableBySomeUsers,
+                markDeveloperText(unreadable.path.getText())),
+        KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage));
+}
+
+kvr::base::SmartPointer<kvr::base::Array> userSettingsIn(const kvr::base::StreamPointer& file, const WindowsPath& path,
+                                                         std::shared_ptr<kvr::util::InflationBudget> budget)
 {
     const auto archive = kvr::base::makeSmartPointer<EncryptedZipArchive>(file, path, std::move(budget));
     const ArchiveManifest* manifest = archive->getManifest();
@@ -431,7 +540,7 @@ EntryFiles::readUserSettings(const kvr::base::StreamPointer& file, const Windows
     return settings;
 }
 
-WindowsPath EntryFiles::storedSettingsFile(const kvr::base::Array& settings)
+WindowsPath storedSettingsFile(const kvr::base::Array& settings)
 {
     if (!settings.contains(settingsFileSettingId))
         return {};
@@ -440,40 +549,9 @@ WindowsPath EntryFiles::storedSettingsFile(const kvr::base::Array& settings)
     return named ? named->getPath() : WindowsPath();
 }
 
-WindowsPath EntryFiles::namedBy(const WindowsPath& folder, const WindowsPath& stored)
+WindowsPath settingsFileNamedBy(const WindowsPath& folder, const WindowsPath& stored)
 {
     return !stored.isEmpty() && stored.isRelative() ? folder / stored : stored;
-}
-
-bool EntryFiles::openBesideUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name,
-                                       kvr::os::OsFile& file)
-{
-    bool present = false;
-    return readOutsideInput([&] { present = file.openInFolder(folder, name); }) && present;
-}
-
-bool EntryFiles::openSettingsFile(const WindowsPath& path, kvr::os::OsFile& file) const
-{
-    return file.openForReadingIfPresent(path, links(), nullptr, readers());
-}
-
-bool EntryFiles::openBesideSettingsFile(const WindowsPath& settingsFile, const std::u16string& name,
-                                        kvr::os::OsFile& file) const
-{
-    WindowsPath folder;
-    folder.setToDirectoryOf(settingsFile);
-    bool present = false;
-    return readOutsideInput([&] { present = openSettingsFile(folder + name, file); }) && present;
-}
-
-kvr::os::LinkPolicy EntryFiles::links() const
-{
-    return before13_ ? kvr::os::LinkPolicy::Follow : kvr::os::LinkPolicy::TrustedOnly;
-}
-
-kvr::os::ReadableBy EntryFiles::readers() const
-{
-    return before13_ ? kvr::os::ReadableBy::Process : kvr::os::ReadableBy::Users;
 }
 
 CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const WindowsPath& path,
@@ -532,8 +610,10 @@ SearchResult searchPreviousInstallations(const WindowsPath& installDir, const Se
     SearchResult result;
     Search search(bounds);
     const WindowsPath oldSettings = installDir + u"Settings.cmm";
-    if (FileSystem::isFile(oldSettings))
-        result.installations.push_back(search.readEntry(true, installDir, oldSettings, before13Version()));
+    if (FileSystem::isFile(oldSettings)) {
+        EntryFiles files(true, search.destination());
+        result.installations.push_back(search.readEntry(files, installDir, oldSettings, before13Version()));
+    }
     const WindowsPath root = getProductDataRoot();
     if (FileSystem::isDirectory(root))
         walkUserOptions(root, search, result.installations);

@@ -10,6 +10,8 @@
 // names the CMM settings file, which may lie anywhere.
 
 #include "kvr/AnsiTime.h"
+#include "kvr/Exception.h"
+#include "kvr/Log.h"
 #include "kvr/LogItem.h"
 #include "kvr/ProductVersion.h"
 #include "kvr/base/stream/StreamBase.h"
@@ -58,7 +60,7 @@ struct PreviousInstallation {
     // through that open file: its date, its machine's serial number, and the state
     // lowered to Corrupt or NewerVersion when the file says so. No file there (nothing,
     // or a folder) is NotFound; one that cannot be opened (a link that is not followed,
-    // a FIFO, one the members of Users could not read) is Corrupt.
+    // a FIFO) or that not every local user may read is Corrupt.
     PreviousInstallation(bool before13, const kvr::os::WindowsPath& directory, SettingsFileState state,
                          const kvr::os::WindowsPath& settingsFile, const ProductVersion& version,
                          const kvr::os::WindowsPath& userOptions = {});
@@ -80,67 +82,124 @@ struct PreviousInstallation {
     // Invalid unless the file was read.
     AnsiTime fileDate{-1};
     std::u16string serialNumber;
+    // What not every local user may read or pass where that left the entry out of use:
+    // its CMM settings file (then Corrupt) or its user options (then LocationUnknown), or
+    // a folder on the way to either; empty otherwise.
+    std::optional<kvr::os::Unreadable> unreadable;
     // The entry's row in the upgrade page's list; not owned, null until made.
     QTreeWidgetItem* listItem = nullptr;
 };
 
-// The reading of an entry's files, one for the search and for the take-over, so that
-// the take-over checks at its own time what the search checked: each file is opened
-// once and read through that open file.
+// What readOutsideInput does with a failure unless it is told otherwise: nothing more.
+inline void passOver(const LogItemBase&) {}
+
+// Runs `read` over an earlier installation's files, which any local user can plant, and
+// gives what it gives. Where it fails, `failed` is handed the failure (and may raise in
+// its place), and the result is the value-initialised one. The failure is a
+// kvr::Exception, or a FatalException: then a reader missed a check on what it read;
+// everything made from the file is discarded as the error unwinds, so it is logged as
+// what it is and ends only this reading, not the installer.
+template <class Read, class Failed = void (*)(const LogItemBase&)>
+auto readOutsideInput(Read read, Failed failed = passOver) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const Exception& failure) {
+        failed(failure);
+    } catch (const FatalException& failure) {
+        Log::write(failure);
+        failed(failure);
+    }
+    return decltype(read())();
+}
+
+// The opening of one earlier installation's files, for the search and for the take-over
+// alike, so that the take-over checks at its own time what the search checked: each file
+// is opened once, judged on that open file, and read through it.
 //
-// A file that other users can write (user options) names the CMM settings file, except
-// for the "Settings.cmm" in the installation directory of an installation before 1.3,
-// which the administrator chose. What user options name, that file and the
-// "Tools.calib" beside it, is reached only through the administrator's links, and taken
-// only when the members of Users could have read it themselves: whatever is taken over
-// lands where they can read it.
+// The user options lie below the data root, where no link is followed. The CMM settings
+// file that they name, and the "Tools.calib" beside it, are reached only through the
+// administrator's links; the "Settings.cmm" of an installation before 1.3 lies in the
+// installation directory that the administrator chose. Whatever is taken over lands
+// where every local user can read it, so each of these files, and "Vorn.uiset" beside
+// the user options, is taken only where every local user (but root and the file's owner)
+// could read it already: the file, and every folder on the way to it
+// (OsFile::whatNotEveryUserMayRead). User options or a settings file that fail this are
+// refused, and what they failed on is kept (refusal); a file beside them is passed over
+// like a missing one.
 class EntryFiles {
 public:
-    explicit EntryFiles(const PreviousInstallation& entry) : before13_(entry.before13) {}
+    // The files of an installation before 1.3, or of a later one, to be taken over into
+    // the data directory `destination`: the folders on the way there are no bar to
+    // anyone who could read what arrives in it.
+    EntryFiles(bool before13, kvr::os::WindowsPath destination)
+        : before13_(before13), destination_(std::move(destination))
+    {}
+    EntryFiles(const PreviousInstallation& entry, kvr::os::WindowsPath destination)
+        : EntryFiles(entry.before13, std::move(destination))
+    {}
 
-    // Opens the user-options archive at `path` (found below the data root, where no link
-    // is followed); `folder` receives its folder, held open. False when there is no
-    // file; raises when what is there cannot be opened.
-    [[nodiscard]] static bool openUserOptions(const kvr::os::WindowsPath& path, kvr::os::OsFile& file,
-                                              kvr::os::OpenFolder& folder);
-    // The user settings of the user-options archive open as `file` (`path` names it);
-    // null when it holds none that this program reads (no manifest, or a newer data
-    // version wrote it). Raises when it cannot be read. With a `budget`, what its entries
-    // inflate is taken from it (see readCmmSettings).
-    static kvr::base::SmartPointer<kvr::base::Array>
-    readUserSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,
-                     std::shared_ptr<kvr::util::InflationBudget> budget = nullptr);
-    // The CMM settings file that user settings name, as they store it: a relative path
-    // names a file beside their archive (namedBy). Empty when they name none.
-    static kvr::os::WindowsPath storedSettingsFile(const kvr::base::Array& settings);
-    // The CMM settings file that `stored` names for user options found in `folder`.
-    static kvr::os::WindowsPath namedBy(const kvr::os::WindowsPath& folder, const kvr::os::WindowsPath& stored);
-    // Opens the file `name` of the open folder of user options, following no link; false
-    // when there is nothing there to take, which is passed over like a missing file:
-    // nothing, or what is no regular file that can be opened (a folder, a FIFO, a link).
-    [[nodiscard]] static bool openBesideUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name,
-                                                    kvr::os::OsFile& file);
+    bool before13() const { return before13_; }
+
+    // Opens the user-options archive `name` of the open `folder`, following no link, and
+    // keeps that folder for the files beside it. False when there is none; raises when
+    // what is there cannot be opened (a link, a folder) or may not be taken.
+    [[nodiscard]] bool openUserOptions(const kvr::os::OpenFolder& folder, const std::u16string& name,
+                                       kvr::os::OsFile& file);
+    // The same for the archive at `path` (found below the data root), keeping the folder
+    // the way there reached.
+    [[nodiscard]] bool openUserOptions(const kvr::os::WindowsPath& path, kvr::os::OsFile& file);
+    // The folder of the user options opened last, held open; not open before.
+    const kvr::os::OpenFolder& userOptionsFolder() const { return userOptionsFolder_; }
+    // Opens the file `name` beside the user options, from their very folder, following no
+    // link; false when there is nothing there to take, which is passed over like a
+    // missing file: nothing, what is no regular file that can be opened (a folder, a
+    // FIFO, a link), or one that may not be taken.
+    [[nodiscard]] bool openBesideUserOptions(const std::u16string& name, kvr::os::OsFile& file) const;
 
     // Opens the entry's CMM settings file at `path` for reading, through the links its
-    // road allows and, where user options name it, only as the members of Users could.
-    // False when there is no file at the path (nothing, or a folder); raises "Unable to
-    // open file" with the host's reason when what is there cannot be opened (a link that
-    // is not followed, a FIFO, one the members of Users could not read).
-    [[nodiscard]] bool openSettingsFile(const kvr::os::WindowsPath& path, kvr::os::OsFile& file) const;
+    // road allows. False when there is no file at the path (nothing, or a folder); raises
+    // "Unable to open file" with the host's reason when what is there cannot be opened (a
+    // link that is not followed, a FIFO), and notReadableByEveryUser when it may not be
+    // taken (then `file` stays open, for its properties alone).
+    [[nodiscard]] bool openSettingsFile(const kvr::os::WindowsPath& path, kvr::os::OsFile& file);
     // Opens the file `name` beside the path of the CMM settings file `settingsFile`, on
     // the same road; false when there is nothing there to take, which is passed over like
     // a missing file: nothing, or what cannot be opened there as the settings file could
-    // be (a folder, a FIFO, a link that is not followed, one the members of Users could
-    // not read).
+    // be (a folder, a FIFO, a link that is not followed, one that may not be taken).
     [[nodiscard]] bool openBesideSettingsFile(const kvr::os::WindowsPath& settingsFile, const std::u16string& name,
                                               kvr::os::OsFile& file) const;
 
+    // What of the user options or the settings file opened last not every local user may
+    // read or pass, where that refused it.
+    const std::optional<kvr::os::Unreadable>& refusal() const { return refusal_; }
+
 private:
     kvr::os::LinkPolicy links() const;
-    kvr::os::ReadableBy readers() const;
 
     bool before13_;
+    kvr::os::WindowsPath destination_;
+    kvr::os::OpenFolder userOptionsFolder_;
+    std::optional<kvr::os::Unreadable> refusal_;
 };
+
+// Why a file that not every local user may read, or that lies where not all of them may
+// pass, is not taken over: the failure the reading of its entry raises, and the text the
+// upgrade page shows for the entry.
+Exception notReadableByEveryUser(const kvr::os::Unreadable& unreadable);
+
+// The user settings of the user-options archive open as `file` (`path` names it); null
+// when it holds none that this program reads (no manifest, or a newer data version wrote
+// it). Raises when it cannot be read. With a `budget`, what its entries inflate is taken
+// from it (see readCmmSettings).
+kvr::base::SmartPointer<kvr::base::Array> userSettingsIn(const kvr::base::StreamPointer& file,
+                                                         const kvr::os::WindowsPath& path,
+                                                         std::shared_ptr<kvr::util::InflationBudget> budget = nullptr);
+// The CMM settings file that user settings name, as they store it: a relative path
+// names a file beside their archive (settingsFileNamedBy). Empty when they name none.
+kvr::os::WindowsPath storedSettingsFile(const kvr::base::Array& settings);
+// The CMM settings file that `stored` names for user options found in `folder`.
+kvr::os::WindowsPath settingsFileNamedBy(const kvr::os::WindowsPath& folder, const kvr::os::WindowsPath& stored);
 
 // What a CMM settings file tells, read through `file` (at any position; left open):
 // Usable with its machine's serial number when it is a settings archive with a manifest
@@ -151,6 +210,11 @@ struct CmmSettingsContent {
     SettingsFileState state = Corrupt;
     std::u16string serialNumber;
 };
+// The largest CMM settings file that is read or copied: room for the two entries the
+// product writes to one, each within the bound on what an entry of a settings archive
+// may hold (kvr::util::EncryptedZipArchive::maximumEntrySize), even stored. A larger
+// one is nothing the product wrote, and is Corrupt.
+inline constexpr std::uint64_t maximumSettingsFileSize = 64u << 20;
 // With a `budget`, what the archive's entries inflate is taken from it (see
 // kvr::util::InflationBudget); one that runs out leaves the file Corrupt.
 CmmSettingsContent readCmmSettings(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,

@@ -15,6 +15,7 @@
 #include "kvr/os/WindowsFileProperties.h"
 #include "kvr/util/archive/ZipArchive.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,7 @@ using kvr::base::Array;
 using kvr::base::makeSmartPointer;
 using kvr::base::SmartPointer;
 using kvr::os::FileSystem;
+using kvr::os::OpenFolder;
 using kvr::os::OsFile;
 using kvr::os::WindowsPath;
 
@@ -64,20 +66,28 @@ Exception failure(const MessageEntry& message, const Files&... files)
                      KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
 }
 
-// Runs `read` over the earlier installation's file `file`: what fails there leaves the
-// entry out, where a failure to write the data directory fails the step.
-template <class Read>
-auto readEarlier(const WindowsPath& file, Read read) -> decltype(read())
+// The handler of readOutsideInput for the earlier installation's file `file`: what fails
+// there leaves the entry out, where a failure to write the data directory fails the step.
+auto leaveOut(const WindowsPath& file)
+{
+    return [file](const auto& reason) { throw LeftOut{file, reason}; };
+}
+
+// Whether `reason`, the failure of a change of the data directory, came from what other
+// users put in the way there rather than from the disk or the installing user's rights.
+bool isInTheWay(const Exception& reason) { return reason.getMessageEntry() == &kvr::os::cat::MSG_EntryInTheWay; }
+
+// Runs `write` on the data directory: what other users put in its way there (at
+// `path`) leaves the entry out, where any other failure fails the step.
+template <class Write>
+auto writeOwn(const WindowsPath& path, Write write) -> decltype(write())
 {
     try {
-        return read();
+        return write();
     } catch (const Exception& reason) {
-        throw LeftOut{file, reason};
-    } catch (const FatalException& reason) {
-        // A reader missed a check on what another user planted: as in the search, that
-        // is logged as what it is and ends only the take-over of this entry.
-        Log::write(reason);
-        throw LeftOut{file, reason};
+        if (isInTheWay(reason))
+            throw LeftOut{path, reason};
+        throw;
     }
 }
 
@@ -98,20 +108,22 @@ struct OpenedFile {
 // a stream over it.
 OpenedFile toOpenedFile(OsFile& file, const WindowsPath& path)
 {
-    return readEarlier(path, [&] {
-        OpenedFile result;
-        result.properties = kvr::os::WindowsFileProperties(file, path);
-        result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
-        return result;
-    });
+    return readOutsideInput(
+        [&] {
+            OpenedFile result;
+            result.properties = kvr::os::WindowsFileProperties(file, path);
+            result.content = makeSmartPointer<kvr::base::FileStream>(std::move(file));
+            return result;
+        },
+        leaveOut(path));
 }
 
 // The CMM settings file opened once, as the search opened it, and checked through that
 // open file as the search checked it: its copy is made of the very bytes checked.
-OpenedFile openCheckedSettingsFile(const EntryFiles& files, const WindowsPath& path)
+OpenedFile openCheckedSettingsFile(EntryFiles& files, const WindowsPath& path)
 {
     OsFile file;
-    if (!readEarlier(path, [&] { return files.openSettingsFile(path, file); }))
+    if (!readOutsideInput([&] { return files.openSettingsFile(path, file); }, leaveOut(path)))
         throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
     OpenedFile checked = toOpenedFile(file, path);
     if (readCmmSettings(checked.content, path).state != Usable)
@@ -119,10 +131,8 @@ OpenedFile openCheckedSettingsFile(const EntryFiles& files, const WindowsPath& p
     return checked;
 }
 
-bool haveSameBytes(kvr::base::StreamBase& source, const WindowsPath& target)
+bool haveSameBytes(kvr::base::StreamBase& source, OsFile& other)
 {
-    OsFile other;
-    other.open(target, OsFile::ModeRead);
     if (source.getSize() != other.getSize())
         return false;
     source.setPosition(0);
@@ -145,106 +155,152 @@ bool haveSameBytes(kvr::base::StreamBase& source, const WindowsPath& target)
 }
 
 // The user settings of the archive the entry was made from (its folder may hold
-// others), read as the search read them, and still naming the entry's CMM settings
-// file; `folder` receives the archive's folder, held open, for the files beside it.
-SmartPointer<Array> readUserSettings(const PreviousInstallation& entry, kvr::os::OpenFolder& folder)
+// others), opened as the search opened it (`files` keeps its folder, for the files
+// beside it), read as the search read them, and still naming the entry's CMM settings
+// file.
+SmartPointer<Array> checkedUserSettings(const PreviousInstallation& entry, EntryFiles& files)
 {
     const WindowsPath& path = entry.userOptions;
     OsFile file;
-    if (!readEarlier(path, [&] { return EntryFiles::openUserOptions(path, file, folder); }))
+    if (!readOutsideInput([&] { return files.openUserOptions(path, file); }, leaveOut(path)))
         throw LeftOut{path, failure(cat::MSG_EarlierFileGone, path)};
-    const auto settings = readEarlier(path, [&] {
-        return EntryFiles::readUserSettings(makeSmartPointer<kvr::base::FileStream>(std::move(file)), path);
-    });
+    const auto settings = readOutsideInput(
+        [&] { return userSettingsIn(makeSmartPointer<kvr::base::FileStream>(std::move(file)), path); }, leaveOut(path));
     if (!settings ||
-        EntryFiles::namedBy(folder.getPath(), EntryFiles::storedSettingsFile(*settings)) != entry.settingsFile)
+        settingsFileNamedBy(files.userOptionsFolder().getPath(), storedSettingsFile(*settings)) != entry.settingsFile)
         throw LeftOut{path, failure(cat::MSG_UserOptionsChanged, path, entry.settingsFile)};
     return settings;
 }
 
-// A new file of the take-over, complete (with its properties) beside its target; its
-// commit() renames it over the target.
+// A new file of the take-over, complete (with its properties) in a folder of the step's
+// own in the data directory; its commit() renames it into place.
 using StagedFile = SmartPointer<kvr::os::ReplacementFile>;
 
-// The user options written complete beside their file (the archive layer renames them
-// over it only when the returned file is committed).
-StagedFile writeUserSettings(const WindowsPath& archivePath, const SmartPointer<Array>& settings)
+// The user options, `archivePath` in the data directory `D`, written complete (the
+// archive layer leaves them to the returned file's commit).
+StagedFile writeUserSettings(const OpenFolder& D, const WindowsPath& archivePath, const SmartPointer<Array>& settings)
 {
-    const auto archive =
-        makeSmartPointer<kvr::util::EncryptedZipArchive>(archivePath, kvr::util::Archive::ModeCreate, false);
+    const auto file =
+        writeOwn(archivePath, [&] { return makeSmartPointer<kvr::os::ReplacementFile>(D, u"Vorn.uopt"); });
+    const auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, archivePath);
     archive->setModuleId(productModuleId);
     archive->setSavePath(archivePath);
     archive->writeArray(userSettingsEntry(), settings);
     return archive->closeBesideFile();
 }
 
-// A copy of an opened file (`source` names it), complete beside the target; none when
-// the target may not be overwritten but already has the source's bytes, which counts
-// as copied (the result is empty then). Without `overwrite`, an existing target fails
-// the copy.
-StagedFile stageCopy(OpenedFile& from, const WindowsPath& source, const WindowsPath& target, bool overwrite)
+// The entry is left out: `file` (`source` names it) is larger than `bound` allows.
+[[noreturn]] void leaveOutTooLarge(const WindowsPath& source, std::uint64_t bound)
 {
-    if (!overwrite && FileSystem::exists(target)) {
-        // A run that failed after this copy left the same file: that is no conflict.
-        if (FileSystem::isPlainFile(target) && haveSameBytes(*from.content, target))
-            return {};
-        throw Exception(LogText(&kvr::os::cat::MSG_CopyFileFailed, markDeveloperText(source.getText()),
-                                markDeveloperText(target.getText()),
-                                kvr::os::getOverwriteModeText(kvr::os::MayNotOverwrite)),
-                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage));
-    }
+    throw LeftOut{source, Exception(LogText(&cat::MSG_FileTooLarge, markDeveloperText(source.getText()), bound),
+                                    KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage))};
+}
+
+// A copy the take-over makes: the file opened (`source` names it), the name of the
+// copy in the data directory, whether it may replace what stands at that name when it
+// is committed, and the bound on its size.
+struct Copy {
+    OpenedFile from;
+    WindowsPath source;
+    std::u16string name;
+    kvr::os::OverwriteMode mode;
+    std::uint64_t bound;
+};
+
+// The copy, complete in the step's own folder in the data directory `D`. A source that
+// grows past its bound while it is copied leaves the entry out: no copy writes more.
+StagedFile stageCopy(Copy& copy, const OpenFolder& D)
+{
+    OpenedFile& from = copy.from;
+    const WindowsPath& source = copy.source;
     // The copy keeps the source's times, as a copy of the system does; never its
     // read-only state, which would keep a later upgrade from replacing it.
     kvr::os::WindowsFileProperties properties = from.properties;
     properties.setReadOnly(false);
-    readEarlier(source, [&] { from.content->setPosition(0); });
-    const auto to = makeSmartPointer<kvr::os::ReplacementFile>(target);
+    readOutsideInput([&] { from.content->setPosition(0); }, leaveOut(source));
+    const WindowsPath target = D.getPath() + copy.name;
+    const auto to =
+        writeOwn(target, [&] { return makeSmartPointer<kvr::os::ReplacementFile>(D, copy.name, copy.mode); });
     to->setProperties(properties);
     std::vector<char> buffer(64 * 1024);
+    std::uint64_t copied = 0;
     for (;;) {
-        const std::uint32_t read = readEarlier(
-            source, [&] { return from.content->read(buffer.data(), static_cast<std::uint32_t>(buffer.size())); });
+        // One byte more than the bound leaves would tell that the source grew past it.
+        const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size(), copy.bound - copied + 1));
+        const std::uint32_t read =
+            readOutsideInput([&] { return from.content->read(buffer.data(), wanted); }, leaveOut(source));
         if (read == 0)
             break;
+        if (read > copy.bound - copied)
+            leaveOutTooLarge(source, copy.bound);
         to->write(buffer.data(), read);
+        copied += read;
     }
     to->complete();
     return to;
 }
 
-// A copy of a file beside the CMM settings file or the user options, open in `file`
-// when `present` (`source` names it), complete beside `target`; none when nothing there
-// could be taken, which is passed over as a missing file is.
-StagedFile stageCopyBeside(OsFile& file, bool present, const WindowsPath& source, const WindowsPath& target)
+// Whether the entry `name` of the data directory `D` (`target` names it) already holds
+// the very bytes of `from`: a run that failed after the import's copy left it. Anything
+// else at that name leaves the entry out: an import never replaces another file there,
+// nor what another user put at its name.
+bool holdsCopyOf(OpenedFile& from, const OpenFolder& D, const std::u16string& name, const WindowsPath& target)
 {
-    if (!present)
-        return {};
-    OpenedFile from = toOpenedFile(file, source);
-    return stageCopy(from, source, target, true);
+    try {
+        OsFile there;
+        if (!there.openInFolder(D, name))
+            return false;
+        if (haveSameBytes(*from.content, there))
+            return true;
+    } catch (const Exception&) {
+        // Something there that is no regular file, or one that changes as it is read.
+    }
+    throw LeftOut{target, failure(cat::MSG_SettingsFileExists, target)};
+}
+
+// This version's own user options in `D`, which Ignore forgets: what stands at their
+// names goes, a folder moved aside. What cannot be removed never fails the step; it
+// is told in the warning returned, since those settings may then still be used.
+std::optional<LogItem> forgetOwnOptions(const OpenFolder& D)
+{
+    std::optional<LogItem> kept;
+    for (const char16_t* name : {u"Vorn.uopt", u"Vorn.uiset"}) {
+        try {
+            D.removeEntry(name);
+        } catch (const Exception& reason) {
+            Log::write(reason);
+            if (!kept)
+                kept =
+                    LogItem(reason, LogText(&cat::MSG_OwnFileKept, markDeveloperText((D.getPath() + name).getText())),
+                            KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage), LogTypeWarning);
+        }
+    }
+    return kept;
 }
 
 // Takes over the CMM settings of `entry` as `choice` says, into the data directory `D`;
-// raises LeftOut when one of the entry's files is not as the search found it.
-void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& choice, const WindowsPath& D)
+// raises LeftOut when one of the entry's files is not as the search found it, or when
+// something stands in the way in `D`. The result tells of an old file of an
+// installation before 1.3 that could not be deleted.
+std::optional<LogItem> takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& choice,
+                                const OpenFolder& D)
 {
-    const WindowsPath userOptions = D + u"Vorn.uopt";
-    const WindowsPath interfaceSettings = D + u"Vorn.uiset";
-    const EntryFiles files(entry);
+    const WindowsPath userOptions = D.getPath() + u"Vorn.uopt";
+    const WindowsPath interfaceSettings = D.getPath() + u"Vorn.uiset";
+    EntryFiles files(entry, D.getPath());
     SmartPointer<Array> settings;
-    // The folder of the earlier user options, for its interface settings.
-    kvr::os::OpenFolder optionsFolder;
     if (entry.before13) {
         settings = makeSmartPointer<Array>();
         settings->addStorable(settingsFileSettingId,
                               makeSmartPointer<kvr::base::StorableWindowsPath>(entry.settingsFile), Iid::silent());
     } else {
-        settings = readUserSettings(entry, optionsFolder);
+        settings = checkedUserSettings(entry, files);
     }
 
     const WindowsPath source = normalized(entry.settingsFile);
     WindowsPath name;
     name.setToNameOf(entry.settingsFile);
-    const WindowsPath target = choice.import ? normalized(D + name.getText()) : source;
+    const WindowsPath target = choice.import ? normalized(D.getPath() + name.getText()) : source;
     // The step writes these two itself: the CMM settings file would be overwritten, and
     // the new user options would name themselves or the interface settings.
     for (const WindowsPath& own : {normalized(userOptions), normalized(interfaceSettings)})
@@ -255,52 +311,59 @@ void takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& ch
     // copied or activated, only as it reads now, through the file opened once.
     OpenedFile settingsFile = openCheckedSettingsFile(files, source);
 
-    // Every new file is written complete beside its target before any replaces an old
-    // one, and the user options, which name the others, go last: a failure before that
-    // (or an earlier file found changed) leaves every earlier file as it was, so the
-    // earlier settings stay usable.
-    std::vector<StagedFile> staged;
+    // What is copied is opened, and its size checked, before anything is written: a file
+    // that leaves the entry out leaves the data directory as it was. The copy of the CMM
+    // settings file, which replaces nothing, goes first.
+    std::vector<Copy> copies;
     if (target != source) {
-        WindowsPath targetFolder;
-        targetFolder.setToDirectoryOf(target);
-        if (targetFolder != normalized(D))
-            kvr::os::ReplacementFile::removeLeftovers(targetFolder);
-        if (StagedFile copy = stageCopy(settingsFile, source, target, false))
-            staged.push_back(copy);
+        if (!holdsCopyOf(settingsFile, D, name.getText(), target))
+            copies.push_back({settingsFile, source, name.getText(), kvr::os::MayNotOverwrite, maximumSettingsFileSize});
         const WindowsPath sourceCalib = normalized(siblingOf(source, u"Tools.calib"));
-        const WindowsPath targetCalib = normalized(siblingOf(target, u"Tools.calib"));
-        if (sourceCalib != targetCalib) {
-            OsFile calib;
-            const bool present = files.openBesideSettingsFile(source, u"Tools.calib", calib);
-            if (StagedFile copy = stageCopyBeside(calib, present, sourceCalib, targetCalib))
-                staged.push_back(copy);
-        }
+        OsFile calib;
+        if (sourceCalib != normalized(D.getPath() + u"Tools.calib") &&
+            files.openBesideSettingsFile(source, u"Tools.calib", calib))
+            copies.push_back({toOpenedFile(calib, sourceCalib), sourceCalib, u"Tools.calib", kvr::os::MayOverwrite,
+                              maximumFileBesideSettings});
     }
-    if (optionsFolder.isOpen()) {
+    if (files.userOptionsFolder().isOpen()) {
         const WindowsPath from = normalized(siblingOf(entry.userOptions, u"Vorn.uiset"));
-        if (from != normalized(interfaceSettings)) {
-            // Only a regular file is taken, from the very folder of the user options.
-            OsFile uiset;
-            const bool present = EntryFiles::openBesideUserOptions(optionsFolder, u"Vorn.uiset", uiset);
-            if (StagedFile copy = stageCopyBeside(uiset, present, from, interfaceSettings))
-                staged.push_back(copy);
-        }
+        // Only a regular file is taken, from the very folder of the user options.
+        OsFile uiset;
+        if (from != normalized(interfaceSettings) && files.openBesideUserOptions(u"Vorn.uiset", uiset))
+            copies.push_back(
+                {toOpenedFile(uiset, from), from, u"Vorn.uiset", kvr::os::MayOverwrite, maximumFileBesideSettings});
     }
+    for (const Copy& copy : copies)
+        if (copy.from.properties.getSize() > copy.bound)
+            leaveOutTooLarge(copy.source, copy.bound);
+
+    // Every new file is written complete before any replaces an old one, and the user
+    // options, which name the others, go last: a failure before that (or an earlier file
+    // found changed) leaves every earlier file as it was, so the earlier settings stay
+    // usable.
+    std::vector<StagedFile> staged;
+    for (Copy& copy : copies)
+        staged.push_back(stageCopy(copy, D));
     settings->setStorable(settingsFileSettingId, makeSmartPointer<kvr::base::StorableWindowsPath>(target),
                           Iid::silent());
-    staged.push_back(writeUserSettings(userOptions, settings));
+    staged.push_back(writeUserSettings(D, userOptions, settings));
     reached(choice, UpgradeStep::FilesWritten);
     for (const StagedFile& file : staged) {
-        file->commit();
+        writeOwn(file->getTarget(), [&] { file->commit(); });
         reached(choice, UpgradeStep::FileInPlace);
     }
 
     // Only now that the new user options name the settings file may the old program's
     // own settings go.
-    if (entry.before13) {
-        tryDeleteFile(entry.directory + u"language.switch");
-        tryDeleteFile(entry.directory + u"Vantrel.settings");
-    }
+    std::optional<LogItem> kept;
+    if (entry.before13)
+        for (const char16_t* old : {u"language.switch", u"Vantrel.settings"}) {
+            const WindowsPath file = entry.directory + old;
+            if (!tryDeleteFile(file) && !FileSystem::isAbsent(file) && !kept)
+                kept = LogItem(LogText(&cat::MSG_OwnFileKept, markDeveloperText(file.getText())),
+                               KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage), LogTypeWarning);
+        }
+    return kept;
 }
 
 } // namespace
@@ -310,11 +373,10 @@ bool tryDeleteFile(const WindowsPath& path)
     try {
         FileSystem::deleteFile(path);
         return true;
-    } catch (const Exception&) {
-        // Only a file that is not there is no failure: one that stays would stay in force.
-        if (FileSystem::isAbsent(path))
-            return false;
-        throw;
+    } catch (const Exception& failure) {
+        if (!FileSystem::isAbsent(path))
+            Log::write(failure);
+        return false;
     }
 }
 
@@ -322,29 +384,33 @@ std::optional<LogItem> upgradeSettings(const SettingsUpgradeChoice& choice, cons
 {
     if (!choice.haveInstallations)
         return {};
-    const WindowsPath& D = dataDirectory; // as the upgrade page names it
-    if (!FileSystem::isDirectory(D))
-        FileSystem::createPath(D);
-    // What an upgrade killed while it wrote left beside its files.
+    // As the upgrade page names it, opened once: the step writes into this very folder,
+    // whatever becomes of its path meanwhile.
+    OpenFolder D;
+    try {
+        D = OpenFolder::openMaking(dataDirectory);
+    } catch (const Exception& reason) {
+        if (!isInTheWay(reason))
+            throw;
+        return LogItem(reason, LogText(&cat::MSG_DataDirectoryInTheWay, markDeveloperText(dataDirectory.getText())),
+                       KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage), LogTypeWarning);
+    }
+    // What an upgrade killed while it wrote left there.
     kvr::os::ReplacementFile::removeLeftovers(D);
     reached(choice, UpgradeStep::DataDirectoryReady);
-    if (choice.ignore) {
-        tryDeleteFile(D + u"Vorn.uopt");
-        tryDeleteFile(D + u"Vorn.uiset");
-        return {};
-    }
+    if (choice.ignore)
+        return forgetOwnOptions(D);
     const PreviousInstallation* entry = choice.selected;
     if (!entry || (!entry->before13 && entry->state != Usable))
         return {};
     try {
-        takeOver(*entry, choice, D);
+        return takeOver(*entry, choice, D);
     } catch (const LeftOut& leftOut) {
         return LogItem(*leftOut.reason,
                        LogText(&cat::MSG_SettingsNotTakenOver, markDeveloperText(entry->directory.getText()),
                                markDeveloperText(leftOut.file.getText())),
                        KVR_SITE(cat::FNC_upgradeSettings, cat::CLS_UpgradeVornPage), LogTypeWarning);
     }
-    return {};
 }
 
 } // namespace kvr::app::installer

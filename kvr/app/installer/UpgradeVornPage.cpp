@@ -124,6 +124,11 @@ std::u16string UpgradeVornPage::displayedSettingsFile(const WindowsPath& setting
     return shown.getText();
 }
 
+std::u16string UpgradeVornPage::leftOutReason(const PreviousInstallation& entry)
+{
+    return entry.unreadable ? notReadableByEveryUser(*entry.unreadable).getReason() : std::u16string();
+}
+
 UpgradeVornPage::UpgradeVornListViewItem* UpgradeVornPage::createListItem(PreviousInstallation& entry, Qt3ListView* view,
                                                                           QTreeWidgetItem* after)
 {
@@ -141,7 +146,8 @@ UpgradeVornPage::UpgradeVornListViewItem* UpgradeVornPage::createListItem(Previo
     row->setToolTipText(1, entry.settingsFile.getText());
     row->setToolTipText(2, entry.fileDate.isValid() ? kvr::tr(entry.fileDate.toIsoWString()) : std::u16string());
     if (const StateLook* look = lookOf(entry.state)) {
-        row->setToolTipText(4, kvr::tr(look->text));
+        const std::u16string reason = leftOutReason(entry);
+        row->setToolTipText(4, kvr::tr(look->text) + (reason.empty() ? std::u16string() : u"\n" + reason));
         row->setIcon(4, QIcon(ImageProvider::getPixmap(iconUsage, look->icon)));
     }
     entry.listItem = row;
@@ -152,7 +158,7 @@ UpgradeVornPage::UpgradeVornListViewItem* UpgradeVornPage::createListItem(Previo
 
 UpgradeVornPage::UpgradeVornPage(QWidget* parent, const SearchBounds& bounds)
     : UpgradePage(u"Upgrade Vantrel", parent), bounds_(bounds), targetGroup_(new ButtonGroup(this)),
-      listView_(new Qt3ListView(this)), modeGroup_(new ButtonGroup(this))
+      listView_(new Qt3ListView(this)), reasonLabel_(new kvr::ui::qt::Label(this)), modeGroup_(new ButtonGroup(this))
 {
     pageLayout()->addWidget(new kvr::ui::qt::Label(kvr::tr(u"A previous installation of Vantrel has been found."), this));
 
@@ -195,6 +201,11 @@ UpgradeVornPage::UpgradeVornPage(QWidget* parent, const SearchBounds& bounds)
     listView_->setColumnElideMode(1, 1);
     inPreviousSettingsLayout->addWidget(listView_);
     connect(listView_, SIGNAL(itemSelectionChanged()), this, SLOT(onUpgradeSelectionChanged()));
+
+    reasonLabel_->setObjectName(QStringLiteral("leftOutReason"));
+    reasonLabel_->setWordWrap(true);
+    reasonLabel_->setHidden(true);
+    inPreviousSettingsLayout->addWidget(reasonLabel_);
 
     auto* cmmGroupLayout = new kvr::ui::qt::VBoxLayout();
     cmmGroupLayout->setObjectName(QStringLiteral("cmmGroupLayout"));
@@ -264,12 +275,14 @@ const PreviousInstallation* UpgradeVornPage::selectedEntry() const
 
 void UpgradeVornPage::updateState()
 {
+    const PreviousInstallation* entry = selectedEntry();
     if (targetGroup_->checkedId() != UseTarget)
         complete_ = true;
-    else {
-        const PreviousInstallation* entry = selectedEntry();
+    else
         complete_ = entry && entry->state == Usable;
-    }
+    const std::u16string reason = entry ? leftOutReason(*entry) : std::u16string();
+    reasonLabel_->setText(reason);
+    reasonLabel_->setHidden(reason.empty());
     emit completeChanged();
 }
 
@@ -329,7 +342,10 @@ bool UpgradeVornPage::checkCanGoToNextPage()
         name.setToNameOf(entry->settingsFile);
         WindowsPath target = dataDirectory + name.getText();
         target.normalize();
-        if (FileSystem::isFile(target)) {
+        // Anything at that name in the data directory (a file, a folder, a link, another
+        // user's) keeps the import from putting its copy there. What stands in the way of
+        // the data directory itself is the settings step's to tell.
+        if (FileSystem::isDirectory(dataDirectory) && !FileSystem::isAbsent(target)) {
             showMessage(cat::MSG_SettingsFileExists, target.getText(), u"Import CMM Settings", false);
             return false;
         }

@@ -15,6 +15,7 @@
 
 namespace kvr::ui::qt {
 class ButtonGroup;
+class Label;
 class Qt3ListView;
 } // namespace kvr::ui::qt
 
@@ -64,12 +65,18 @@ public:
     kvr::ui::qt::ButtonGroup* targetGroup() const { return targetGroup_; }
     kvr::ui::qt::ButtonGroup* modeGroup() const { return modeGroup_; }
     kvr::ui::qt::Qt3ListView* listView() const { return listView_; }
+    // The line below the list that tells why the selected entry is left out of use where
+    // its rights are the reason; hidden otherwise.
+    kvr::ui::qt::Label* reasonLabel() const { return reasonLabel_; }
     // The entry of the selected row; null when no row of this page is selected.
     const PreviousInstallation* selectedEntry() const;
 
     // The row of an entry, inserted after `after` (first when null).
     static UpgradeVornListViewItem* createListItem(PreviousInstallation& entry, kvr::ui::qt::Qt3ListView* view,
                                                    QTreeWidgetItem* after);
+    // Why the entry is left out of use where its rights are the reason: what not every
+    // local user may read or pass; empty otherwise.
+    static std::u16string leftOutReason(const PreviousInstallation& entry);
     // The settings file's text for the list: relative to the product data root when
     // it lies below it, else the full path.
     static std::u16string displayedSettingsFile(const kvr::os::WindowsPath& settingsFile);
@@ -92,6 +99,7 @@ private:
     std::optional<kvr::LogItem> searchWarning_;
     kvr::ui::qt::ButtonGroup* targetGroup_;
     kvr::ui::qt::Qt3ListView* listView_;
+    kvr::ui::qt::Label* reasonLabel_;
     kvr::ui::qt::ButtonGroup* modeGroup_;
     bool complete_ = false;
 };

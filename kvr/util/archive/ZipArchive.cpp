@@ -180,6 +180,14 @@ EncryptedZipArchive::EncryptedZipArchive(const StreamPointer& file, const Window
     reopen(modeReadOnly);
 }
 
+EncryptedZipArchive::EncryptedZipArchive(const kvr::base::SmartPointer<kvr::os::ReplacementFile>& file,
+                                         const WindowsPath& path)
+    : ZipArchive(path, modeNoHandler, false)
+{
+    lendFile(file);
+    reopen(modeCreate);
+}
+
 std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
 {
     zipInterface_ = nullptr;
@@ -190,8 +198,13 @@ std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
     ZipfileHandlerBase* zipPart = nullptr;
     std::unique_ptr<ArchiveHandler> handler;
     if (getLentFile()) {
-        // Only read: the file is the caller's.
-        if (mode == modeReadOnly) {
+        // Read, or a new archive written into the caller's replacement: the file is the
+        // caller's.
+        if (mode == modeCreate && dynamic_cast<kvr::os::ReplacementFile*>(getLentFile().get())) {
+            auto direct = std::make_unique<ZipfileHandler>(getLentFile().get(), ZipPassword(), false, false);
+            zipPart = direct.get();
+            handler = std::move(direct);
+        } else if (mode == modeReadOnly) {
             const StreamPointer lent = makeSmartPointer<LentFile>(getLentFile());
             auto direct = std::make_unique<ZipfileHandler>(lent.get(), ZipPassword(), true, false);
             if (budget_ && !budget_->takeDirectory(direct->getEntryCount(), direct->getDirectorySize()))

@@ -103,6 +103,11 @@ public:
     // directory larger than is left refuses the archive before any header is read.
     EncryptedZipArchive(const kvr::base::StreamPointer& file, const kvr::os::WindowsPath& path,
                         std::shared_ptr<InflationBudget> budget = nullptr);
+    // A new archive (0x8) written into `file`, a replacement that the caller made for
+    // the file `path` names (see kvr::os::ReplacementFile): closeBesideFile completes it
+    // and hands it back, for the caller to commit when it will; close() commits it.
+    EncryptedZipArchive(const kvr::base::SmartPointer<kvr::os::ReplacementFile>& file,
+                        const kvr::os::WindowsPath& path);
 
     std::unique_ptr<ArchiveHandler> createHandler(int mode) override;
 

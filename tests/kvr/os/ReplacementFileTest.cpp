@@ -9,6 +9,7 @@
 #include "kvr/base/Messages.h"
 #include "kvr/os/FileSystem.h"
 #include "kvr/os/Messages.h"
+#include "kvr/os/OsFile.h"
 #include "kvr/os/ReplacementFile.h"
 #include "kvr/os/WindowsFileProperties.h"
 #include "support/FullDisk.h"
@@ -280,6 +281,54 @@ TEST_F(Replacement, OnlyWhatStoodAtTheTargetIsReplacing)
 // A process killed while it replaced a file leaves its temporary file; a later run
 // removes it, and only it: not those of running processes, not other files, folders
 // or links of similar names.
+// A folder below the common application data folder, where other users may put
+// anything, is opened once, its missing levels made, and its entries are replaced
+// through it. What others put in the way (a link or a file where a level of the folder
+// belongs, anything at the name of a file that may replace nothing) is told as in the
+// way, naming it, and changes nothing; what stands at a name that may be replaced gives
+// way, a folder moved aside.
+TEST_F(Replacement, AnOpenFolderThatOthersMayWriteHasItsEntriesReplacedThroughIt)
+{
+    makeDirectory("ProgramData");
+    makeDirectory("outside");
+    const auto inTheWay = [](const std::function<void()>& action, const std::u16string& named) {
+        const auto raised = raisedBy(action);
+        if (!raised)
+            return testing::AssertionFailure() << "nothing raised";
+        if (raised->getMessageEntry() != &kvr::os::cat::MSG_EntryInTheWay)
+            return testing::AssertionFailure() << kvr::StringConverter::toUtf8(raised->toWString());
+        if (raised->toWString().find(u"'" + named + u"'") == std::u16string::npos)
+            return testing::AssertionFailure() << "not named: " << kvr::StringConverter::toUtf8(raised->toWString());
+        return testing::AssertionSuccess();
+    };
+    const WindowsPath data(u"C:\\ProgramData\\Vantrel\\1.5\\1.5.0");
+    makeDirectory("ProgramData/Vantrel");
+    ASSERT_EQ(::symlink(prefix.host("outside").c_str(), prefix.host("ProgramData/Vantrel/1.5").c_str()), 0);
+    EXPECT_TRUE(inTheWay([&] { kvr::os::OpenFolder::openMaking(data); }, u"C:\\ProgramData\\Vantrel\\1.5"));
+    ::unlink(prefix.host("ProgramData/Vantrel/1.5").c_str());
+    write("ProgramData/Vantrel/1.5", "a file");
+    EXPECT_TRUE(inTheWay([&] { kvr::os::OpenFolder::openMaking(data); }, u"C:\\ProgramData\\Vantrel\\1.5"));
+    ::unlink(prefix.host("ProgramData/Vantrel/1.5").c_str());
+    EXPECT_TRUE(namesIn("outside").empty());
+
+    const kvr::os::OpenFolder folder = kvr::os::OpenFolder::openMaking(data);
+    ASSERT_TRUE(folder.isOpen());
+    makeDirectory("ProgramData/Vantrel/1.5/1.5.0/Vorn.uopt");
+    write("ProgramData/Vantrel/1.5/1.5.0/Settings.cmm", "another machine");
+    {
+        const auto file = kvr::base::makeSmartPointer<ReplacementFile>(folder, u"Vorn.uopt");
+        put(*file, "new options");
+        file->commit();
+    }
+    auto copy = kvr::base::makeSmartPointer<ReplacementFile>(folder, u"Settings.cmm", kvr::os::MayNotOverwrite);
+    put(*copy, "the copy");
+    EXPECT_TRUE(inTheWay([&] { copy->commit(); }, data.getText() + u"\\Settings.cmm"));
+    EXPECT_EQ(read("ProgramData/Vantrel/1.5/1.5.0/Vorn.uopt"), "new options");
+    EXPECT_EQ(read("ProgramData/Vantrel/1.5/1.5.0/Settings.cmm"), "another machine");
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"),
+              (std::set<std::string>{"Settings.cmm", "Vorn.uopt", "Vorn.uopt (moved aside)"}));
+}
+
 TEST_F(Replacement, TheLeftoversOfAKilledWriterAreRemovedLater)
 {
     makeDirectory("dir");

@@ -733,6 +733,46 @@ TEST_F(Installation, TheWizardShowsTheUpgradePageWhenTheUserMustChoose)
     EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade"));
 }
 
+// The earlier installation's user options name a CMM settings file of the
+// administrator's alone (0600). What is taken over, every local user can read, so the
+// entry is not offered for use, and the upgrade page says why: the row's tip and the line
+// below the list name the file that not every local user may read. Next stays off on
+// that row; ignoring the earlier installation installs, with nothing of the file taken.
+TEST_F(Installation, TheUpgradePageTellsWhyAPrivateSettingsFileIsNotOffered)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    buildInstaller(script, payload());
+    makeDirectory("Target");
+    writeInstallationToChooseFrom();
+    ASSERT_EQ(::chmod(prefix.host("Cmm/Settings.cmm").c_str(), 0600), 0);
+    auto wizard = makeWizard();
+    leaveDirectoryPage(*wizard, u"C:\\Target");
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+    auto* page = dynamic_cast<UpgradeVornPage*>(wizard->upgradePage());
+    ASSERT_TRUE(page);
+    const PreviousInstallation* entry = page->selectedEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->state, Corrupt);
+    const QString reason = "Not every local user may read 'C:\\Cmm\\Settings.cmm'. What is taken over becomes "
+                           "readable by every local user, so that file is not taken over.";
+    EXPECT_FALSE(page->reasonLabel()->isHidden());
+    EXPECT_EQ(page->reasonLabel()->text(), reason);
+    const auto* row = dynamic_cast<const UpgradeVornPage::UpgradeVornListViewItem*>(entry->listItem);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(QString::fromStdU16String(row->getToolTipText(4)), "CMM settings file is corrupt\n" + reason);
+    EXPECT_FALSE(enabled(*wizard, QWizard::NextButton));
+    EXPECT_TRUE(kvr::test::saveScreenshot(*wizard, "installer-wizard-3-upgrade-private-file"));
+
+    page->targetGroup()->button(UpgradeVornPage::IgnoreTarget)->click();
+    ASSERT_TRUE(enabled(*wizard, QWizard::NextButton));
+    wizard->next();
+    ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId)
+        << QString::fromStdU16String(status(*wizard)).toStdString();
+    EXPECT_FALSE(FileSystem::exists(getDataDirectory() + u"Settings.cmm"));
+    EXPECT_FALSE(FileSystem::exists(getDataDirectory() + u"Vorn.uopt"));
+}
+
 // A local user plants, beside the administrator's installation in "1.4\1.4.0", 1,000
 // empty files named "*.uopt": in the data root, or in that very data directory with
 // names that sort before its "Vorn.uopt", there with names of 200 bytes as well, more
@@ -913,10 +953,10 @@ TEST_F(Installation, AStoppedSearchIsToldAfterTheDirectoryPage)
 }
 
 // Another user planted a link at 1.5 in the data root, to a folder of someone else's
-// that holds files named as the settings step names its own. The step fails, its box
-// names the link, and nothing in that folder changes; the files are installed, the
-// shortcuts are not.
-TEST_F(Installation, ALinkBelowTheDataRootFailsTheSettingsStepAndIsNamed)
+// that holds files named as the settings step names its own. The step leaves the
+// settings out and says so in a warning box that names the link; nothing in that
+// folder changes, and the run goes on to the shortcuts and the final page.
+TEST_F(Installation, ALinkBelowTheDataRootIsNamedInAWarningAndTheRunGoesOn)
 {
     Script script = plainScript();
     script.upgrade = true;
@@ -940,16 +980,75 @@ TEST_F(Installation, ALinkBelowTheDataRootFailsTheSettingsStepAndIsNamed)
     ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
     wizard->next();
     ASSERT_EQ(wizard->currentId(), InstallationWizard::LinkPageId);
+    ModalAnswers answers;
+    QString shown;
+    answers.then(acceptLogBox(&shown, "installer-settings-step-link"));
     wizard->next();
-    ASSERT_EQ(wizard->currentId(), InstallationWizard::InstallationPageId);
-    EXPECT_EQ(status(*wizard), u"Could not upgrade the settings.");
-    EXPECT_TRUE(informationLines(*wizard, "installer-settings-step-link")
-                    .contains("'C:\\ProgramData\\Vantrel\\1.5' is a symbolic link in a folder that every user may "
-                              "write to; it is not "
-                              "followed."));
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].caption, "Warning");
+    EXPECT_TRUE(shown.startsWith("Warning 0095.1014")) << shown.toStdString();
+    EXPECT_TRUE(shown.split('\n').contains("'C:\\ProgramData\\Vantrel\\1.5' is a symbolic link in a folder that "
+                                           "every user may write to; it is not followed."))
+        << shown.toStdString();
+    EXPECT_EQ(wizard->currentId(), InstallationWizard::FinalPageId);
     EXPECT_EQ(testsupport::snapshotTree(prefix.host("outside")), before);
     EXPECT_TRUE(exists("Target/bin/Vorn.exe"));
-    EXPECT_FALSE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
+    EXPECT_TRUE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
+}
+
+// Another user made the data directory of the version being installed and put a folder
+// at the name of its user options. Through the wizard, with "&Import CMM Settings" and
+// with "I&gnore Previous Installation": the run moves that folder aside, as it was,
+// takes the settings over (or forgets them) without a box, makes the shortcuts and
+// reaches its final page.
+TEST_F(Installation, AFolderAtTheUserOptionsIsMovedAsideAndTheRunGoesOn)
+{
+    Script script = plainScript();
+    script.upgrade = true;
+    script.links = {vantrelLink()};
+    buildInstaller(script, payload());
+    const WindowsPath data = getDataDirectory();
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignore" : "import");
+        const std::string choice = ignore ? "ignore" : "import";
+        run("rm -rf '" + prefix.host("Target") + "' '" + prefix.host("ProgramData") + "' '" + prefix.host("users") +
+            "'");
+        makeDirectory("Target");
+        writeInstallationToChooseFrom();
+        upgradetest::writeHostBytes(data + u"Vorn.uopt" + u"inside", "the user's file");
+
+        auto wizard = makeWizard();
+        leaveDirectoryPage(*wizard, u"C:\\Target");
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+        if (ignore)
+            dynamic_cast<UpgradeVornPage&>(*wizard->upgradePage())
+                .targetGroup()
+                ->button(UpgradeVornPage::IgnoreTarget)
+                ->click();
+        EXPECT_TRUE(kvr::test::saveScreenshot(
+            *wizard, QString::fromStdString("installer-folder-at-options-" + choice + "-3-upgrade")));
+        wizard->next();
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::LinkPageId);
+        ModalAnswers answers;
+        answers.then(acceptLogBox(nullptr));
+        wizard->next();
+        EXPECT_TRUE(answers.seen().empty()) << answers.seen()[0].text.toStdString();
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId);
+        EXPECT_TRUE(kvr::test::saveScreenshot(
+            *wizard, QString::fromStdString("installer-folder-at-options-" + choice + "-7-final")));
+
+        EXPECT_EQ(upgradetest::hostBytes(data + u"Vorn.uopt (moved aside)" + u"inside"), "the user's file");
+        if (ignore) {
+            EXPECT_TRUE(FileSystem::isAbsent(data + u"Vorn.uopt"));
+        } else {
+            const auto settings = upgradetest::readUserOptions(data + u"Vorn.uopt");
+            const auto* named =
+                dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
+            ASSERT_TRUE(named);
+            EXPECT_EQ(named->getPath(), data + u"Settings.cmm");
+        }
+        EXPECT_TRUE(FileSystem::exists(FileSystem::getSpecialFolder(kvr::os::FolderDesktopDirectory) + u"Vantrel.lnk"));
+    }
 }
 
 // A local user (uid 65534, group "users") planted user options in the data folder of

@@ -89,6 +89,28 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\newer.cmm"), u"E4763", Vrm(1, 6, 3));
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\build0.cmm"), u"E4762", Vrm(1, 6, 2, 0));
     writeCmmSettings(WindowsPath(u"C:\\Cmm\\current.cmm"), u"E4797", Vrm(1, 6, 2, 97));
+    // A settings file that reads as one, grown one byte beyond the bound on the size of
+    // such files by a hole before its central directory, which takes no block of the disk.
+    writeCmmSettings(WindowsPath(u"C:\\Cmm\\huge.cmm"), u"E4764");
+    {
+        std::string archive = hostBytes(WindowsPath(u"C:\\Cmm\\huge.cmm"));
+        const std::size_t end = archive.size() - 22; // the end record, without a comment
+        auto field = [&](std::size_t at) {
+            std::uint32_t value = 0;
+            for (int i = 3; i >= 0; --i)
+                value = value << 8 | static_cast<unsigned char>(archive[at + i]);
+            return value;
+        };
+        const std::uint32_t directory = field(end + 16);
+        const std::uint64_t hole = maximumSettingsFileSize + 1 - archive.size();
+        const std::uint32_t moved = static_cast<std::uint32_t>(directory + hole);
+        for (int i = 0; i < 4; ++i)
+            archive[end + 16 + i] = static_cast<char>(moved >> (8 * i));
+        std::ofstream huge(FileSystem::toHostPath(WindowsPath(u"C:\\Cmm\\huge.cmm")), std::ios::binary);
+        huge.write(archive.data(), directory);
+        huge.seekp(static_cast<std::streamoff>(moved));
+        huge.write(archive.data() + directory, static_cast<std::streamsize>(archive.size() - directory));
+    }
 
     const struct {
         const char16_t* folder;
@@ -98,9 +120,17 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
         const char16_t* serial;
         const char16_t* version;
     } cases[] = {
-        {u"1.3\\1.3.0 RC2", {Naming::Path, u"C:\\Cmm\\machine.cmm"}, Usable, u"C:\\Cmm\\machine.cmm",
-         u"QN600600300-E4713", u"1.3.0 RC2"},
-        {u"1.5\\1.5.3", {Naming::Path, u"Beside.cmm"}, Usable, u"1.5\\1.5.3\\Beside.cmm", u"QN600600300-E4753",
+        {u"1.3\\1.3.0 RC2",
+         {Naming::Path, u"C:\\Cmm\\machine.cmm"},
+         Usable,
+         u"C:\\Cmm\\machine.cmm",
+         u"QN600600300-E4713",
+         u"1.3.0 RC2"},
+        {u"1.5\\1.5.3",
+         {Naming::Path, u"Beside.cmm"},
+         Usable,
+         u"1.5\\1.5.3\\Beside.cmm",
+         u"QN600600300-E4753",
          u"1.5.3"},
         {u"1.6\\1.6.2-83 Beta", {Naming::Missing}, LocationUnknown, u"", u"", u"1.6.2-83 Beta"},
         {u"1.6\\1.6.1", {Naming::OtherClass, u"C:\\Cmm\\machine.cmm"}, LocationUnknown, u"", u"", u"1.6.1"},
@@ -108,12 +138,25 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
         {u"1.4\\1.4.0", {Naming::Path, u"C:\\Cmm\\gone.cmm"}, NotFound, u"C:\\Cmm\\gone.cmm", u"", u"1.4.0"},
         {u"1.4\\1.4.1", {Naming::Path, u"C:\\Cmm\\corrupt.cmm"}, Corrupt, u"C:\\Cmm\\corrupt.cmm", u"", u"1.4.1"},
         {u"1.4\\1.4.2", {Naming::Path, u"C:\\Cmm\\probe.cmm"}, Corrupt, u"C:\\Cmm\\probe.cmm", u"", u"1.4.2"},
-        {u"1.6\\1.6.3", {Naming::Path, u"C:\\Cmm\\newer.cmm"}, NewerVersion, u"C:\\Cmm\\newer.cmm",
-         u"QN600600300-E4763", u"1.6.3"},
-        {u"1.6\\1.6.2", {Naming::Path, u"C:\\Cmm\\build0.cmm"}, NewerVersion, u"C:\\Cmm\\build0.cmm",
-         u"QN600600300-E4762", u"1.6.2"},
-        {u"1.6\\1.6.2-96", {Naming::Path, u"C:\\Cmm\\current.cmm"}, Usable, u"C:\\Cmm\\current.cmm",
-         u"QN600600300-E4797", u"1.6.2-96"},
+        {u"1.4\\1.4.3", {Naming::Path, u"C:\\Cmm\\huge.cmm"}, Corrupt, u"C:\\Cmm\\huge.cmm", u"", u"1.4.3"},
+        {u"1.6\\1.6.3",
+         {Naming::Path, u"C:\\Cmm\\newer.cmm"},
+         NewerVersion,
+         u"C:\\Cmm\\newer.cmm",
+         u"QN600600300-E4763",
+         u"1.6.3"},
+        {u"1.6\\1.6.2",
+         {Naming::Path, u"C:\\Cmm\\build0.cmm"},
+         NewerVersion,
+         u"C:\\Cmm\\build0.cmm",
+         u"QN600600300-E4762",
+         u"1.6.2"},
+        {u"1.6\\1.6.2-96",
+         {Naming::Path, u"C:\\Cmm\\current.cmm"},
+         Usable,
+         u"C:\\Cmm\\current.cmm",
+         u"QN600600300-E4797",
+         u"1.6.2-96"},
     };
     for (const auto& c : cases)
         writeUserOptions(folder(c.folder) + u"Vorn.uopt", c.options);
@@ -129,9 +172,9 @@ TEST_F(Scan, EveryArchiveGivesAnEntryWithTheStateOfItsSettingsFile)
     ASSERT_EQ(list.size(), std::size(cases) + 1);
     // In the order the walk meets them: the installation directory's first, then the
     // data directories as their folders list.
-    const char16_t* const walked[] = {u"1.3\\1.3.0 RC2",     u"1.4\\1.4.0",    u"1.4\\1.4.1", u"1.4\\1.4.2",
-                                      u"1.5\\1.5.1",         u"1.5\\1.5.3",    u"1.6\\1.6.1", u"1.6\\1.6.2",
-                                      u"1.6\\1.6.2-83 Beta", u"1.6\\1.6.2-96", u"1.6\\1.6.3"};
+    const char16_t* const walked[] = {u"1.3\\1.3.0 RC2", u"1.4\\1.4.0",         u"1.4\\1.4.1",    u"1.4\\1.4.2",
+                                      u"1.4\\1.4.3",     u"1.5\\1.5.1",         u"1.5\\1.5.3",    u"1.6\\1.6.1",
+                                      u"1.6\\1.6.2",     u"1.6\\1.6.2-83 Beta", u"1.6\\1.6.2-96", u"1.6\\1.6.3"};
     for (std::size_t i = 0; i < std::size(walked); ++i)
         EXPECT_EQ(utf8(list[i + 1].directory.getText()), utf8(folder(walked[i]).getText())) << i;
     const PreviousInstallation& old = list.front();
@@ -204,8 +247,8 @@ TEST_F(Scan, AFifoInPlaceOfAFileIsUnreadableAndAFolderIsNotFound)
 // folder root's, or the installing user's, and no one else may write the folder).
 // Through any other link the file cannot be opened, and so is Corrupt; below the data
 // root no link is followed, however the path spells the way there. Nor is a file read
-// that the members of Users could not read, also behind root's own link. Only a file
-// that is not there is NotFound.
+// that not every local user could read, also behind root's own link. Only a file that is
+// not there is NotFound.
 TEST_F(Scan, ASettingsFileIsReadOnlyThroughTheAdministratorsLinks)
 {
     if (::geteuid() != 0)

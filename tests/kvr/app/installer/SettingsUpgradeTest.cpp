@@ -7,24 +7,31 @@
 
 #include "kvr/app/installer/Messages.h"
 #include "kvr/app/installer/SettingsUpgrade.h"
+#include "kvr/os/AccessRights.h"
 #include "kvr/os/Messages.h"
 #include "kvr/util/Messages.h"
 
 #include "support/Deadline.h"
 #include "support/FolderSnapshot.h"
 #include "support/FullDisk.h"
+#include "support/LocalUsers.h"
 #include "support/PlantedSettingsArchive.h"
 #include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <iostream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +81,9 @@ protected:
     {
         if (!FileSystem::isFile(D + u"Vorn.uopt"))
             return {};
-        const auto settings = readUserOptions(D + u"Vorn.uopt");
+        SmartPointer<Array> settings;
+        if (testsupport::raisedBy([&] { settings = readUserOptions(D + u"Vorn.uopt"); }))
+            return u"(no user options)";
         const auto* path = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
         return path ? path->getPath().getText() : u"(another class)";
     }
@@ -232,10 +241,15 @@ TEST_F(SettingsUpgrade, ARerunAfterALaterFailureTakesTheSameCopyButNotAnother)
     EXPECT_EQ(utf8(namedFile()), utf8(D.getText() + u"\\Settings.cmm"));
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
 
-    // Another file of that name in the data directory is never replaced.
+    // Another file of that name in the data directory is never replaced: the entry is
+    // left out, as the upgrade page refuses it.
     writeHostBytes(D + u"Settings.cmm", "another machine");
     const std::string options = hostBytes(D + u"Vorn.uopt");
-    EXPECT_TRUE(testsupport::raises([&] { upgrade(false, true, &later()); }, kvr::os::cat::MSG_CopyFileFailed));
+    const auto warning = upgrade(false, true, &later());
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->getMessageEntry(), &cat::MSG_SettingsNotTakenOver);
+    ASSERT_TRUE(warning->getCause());
+    EXPECT_EQ(warning->getCause()->getMessageEntry(), &cat::MSG_SettingsFileExists);
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), "another machine");
     EXPECT_EQ(hostBytes(D + u"Vorn.uopt"), options);
     EXPECT_FALSE(first.empty());
@@ -271,17 +285,23 @@ TEST_F(SettingsUpgrade, ALaterRunRemovesWhatAKilledUpgradeLeft)
     EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
 }
 
-TEST_F(SettingsUpgrade, OnlyAFileThatIsNotThereIsNoFailureToDelete)
+// Deleting the old files never fails the step: tryDeleteFile tells whether it deleted,
+// and Ignore clears the names of this version's user options whatever stands there.
+TEST_F(SettingsUpgrade, DeletingTheOldFilesNeverFailsTheStep)
 {
     writeHostBytes(WindowsPath(u"C:\\Gone\\file"), "x");
     EXPECT_TRUE(tryDeleteFile(WindowsPath(u"C:\\Gone\\file")));
     EXPECT_FALSE(FileSystem::exists(WindowsPath(u"C:\\Gone\\file")));
     EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Gone\\file")));
     EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Nowhere\\file")));
-    // Ignoring earlier options that cannot be deleted must not look like success.
-    FileSystem::createPath(D + u"Vorn.uopt");
-    EXPECT_TRUE(testsupport::raises([&] { upgrade(true, true, nullptr); }, kvr::os::cat::MSG_DeleteFileFailed));
-    EXPECT_TRUE(FileSystem::isDirectory(D + u"Vorn.uopt"));
+    FileSystem::createPath(WindowsPath(u"C:\\Gone\\folder"));
+    EXPECT_FALSE(tryDeleteFile(WindowsPath(u"C:\\Gone\\folder")));
+    EXPECT_TRUE(FileSystem::isDirectory(WindowsPath(u"C:\\Gone\\folder")));
+    // A folder at the name of the earlier options is no options; it is moved aside.
+    writeHostBytes(D + u"Vorn.uopt" + u"inside", "kept");
+    EXPECT_FALSE(upgrade(true, true, nullptr));
+    EXPECT_TRUE(FileSystem::isAbsent(D + u"Vorn.uopt"));
+    EXPECT_EQ(hostBytes(D + u"Vorn.uopt (moved aside)" + u"inside"), "kept");
 }
 
 // Every line of a failure's (or a warning's) report: the reasons and data of it and its
@@ -324,8 +344,8 @@ std::u16string normalizedText(const std::u16string& path)
 }
 
 // Whether the take-over was left out with the warning that names `file`, and the
-// reason `reason` in its report (a link named where it lies, a folder closed to the
-// Users group) or `cause` as the message of its cause.
+// reason `reason` in its report (a link named where it lies, a folder closed to some
+// local users) or `cause` as the message of its cause.
 testing::AssertionResult leftOutFor(const std::optional<kvr::LogItem>& warning, const std::u16string& file,
                                     const char16_t* reason, const kvr::MessageEntry* cause)
 {
@@ -419,7 +439,7 @@ TEST_F(SettingsUpgrade, WhatALocalUserChangesAfterTheScanIsLeftOutWithAWarning)
          true, u"C:\\home\\u\\own\\Settings.cmm", nullptr, &cat::MSG_EarlierFileGone},
         {"the user's folder closed to the other users", u"C:\\home\\u\\own\\Settings.cmm",
          [&] { ASSERT_EQ(::chmod(host("home/u/own").c_str(), 0700), 0); }, true, u"C:\\home\\u\\own\\Settings.cmm",
-         u"'C:\\home\\u\\own' is a folder that the members of Users may not open", nullptr},
+         u"Not every local user may open the folder 'C:\\home\\u\\own'", &cat::MSG_FolderClosedToSomeUsers},
         {"root's link in a folder that the Users group may write", u"C:\\shared\\to\\Settings.cmm",
          [&] {
              ASSERT_EQ(::rename(host("shared/to").c_str(), host("shared/old").c_str()), 0);
@@ -437,6 +457,12 @@ TEST_F(SettingsUpgrade, WhatALocalUserChangesAfterTheScanIsLeftOutWithAWarning)
         {"the user options rewritten to name another file", u"C:\\home\\u\\own\\Settings.cmm",
          [&] {
              writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, u"C:\\home\\u\\own\\other.cmm"});
+         },
+         true, options, nullptr, &cat::MSG_UserOptionsChanged},
+        {"the user options rewritten by a newer version, naming the same file", u"C:\\home\\u\\own\\Settings.cmm",
+         [&] {
+             writeUserOptions(earlier + u"Vorn.uopt",
+                              {Naming::Path, u"C:\\home\\u\\own\\Settings.cmm", kvr::Vrm(1, 6, 3)});
          },
          true, options, nullptr, &cat::MSG_UserOptionsChanged},
         {"the user's calibration swapped for a link to root's", u"C:\\home\\u\\own\\Settings.cmm",
@@ -515,16 +541,16 @@ TEST_F(SettingsUpgrade, WhatALocalUserChangesAfterTheScanIsLeftOutWithAWarning)
 }
 
 // Planted user options name, by a plain path without a link, a CMM settings file that
-// the members of the Users group may not read, with a calibration of the same kind
-// beside it. Whatever the take-over copies lands in the data directory, where they can
-// read it: a file that user options name is taken over only where they could have read
-// it themselves, the file and every folder on the way from the drive's folder. So the
-// scan finds such a file Corrupt, and a take-over of it (as if the scan had found it
-// usable) is left out naming what they may not pass or read; nothing of it arrives. A
-// calibration they may not read is passed over like a missing one. The folders above
-// the prefix are the mapping's: a prefix in a folder of root's alone changes nothing for
-// a C: path, but a Z: path passes that folder.
-TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
+// not every local user may read, with a calibration of the same kind beside it.
+// Whatever the take-over copies lands in the data directory, where every local user can
+// read it: a file is taken over only where they all could have read it already, the
+// file and every folder on the way from the host's root. So the scan finds such a file
+// Corrupt, and a take-over of it (as if the scan had found it usable) is left out naming
+// what they may not pass or read; nothing of it arrives. A calibration they may not read
+// is passed over like a missing one. The folders on the way to the data directory are
+// left out, however the path spells them: a prefix in a folder of root's alone changes
+// nothing, for a C: path or a Z: path alike.
+TEST_F(SettingsUpgrade, NothingSomeLocalUserCouldNotReadIsTakenOver)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the files of another user need the tests to run as root";
@@ -559,6 +585,9 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
     const std::string privateBytes[] = {hostBytes(WindowsPath(u"C:\\admin\\private\\Settings.cmm")),
                                         hostBytes(WindowsPath(u"C:\\Cmm\\private.cmm")),
                                         hostBytes(WindowsPath(u"C:\\home\\v\\Settings.cmm"))};
+    const auto folderClosed = [](const std::u16string& folder) {
+        return u"Not every local user may open the folder '" + folder + u"'";
+    };
     const struct {
         const char* name;
         mode_t prefixMode; // of the prefix's own folder
@@ -567,16 +596,15 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
         const char* calibration = ""; // D's Tools.calib after an import
     } cases[] = {
         {"root's 0600 file in a 0700 folder", 0755, u"C:\\admin\\private\\Settings.cmm",
-         u"'C:\\admin\\private' is a folder that the members of Users may not open"},
-        {"a 0700 folder of another user", 0755, u"C:\\home\\v\\Settings.cmm",
-         u"'C:\\home\\v' is a folder that the members of Users may not open"},
+         folderClosed(u"C:\\admin\\private")},
+        {"a 0700 folder of another user", 0755, u"C:\\home\\v\\Settings.cmm", folderClosed(u"C:\\home\\v")},
         {"root's file through Z:\\proc\\self\\root", 0755,
          u"Z:\\proc\\self\\root" + root.substr(2) + u"\\drive_c\\admin\\private\\Settings.cmm",
-         u"'C:\\admin\\private' is a folder that the members of Users may not open"},
+         folderClosed(u"C:\\admin\\private")},
         {"root's 0600 file in an open folder", 0755, u"C:\\Cmm\\private.cmm",
-         u"'C:\\Cmm\\private.cmm' is a file that the members of Users may not read"},
+         u"Not every local user may read 'C:\\Cmm\\private.cmm'"},
         {"root's open file through Z:, the prefix in a folder of root's alone", 0700,
-         root + u"\\drive_c\\Cmm\\Settings.cmm", u"'" + root + u"' is a folder that the members of Users may not open"},
+         root + u"\\drive_c\\Cmm\\Settings.cmm", u"", "tool calibration"},
         {"root's 0644 file in C:\\Cmm", 0755, u"C:\\Cmm\\Settings.cmm", u"", "tool calibration"},
         {"the same, the prefix in a folder of root's alone", 0700, u"C:\\Cmm\\Settings.cmm", u"", "tool calibration"},
         {"the same through Z:, the prefix open", 0755, root + u"\\drive_c\\Cmm\\Settings.cmm", u"", "tool calibration"},
@@ -593,7 +621,11 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
             std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
         ASSERT_NE(entry, list.end());
         EXPECT_EQ(entry->state, c.refused.empty() ? Usable : Corrupt);
-        // Nothing in the data directory holds what the members of Users may not read.
+        // The scan keeps what not every local user may pass or read, for the page to tell.
+        EXPECT_EQ(entry->unreadable ? utf8(notReadableByEveryUser(*entry->unreadable).getReason()).find(utf8(c.refused))
+                                    : std::string::npos,
+                  c.refused.empty() ? std::string::npos : 0u);
+        // Nothing in the data directory holds what some local user may not read.
         auto nothingPrivateArrived = [&] {
             for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0")) {
                 const std::string bytes = hostBytes(D + kvr::StringConverter::fromUtf8(name));
@@ -610,7 +642,7 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
                 EXPECT_FALSE(upgrade(false, import, &*entry));
                 EXPECT_FALSE(FileSystem::exists(D + u"Vorn.uopt"));
                 EXPECT_TRUE(leftOutFor(upgrade(false, import, &forced), normalizedText(c.settingsFile),
-                                       c.refused.c_str(), &kvr::os::cat::MSG_OpenFileFailed));
+                                       c.refused.c_str(), nullptr));
                 EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), std::set<std::string>{});
             }
             continue;
@@ -626,6 +658,277 @@ TEST_F(SettingsUpgrade, NothingTheUsersGroupCouldNotReadIsTakenOver)
         EXPECT_EQ(utf8(namedFile()), utf8(normalizedText(c.settingsFile)));
         nothingPrivateArrived();
     }
+}
+
+// Rights of the files a take-over reads, placed at the file or at a folder on the way to
+// it: a mode, its owner and owning group, and an access list (empty: the mode alone).
+struct Rights {
+    mode_t mode;
+    gid_t group = 0;
+    std::string acl = {};
+    uid_t owner = 0;
+};
+
+void setRights(const std::string& path, const Rights& rights)
+{
+    ASSERT_EQ(::chown(path.c_str(), rights.owner, rights.group), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), rights.mode), 0) << path;
+    if (rights.acl.empty())
+        return;
+    acl_t acl = ::acl_from_text(rights.acl.c_str());
+    ASSERT_TRUE(acl) << rights.acl;
+    EXPECT_EQ(::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl), 0) << rights.acl;
+    ::acl_free(acl);
+}
+
+// Every class of local users that a mode and an access list name, denied at the CMM
+// settings file, at the "Tools.calib" beside it and at the "Vorn.uiset" beside the user
+// options, or at a folder on the way to each, and a drive mapped into a folder of root's
+// alone; beside them the ordinary roads. The answer of the kernel, a real open by a
+// local user of each class, is the oracle: a file is taken over exactly where every one
+// of them could read it. A settings file they may not all read leaves its entry Corrupt,
+// naming it or the folder, and user options in a folder they may not all pass leave
+// theirs LocationUnknown; a calibration or interface settings file is passed over. Of
+// every file that arrives in the data directory, each of them could read the source
+// already. The folders on the way to the data directory are not judged: a prefix in a
+// folder of root's alone is as open as any.
+TEST_F(SettingsUpgrade, WhatArrivesInTheDataDirectoryEveryLocalUserCouldReadAlready)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "processes with other users' rights need the tests to run as root";
+    using testsupport::kernelLetsEveryUserRead;
+    using testsupport::localUsers;
+    const std::string namedUser = std::to_string(testsupport::namedUserId);
+    const std::string namedGroup = std::to_string(testsupport::namedGroupId);
+    const gid_t users = ::getgrnam("users")->gr_gid;
+    const std::string privateFolder = prefix.root() + "/private";
+    enum class At { File, Folder, Drive };
+    const struct {
+        const char* name;
+        At at;
+        Rights rights;
+        bool denied; // some local user may not read or pass
+        mode_t prefixMode = 0755;
+    } rows[] = {
+        {"a user the access list names may not read",
+         At::File,
+         {0644, 0, "u::rw-,u:" + namedUser + ":---,g::r--,m::r--,o::r--"},
+         true},
+        {"a group the access list names may not read",
+         At::File,
+         {0644, 0, "u::rw-,g::r--,g:" + namedGroup + ":---,m::r--,o::r--"},
+         true},
+        {"the owning group, not root's, may not read", At::File, {0604, testsupport::owningGroupId}, true},
+        {"the others may not read, the members of users may", At::File, {0640, users}, true},
+        {"a user the access list names may not search",
+         At::Folder,
+         {0755, 0, "u::rwx,u:" + namedUser + ":---,g::r-x,m::r-x,o::r-x"},
+         true},
+        {"a group the access list names may not search",
+         At::Folder,
+         {0755, 0, "u::rwx,g::r-x,g:" + namedGroup + ":---,m::r-x,o::r-x"},
+         true},
+        {"the owning group, not root's, may not search", At::Folder, {0705, testsupport::owningGroupId}, true},
+        {"the others may not search, the members of users may", At::Folder, {0750, users}, true},
+        {"a drive mapped into a folder of root's alone", At::Drive, {0700}, true},
+        {"root's 0644 file", At::File, {0644}, false},
+        {"root's 0644 file, the prefix in a folder of root's alone", At::File, {0644}, false, 0700},
+        {"a user's own readable file", At::File, {0644, users, "", 61004}, false},
+        {"a 0711 folder on the way", At::Folder, {0711}, false},
+        {"a mask of nothing that makes the kernel read the mode alone",
+         At::File,
+         {0604, 0, "u::rw-,u:" + namedUser + ":---,g::---,g:" + namedGroup + ":---,m::---,o::r--"},
+         false},
+    };
+    enum Target { SettingsFile, Calibration, InterfaceSettings };
+    const std::u16string options = (earlier + u"Vorn.uopt").getText();
+    const std::string optionsHost = FileSystem::toHostPath(earlier + u"Vorn.uopt");
+    const std::string uisetHost = FileSystem::toHostPath(earlier + u"Vorn.uiset");
+    for (const auto& row : rows)
+        for (const Target target : {SettingsFile, Calibration, InterfaceSettings}) {
+            if (row.at == At::Drive && target == InterfaceSettings)
+                continue; // the user options lie on C:
+            SCOPED_TRACE(std::string(row.name) + (target == SettingsFile  ? ", at the settings file"
+                                                  : target == Calibration ? ", at Tools.calib"
+                                                                          : ", at Vorn.uiset"));
+            ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
+            run("rm -rf '" + prefix.host("Rights") + "' '" + prefix.host("Closed") + "' '" + privateFolder + "' '" +
+                prefix.root() + "/dosdevices' '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "' '" +
+                FileSystem::toHostPath(earlier) + "'");
+            // The settings file on D: when the drive is the row's, else in C:\Rights; its
+            // calibration beside it, or behind root's link there to a folder of its own.
+            ASSERT_EQ(::mkdir(privateFolder.c_str(), 0755), 0);
+            ASSERT_EQ(::mkdir((privateFolder + "/data").c_str(), 0755), 0);
+            ASSERT_EQ(::mkdir((prefix.root() + "/dosdevices").c_str(), 0755), 0);
+            ASSERT_EQ(::symlink((privateFolder + "/data").c_str(), (prefix.root() + "/dosdevices/d:").c_str()), 0);
+            const bool onDrive = row.at == At::Drive && target == SettingsFile;
+            const WindowsPath settingsFile(onDrive ? u"D:\\Settings.cmm" : u"C:\\Rights\\Settings.cmm");
+            writeCmmSettings(settingsFile, u"E4750");
+            writeHostBytes(WindowsPath(u"C:\\Rights\\Tools.calib"), "calibration beside the settings file");
+            std::string calibHost = prefix.host("Rights/Tools.calib");
+            if (onDrive) {
+                calibHost = privateFolder + "/data/Tools.calib";
+                writeHostBytes(WindowsPath(u"D:\\Tools.calib"), "calibration beside the settings file");
+            } else if (target == Calibration && row.at != At::File) {
+                calibHost =
+                    row.at == At::Drive ? privateFolder + "/data/Tools.calib" : prefix.host("Closed/Tools.calib");
+                ASSERT_EQ(::unlink(prefix.host("Rights/Tools.calib").c_str()), 0);
+                if (row.at == At::Folder) {
+                    ASSERT_EQ(::mkdir(prefix.host("Closed").c_str(), 0755), 0);
+                }
+                std::ofstream(calibHost, std::ios::binary) << "calibration behind root's link";
+                ASSERT_EQ(::symlink(calibHost.c_str(), prefix.host("Rights/Tools.calib").c_str()), 0);
+            }
+            writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, settingsFile.getText()});
+            writeHostBytes(earlier + u"Vorn.uiset", uisetBytes);
+            const std::string settingsHost = FileSystem::toHostPath(settingsFile);
+            const std::string placed = target == SettingsFile  ? settingsHost
+                                       : target == Calibration ? calibHost
+                                                               : uisetHost;
+            if (row.at == At::File)
+                setRights(placed, row.rights);
+            else if (row.at == At::Folder)
+                setRights(placed.substr(0, placed.rfind('/')), row.rights);
+            else
+                setRights(privateFolder, row.rights);
+            const bool everyUserReads = kernelLetsEveryUserRead(placed);
+            EXPECT_EQ(everyUserReads, !row.denied) << "the kernel's answer is not the row's";
+            // What the refusal names: the file, its folder, or the folder of root's alone.
+            const std::u16string closed =
+                FileSystem::fromHostPath(row.at == At::File     ? placed
+                                         : row.at == At::Folder ? placed.substr(0, placed.rfind('/'))
+                                                                : privateFolder)
+                    .getText();
+
+            ASSERT_EQ(::chmod(prefix.root().c_str(), row.prefixMode), 0);
+            list = findPreviousInstallations(install);
+            const auto entry =
+                std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
+            ASSERT_NE(entry, list.end());
+            const bool entryRefused =
+                !everyUserReads && (target == SettingsFile || (target == InterfaceSettings && row.at == At::Folder));
+            const SettingsFileState state = !entryRefused ? Usable : target == SettingsFile ? Corrupt : LocationUnknown;
+            EXPECT_EQ(entry->state, state);
+            ASSERT_EQ(entry->unreadable.has_value(), entryRefused);
+            if (entryRefused) {
+                EXPECT_EQ(utf8(entry->unreadable->path.getText()), utf8(closed));
+                EXPECT_EQ(entry->unreadable->isFolder, row.at != At::File);
+                PreviousInstallation forced = *entry;
+                forced.state = Usable;
+                forced.settingsFile = settingsFile;
+                EXPECT_TRUE(leftOutFor(
+                    upgrade(false, true, &forced), target == SettingsFile ? settingsFile.getText() : options, nullptr,
+                    row.at == At::File ? &cat::MSG_FileUnreadableBySomeUsers : &cat::MSG_FolderClosedToSomeUsers));
+                EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), std::set<std::string>{});
+                continue;
+            }
+            const auto warning = upgrade(false, true, &*entry);
+            ASSERT_FALSE(warning) << utf8(reportOf(*warning));
+            ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
+            std::set<std::string> arrived = {"Settings.cmm", "Tools.calib", "Vorn.uiset", "Vorn.uopt"};
+            if (!everyUserReads)
+                arrived.erase(target == Calibration ? "Tools.calib" : "Vorn.uiset");
+            EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), arrived);
+            // What arrived, and what it came from, as each local user may read them.
+            const std::map<std::string, std::string> sources = {{"Settings.cmm", settingsHost},
+                                                                {"Tools.calib", calibHost},
+                                                                {"Vorn.uiset", uisetHost},
+                                                                {"Vorn.uopt", optionsHost}};
+            std::vector<std::string> paths;
+            for (const std::string& name : arrived) {
+                paths.push_back(FileSystem::toHostPath(D + kvr::StringConverter::fromUtf8(name)));
+                paths.push_back(sources.at(name));
+            }
+            for (const testsupport::LocalUser& user : localUsers()) {
+                const std::vector<bool> lets = testsupport::kernelLetsRead(user, paths);
+                for (std::size_t i = 0; i < paths.size(); i += 2)
+                    EXPECT_TRUE(!lets[i] || lets[i + 1])
+                        << user.role << " reads " << paths[i] << " but not " << paths[i + 1];
+            }
+        }
+}
+
+// The data root's folders let every user rename what lies in them, root's files of its
+// own alone included, and link to them where the kernel lets them: root's 0600 file put
+// as "Vorn.uiset" beside a user's options, or root's 0600 user options put into a
+// user's version folder. Nothing of either arrives in the data directory.
+TEST_F(SettingsUpgrade, RootsPrivateFilesPutBesideAUsersOptionsAreNotTakenOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of a local user need the tests to run as root";
+    const WindowsPath userFolder = getProductDataRoot() + u"1.4" + u"1.4.2";
+    writeUserOptions(userFolder + u"Vorn.uopt", {Naming::Path, cmmFile.getText()}, u"the user's own settings");
+    const WindowsPath rootsFolder = getProductDataRoot() + u"1.3" + u"1.3.1";
+    writeUserOptions(rootsFolder + u"Vorn.uopt", {Naming::Path, cmmFile.getText()}, u"root's private settings");
+    ASSERT_EQ(::chmod(FileSystem::toHostPath(rootsFolder + u"Vorn.uopt").c_str(), 0600), 0);
+    for (const WindowsPath& owned : {userFolder, userFolder + u"Vorn.uopt", rootsFolder})
+        ASSERT_EQ(::chown(FileSystem::toHostPath(owned).c_str(), localUser, usersGroup), 0);
+    writeHostBytes(userFolder + u"Vorn.uiset", "root's private interface settings");
+    ASSERT_EQ(::chmod(FileSystem::toHostPath(userFolder + u"Vorn.uiset").c_str(), 0600), 0);
+    list = findPreviousInstallations(install);
+    const auto find = [&](const WindowsPath& folder) {
+        const auto found = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == folder; });
+        return found == list.end() ? nullptr : &*found;
+    };
+    const PreviousInstallation* users = find(userFolder);
+    const PreviousInstallation* roots = find(rootsFolder);
+    ASSERT_TRUE(users && roots);
+    EXPECT_EQ(users->state, Usable);
+    EXPECT_EQ(roots->state, LocationUnknown);
+    ASSERT_TRUE(roots->unreadable);
+    EXPECT_EQ(roots->unreadable->path, rootsFolder + u"Vorn.uopt");
+
+    const auto nothingOfRootsArrived = [&] {
+        for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0"))
+            EXPECT_EQ(hostBytes(D + kvr::StringConverter::fromUtf8(name)).find("root's"), std::string::npos) << name;
+        if (FileSystem::isFile(D + u"Vorn.uopt")) {
+            const auto settings = readUserOptions(D + u"Vorn.uopt");
+            EXPECT_NE(utf8(settings->getWString(u"0001:0002")), "root's private settings");
+        }
+    };
+    const auto taken = upgrade(false, true, users);
+    ASSERT_FALSE(taken) << utf8(reportOf(*taken));
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"),
+              (std::set<std::string>{"Settings.cmm", "Tools.calib", "Vorn.uopt"}));
+    EXPECT_EQ(utf8(readUserOptions(D + u"Vorn.uopt")->getWString(u"0001:0002")), "the user's own settings");
+    nothingOfRootsArrived();
+
+    run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+    PreviousInstallation forced = *roots;
+    forced.state = Usable;
+    forced.settingsFile = cmmFile;
+    EXPECT_TRUE(leftOutFor(upgrade(false, true, &forced), (rootsFolder + u"Vorn.uopt").getText(), nullptr,
+                           &cat::MSG_FileUnreadableBySomeUsers));
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"), std::set<std::string>{});
+    nothingOfRootsArrived();
+}
+
+// A folder on the way to the data directory bars nothing below it: whoever may not pass
+// it cannot read what arrives in the data directory either. With the data root closed to
+// the users outside the group users, an earlier installation's files in it are taken
+// over, all four of them.
+TEST_F(SettingsUpgrade, AFolderOnTheWayToTheDataDirectoryBarsNothingBelowIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of root's and the group users needs the tests to run as root";
+    const WindowsPath settingsFile = earlier + u"Settings.cmm";
+    writeCmmSettings(settingsFile, u"E4751");
+    writeHostBytes(earlier + u"Tools.calib", "calibration beside the settings file");
+    writeUserOptions(earlier + u"Vorn.uopt", {Naming::Path, settingsFile.getText()});
+    writeHostBytes(earlier + u"Vorn.uiset", uisetBytes);
+    const std::string root = FileSystem::toHostPath(getProductDataRoot());
+    ASSERT_EQ(::chown(root.c_str(), 0, usersGroup), 0);
+    ASSERT_EQ(::chmod(root.c_str(), 0750), 0);
+    list = findPreviousInstallations(install);
+    const auto entry = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.directory == earlier; });
+    ASSERT_NE(entry, list.end());
+    EXPECT_EQ(entry->state, Usable);
+    EXPECT_FALSE(entry->unreadable);
+    const auto warning = upgrade(false, true, &*entry);
+    ASSERT_FALSE(warning) << utf8(reportOf(*warning));
+    EXPECT_EQ(namesIn("ProgramData/Vantrel/1.5/1.5.0"),
+              (std::set<std::string>{"Settings.cmm", "Tools.calib", "Vorn.uiset", "Vorn.uopt"}));
+    EXPECT_EQ(hostBytes(D + u"Tools.calib"), "calibration beside the settings file");
 }
 
 // Any local user can put something else than a file at an earlier installation's
@@ -828,9 +1131,11 @@ TEST_F(SettingsUpgrade, ASettingsFileWithANameOfTheLongestLengthIsImported)
 
 // The data directory lies below the data root, where every user may plant a link at
 // any level before the take-over or between two of its steps. Through none of them
-// does the installer write, replace, delete, re-date or unlock a file elsewhere: the
-// step fails and names the link, or (once its files are in place) sets nothing
-// through a name again.
+// does the installer write, replace, delete, re-date or unlock a file elsewhere, nor
+// does the step fail: a link on the way to the data directory leaves the settings out
+// with a warning that names it; a link swapped in once the step opened the data
+// directory takes it nowhere, as it goes on in the folder it opened; and once its files
+// are in place it sets nothing through a name again.
 TEST_F(SettingsUpgrade, NothingIsReachedThroughALinkBelowTheDataRoot)
 {
     // A folder of someone else's, with files named as the take-over names its own.
@@ -886,19 +1191,31 @@ TEST_F(SettingsUpgrade, NothingIsReachedThroughALinkBelowTheDataRoot)
             ASSERT_EQ(::symlink(outsideHost.c_str(), FileSystem::toHostPath(c.link).c_str()), 0);
         }
         bool swapped = false;
-        const auto failure = testsupport::raisedBy([&] {
-            upgrade(c.ignore, c.import, &later(), [&](UpgradeStep step) {
+        std::optional<kvr::LogItem> warning;
+        const auto raised = testsupport::raisedBy([&] {
+            warning = upgrade(c.ignore, c.import, &later(), [&](UpgradeStep step) {
                 if (c.when == Swapped && step == c.at && !swapped) {
                     swapped = true;
                     swap(c.link);
                 }
             });
         });
-        ASSERT_TRUE(failure.has_value());
-        EXPECT_NE(reportOf(*failure).find(u"'" + c.link.getText() + u"' is a symbolic link"), std::u16string::npos)
-            << utf8(reportOf(*failure));
+        ASSERT_FALSE(raised) << utf8(reportOf(*raised));
         EXPECT_EQ(testsupport::snapshotTree(outsideHost), before);
         EXPECT_EQ(c.when == Swapped, swapped);
+        if (c.when == Before) {
+            ASSERT_TRUE(warning);
+            EXPECT_EQ(warning->getMessageEntry(), &cat::MSG_DataDirectoryInTheWay);
+            EXPECT_NE(reportOf(*warning).find(u"'" + c.link.getText() + u"' is a symbolic link"), std::u16string::npos)
+                << utf8(reportOf(*warning));
+            continue;
+        }
+        EXPECT_FALSE(warning) << utf8(reportOf(*warning));
+        // The step went on in the folder it opened, wherever that lies now.
+        const WindowsPath opened =
+            c.link == D ? WindowsPath(D.getText() + u"-moved") : WindowsPath(version.getText() + u"-moved") + u"1.5.0";
+        EXPECT_EQ(FileSystem::isFile(opened + u"Vorn.uopt"), !c.ignore);
+        EXPECT_EQ(FileSystem::isFile(opened + u"Settings.cmm"), c.import && !c.ignore);
     }
 
     // Once a new file is in place, nothing is set through its name again: a link
@@ -920,6 +1237,254 @@ TEST_F(SettingsUpgrade, NothingIsReachedThroughALinkBelowTheDataRoot)
     });
     EXPECT_FALSE(placed.empty());
     EXPECT_EQ(testsupport::snapshotTree(outsideHost), before);
+}
+
+// Runs `act` as the local user, in a process of its own, and waits for it.
+void asLocalUser(const std::function<void()>& act)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {usersGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(usersGroup) != 0 || ::setuid(localUser) != 0)
+            ::_exit(2);
+        act();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Any local user may make the data directory of the version being installed before
+// the installation, and fill it, or change it while the take-over runs: the data root
+// lets every user make folders, and the installation leaves what lies below it
+// writable for every user. Whatever stands at the names the step writes, at the data
+// directory itself or at the folder above it never ends the step: each choice takes
+// the settings over (Ignore forgets them), its own files taking the place of what
+// stood at their names by a rename, a folder moved aside under a new name rather than
+// deleted; or the entry is left out with a warning that names the path in the way. The
+// data directory keeps nothing half-written of the step, and nothing outside changes.
+TEST_F(SettingsUpgrade, WhatOtherUsersPutInTheDataDirectoryNeverEndsTheStep)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of a local user need the tests to run as root";
+    ASSERT_EQ(::chmod(prefix.root().c_str(), 0755), 0);
+    kvr::os::AccessRights::grantFullPermissionOnContentsToAllUsers(getProductDataRoot());
+    writeHostBytes(WindowsPath(u"C:\\outside\\file"), "outside");
+    const std::string outside = prefix.host("outside");
+    const auto outsideBefore = testsupport::snapshotTree(outside);
+    const WindowsPath version = getProductDataRoot() + u"1.5";
+    const std::string versionHost = FileSystem::toHostPath(version);
+    const std::string data = FileSystem::toHostPath(D);
+    auto at = [&](const std::string& name) { return data + "/" + name; };
+    auto ownedByUser = [&](const std::string& path) {
+        ASSERT_EQ(run("chown -hR " + std::to_string(localUser) + ":" + std::to_string(usersGroup) + " '" + path + "'"),
+                  0);
+    };
+    // A folder of the user's at a name of the data directory, with a file of the user's.
+    auto folderAt = [&](const std::string& name) {
+        return [&, name] {
+            writeHostBytes(D + kvr::StringConverter::fromUtf8(name) + u"inside", "the user's file");
+            ownedByUser(at(name));
+        };
+    };
+    auto linkAt = [&](const std::string& name) {
+        return [&, name] {
+            FileSystem::createPath(D);
+            ASSERT_EQ(::symlink((outside + "/file").c_str(), at(name).c_str()), 0);
+            ownedByUser(at(name));
+        };
+    };
+    // As the user, at every point of the step: every entry of the data directory that
+    // the step made under a hidden name (its new files) removed and replaced by a file of
+    // the user's where the user may.
+    auto removeNewFiles = [&] {
+        asLocalUser([&] {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(data, error)) {
+                const std::string name = entry.path().filename().string();
+                if (name[0] == '.' && std::filesystem::remove_all(entry.path(), error) != 0 && !error)
+                    std::ofstream(entry.path()) << "the user's bytes";
+            }
+        });
+    };
+
+    enum Choice { Import, Activate, Ignore };
+    enum Outcome { TakenOver, LeftOut };
+    const char* const choiceNames[] = {"import", "activate", "ignore"};
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        Outcome outcomes[3]; // by Choice
+        // Where the warning of an entry left out names what stood in the way.
+        std::u16string inTheWay = {};
+        // The folder planted at a name of the data directory: moved aside by a choice
+        // that writes that name, else left as it was.
+        const char* folder = nullptr;
+        // At which point the plant happens; before the step when none.
+        std::optional<UpgradeStep> when = {};
+    };
+    const std::u16string settingsCopy = (D + u"Settings.cmm").getText();
+    const Case cases[] = {
+        {"a folder at Vorn.uopt", folderAt("Vorn.uopt"), {TakenOver, TakenOver, TakenOver}, u"", "Vorn.uopt"},
+        {"a folder at Vorn.uiset", folderAt("Vorn.uiset"), {TakenOver, TakenOver, TakenOver}, u"", "Vorn.uiset"},
+        {"a folder at Tools.calib", folderAt("Tools.calib"), {TakenOver, TakenOver, TakenOver}, u"", "Tools.calib"},
+        {"a folder at Settings.cmm",
+         folderAt("Settings.cmm"),
+         {LeftOut, TakenOver, TakenOver},
+         settingsCopy,
+         "Settings.cmm"},
+        {"a link at Vorn.uopt", linkAt("Vorn.uopt"), {TakenOver, TakenOver, TakenOver}},
+        {"a link at Tools.calib", linkAt("Tools.calib"), {TakenOver, TakenOver, TakenOver}},
+        {"a FIFO at Vorn.uiset",
+         [&] {
+             FileSystem::createPath(D);
+             ASSERT_EQ(::mkfifo(at("Vorn.uiset").c_str(), 0666), 0);
+             ownedByUser(at("Vorn.uiset"));
+         },
+         {TakenOver, TakenOver, TakenOver}},
+        {"the user's read-only Vorn.uopt",
+         [&] {
+             writeHostBytes(D + u"Vorn.uopt", "the user's options");
+             ASSERT_EQ(::chmod(at("Vorn.uopt").c_str(), 0444), 0);
+             ownedByUser(at("Vorn.uopt"));
+         },
+         {TakenOver, TakenOver, TakenOver}},
+        {"the data directory a file",
+         [&] {
+             writeHostBytes(D, "the user's file");
+             ownedByUser(data);
+         },
+         {LeftOut, LeftOut, LeftOut},
+         D.getText()},
+        {"1.5 a file",
+         [&] {
+             writeHostBytes(version, "the user's file");
+             ownedByUser(versionHost);
+         },
+         {LeftOut, LeftOut, LeftOut},
+         version.getText()},
+        {"a file at Settings.cmm once the page let the import go",
+         [&] {
+             writeHostBytes(D + u"Settings.cmm", "the user's machine");
+             ownedByUser(at("Settings.cmm"));
+         },
+         {LeftOut, TakenOver, TakenOver},
+         settingsCopy,
+         nullptr,
+         UpgradeStep::DataDirectoryReady},
+        {"the new files removed and replaced as they appear",
+         removeNewFiles,
+         {TakenOver, TakenOver, TakenOver},
+         u"",
+         nullptr,
+         UpgradeStep::FilesWritten},
+        {"the new files removed and replaced once the first is in place",
+         removeNewFiles,
+         {TakenOver, TakenOver, TakenOver},
+         u"",
+         nullptr,
+         UpgradeStep::FileInPlace},
+    };
+    for (const Case& c : cases)
+        for (const Choice choice : {Import, Activate, Ignore}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + choiceNames[choice]);
+            run("rm -rf '" + versionHost + "'");
+            if (!c.when)
+                c.plant();
+            const auto planted = testsupport::snapshotTree(versionHost);
+            std::optional<kvr::LogItem> warning;
+            const auto raised = testsupport::raisedBy([&] {
+                warning = upgrade(choice == Ignore, choice == Import, &later(), [&](UpgradeStep step) {
+                    if (c.when == step)
+                        c.plant();
+                });
+            });
+            EXPECT_FALSE(raised) << utf8(reportOf(*raised));
+            if (raised)
+                continue;
+            EXPECT_EQ(testsupport::snapshotTree(outside), outsideBefore);
+            // Nothing of the step's own folders and files is left under a hidden name.
+            for (const std::string& name : namesIn("ProgramData/Vantrel/1.5/1.5.0"))
+                EXPECT_NE(name[0], '.') << name;
+            if (c.outcomes[choice] == LeftOut) {
+                ASSERT_TRUE(warning);
+                EXPECT_EQ(warning->getType(), kvr::LogTypeWarning);
+                EXPECT_NE(reportOf(*warning).find(u"'" + c.inTheWay + u"'"), std::u16string::npos)
+                    << utf8(reportOf(*warning));
+                if (!c.when) {
+                    EXPECT_EQ(testsupport::snapshotTree(versionHost), planted);
+                }
+                continue;
+            }
+            EXPECT_FALSE(warning) << utf8(reportOf(*warning));
+            const std::set<std::string> written = choice == Import
+                                                      ? std::set<std::string>{"Vorn.uopt", "Vorn.uiset", "Tools.calib"}
+                                                      : std::set<std::string>{"Vorn.uopt", "Vorn.uiset"};
+            if (c.folder) {
+                const bool movedAside = written.count(c.folder) != 0;
+                const std::u16string name =
+                    kvr::StringConverter::fromUtf8(c.folder) + (movedAside ? u" (moved aside)" : u"");
+                EXPECT_EQ(hostBytes(D + name + u"inside"), "the user's file");
+            }
+            if (choice == Ignore) {
+                for (const char* name : {"Vorn.uopt", "Vorn.uiset"}) {
+                    struct stat st {};
+                    EXPECT_NE(::lstat(at(name).c_str(), &st), 0) << name;
+                }
+                continue;
+            }
+            // The step's own files, whole.
+            EXPECT_EQ(utf8(namedFile()), utf8(choice == Import ? settingsCopy : cmmFile.getText()));
+            EXPECT_EQ(hostBytes(D + u"Vorn.uiset"), uisetBytes);
+            if (choice == Import) {
+                EXPECT_EQ(hostBytes(D + u"Settings.cmm"), hostBytes(cmmFile));
+                EXPECT_EQ(hostBytes(D + u"Tools.calib"), calibBytes);
+            }
+        }
+}
+
+// A local user can make a file of any size that takes no block of the disk: a sparse
+// "Tools.calib" beside the CMM settings file, or "Vorn.uiset" beside the user options.
+// One byte beyond the bound on what the take-over copies of them leaves the entry out
+// with a warning that names the file, before a byte of it is copied; nothing of it, nor
+// of the rest of the take-over, reaches the data directory. A file of the bound exactly
+// is copied.
+TEST_F(SettingsUpgrade, AFileBesideTheSettingsBeyondItsBoundIsLeftOut)
+{
+    constexpr std::uint64_t bound = maximumFileBesideSettings;
+    const WindowsPath calib(u"C:\\Cmm\\Tools.calib");
+    const struct {
+        const char* name;
+        WindowsPath file;
+        std::uint64_t size;
+        bool import;
+        bool leftOut;
+    } cases[] = {
+        {"Tools.calib one byte beyond the bound", calib, bound + 1, true, true},
+        {"Vorn.uiset one byte beyond the bound, import", earlier + u"Vorn.uiset", bound + 1, true, true},
+        {"Vorn.uiset one byte beyond the bound, activate", earlier + u"Vorn.uiset", bound + 1, false, true},
+        {"Tools.calib of the bound", calib, bound, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + FileSystem::toHostPath(getProductDataRoot() + u"1.5") + "'");
+        fillDataDirectory();
+        const auto before = testsupport::snapshotTree(FileSystem::toHostPath(D));
+        const std::string original = hostBytes(c.file);
+        ASSERT_EQ(::truncate(FileSystem::toHostPath(c.file).c_str(), static_cast<off_t>(c.size)), 0);
+
+        const auto warning = upgrade(false, c.import, &later());
+        if (c.leftOut) {
+            EXPECT_TRUE(leftOutFor(warning, c.file.getText(), nullptr, &cat::MSG_FileTooLarge));
+            EXPECT_EQ(testsupport::snapshotTree(FileSystem::toHostPath(D)), before);
+        } else {
+            EXPECT_FALSE(warning) << utf8(reportOf(*warning));
+            EXPECT_EQ(std::filesystem::file_size(FileSystem::toHostPath(D + u"Tools.calib")), bound);
+        }
+        writeHostBytes(c.file, original);
+    }
 }
 
 TEST_F(SettingsUpgrade, ADataDirectoryThatCannotTakeTheFilesLeavesEveryOldFile)
@@ -984,8 +1549,9 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
     const struct {
         const char* name;
         std::function<void()> breakIt;
-        // The upgrade, as it meets the broken data directory; true when it raised.
-        std::function<bool()> upgradeFails;
+        // The upgrade, as it meets the broken data directory; true when it raised, none
+        // when the data directory could not be broken so here.
+        std::function<std::optional<bool>()> upgradeFails;
     } cases[] = {
         {"the new user options beyond the file size limit", [] {},
          [&] {
@@ -997,10 +1563,13 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
                  return true;
              }
          }},
-        {"the user options read-only", [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uopt").c_str(), 0444), 0); },
-         [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
-        {"the interface settings read-only", [&] { ASSERT_EQ(::chmod((dataFolder + "/Vorn.uiset").c_str(), 0444), 0); },
-         [&] { return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value(); }},
+        {"a read-only file system", [] {},
+         [&]() -> std::optional<bool> {
+             const testsupport::ReadOnlyFileSystem readOnly(dataFolder);
+             if (!readOnly.mounted())
+                 return {};
+             return testsupport::raisedBy([&] { upgrade(false, true, &later()); }).has_value();
+         }},
         {"a data directory that the installing user may not write", [] {},
          [&] {
              return holdsForUnprivilegedUser([&] {
@@ -1031,7 +1600,12 @@ TEST_F(SettingsUpgrade, AFailureBeforeTheNewUserOptionsAreCompleteLeavesEveryFil
         const std::set<std::string> names = namesIn("ProgramData/Vantrel/1.5/1.5.0");
         c.breakIt();
 
-        EXPECT_TRUE(c.upgradeFails());
+        const std::optional<bool> failed = c.upgradeFails();
+        if (!failed) {
+            std::cout << "Not tried where this process may not mount: " << c.name << "\n";
+            continue;
+        }
+        EXPECT_TRUE(*failed);
         for (std::size_t i = 0; i < std::size(takeOver); ++i)
             EXPECT_EQ(FileSystem::exists(takeOver[i]) ? hostBytes(takeOver[i]) : "(none)", before[i])
                 << utf8(takeOver[i].getText());

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace upgradetest;
@@ -270,7 +274,9 @@ protected:
 TEST_F(Messages, ImportAndActivationAreCheckedBeforeTheRun)
 {
     const std::u16string own = (D + u"Settings.cmm").getText();
-    const struct {
+    const std::u16string machine = (D + u"Machine.cmm").getText();
+    const std::string plantedAt = FileSystem::toHostPath(D + u"Machine.cmm");
+    const struct Case {
         const char* name;
         const char16_t* file;
         bool import;
@@ -279,12 +285,18 @@ TEST_F(Messages, ImportAndActivationAreCheckedBeforeTheRun)
         const char* title;     // null: no box
         std::u16string shown;  // a text the box shows
         const char* screenshot;
+        // What another user put in the data directory first, at the name of the import.
+        enum { Nothing, Folder, Link } planted = Nothing;
     } cases[] = {
         {"a file already in the data directory", own.c_str(), true, "ok", false, "Import CMM Settings",
          u"is already in the default directory", "installer-upgrade-message-3"},
-        {"a name the data directory already has", u"C:\\Cmm\\Settings.cmm", true, "ok", false,
-         "Import CMM Settings", own + u"' already exists.", "installer-upgrade-message-2"},
+        {"a name the data directory already has", u"C:\\Cmm\\Settings.cmm", true, "ok", false, "Import CMM Settings",
+         own + u"' already exists.", "installer-upgrade-message-2"},
         {"a new name", u"C:\\Other\\Machine.cmm", true, "ok", true, nullptr, u"", nullptr},
+        {"a folder at the new name", u"C:\\Other\\Machine.cmm", true, "ok", false, "Import CMM Settings",
+         machine + u"' already exists.", "installer-upgrade-message-2-folder", Case::Folder},
+        {"a link at the new name, to nothing", u"C:\\Other\\Machine.cmm", true, "ok", false, "Import CMM Settings",
+         machine + u"' already exists.", nullptr, Case::Link},
         {"activation cancelled", u"C:\\Cmm\\Settings.cmm", false, "cancel", false, "Activate CMM Settings",
          u"will become unusable for previous versions of Vantrel.", "installer-upgrade-message-1"},
         {"activation continued", u"C:\\Cmm\\Settings.cmm", false, "continue", true, "Activate CMM Settings",
@@ -297,8 +309,14 @@ TEST_F(Messages, ImportAndActivationAreCheckedBeforeTheRun)
         select(c.file);
         ASSERT_EQ(host.page->selectedEntry()->settingsFile, WindowsPath(c.file));
         host.page->modeGroup()->button(c.import ? UpgradeVornPage::ImportMode : UpgradeVornPage::ActivateMode)->click();
+        if (c.planted == Case::Folder) {
+            ASSERT_EQ(::mkdir(plantedAt.c_str(), 0755), 0);
+        } else if (c.planted == Case::Link) {
+            ASSERT_EQ(::symlink("nowhere", plantedAt.c_str()), 0);
+        }
         std::vector<Shown> shown;
         EXPECT_EQ(validate(c.button, shown, c.screenshot), c.valid);
+        std::filesystem::remove(plantedAt);
         ASSERT_EQ(shown.size(), c.title ? 1u : 0u);
         if (c.title) {
             EXPECT_EQ(shown[0].title, c.title);
