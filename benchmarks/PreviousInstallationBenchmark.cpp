@@ -25,6 +25,11 @@
 //   offered.
 // BM_ScanManyEntryArchives/<archives>: that many user-options archives, each a file of
 //   its own in a data directory of its own, of 65,535 empty entries each (5.6 MB).
+// BM_ScanLongNames/<bytes>/<where>: 1,000,000 names of that many bytes ending in ".uopt"
+//   (hard links of empty files), which sort after "Vorn.uopt", beside the user options
+//   of an ordinary installation in its data directory ("1.4\1.4.0", where 0) or in the
+//   data root (where 1): 250 bytes make paths longer than the search takes, 200 bytes do
+//   not. The ordinary installation must be offered.
 // BM_ScanLargeFolder/<names>: that many names (hard links) of one user-options archive
 //   naming a CMM settings file missing in a folder of 2,200,000 names outside the data
 //   root.
@@ -429,8 +434,10 @@ std::string ordinaryOffered(const std::vector<PreviousInstallation>& list)
 
 // Gives `count` names to empty files in the host folder `folder`: hard links, each file
 // taking at most 60,000 names (ext4 gives one at most 65,000), as a user plants them
-// fast, without an inode for each. The names are `stem`, a number and `suffix`.
-bool plantLinks(const std::string& folder, const std::string& stem, int count, const std::string& suffix = {})
+// fast, without an inode for each. The names are `stem`, a number and `suffix`, made
+// `length` bytes long with "x" after the stem where they would be shorter.
+bool plantLinks(const std::string& folder, const std::string& stem, int count, const std::string& suffix = {},
+                std::size_t length = 0)
 {
     const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (at < 0)
@@ -438,7 +445,10 @@ bool plantLinks(const std::string& folder, const std::string& stem, int count, c
     std::string source;
     bool planted = true;
     for (int i = 0; i < count && planted; ++i) {
-        const std::string name = stem + std::to_string(i) + suffix;
+        const std::string number = std::to_string(i) + suffix;
+        const std::string name =
+            stem + std::string(length > stem.size() + number.size() ? length - stem.size() - number.size() : 0, 'x') +
+            number;
         if (i % 60000 == 0) {
             const int file = ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             planted = file >= 0 && ::close(file) == 0;
@@ -477,6 +487,20 @@ void BM_ScanPlantedBesideLayout(benchmark::State& state)
     }
     if (!planted) {
         state.SkipWithError("the planted files could not be made");
+        return;
+    }
+    scanRounds(state, ordinaryOffered);
+}
+
+void BM_ScanLongNames(benchmark::State& state)
+{
+    const Prefix prefix;
+    writeCmmSettings(machine);
+    const WindowsPath folder = dataFolder(u"1.4\\1.4.0");
+    writeUserOptions(folder + u"Vorn.uopt", machine.getText());
+    const std::string planted = hostPath(state.range(1) == 0 ? folder : kvr::app::installer::getProductDataRoot());
+    if (!plantLinks(planted, "x", 1000000, ".uopt", static_cast<std::size_t>(state.range(0)))) {
+        state.SkipWithError("the names could not be planted");
         return;
     }
     scanRounds(state, ordinaryOffered);
@@ -783,6 +807,7 @@ BENCHMARK(BM_ScanDeepSettingsFile)->Arg(100)->Arg(1000)->Arg(10000)->Apply(inRou
 BENCHMARK(BM_ScanInflatingArchives)->Arg(10)->Arg(1000)->Apply(inRounds);
 BENCHMARK(BM_ScanPlantedBesideLayout)->DenseRange(0, 3)->Apply(inRounds);
 BENCHMARK(BM_ScanManyEntryArchives)->Arg(100)->Apply(inRounds);
+BENCHMARK(BM_ScanLongNames)->Args({250, 0})->Args({200, 0})->Args({200, 1})->Apply(inRounds);
 BENCHMARK(BM_ScanLargeFolder)->Arg(1)->Arg(3)->Arg(1000)->Apply(inRounds);
 BENCHMARK(BM_TakeOverIntoLargeFolder)->Apply(inRounds);
 BENCHMARK(BM_WriteNewFiles)->Arg(1000)->Arg(5000)->Arg(10000)->Apply(inRounds);

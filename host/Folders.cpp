@@ -103,7 +103,27 @@ std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u1
     return heldOrFailed(descriptor, error);
 }
 
-bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing, const ListingFilter& take)
+std::optional<FolderEntry> findEntry(const OpenFolder& folder, std::u16string_view name)
+{
+    const std::string hostName = toUtf8(name);
+    if (!isWindowsComponent(hostName)) {
+        setLastError(ErrorInvalidName);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstatat(folder.descriptor(), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            setLastError(ErrorFileNotFound);
+        else
+            setLastErrorFromErrno(errno);
+        return std::nullopt;
+    }
+    setLastError(ErrorSuccess);
+    return FolderEntry{std::u16string(name), S_ISDIR(st.st_mode)};
+}
+
+bool listFolder(const OpenFolder& folder, const ListingBounds& bounds, FolderListing& listing,
+                const ListingFilter& take)
 {
     listing = FolderListing();
     // A listing of its own: the held descriptor's position is not this listing's.
@@ -116,8 +136,12 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
         setLastErrorFromErrno(error);
         return false;
     }
-    detail::NamesRead read{.limit = limit};
+    detail::NamesRead read{.limit = bounds.names, .longestName = bounds.nameLength};
+    std::size_t bytesKept = 0;
     const int error = detail::readWindowsNames(dir.get(), read, [&](std::string_view name, const dirent& entry) {
+        std::u16string wide = fromUtf8(name);
+        if (wide.size() > bounds.nameLength)
+            return true;
         bool isFolder = entry.d_type == DT_DIR;
         if (entry.d_type == DT_UNKNOWN) {
             struct stat st {};
@@ -125,9 +149,14 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
                 return true; // removed meanwhile
             isFolder = S_ISDIR(st.st_mode);
         }
-        std::u16string wide = fromUtf8(name);
-        if (!take || take(wide, isFolder))
-            listing.entries.push_back({std::move(wide), isFolder});
+        if (take && !take(wide, isFolder))
+            return true;
+        if (name.size() > bounds.bytes - bytesKept) {
+            listing.tooLarge = true;
+            return false;
+        }
+        bytesKept += name.size();
+        listing.entries.push_back({std::move(wide), isFolder});
         return true;
     });
     listing.namesRead = read.count;
@@ -136,7 +165,9 @@ bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& list
         setLastErrorFromErrno(error);
         return false;
     }
-    if (!listing.more)
+    if (listing.tooLarge)
+        std::vector<FolderEntry>().swap(listing.entries);
+    else if (!listing.more)
         detail::sortAsNtfsLists(listing.entries,
                                 [](const FolderEntry& entry) -> const std::u16string& { return entry.name; });
     setLastError(ErrorSuccess);

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,23 +34,39 @@ std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path);
 // refused (ErrorCantResolveFilename) wherever the folder lies. Null with the last
 // error set.
 std::shared_ptr<const OpenFolder> openFolderAt(const OpenFolder& folder, std::u16string_view name);
+// The entry `name` (one component) of an open folder as its listing would give it,
+// looked up by that very spelling without following a link; none (with the last error
+// set) when there is none, or when `name` is no Windows component.
+std::optional<FolderEntry> findEntry(const OpenFolder& folder, std::u16string_view name);
+
+// What a listing may take: the names it may read, the longest name it keeps (in UTF-16
+// code units), and the bytes the names it keeps may take together (as the folder lists
+// them, in UTF-8). A longer name is read and counted, but passed over before it is
+// converted or kept, so that names no caller could use cost no memory.
+struct ListingBounds {
+    std::size_t names = std::numeric_limits<std::size_t>::max();
+    std::size_t nameLength = std::numeric_limits<std::size_t>::max();
+    std::size_t bytes = std::numeric_limits<std::size_t>::max();
+};
+
 // What a listing of a folder gave: its entries, sorted as NTFS lists them, without
 // "." and ".." and without the names that cannot be one component of a Windows path;
-// how many names it read (those left out included), and whether there were more than
-// it was allowed to read (the entries are then not sorted).
+// how many names it read (those left out included), whether there were more than
+// it was allowed to read (the entries are then not sorted), and whether the names it
+// would keep take more bytes than it may keep (it then stops, keeping no entry).
 struct FolderListing {
     std::vector<FolderEntry> entries;
     std::size_t namesRead = 0;
     bool more = false;
+    bool tooLarge = false;
 };
 
 // Which entries a listing takes; the others are read and counted, but not kept.
 using ListingFilter = std::function<bool(std::u16string_view name, bool isFolder)>;
 
-// Lists an open folder, reading no more than `limit` names, and taking only the
-// entries `take` accepts (every entry without it). False (with the last error set)
-// when the folder cannot be read.
-[[nodiscard]] bool listFolder(const OpenFolder& folder, std::size_t limit, FolderListing& listing,
+// Lists an open folder within `bounds`, taking only the entries `take` accepts (every
+// entry without it). False (with the last error set) when the folder cannot be read.
+[[nodiscard]] bool listFolder(const OpenFolder& folder, const ListingBounds& bounds, FolderListing& listing,
                               const ListingFilter& take = {});
 
 // --- changing the entries of an open folder --------------------------------------------

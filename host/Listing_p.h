@@ -34,15 +34,27 @@ int readNames(DIR* listing, Take&& take)
 }
 
 // How many names a listing read (those passed over included), of the `limit` it may
-// read, and whether there were more.
+// read, and whether there were more; names surely longer than `longestName` UTF-16 code
+// units are passed over unseen.
 struct NamesRead {
     std::size_t limit = std::numeric_limits<std::size_t>::max();
+    std::size_t longestName = std::numeric_limits<std::size_t>::max();
     std::size_t count = 0;
     bool more = false;
 };
 
+// The fewest UTF-16 code units the host name `name` converts to (fromUtf8): each byte
+// that does not continue a UTF-8 sequence gives at least one.
+inline std::size_t fewestUnits(std::string_view name)
+{
+    return static_cast<std::size_t>(
+        std::count_if(name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 // Like readNames, but `take` sees only the names that can be one component of a Windows
-// path (isWindowsComponent); the others are read and counted in `read`, and passed over.
+// path (isWindowsComponent) and may be no longer than `read` allows; the others are read
+// and counted in `read`, and passed over, the longer ones before any look at their
+// characters.
 template <typename Take>
 int readWindowsNames(DIR* listing, NamesRead& read, Take&& take)
 {
@@ -52,6 +64,8 @@ int readWindowsNames(DIR* listing, NamesRead& read, Take&& take)
             return false;
         }
         ++read.count;
+        if (name.size() > read.longestName && fewestUnits(name) > read.longestName)
+            return true;
         return !isWindowsComponent(name) || take(name, entry);
     });
 }

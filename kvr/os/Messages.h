@@ -45,6 +45,9 @@ KVR_MESSAGE(MSG_ExtendedRightsOnLinkRefused, 1082,
 KVR_MESSAGE(MSG_SetFilePropertiesFailed, 1083, u"Could not set the attributes and times of '[%1|Filename]'.",
             NS_kvr_os);
 KVR_MESSAGE(MSG_EntryInTheWay, 1084, u"Something else stands in the way at '[%1|Path]'.", NS_kvr_os);
+KVR_MESSAGE(MSG_FolderLeftOutOfWalk, 1085,
+            u"The names in the folder '[%1|Path]' take more than [%2|Limit] bytes; the folder is not walked.",
+            NS_kvr_os);
 KVR_MESSAGE(MSG_CreateTempFileFailed, 91, u"Could not create temporary file: '[%1|filename]'.", NS_kvr_os);
 
 KVR_LOG_NAME(CLS_DirectoryParser, NS_kvr_os);
@@ -56,6 +59,7 @@ KVR_LOG_NAME(CLS_WindowsFileProperties, NS_kvr_os);
 KVR_LOG_NAME(CLS_AccessRights, NS_kvr_os);
 
 KVR_LOG_NAME(FNC_start, NS_kvr_os);
+KVR_LOG_NAME(FNC_next, NS_kvr_os);
 KVR_LOG_NAME(FNC_copyDirectory, NS_kvr_os);
 KVR_LOG_NAME(FNC_createPath, NS_kvr_os);
 KVR_LOG_NAME(FNC_generateTempFilename, NS_kvr_os);

@@ -358,12 +358,12 @@ TEST_F(HostSharedFolder, AWalkGoesOnThroughTheFoldersItOpenedWhateverTakesTheirN
               0);
     plantLink("ProgramData/Vantrel/1.5", "outside");
     host::FolderListing listing;
-    ASSERT_TRUE(host::listFolder(*version, 10, listing));
+    ASSERT_TRUE(host::listFolder(*version, {.names = 10}, listing));
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].name, u"1.5.0");
     EXPECT_TRUE(listing.entries[0].isFolder);
     const auto release = host::openFolderAt(*version, u"1.5.0");
-    ASSERT_TRUE(release && host::listFolder(*release, 10, listing));
+    ASSERT_TRUE(release && host::listFolder(*release, {.names = 10}, listing));
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].name, u"Vorn.uopt");
     EXPECT_FALSE(listing.entries[0].isFolder);
@@ -377,7 +377,7 @@ TEST_F(HostSharedFolder, AWalkGoesOnThroughTheFoldersItOpenedWhateverTakesTheirN
     EXPECT_TRUE(host::closeHandle(file));
 
     // The link now in the folder's place is listed as no folder, and not entered.
-    ASSERT_TRUE(host::listFolder(*root, 10, listing));
+    ASSERT_TRUE(host::listFolder(*root, {.names = 10}, listing));
     ASSERT_EQ(listing.entries.size(), 2u);
     EXPECT_EQ(listing.entries[0].name, u"1.5");
     EXPECT_FALSE(listing.entries[0].isFolder);
@@ -407,7 +407,7 @@ TEST_F(HostSharedFolder, NamesThatAreNoWindowsComponentAreNotListed)
     EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"1.5", u"\xDCFF\xDCFF"}));
     host::FolderListing listing;
     const auto folder = host::openFolder(u"C:\\ProgramData\\Vantrel");
-    ASSERT_TRUE(folder && host::listFolder(*folder, 100, listing));
+    ASSERT_TRUE(folder && host::listFolder(*folder, {.names = 100}, listing));
     ASSERT_EQ(listing.entries.size(), 2u);
     EXPECT_EQ(listing.entries[0].name, u"1.5");
     EXPECT_EQ(listing.entries[1].name, u"\xDCFF\xDCFF");

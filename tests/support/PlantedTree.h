@@ -1,9 +1,11 @@
 #pragma once
 // Trees that a local user could plant in a shared folder, made and removed through
 // descriptors so that no host path grows with their depth: a chain of folders nested
-// deeper than any path the host's path calls take, and its removal.
+// deeper than any path the host's path calls take, and its removal; many long names in
+// one folder.
 
 #include <cerrno>
+#include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -38,6 +40,35 @@ inline bool writeFileAt(int folder, const char* name, const std::string& bytes)
         return false;
     const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     return ::close(file) == 0 && written;
+}
+
+// Plants `count` names of `length` bytes each in the host folder `folder`: `stem`, then
+// "x" up to the length, a number and `suffix`. They are hard links of one empty file
+// each up to 60,000 (ext4 gives a file at most 65,000), as a user plants them fast,
+// without an inode for each. False when one could not be made.
+inline bool plantNames(const std::string& folder, int count, std::size_t length, const std::string& stem = {},
+                       const std::string& suffix = {})
+{
+    const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0)
+        return false;
+    std::string source;
+    bool planted = true;
+    for (int i = 0; i < count && planted; ++i) {
+        const std::string number = std::to_string(i) + suffix;
+        std::string name = stem;
+        name.resize(length > stem.size() + number.size() ? length - number.size() : stem.size(), 'x');
+        name += number;
+        if (i % 60000 == 0) {
+            const int file = ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            planted = file >= 0 && ::close(file) == 0;
+            source = name;
+        } else {
+            planted = ::linkat(at, source.c_str(), at, name.c_str(), 0) == 0;
+        }
+    }
+    ::close(at);
+    return planted;
 }
 
 // The names in the folder open as `folder`, "." and ".." left out.

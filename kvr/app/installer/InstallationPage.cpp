@@ -6,6 +6,7 @@
 #include "kvr/app/install/PayloadCopy.h"
 #include "kvr/app/install/WindowsDirectoriesTemplate.h"
 #include "kvr/app/installer/LinkPage.h"
+#include "kvr/app/installer/LogItemBox.h"
 #include "kvr/app/installer/Messages.h"
 #include "kvr/app/installer/UpgradePage.h"
 #include "kvr/os/AccessRights.h"
@@ -50,43 +51,6 @@ Exception unexpectedFailure(std::exception_ptr error)
     } catch (...) {
         return Exception(LogText(&cat::MSG_UnexpectedStepFailure, markDeveloperText(u"unknown")), site);
     }
-}
-
-// The lines under an item's reason: its text data (a file name, the system's reason),
-// then down its causes each reason that says something new and each one's text data.
-std::u16string detailsOf(const LogItemBase& item)
-{
-    std::u16string lines;
-    std::u16string previous = kvr::tr(item.getMarkedReason());
-    for (const LogItemBase* level = &item; level; level = level->getCause()) {
-        if (level != &item) {
-            const std::u16string reason = kvr::tr(level->getMarkedReason());
-            if (reason != previous)
-                lines += u"\n" + reason;
-            previous = reason;
-        }
-        const LogDataBase* data = level->getData();
-        if (data && data->isOfType(LogDataWString::uid)) {
-            std::u16string text = kvr::tr(data->toWString());
-            // System texts end with a line break of their own.
-            while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
-                text.pop_back();
-            if (!text.empty())
-                lines += u"\n" + text;
-        }
-    }
-    return lines;
-}
-
-// The box of a log item: what the log keeps behind its reason goes into the box's first
-// view too, so that it says which file is concerned and why without a look at the log.
-kvr::base::SmartPointer<kvr::base::MessageBoxData> boxOf(const std::u16string& title, const LogItemBase& item)
-{
-    const kvr::base::SmartPointer<kvr::base::MessageBoxData> box =
-        kvr::ui::qt::base::LogMessageBox::createMessageBoxData(title, item, 1, 0, 1);
-    return kvr::base::SmartPointer<kvr::base::MessageBoxData>(new kvr::base::MessageBoxData(
-        box->getTitle(), box->getText() + detailsOf(item), item, box->getIcon(), box->getButton1(), box->getButton2(),
-        box->getButton3(), box->getDefaultButton()));
 }
 
 } // namespace
@@ -168,7 +132,7 @@ void InstallationPage::run()
         return;
     // Settings that other users changed meanwhile are left out; the installation goes on.
     if (settingsLeftOut)
-        kvr::ui::qt::base::LogMessageBox::execute(nullptr, boxOf(u"Warning", *settingsLeftOut), true, this);
+        kvr::ui::qt::base::LogMessageBox::execute(nullptr, boxWithDetails(u"Warning", *settingsLeftOut), true, this);
     if (linkPage_ && !runStep([this] { linkPage_->createLinks(); }, u"Could not create shortcuts."))
         return;
     setRunning(false);
@@ -204,7 +168,7 @@ void InstallationPage::copyFiles()
 
 void InstallationPage::showError(const Exception& exception, const std::u16string& message)
 {
-    information_ = boxOf(u"Information", exception);
+    information_ = boxWithDetails(u"Information", exception);
     statusLabel_->setText(kvr::tr(message));
     informationButton_->show();
 }

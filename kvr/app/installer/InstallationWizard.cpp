@@ -7,6 +7,7 @@
 #include "kvr/app/installer/InstallationPage.h"
 #include "kvr/app/installer/LicenseAgreementPage.h"
 #include "kvr/app/installer/LinkPage.h"
+#include "kvr/app/installer/LogItemBox.h"
 #include "kvr/app/installer/SelectDirectoryPage.h"
 #include "kvr/app/installer/UpgradeVornPage.h"
 #include "kvr/os/FileSystem.h"
@@ -121,11 +122,12 @@ bool InstallationWizard::validateDirectoryPage()
     if (upgradePage_) {
         upgradePage_->setInstallDir(directory);
         upgradeNeeded_ = upgradePage_->isUpgradeNeeded();
-        // The installer keeps no log the administrator could read: a search that stopped
-        // before it had looked everywhere is told here, whether it found anything or not.
+        // The installer keeps no log the administrator could read: a search that did not
+        // look everywhere is told here, with what told of its bound first, whether it
+        // found anything or not.
         if (const LogItem* warning = upgradePage_->getSearchWarning())
-            kvr::ui::qt::base::LogMessageBox::showLogItem(nullptr, kvr::tr(u"Upgrade Vantrel"), *warning, 1, 0, 1,
-                                                          false, this);
+            kvr::ui::qt::base::LogMessageBox::execute(nullptr, boxWithDetails(u"Upgrade Vantrel", *warning), false,
+                                                      this);
     }
     installationPage_->setInstallDir(directory);
     if (linkPage_)

@@ -65,12 +65,10 @@ KVR_MESSAGE(MSG_FileUnreadableBySomeUsers, 1022,
             u"user, so that file is not taken over.",
             NS_kvr_app_installer);
 
-KVR_MESSAGE(MSG_SearchStoppedAtBound, 1006,
-            u"The search for earlier installations below '[%1|product data root]' stopped:\nthat folder holds more "
-            u"than any installation leaves there (more than [%2|number] user-options\narchives, [%3|number] folders "
-            u"or [%4|number] names, settings archives that inflate to more than [%5|number] MiB\nor list more than "
-            u"[%6|number] entries together, or files they name in folders of too many names).\nOnly the "
-            u"installations found until then are offered.",
+KVR_MESSAGE(MSG_SearchReachedBound, 1006,
+            u"The search for earlier installations below '[%1|product data root]' did not look everywhere:\nit "
+            u"reached its bound of [%2|number] [%3|what the bound counts], far more than any installation needs.\n"
+            u"Only the installations found are offered.",
             NS_kvr_app_installer);
 
 KVR_LOG_NAME(CLS_UpgradeVornPage, NS_kvr_app_installer);

@@ -141,8 +141,25 @@ bool isFolderWithinReach(const WindowsPath& file)
     return folder.getText().size() <= longestPath;
 }
 
+// A bound the search reached, as warning 1006 names it: its number and what it counts;
+// and what told of it first, where a reader told it in a message of its own.
+struct BoundReached {
+    std::uint64_t number;
+    std::u16string counts;
+    std::optional<LogItem> cause;
+};
+
+// A bound on bytes as warning 1006 names it: in MiB where it is a whole number of them.
+BoundReached bytesBound(std::uint64_t bytes, const std::u16string& counts)
+{
+    constexpr std::uint64_t mebibyte = 1u << 20;
+    if (bytes % mebibyte == 0)
+        return {bytes / mebibyte, u"MiB " + counts, std::nullopt};
+    return {bytes, u"bytes " + counts, std::nullopt};
+}
+
 // One search: the files it read, by identity, what their entries may still inflate
-// to, and the user-options archives it may still read.
+// to, the user-options archives it may still read, and the first bound it reached.
 class Search {
 public:
     explicit Search(const SearchBounds& bounds)
@@ -156,19 +173,43 @@ public:
     // Whether the entries read have given all the search may inflate.
     bool isSpent() const { return budget_->isSpent(); }
     // Whether a bound has stopped the search: its own, the budget's, or the one on what
-    // the look-ups of the files that archives name have read.
-    bool isStopped() const
+    // the look-ups of the files that archives name have read. The first one reached is
+    // kept, to be told.
+    bool isStopped()
     {
-        return stopped_ || isSpent() ||
-               FileSystem::getNamesListedByLookUps() - namesListedBefore_ > bounds_.lookUpNames;
+        if (!stoppedAt_) {
+            if (const auto part = budget_->spentOn())
+                stop(budgetBound(*part));
+            else if (FileSystem::getNamesListedByLookUps() - namesListedBefore_ > bounds_.lookUpNames)
+                stop({bounds_.lookUpNames, u"names read by the look-ups of the files the archives name", std::nullopt});
+        }
+        return stoppedAt_.has_value();
     }
-    void stop() { stopped_ = true; }
+    // Stops the search at `bound`, unless it stopped already.
+    void stop(BoundReached bound)
+    {
+        if (!stoppedAt_)
+            stoppedAt_ = std::move(bound);
+    }
+    // Tells that a folder was left out at `bound`; the search goes on.
+    void leaveOut(BoundReached bound)
+    {
+        if (!leftOutAt_)
+            leftOutAt_ = std::move(bound);
+    }
+    // The bound to tell: the one that stopped the search, else the one that left a
+    // folder out; null when the search looked everywhere.
+    const BoundReached* boundToTell()
+    {
+        isStopped();
+        return stoppedAt_ ? &*stoppedAt_ : leftOutAt_ ? &*leftOutAt_ : nullptr;
+    }
     // Counts a user-options archive about to be read; false (and stopped) when the
     // search has read all it may.
     bool takeArchive()
     {
         if (archivesRead_ == bounds_.archives) {
-            stopped_ = true;
+            stop({bounds_.archives, u"user-options archives read", std::nullopt});
             return false;
         }
         ++archivesRead_;
@@ -225,13 +266,29 @@ public:
     }
 
 private:
+    // The part of the budget that ran out, with what its reader raised then.
+    BoundReached budgetBound(kvr::util::InflationBudget::Part part) const
+    {
+        using Part = kvr::util::InflationBudget::Part;
+        BoundReached bound =
+            part == Part::Inflated ? bytesBound(bounds_.inflatedBytes, u"inflated from the settings archives it reads")
+            : part == Part::DirectoryEntries
+                ? BoundReached{bounds_.directoryEntries,
+                               u"entries in the central directories of the settings archives it reads", std::nullopt}
+                : bytesBound(bounds_.directoryBytes, u"of central directories of the settings archives it reads");
+        if (const Exception* refusal = budget_->getRefusal())
+            bound.cause.emplace(*refusal);
+        return bound;
+    }
+
     SearchBounds bounds_;
     WindowsPath destination_ = getDataDirectory();
     std::shared_ptr<kvr::util::InflationBudget> budget_;
     // What the look-ups of this thread had read when the search began.
     std::uint64_t namesListedBefore_ = FileSystem::getNamesListedByLookUps();
     std::size_t archivesRead_ = 0;
-    bool stopped_ = false;
+    std::optional<BoundReached> stoppedAt_;
+    std::optional<BoundReached> leftOutAt_;
     ReadOnce<WindowsPath> userOptions_;
     ReadOnce<SettingsFileReading> settingsFiles_;
 };
@@ -308,34 +365,60 @@ bool mayHoldVersion(std::u16string_view name)
     return false;
 }
 
+// The bound of the search that the walk's `bound` is.
+BoundReached walkBound(BreadthFirstFileSystemParser::Bound bound, const SearchBounds& bounds)
+{
+    switch (bound) {
+    case BreadthFirstFileSystemParser::Bound::FolderOpenings:
+        return {bounds.folderOpenings, u"folders opened", std::nullopt};
+    case BreadthFirstFileSystemParser::Bound::Names:
+        return {bounds.names, u"names listed beyond the data directories", std::nullopt};
+    case BreadthFirstFileSystemParser::Bound::LayoutNames:
+        return {bounds.layoutNames, u"names listed while examining the data directories", std::nullopt};
+    case BreadthFirstFileSystemParser::Bound::Files:
+        break;
+    }
+    return {bounds.files, u"user-options archives found, read or not", std::nullopt};
+}
+
 // The product's own data directories, "<version>.<release>\<version text>", are
-// examined first, then the rest of the data root breadth first, in listing order within
-// each folder. Links are listed as themselves and never entered; a folder that cannot
-// be listed is passed over like an archive that cannot be read.
+// examined first, each one's "Vorn.uopt" before the archives listed beside it, then the
+// rest of the data root breadth first, in listing order within each folder. Links are
+// listed as themselves and never entered; a folder that cannot be listed is passed over
+// like an archive that cannot be read, and so is one whose names take more bytes than
+// the search keeps of a folder, which is told.
 void walkUserOptions(const WindowsPath& root, Search& search, std::vector<PreviousInstallation>& installations)
 {
+    using Walk = BreadthFirstFileSystemParser;
     const SearchBounds& bounds = search.bounds();
-    const BreadthFirstFileSystemParser::Bounds walkBounds{
+    const Walk::Bounds walkBounds{
         .folderOpenings = bounds.folderOpenings,
         .names = bounds.names,
-        // The archives read are counted by the search; each name is reported once.
-        .files = bounds.names,
+        .files = bounds.files,
         .pathLength = longestPath,
+        .listingBytes = bounds.listingBytes,
     };
-    BreadthFirstFileSystemParser::Layout layout{{isReleaseFolderName, mayHoldVersion}, bounds.layoutNames};
-    std::optional<BreadthFirstFileSystemParser> walk;
+    Walk::Layout layout{{isReleaseFolderName, mayHoldVersion}, bounds.layoutNames, userOptionsFileName};
+    std::optional<Walk> walk;
     try {
         walk.emplace(root, u"*.uopt", walkBounds, std::move(layout));
     } catch (const Exception&) {
         return;
     }
-    for (; walk->isValid() && !search.isStopped(); walk->next())
+    // The search's own bounds are asked first, so that one it reached before the walk
+    // ended is the one told.
+    for (; !search.isStopped() && walk->isValid(); walk->next())
         try {
             examineUserOptions(root, *walk, search, installations);
         } catch (const Exception&) {
         }
-    if (walk->stoppedAtBound())
-        search.stop();
+    if (const auto bound = walk->stoppedAt())
+        search.stop(walkBound(*bound, bounds));
+    if (const LogItem* leftOut = walk->getFolderLeftOut()) {
+        BoundReached bound = bytesBound(bounds.listingBytes, u"of names in one folder");
+        bound.cause.emplace(*leftOut);
+        search.leaveOut(std::move(bound));
+    }
 }
 
 } // namespace
@@ -534,11 +617,13 @@ SearchResult searchPreviousInstallations(const WindowsPath& installDir, const Se
     const WindowsPath root = getProductDataRoot();
     if (FileSystem::isDirectory(root))
         walkUserOptions(root, search, result.installations);
-    if (search.isStopped()) {
-        result.stopped.emplace(LogText(&cat::MSG_SearchStoppedAtBound, markDeveloperText(root.getText()),
-                                       bounds.archives, bounds.folderOpenings, bounds.names, bounds.inflatedBytes >> 20,
-                                       bounds.directoryEntries),
-                               KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage), LogTypeWarning);
+    if (const BoundReached* bound = search.boundToTell()) {
+        LogText text(&cat::MSG_SearchReachedBound, markDeveloperText(root.getText()), bound->number, bound->counts);
+        const LogLocation site = KVR_SITE(cat::FNC_findPreviousInstallations, cat::CLS_UpgradeVornPage);
+        if (bound->cause)
+            result.stopped.emplace(*bound->cause, std::move(text), site, LogTypeWarning);
+        else
+            result.stopped.emplace(std::move(text), site, LogTypeWarning);
         Log::write(*result.stopped);
     }
     return result;

@@ -42,6 +42,8 @@ namespace kvr::app::installer {
 inline constexpr std::uint16_t productModuleId = 2;
 inline constexpr char16_t settingsFileSettingId[] = u"0008:0002";
 inline constexpr char16_t userSettingsEntryName[] = u"UserSettings.xml";
+// The user-options archive each version writes into its data directory.
+inline constexpr char16_t userOptionsFileName[] = u"Vorn.uopt";
 
 // The numbers are shown in order and sorted on: they are fixed.
 enum SettingsFileState : std::int32_t {
@@ -240,6 +242,12 @@ struct SearchBounds {
     // Names read from the listings of the data root and of the data directories, which
     // take only the names of the product's own folders and archives.
     std::size_t layoutNames = 4000000;
+    // User-options archives the walk finds, those it does not read (in a folder whose
+    // name holds no version) included.
+    std::size_t files = 1000000;
+    // Bytes the names kept of one folder's listing may take, as the folder lists them:
+    // a folder of more is left out, and the search goes on with the others.
+    std::size_t listingBytes = 16u << 20;
     // What the entries of every archive the search reads (user options and CMM settings
     // files) may inflate to together; one entry alone may take 32 MiB.
     std::uint64_t inflatedBytes = 128u << 20;
@@ -252,9 +260,11 @@ struct SearchBounds {
     std::uint64_t lookUpNames = 4000000;
 };
 
-// What one search found, and the warning that it stopped at a bound before it had
-// looked everywhere (the installations found until then are offered); the warning is
-// in the log as well.
+// What one search found, and the warning that it did not look everywhere: it stopped at
+// a bound (the installations found until then are offered), or left out a folder of too
+// many names. The warning names that bound, the first one reached, and carries what told
+// of it first where a reader told it in a message of its own (the settings archives'
+// budget, the walk's folder left out); it is in the log as well.
 struct SearchResult {
     std::vector<PreviousInstallation> installations;
     std::optional<LogItem> stopped;
@@ -264,14 +274,16 @@ struct SearchResult {
 // one per user-options archive below the product data root. The data directories the
 // product writes ("<version>.<release>\<version text>") are examined first, then the
 // rest of the data root breadth first, each folder's entries in listing order, so that
-// nothing planted beside or above them is examined before them. An archive that cannot
-// be read gives LocationUnknown; one in a folder whose name holds no version, a folder
-// that cannot be listed, and any other failure of one archive are left out. A file met
-// under several names (hard links), or named by several archives, is read once. The
-// search stops at its bounds; it leaves out paths longer than the Windows file services
-// take. A folder named as the version being installed names its own data directory
-// ("1.5.0" for the released 1.5.0-2) and gives that version. A CMM settings file that
-// cannot be opened or read gives Corrupt, in the installation directory too.
+// nothing planted beside or above them is examined before them; in each data directory
+// its "Vorn.uopt" is looked up by name before anything else there. An archive that
+// cannot be read gives LocationUnknown; one in a folder whose name holds no version, a
+// folder that cannot be listed, and any other failure of one archive are left out. A
+// file met under several names (hard links), or named by several archives, is read
+// once. The search stops at its bounds; it leaves out paths longer than the Windows
+// file services take, and folders whose names take more bytes than it keeps of one. A
+// folder named as the version being installed names its own data directory ("1.5.0"
+// for the released 1.5.0-2) and gives that version. A CMM settings file that cannot be
+// opened or read gives Corrupt, in the installation directory too.
 SearchResult searchPreviousInstallations(const kvr::os::WindowsPath& installDir, const SearchBounds& bounds = {});
 // The installations the search finds.
 std::vector<PreviousInstallation> findPreviousInstallations(const kvr::os::WindowsPath& installDir);

@@ -30,7 +30,7 @@ BreadthFirstFileSystemParser::BreadthFirstFileSystemParser(const WindowsPath& st
     : startDirectory_(startDirectory), pattern_(pattern), bounds_(bounds), layout_(std::move(layout))
 {
     if (bounds_.folderOpenings == 0) {
-        stopAtBound();
+        stopAtBound(Bound::FolderOpenings);
         return;
     }
     ++openings_;
@@ -69,10 +69,10 @@ OpenFolder BreadthFirstFileSystemParser::getFolder() const
 void BreadthFirstFileSystemParser::moveToMatch()
 {
     valid_ = false;
-    while (!stoppedAtBound_) {
+    while (!stoppedAt_) {
         if (nextFile_ < files_.size()) {
             if (reported_ == bounds_.files) {
-                stopAtBound();
+                stopAtBound(Bound::Files);
                 return;
             }
             ++reported_;
@@ -82,6 +82,10 @@ void BreadthFirstFileSystemParser::moveToMatch()
             const std::u16string& name = files_[nextFile_++];
             current_ = WindowsPath(listedPath_.empty() ? name : listedPath_ + u'\\' + name);
             valid_ = true;
+            return;
+        }
+        if (stopAfterFiles_) {
+            stopAtBound(*stopAfterFiles_);
             return;
         }
         if (nextFolder_ == folders_.size() && inLayout_) {
@@ -127,7 +131,7 @@ BreadthFirstFileSystemParser::Held BreadthFirstFileSystemParser::open(std::size_
         way.push_back(at);
     for (auto level = way.rbegin(); level != way.rend(); ++level) {
         if (openings_ == bounds_.folderOpenings) {
-            stopAtBound();
+            stopAtBound(Bound::FolderOpenings);
             return nullptr;
         }
         ++openings_;
@@ -144,34 +148,57 @@ bool BreadthFirstFileSystemParser::list(std::size_t folder, const Held& open)
     const Folder listed = folders_[folder];
     const bool leaf = isLayoutLeaf(listed);
     const auto matches = [&](const std::u16string& name) { return pattern_.empty() || matchWildcard(name, pattern_); };
+    // Names that would make a path longer than the walk takes are passed over as they
+    // are read.
+    const std::size_t longestName =
+        listed.pathLength < bounds_.pathLength ? bounds_.pathLength - listed.pathLength - 1 : 0;
+    std::optional<host::FolderEntry> first;
+    if (inLayout_ && leaf && !layout_.firstFile.empty() && layout_.firstFile.size() <= longestName) {
+        first = host::findEntry(*open, layout_.firstFile);
+        if (first && (first->isFolder || !matches(first->name)))
+            first.reset();
+    }
     host::FolderListing listing;
+    bool read = false;
     if (inLayout_) {
-        // The layout's folders alone, and in the last level's folders the files.
+        // The layout's folders alone, and in the last level's folders the files but the
+        // one reported first.
         const auto layoutName = [&](std::u16string_view name, bool isFolder) {
-            return isFolder ? !leaf && layout_.levels[listed.depth](name) : leaf && matches(std::u16string(name));
+            if (isFolder)
+                return !leaf && layout_.levels[listed.depth](name);
+            return leaf && !(first && name == first->name) && matches(std::u16string(name));
         };
-        if (!host::listFolder(*open, layout_.names - layoutNamesRead_, listing, layoutName))
-            return false;
-        layoutNamesRead_ += listing.namesRead;
+        read = host::listFolder(*open, {layout_.names - layoutNamesRead_, longestName, bounds_.listingBytes}, listing,
+                                layoutName);
+        if (read)
+            layoutNamesRead_ += listing.namesRead;
     } else {
-        if (!host::listFolder(*open, bounds_.names - namesRead_, listing))
-            return false;
-        namesRead_ += listing.namesRead;
+        read = host::listFolder(*open, {bounds_.names - namesRead_, longestName, bounds_.listingBytes}, listing);
+        if (read)
+            namesRead_ += listing.namesRead;
     }
-    if (listing.more) {
-        stopAtBound();
-        return true;
-    }
+    if (!read && !first)
+        return false;
     files_.clear();
     nextFile_ = 0;
     listed_ = open;
     listedFolder_ = folder;
+    if (first)
+        files_.push_back(std::move(first->name));
+    if (!read)
+        return false;
+    if (listing.more) {
+        stopAfterFiles_ = inLayout_ ? Bound::LayoutNames : Bound::Names;
+        return true;
+    }
+    if (listing.tooLarge) {
+        leaveOut(folder);
+        return true;
+    }
     // Beyond the layout, the files of its last level's folders were reported already.
     const bool filesReported = !inLayout_ && leaf;
     for (host::FolderEntry& entry : listing.entries) {
         const std::size_t length = listed.pathLength + 1 + entry.name.size();
-        if (length > bounds_.pathLength)
-            continue;
         if (entry.isFolder) {
             const std::size_t depth = listed.depth + 1;
             const bool onLayout =
@@ -212,9 +239,20 @@ std::u16string BreadthFirstFileSystemParser::relativePath(std::size_t folder) co
     return path;
 }
 
-void BreadthFirstFileSystemParser::stopAtBound()
+void BreadthFirstFileSystemParser::leaveOut(std::size_t folder)
 {
-    stoppedAtBound_ = true;
+    if (folderLeftOut_)
+        return;
+    const std::u16string relative = relativePath(folder);
+    const WindowsPath path = relative.empty() ? startDirectory_ : startDirectory_ / WindowsPath(relative);
+    folderLeftOut_.emplace(LogText(&cat::MSG_FolderLeftOutOfWalk, markDeveloperText(path.getText()),
+                                   static_cast<std::uint64_t>(bounds_.listingBytes)),
+                           KVR_SITE(cat::FNC_next, cat::CLS_DirectoryParser), LogTypeWarning);
+}
+
+void BreadthFirstFileSystemParser::stopAtBound(Bound bound)
+{
+    stoppedAt_ = bound;
     valid_ = false;
     held_.clear();
     start_.reset();

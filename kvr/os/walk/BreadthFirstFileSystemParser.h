@@ -19,16 +19,21 @@
 // listings take only the layout's names: a name that is not one costs only its reading.
 //
 // Bounds on what it examines end it early on a tree far larger than it is meant for,
-// and it tells that it stopped. A folder that cannot be opened or listed (closed to
-// this user, removed or swapped meanwhile) is passed over, and so is every folder and
-// file whose full path would be longer than the longest path it takes.
+// and it tells which one stopped it. A folder that cannot be opened or listed (closed
+// to this user, removed or swapped meanwhile) is passed over, and so is every folder
+// and file whose full path would be longer than the longest path it takes: such names
+// are passed over as they are read, before they cost memory. A folder whose names
+// would take more memory than one listing may keep is left out, and told, and the walk
+// goes on with the others: one folder stuffed with names hides nothing beside it.
 
 #include "kvr/os/walk/DirectoryParser.h"
+#include "kvr/LogItem.h"
 #include "kvr/os/OsFile.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,7 +57,15 @@ public:
         std::size_t files;
         // Characters of the full path of a folder entered or a file reported.
         std::size_t pathLength;
+        // Bytes the names kept of one folder's listing may take (as the folder lists
+        // them): far more than any folder not stuffed with names holds, and little
+        // enough that the listing, which keeps them in UTF-16 and sorts them on folded
+        // copies, stays within some tens of megabytes. A folder whose names take more is
+        // left out.
+        std::size_t listingBytes = 16u << 20;
     };
+    // The bound that ends a walk early.
+    enum class Bound { FolderOpenings, Names, LayoutNames, Files };
 
     // The folders walked first: below the start directory, those whose names the
     // test of their level accepts (the first test for the start directory's own
@@ -62,6 +75,10 @@ public:
         // Names read from the layout's listings, those they pass over included; they
         // do not count against Bounds::names, which the rest of the walk takes.
         std::size_t names = 0;
+        // The file the tree's owner writes in each of the last level's folders, found by
+        // that very name before the folder is listed and reported there first: nothing
+        // listed beside it can spend a bound before it, or hide it. Empty for none.
+        std::u16string firstFile = {};
     };
 
     // An empty pattern matches every file. A start directory that cannot be opened or
@@ -85,8 +102,13 @@ public:
     // held open: the file is opened from there by that name.
     const std::u16string& getName() const { return files_[nextFile_ - 1]; }
     OpenFolder getFolder() const;
-    // Whether the walk ended at a bound, leaving a part of the tree not examined.
-    bool stoppedAtBound() const { return stoppedAtBound_; }
+    // Whether the walk ended at a bound, leaving a part of the tree not examined, and
+    // which bound that was.
+    bool stoppedAtBound() const { return stoppedAt_.has_value(); }
+    std::optional<Bound> stoppedAt() const { return stoppedAt_; }
+    // The first folder left out because its names take more than Bounds::listingBytes,
+    // told as a warning that names it; null while none was.
+    const LogItem* getFolderLeftOut() const { return folderLeftOut_ ? &*folderLeftOut_ : nullptr; }
 
 private:
     // A folder met: its place in the tree; the start directory is the first.
@@ -116,7 +138,9 @@ private:
         return !layout_.levels.empty() && folder.onLayout && folder.depth == layout_.levels.size();
     }
     std::u16string relativePath(std::size_t folder) const;
-    void stopAtBound();
+    // Tells that the folder is left out for the bytes of its names (the first one only).
+    void leaveOut(std::size_t folder);
+    void stopAtBound(Bound bound);
 
     WindowsPath startDirectory_;
     std::u16string pattern_;
@@ -142,7 +166,11 @@ private:
     std::size_t nextFile_ = 0;
     WindowsPath current_;
     bool valid_ = false;
-    bool stoppedAtBound_ = false;
+    std::optional<Bound> stoppedAt_;
+    // A bound that a listing reached after the file found by name before it: the walk
+    // stops once that file is reported.
+    std::optional<Bound> stopAfterFiles_;
+    std::optional<LogItem> folderLeftOut_;
 };
 
 } // namespace kvr::os

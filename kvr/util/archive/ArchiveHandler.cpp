@@ -50,9 +50,10 @@ public:
                                     markDeveloperText(archive_.getText()), limit_),
                             KVR_SITE(cat::FNC_readArray, cat::CLS_ArchiveHandler));
         if (budget_ && !budget_->take(got))
-            throw Exception(LogText(&cat::MSG_InflationBudgetSpent, budget_->getBytes(),
-                                    markDeveloperText(path_.getText()), markDeveloperText(archive_.getText())),
-                            KVR_SITE(cat::FNC_readArray, cat::CLS_ArchiveHandler));
+            budget_->refuse(
+                Exception(LogText(&cat::MSG_InflationBudgetSpent, budget_->getBytes(),
+                                  markDeveloperText(path_.getText()), markDeveloperText(archive_.getText())),
+                          KVR_SITE(cat::FNC_readArray, cat::CLS_ArchiveHandler)));
         return got;
     }
     using StreamBase::write;

@@ -208,9 +208,9 @@ std::unique_ptr<ArchiveHandler> EncryptedZipArchive::createHandler(int mode)
             const StreamPointer lent = makeSmartPointer<LentFile>(getLentFile());
             auto direct = std::make_unique<ZipfileHandler>(lent.get(), ZipPassword(), true, false);
             if (budget_ && !budget_->takeDirectory(direct->getEntryCount(), direct->getDirectorySize()))
-                throw Exception(LogText(&cat::MSG_DirectoryBudgetSpent, budget_->getDirectoryEntries(),
-                                        budget_->getDirectoryBytes(), markDeveloperText(getPath().getText())),
-                                KVR_SITE(cat::FNC_createHandler, cat::CLS_EncryptedZipArchive));
+                budget_->refuse(Exception(LogText(&cat::MSG_DirectoryBudgetSpent, budget_->getDirectoryEntries(),
+                                                  budget_->getDirectoryBytes(), markDeveloperText(getPath().getText())),
+                                          KVR_SITE(cat::FNC_createHandler, cat::CLS_EncryptedZipArchive)));
             zipPart = direct.get();
             handler = std::move(direct);
         }

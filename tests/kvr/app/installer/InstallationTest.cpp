@@ -27,6 +27,8 @@
 #include "support/FullDisk.h"
 #include "support/GuiTestSupport.h"
 #include "support/ModalAnswers.h"
+#include "support/PlantedSettingsArchive.h"
+#include "support/PlantedTree.h"
 #include "support/Raises.h"
 #include "support/ZipTestSupport.h"
 
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -135,6 +138,23 @@ protected:
                 kvr::test::saveScreenshot(*box, screenshot);
             box->findChild<kvr::ui::qt::PushButton*>("ok")->click();
         };
+    }
+
+    // Leaves the directory page for C:\Target, answering the box that tells of a search
+    // that did not look everywhere by its Ok (the wizard's own, titled "Upgrade
+    // Vantrel"), with a screenshot; the lines of the box's text, none without a box.
+    static QStringList leaveDirectoryPageToldOfTheSearch(InstallationWizard& wizard, const QString& screenshot)
+    {
+        ModalAnswers answers;
+        QString text;
+        answers.then(acceptLogBox(&text, screenshot));
+        leaveDirectoryPage(wizard, u"C:\\Target");
+        if (answers.seen().empty())
+            return {};
+        EXPECT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen()[0].caption, "Upgrade Vantrel");
+        EXPECT_EQ(answers.seen()[0].parent, &wizard);
+        return text.split('\n');
     }
 
     // The reason the "Information" box shows for the failed step, with a screenshot.
@@ -753,58 +773,157 @@ TEST_F(Installation, TheUpgradePageTellsWhyAPrivateSettingsFileIsNotOffered)
     EXPECT_FALSE(FileSystem::exists(getDataDirectory() + u"Vorn.uopt"));
 }
 
-// A local user plants 1,000 empty files named "*.uopt" in the data root, beside the
-// administrator's installation in "1.4\1.4.0": the wizard still offers that
-// installation on the upgrade page, and the run takes its settings over into the data
-// directory of the version being installed.
+// A local user plants, beside the administrator's installation in "1.4\1.4.0", 1,000
+// empty files named "*.uopt": in the data root, or in that very data directory with
+// names that sort before its "Vorn.uopt", there with names of 200 bytes as well, more
+// than the search keeps of one folder (that bound lowered to 64 KiB here). The wizard
+// still offers that installation on the upgrade page, selected, tells what the search
+// did not examine, and the run takes its settings over into the data directory of the
+// version being installed.
 TEST_F(Installation, WhatIsPlantedBesideAnInstallationDoesNotHideIt)
 {
     Script script = plainScript();
     script.upgrade = true;
     buildInstaller(script, payload());
-    makeDirectory("Target");
-    writeInstallationToChooseFrom();
-    for (int i = 0; i < 1000; ++i)
-        write("ProgramData/Vantrel/" + std::to_string(i) + ".uopt", "");
-    auto wizard = makeWizard();
-    leaveDirectoryPage(*wizard, u"C:\\Target");
-    ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
-    wizard->next();
-    ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId)
-        << QString::fromStdU16String(status(*wizard)).toStdString();
-    const WindowsPath data = getDataDirectory();
-    EXPECT_EQ(upgradetest::hostBytes(data + u"Settings.cmm"),
-              upgradetest::hostBytes(WindowsPath(u"C:\\Cmm\\Settings.cmm")));
-    const auto settings = upgradetest::readUserOptions(data + u"Vorn.uopt");
-    const auto* named = dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
-    ASSERT_TRUE(named);
-    EXPECT_EQ(named->getPath(), data + u"Settings.cmm");
+    SearchBounds bounds;
+    bounds.listingBytes = 64u << 10;
+    const UpgradePageFactory factory = [&](QWidget* parent) { return new UpgradeVornPage(parent, bounds); };
+    const struct {
+        const char* name;
+        const char* folder;
+        std::string archiveStem;
+        int longNames;
+        std::size_t offered;
+        // The box's lines after the type and number; none when no box is shown.
+        std::vector<std::string> told;
+        const char* screenshot;
+    } cases[] = {
+        {"1,000 empty archives in the data root", "ProgramData/Vantrel", "", 0, 1, {}, ""},
+        {"1,000 empty archives sorting before Vorn.uopt in its data directory",
+         "ProgramData/Vantrel/1.4/1.4.0",
+         "A",
+         0,
+         1000,
+         {"it reached its bound of 1000 user-options archives read, far more than any installation needs."},
+         ""},
+        {"and names of 200 bytes past the bytes the search keeps of a folder",
+         "ProgramData/Vantrel/1.4/1.4.0",
+         "A",
+         400,
+         1,
+         {"it reached its bound of 65536 bytes of names in one folder, far more than any installation needs.",
+          "Only the installations found are offered.",
+          "The names in the folder 'C:\\ProgramData\\Vantrel\\1.4\\1.4.0' take more than 65536 bytes; the "
+          "folder is not walked."},
+         "installer-search-folder-left-out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("rm -rf '" + prefix.host("Target") + "' '" + prefix.host("ProgramData") + "' '" + prefix.host("Cmm") + "'");
+        makeDirectory("Target");
+        writeInstallationToChooseFrom();
+        for (int i = 0; i < 1000; ++i)
+            write(std::string(c.folder) + "/" + c.archiveStem + std::to_string(1000 + i) + ".uopt", "");
+        ASSERT_TRUE(testsupport::plantNames(prefix.host(c.folder), c.longNames, 200, "B", ".uopt"));
+        auto wizard = makeWizard({}, factory);
+        const QStringList lines = leaveDirectoryPageToldOfTheSearch(*wizard, QString::fromLatin1(c.screenshot));
+        ASSERT_EQ(lines.empty(), c.told.empty()) << lines.join('\n').toStdString();
+        for (const std::string& line : c.told)
+            EXPECT_TRUE(lines.contains(QString::fromStdString(line))) << lines.join('\n').toStdString();
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::UpgradePageId);
+        const auto* page = dynamic_cast<UpgradeVornPage*>(wizard->upgradePage());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->getInstallations().size(), c.offered);
+        ASSERT_TRUE(page->selectedEntry());
+        EXPECT_EQ(page->selectedEntry()->directory, getProductDataRoot() + u"1.4" + u"1.4.0");
+        EXPECT_EQ(page->selectedEntry()->state, Usable);
+        wizard->next();
+        ASSERT_EQ(wizard->currentId(), InstallationWizard::FinalPageId)
+            << QString::fromStdU16String(status(*wizard)).toStdString();
+        const WindowsPath data = getDataDirectory();
+        EXPECT_EQ(upgradetest::hostBytes(data + u"Settings.cmm"),
+                  upgradetest::hostBytes(WindowsPath(u"C:\\Cmm\\Settings.cmm")));
+        const auto settings = upgradetest::readUserOptions(data + u"Vorn.uopt");
+        const auto* named =
+            dynamic_cast<const kvr::base::StorableWindowsPath*>(settings->getStorable(u"0008:0002").get());
+        ASSERT_TRUE(named);
+        EXPECT_EQ(named->getPath(), data + u"Settings.cmm");
+    }
 }
 
-// A search for earlier installations that stops at a bound (the folders it opens
-// lowered to 50 here, below 60 planted in the data root) is told in a box after the
-// directory page, naming the data root and that what was found until then is offered,
-// also when nothing was found; the wizard then goes on as it would have. A search that
-// looked everywhere shows no box.
+// A search for earlier installations that stops at a bound is told in a box after the
+// directory page, naming the data root, the bound with its number, and that what was
+// found is offered, also when nothing was found; the wizard then goes on as it would
+// have. Here the folders it opens are lowered to 50, below 60 planted in the data root,
+// and the bytes of the central directories it lists to 2,000, which an archive of 50
+// entries planted beside the installation passes: the archives' own message, naming that
+// archive, reaches the box too. A search that looked everywhere shows no box.
 TEST_F(Installation, AStoppedSearchIsToldAfterTheDirectoryPage)
 {
     Script script = plainScript();
     script.upgrade = true;
     buildInstaller(script, payload());
-    SearchBounds bounds;
-    bounds.folderOpenings = 50;
-    const UpgradePageFactory factory = [&](QWidget* parent) { return new UpgradeVornPage(parent, bounds); };
+    SearchBounds fewFolders;
+    fewFolders.folderOpenings = 50;
+    SearchBounds smallDirectories;
+    smallDirectories.directoryBytes = 2000;
+    const auto plantFolders = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            makeDirectory("ProgramData/Vantrel/f" + std::to_string(i));
+    };
+    const auto plantManyEntries = [&] {
+        std::vector<testsupport::PlantedEntry> entries = {
+            {"__manifest__.xml", testsupport::deflatedDocument(testsupport::manifestDocument())}};
+        for (int i = 0; i < 50; ++i)
+            entries.push_back({"padding " + std::to_string(i), testsupport::deflatedDocument({})});
+        makeDirectory("ProgramData/Vantrel/1.4/1.4.1");
+        write("ProgramData/Vantrel/1.4/1.4.1/Vorn.uopt", testsupport::plantedArchive(entries));
+    };
+    const std::string foldersOpened =
+        "it reached its bound of 50 folders opened, far more than any installation needs.";
     const struct {
         const char* name;
         bool installation; // one to choose from, in "1.4\1.4.0"
-        int plantedFolders;
-        bool told;
+        std::function<void()> plant;
+        const SearchBounds& bounds;
+        // The lines after the first one of the reason; none when no box is shown.
+        std::vector<std::string> told;
         int next;
         const char* screenshot;
     } cases[] = {
-        {"an installation found", true, 60, true, InstallationWizard::UpgradePageId, "installer-search-stopped"},
-        {"nothing found", false, 60, true, InstallationWizard::FinalPageId, "installer-search-stopped-nothing-found"},
-        {"the search looked everywhere", true, 40, false, InstallationWizard::UpgradePageId, ""},
+        {"an installation found",
+         true,
+         [&] { plantFolders(60); },
+         fewFolders,
+         {foldersOpened, "Only the installations found are offered."},
+         InstallationWizard::UpgradePageId,
+         "installer-search-stopped"},
+        {"nothing found",
+         false,
+         [&] { plantFolders(60); },
+         fewFolders,
+         {foldersOpened, "Only the installations found are offered."},
+         InstallationWizard::FinalPageId,
+         "installer-search-stopped-nothing-found"},
+        {"the search looked everywhere",
+         true,
+         [&] { plantFolders(40); },
+         fewFolders,
+         {},
+         InstallationWizard::UpgradePageId,
+         ""},
+        {"an archive of a directory too large",
+         true,
+         plantManyEntries,
+         smallDirectories,
+         {"it reached its bound of 2000 bytes of central directories of the settings archives it reads, far more "
+          "than any installation needs.",
+          "Only the installations found are offered.",
+          "The settings archives read together may list 262144 entries in 2000 bytes of their central directories; "
+          "the directory of 'C:\\ProgramData\\Vantrel\\1.4\\1.4.1\\Vorn.uopt' holds more than is left, and "
+          "the archive is not read."},
+         InstallationWizard::UpgradePageId,
+         "installer-search-stopped-directory-bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -814,22 +933,18 @@ TEST_F(Installation, AStoppedSearchIsToldAfterTheDirectoryPage)
             writeInstallationToChooseFrom();
         else
             FileSystem::createPath(getProductDataRoot());
-        for (int i = 0; i < c.plantedFolders; ++i)
-            makeDirectory("ProgramData/Vantrel/f" + std::to_string(i));
+        c.plant();
+        const UpgradePageFactory factory = [&](QWidget* parent) { return new UpgradeVornPage(parent, c.bounds); };
         auto wizard = makeWizard({}, factory);
-        ModalAnswers answers;
-        QString text;
-        answers.then(acceptLogBox(&text, QString::fromLatin1(c.screenshot)));
-        leaveDirectoryPage(*wizard, u"C:\\Target");
-        ASSERT_EQ(answers.seen().size(), c.told ? 1u : 0u);
-        if (c.told) {
-            EXPECT_EQ(answers.seen()[0].caption, "Upgrade Vantrel");
-            EXPECT_EQ(answers.seen()[0].parent, wizard.get());
-            EXPECT_TRUE(text.startsWith("Warning 0095.1006\n\nThe search for earlier installations below "
-                                        "'C:\\ProgramData\\Vantrel' stopped:\n"))
-                << text.toStdString();
-            EXPECT_TRUE(text.endsWith("\nOnly the installations found until then are offered.")) << text.toStdString();
-        }
+        const QStringList lines = leaveDirectoryPageToldOfTheSearch(*wizard, QString::fromLatin1(c.screenshot));
+        QStringList expected;
+        if (!c.told.empty())
+            expected = {"Warning 0095.1006", "",
+                        "The search for earlier installations below 'C:\\ProgramData\\Vantrel' did not look "
+                        "everywhere:"};
+        for (const std::string& line : c.told)
+            expected.append(QString::fromStdString(line));
+        EXPECT_EQ(lines, expected);
         EXPECT_EQ(wizard->currentId(), c.next);
         const auto* page = dynamic_cast<UpgradeVornPage*>(wizard->upgradePage());
         ASSERT_TRUE(page);

@@ -17,6 +17,8 @@
 #include "kvr/GlobalObjectFactory.h"
 #include "kvr/Translation.h"
 #include "kvr/app/installer/Messages.h"
+#include "kvr/os/Messages.h"
+#include "kvr/util/Messages.h"
 #include "kvr/base/settings/ImageMetaData.h"
 #include "kvr/base/stream/MemoryStream.h"
 #include "kvr/os/FileBase.h"
@@ -43,6 +45,21 @@ class Scan : public testsupport::PrefixTest {
 protected:
     WindowsPath root = getProductDataRoot();
     WindowsPath folder(const std::u16string& relative) { return root / WindowsPath(relative); }
+
+    // Searches a data root that holds an ordinary installation in "1.4\1.4.0", naming
+    // "C:\Cmm\machine.cmm", and what `plant` puts beside it; `logged` receives how many
+    // items the search logged.
+    SearchResult searchBesideInstallation(const std::function<void()>& plant, const SearchBounds& bounds,
+                                          std::size_t& logged)
+    {
+        EXPECT_EQ(upgradetest::run("rm -rf '" + FileSystem::toHostPath(root) + "'"), 0);
+        writeUserOptions(folder(u"1.4\\1.4.0") + u"Vorn.uopt", {Naming::Path, u"C:\\Cmm\\machine.cmm"});
+        plant();
+        const kvr::test::LogRecorder log;
+        SearchResult result = searchPreviousInstallations(WindowsPath(u"C:\\Target"), bounds);
+        logged = log.items().size();
+        return result;
+    }
 };
 
 const PreviousInstallation* find(const std::vector<PreviousInstallation>& list, const WindowsPath& directory)
@@ -607,7 +624,7 @@ TEST_F(Scan, ArchivesInflatingToTheirBoundEndTheScanAtItsBudget)
     }
     ASSERT_EQ(log.items().size(), 1u);
     const kvr::LogItemBase& item = *log.items().front();
-    EXPECT_EQ(item.getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+    EXPECT_EQ(item.getMessageEntry(), &kvr::app::installer::cat::MSG_SearchReachedBound);
     EXPECT_EQ(item.getType(), kvr::LogTypeWarning);
     EXPECT_NE(item.getReason().find(u"128 MiB"), std::u16string::npos) << utf8(item.getReason());
 }
@@ -649,7 +666,7 @@ TEST_F(Scan, ArchivesOfManyEntriesEndTheScanAtItsBudgetOfEntries)
         EXPECT_EQ(result.installations[i].state, Usable);
     }
     ASSERT_TRUE(result.stopped);
-    EXPECT_EQ(result.stopped->getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+    EXPECT_EQ(result.stopped->getMessageEntry(), &kvr::app::installer::cat::MSG_SearchReachedBound);
     EXPECT_NE(result.stopped->getReason().find(u"1000 entries"), std::u16string::npos)
         << utf8(result.stopped->getReason());
     EXPECT_EQ(log.items().size(), 1u);
@@ -978,7 +995,7 @@ TEST_F(Scan, TheBoundStopsTheScanAfterTheDataDirectoriesAndIsLogged)
         EXPECT_EQ(entry.state, Usable);
     ASSERT_EQ(log.items().size(), 1u);
     const kvr::LogItemBase& item = *log.items().front();
-    EXPECT_EQ(item.getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+    EXPECT_EQ(item.getMessageEntry(), &kvr::app::installer::cat::MSG_SearchReachedBound);
     EXPECT_EQ(item.getType(), kvr::LogTypeWarning);
     EXPECT_NE(item.getReason().find(u"'" + root.getText() + u"'"), std::u16string::npos) << utf8(item.getReason());
 
@@ -1040,11 +1057,8 @@ TEST_F(Scan, WhatIsPlantedBesideTheDataDirectoriesSpendsNoBoundBeforeThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(upgradetest::run("rm -rf '" + host + "'"), 0);
-        writeUserOptions(folder(u"1.4\\1.4.0") + u"Vorn.uopt", {Naming::Path, machine.getText()});
-        c.plant();
-        const kvr::test::LogRecorder log;
-        const SearchResult result = searchPreviousInstallations(WindowsPath(u"C:\\Target"), c.bounds);
+        std::size_t logged = 0;
+        const SearchResult result = searchBesideInstallation(c.plant, c.bounds, logged);
         const PreviousInstallation* real = find(result.installations, folder(u"1.4\\1.4.0"));
         EXPECT_EQ(real != nullptr, c.offered);
         if (real) {
@@ -1052,12 +1066,103 @@ TEST_F(Scan, WhatIsPlantedBesideTheDataDirectoriesSpendsNoBoundBeforeThem)
             EXPECT_EQ(utf8(real->serialNumber), "QN600600300-E4713");
         }
         ASSERT_EQ(result.stopped.has_value(), c.stopped);
-        EXPECT_EQ(log.items().size(), c.stopped ? 1u : 0u);
+        EXPECT_EQ(logged, c.stopped ? 1u : 0u);
         if (c.stopped) {
-            EXPECT_EQ(result.stopped->getMessageEntry(), &kvr::app::installer::cat::MSG_SearchStoppedAtBound);
+            EXPECT_EQ(result.stopped->getMessageEntry(), &kvr::app::installer::cat::MSG_SearchReachedBound);
             EXPECT_EQ(result.stopped->getType(), kvr::LogTypeWarning);
             EXPECT_NE(result.stopped->getReason().find(u"'" + root.getText() + u"'"), std::u16string::npos);
         }
+    }
+}
+
+// A search that did not look everywhere names the bound it reached, with its number,
+// and carries what told of it first where a reader told it in a message of its own: the
+// settings archives' budget names the archive it refused, told as the part of the
+// budget that ran out (the central directories' bytes as bytes, not as entries), and the
+// walk names the folder it left out. Each bound is lowered in turn below what is planted
+// beside an installation in "1.4\1.4.0".
+TEST_F(Scan, TheWarningNamesTheBoundReachedWithItsNumber)
+{
+    const WindowsPath machine(u"C:\\Cmm\\machine.cmm");
+    writeCmmSettings(machine, u"E4713");
+    const std::string host = FileSystem::toHostPath(root);
+    const auto plant = [&](const std::string& folder, int count, std::size_t length, const std::string& suffix) {
+        ASSERT_EQ(upgradetest::run("mkdir -p '" + host + "/" + folder + "'"), 0);
+        ASSERT_TRUE(testsupport::plantNames(host + "/" + folder, count, length, "", suffix));
+    };
+    // Look-ups of files missing in a folder too large to keep list all of it.
+    const testsupport::KeptNamesBound kept(100);
+    makeDirectory("Large");
+    ASSERT_TRUE(testsupport::plantNames(prefix.host("Large"), 101, 0, "File "));
+    const auto plantArchives = [&](int count, const std::u16string& naming) {
+        for (int i = 1; i <= count; ++i) {
+            const std::u16string number = kvr::StringConverter::intToWString(i);
+            writeUserOptions(folder(u"1.4\\1.4." + number) + u"Vorn.uopt", {Naming::Path, naming + number + u".cmm"});
+        }
+    };
+    const auto lowered = [](std::size_t SearchBounds::*bound, std::size_t value) {
+        SearchBounds bounds;
+        bounds.*bound = value;
+        return bounds;
+    };
+    const auto loweredBudget = [](std::uint64_t SearchBounds::*bound, std::uint64_t value) {
+        SearchBounds bounds;
+        bounds.*bound = value;
+        return bounds;
+    };
+    namespace utilCat = kvr::util::cat;
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        SearchBounds bounds;
+        std::string bound;
+        const kvr::MessageEntry* cause;
+        bool offered;
+    } cases[] = {
+        {"user-options archives", [&] { plantArchives(2, u"C:\\Cmm\\machine"); }, lowered(&SearchBounds::archives, 2),
+         "2 user-options archives read", nullptr, true},
+        {"folders",
+         [&] {
+             plant("f/0", 0, 0, "");
+             plant("g/0", 0, 0, "");
+         },
+         lowered(&SearchBounds::folderOpenings, 5), "5 folders opened", nullptr, true},
+        {"names beyond the data directories", [&] { plant(".", 101, 0, ".txt"); }, lowered(&SearchBounds::names, 100),
+         "100 names listed beyond the data directories", nullptr, true},
+        {"names of the data directories", [&] { plant(".", 101, 0, ".txt"); }, lowered(&SearchBounds::layoutNames, 100),
+         "100 names listed while examining the data directories", nullptr, false},
+        {"archives found", [&] { plant(".", 11, 0, ".uopt"); }, lowered(&SearchBounds::files, 10),
+         "10 user-options archives found, read or not", nullptr, true},
+        {"the bytes of a folder's names", [&] { plant("1.4/1.4.1", 20, 100, ""); },
+         lowered(&SearchBounds::listingBytes, 1000), "1000 bytes of names in one folder",
+         &kvr::os::cat::MSG_FolderLeftOutOfWalk, true},
+        {"the bytes inflated", [] {}, loweredBudget(&SearchBounds::inflatedBytes, 100),
+         "100 bytes inflated from the settings archives it reads", &utilCat::MSG_InflationBudgetSpent, false},
+        {"the central directories' entries", [] {}, loweredBudget(&SearchBounds::directoryEntries, 3),
+         "3 entries in the central directories of the settings archives it reads", &utilCat::MSG_DirectoryBudgetSpent,
+         false},
+        {"the central directories' bytes", [] {}, loweredBudget(&SearchBounds::directoryBytes, 100),
+         "100 bytes of central directories of the settings archives it reads", &utilCat::MSG_DirectoryBudgetSpent,
+         false},
+        {"the names the look-ups read", [&] { plantArchives(20, u"C:\\Large\\machine "); },
+         loweredBudget(&SearchBounds::lookUpNames, 1000),
+         "1000 names read by the look-ups of the files the archives name", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t logged = 0;
+        const SearchResult result = searchBesideInstallation(c.plant, c.bounds, logged);
+        const PreviousInstallation* real = find(result.installations, folder(u"1.4\\1.4.0"));
+        EXPECT_EQ(real && real->state == Usable, c.offered);
+        ASSERT_TRUE(result.stopped);
+        EXPECT_EQ(logged, 1u);
+        EXPECT_EQ(result.stopped->getMessageEntry(), &kvr::app::installer::cat::MSG_SearchReachedBound);
+        const std::string reason = utf8(result.stopped->getReason());
+        EXPECT_NE(reason.find("\nit reached its bound of " + c.bound + ", "), std::string::npos) << reason;
+        // That bound alone, not a list of them.
+        EXPECT_EQ(reason.find("entries") != std::string::npos, c.bound.find("entries") != std::string::npos) << reason;
+        const kvr::LogItemBase* cause = result.stopped->getCause();
+        EXPECT_EQ(cause ? cause->getMessageEntry() : nullptr, c.cause);
     }
 }
 

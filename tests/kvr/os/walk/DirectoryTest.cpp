@@ -181,17 +181,19 @@ TEST_F(DirectoryWalk, MissingOrUnreadableDirectoriesCanNotBeSearched)
 // Bounds no test tree comes near.
 constexpr BreadthFirstFileSystemParser::Bounds unbounded{1000000, 1000000, 1000000, 1000000};
 
-std::vector<std::u16string> breadthFirst(const WindowsPath& start, const std::u16string& pattern,
-                                         const BreadthFirstFileSystemParser::Bounds& bounds = unbounded,
-                                         bool* stopped = nullptr)
+// The paths a walk reports, to its end.
+std::vector<std::u16string> reportedBy(BreadthFirstFileSystemParser& walk)
 {
     std::vector<std::u16string> out;
-    BreadthFirstFileSystemParser walk(start, pattern, bounds);
     for (; walk.isValid(); walk.next())
         out.push_back(walk.getPath().getText());
-    if (stopped)
-        *stopped = walk.stoppedAtBound();
     return out;
+}
+
+std::vector<std::u16string> breadthFirst(const WindowsPath& start, const std::u16string& pattern)
+{
+    BreadthFirstFileSystemParser walk(start, pattern, unbounded);
+    return reportedBy(walk);
 }
 
 class BreadthFirstWalk : public DirectoryWalk {
@@ -235,40 +237,71 @@ TEST_F(BreadthFirstWalk, ReportsEveryDepthInListingOrderBeforeTheNext)
 TEST_F(BreadthFirstWalk, StopsAtEachBoundAndPassesOverPathsTooLong)
 {
     // C:\t\top.txt is 12 characters long, C:\t\sub\a.txt 14, C:\t\sub\deeper\c.TXT 21.
+    using Bound = BreadthFirstFileSystemParser::Bound;
     const struct {
         const char* name;
         BreadthFirstFileSystemParser::Bounds bounds;
         std::vector<std::u16string> reported;
-        bool stopped;
+        std::optional<Bound> stoppedAt;
     } cases[] = {
-        {"one folder opened: the start's files", {1, 100, 100, 100}, {u"link", u"top.txt"}, true},
+        {"one folder opened: the start's files", {1, 100, 100, 100}, {u"link", u"top.txt"}, Bound::FolderOpenings},
         {"three folders opened: two levels",
          {3, 100, 100, 100},
          {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log"},
-         true},
+         Bound::FolderOpenings},
         {"every folder opened",
          {5, 100, 100, 100},
          {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"},
-         false},
-        {"names of the start's listing only", {100, 5, 100, 100}, {u"link", u"top.txt"}, true},
-        {"not even the start's names", {100, 4, 100, 100}, {}, true},
-        {"three files", {100, 100, 3, 100}, {u"link", u"top.txt", u"sub\\a.txt"}, true},
+         std::nullopt},
+        {"names of the start's listing only", {100, 5, 100, 100}, {u"link", u"top.txt"}, Bound::Names},
+        {"not even the start's names", {100, 4, 100, 100}, {}, Bound::Names},
+        {"three files", {100, 100, 3, 100}, {u"link", u"top.txt", u"sub\\a.txt"}, Bound::Files},
         {"exactly every file",
          {100, 100, 6, 100},
          {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt", u"sub\\deeper\\c.TXT"},
-         false},
-        {"paths up to 13 characters", {100, 100, 100, 13}, {u"link", u"top.txt"}, false},
+         std::nullopt},
+        {"paths up to 13 characters", {100, 100, 100, 13}, {u"link", u"top.txt"}, std::nullopt},
         {"paths up to 20 characters",
          {100, 100, 100, 20},
          {u"link", u"top.txt", u"sub\\a.txt", u"sub\\b.log", u"Zed\\z.txt"},
-         false},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bool stopped = false;
-        EXPECT_EQ(breadthFirst(WindowsPath(u"C:\\t"), u"", c.bounds, &stopped), c.reported);
-        EXPECT_EQ(stopped, c.stopped);
+        BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\t"), u"", c.bounds);
+        EXPECT_EQ(reportedBy(walk), c.reported);
+        EXPECT_EQ(walk.stoppedAtBound(), c.stoppedAt.has_value());
+        EXPECT_EQ(walk.stoppedAt(), c.stoppedAt);
+        EXPECT_FALSE(walk.getFolderLeftOut());
     }
+}
+
+// A folder stuffed with names (two hundred of 200 bytes, the bound of a listing lowered
+// to 20,000 bytes) is left out of the walk, told with its path, and the walk goes on
+// with the folders beside it; names that would make a path longer than the walk takes
+// (400 of 250 bytes) are passed over as they are read and count nothing against that
+// bound.
+TEST_F(BreadthFirstWalk, AFolderOfLongNamesIsLeftOutAtItsByteBound)
+{
+    for (const char* folder : {"s", "s/long", "s/plain", "s/stuffed", "s/stuffed/inner"})
+        makeDirectory(folder);
+    for (const char* file : {"s/long/kept.txt", "s/plain/p.txt", "s/stuffed/inner/hidden.txt", "s/stuffed/s.txt"})
+        write(file, "x");
+    ASSERT_TRUE(testsupport::plantNames(prefix.host("s/stuffed"), 200, 200, "", ".txt"));
+    ASSERT_TRUE(testsupport::plantNames(prefix.host("s/long"), 400, 250, "", ".txt"));
+    BreadthFirstFileSystemParser::Bounds bounds = unbounded;
+    bounds.pathLength = 259;
+    bounds.listingBytes = 20000;
+
+    BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\s"), u"*.txt", bounds);
+    EXPECT_EQ(reportedBy(walk), (std::vector<std::u16string>{u"long\\kept.txt", u"plain\\p.txt"}));
+    EXPECT_FALSE(walk.stoppedAtBound());
+    const kvr::LogItem* leftOut = walk.getFolderLeftOut();
+    ASSERT_TRUE(leftOut);
+    EXPECT_EQ(leftOut->getMessageEntry(), &cat::MSG_FolderLeftOutOfWalk);
+    EXPECT_EQ(leftOut->getType(), kvr::LogTypeWarning);
+    EXPECT_EQ(kvr::StringConverter::toUtf8(leftOut->getReason()),
+              "The names in the folder 'C:\\s\\stuffed' take more than 20000 bytes; the folder is not walked.");
 }
 
 // A tree's own layout (two levels of folders named "1.<n>") is walked first: the files
@@ -321,11 +354,8 @@ TEST_F(BreadthFirstWalk, TheLayoutIsWalkedFirstAndItsFilesOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         layout.names = c.layoutNames;
-        std::vector<std::u16string> reported;
         BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\r"), u"*.uopt", c.bounds, layout);
-        for (; walk.isValid(); walk.next())
-            reported.push_back(walk.getPath().getText());
-        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(reportedBy(walk), c.reported);
         EXPECT_EQ(walk.stoppedAtBound(), c.stopped);
     }
     // Without a layout, the same tree breadth first.
@@ -333,6 +363,68 @@ TEST_F(BreadthFirstWalk, TheLayoutIsWalkedFirstAndItsFilesOnce)
               (std::vector<std::u16string>{u"x.uopt", u"1.4\\v.uopt", u"0\\x\\a.uopt", u"1.3\\1.3.0\\Vorn.uopt",
                                            u"1.4\\1.4.0\\Vorn.uopt", u"1.4\\notversion\\n.uopt", u"a\\1.2.0\\p.uopt",
                                            u"1.4\\1.4.0\\sub\\1.3.1\\deep.uopt"}));
+}
+
+// The file the tree's owner writes in each folder of the layout's last level is found by
+// its name before that folder is listed, and reported there first: ten archives listed
+// beside it, whose names sort before its own, spend no bound before it, and a folder
+// left out for the bytes of its names, or whose listing ends the layout's allowance,
+// still gives it.
+TEST_F(BreadthFirstWalk, TheLayoutsFirstFileIsReportedBeforeWhatIsListedBesideIt)
+{
+    for (const char* folder : {"r", "r/1.4", "r/1.4/1.4.0", "r/1.5", "r/1.5/1.5.0"})
+        makeDirectory(folder);
+    write("r/1.4/1.4.0/Vorn.uopt", "x");
+    write("r/1.5/1.5.0/Vorn.uopt", "x");
+    ASSERT_TRUE(testsupport::plantNames(prefix.host("r/1.4/1.4.0"), 10, 10, "A", ".uopt"));
+    std::vector<std::u16string> planted;
+    for (int i = 0; i < 10; ++i)
+        planted.push_back(u"1.4\\1.4.0\\Axxx" + kvr::StringConverter::intToWString(i) + u".uopt");
+    const auto concat = [](std::vector<std::u16string> a, const std::vector<std::u16string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto version = [](std::u16string_view name) { return name.substr(0, 2) == u"1."; };
+    BreadthFirstFileSystemParser::Bounds smallListings = unbounded;
+    smallListings.listingBytes = 50;
+    using Bound = BreadthFirstFileSystemParser::Bound;
+    const struct {
+        const char* name;
+        const char16_t* firstFile;
+        BreadthFirstFileSystemParser::Bounds bounds;
+        // The data root's two names, one in each release folder, then those of 1.4.0.
+        std::size_t layoutNames;
+        std::vector<std::u16string> reported;
+        std::optional<Bound> stoppedAt;
+        bool leftOut;
+    } cases[] = {
+        {"within every bound", u"Vorn.uopt", unbounded, 100,
+         concat(concat({u"1.4\\1.4.0\\Vorn.uopt"}, planted), {u"1.5\\1.5.0\\Vorn.uopt"}), std::nullopt, false},
+        {"without a first file", u"", unbounded, 100,
+         concat(planted, {u"1.4\\1.4.0\\Vorn.uopt", u"1.5\\1.5.0\\Vorn.uopt"}), std::nullopt, false},
+        {"names past the bytes of a listing",
+         u"Vorn.uopt",
+         smallListings,
+         100,
+         {u"1.4\\1.4.0\\Vorn.uopt", u"1.5\\1.5.0\\Vorn.uopt"},
+         std::nullopt,
+         true},
+        {"the layout's allowance ending in 1.4.0",
+         u"Vorn.uopt",
+         unbounded,
+         8,
+         {u"1.4\\1.4.0\\Vorn.uopt"},
+         Bound::LayoutNames,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BreadthFirstFileSystemParser::Layout layout{{version, version}, c.layoutNames, c.firstFile};
+        BreadthFirstFileSystemParser walk(WindowsPath(u"C:\\r"), u"*.uopt", c.bounds, layout);
+        EXPECT_EQ(reportedBy(walk), c.reported);
+        EXPECT_EQ(walk.stoppedAt(), c.stoppedAt);
+        EXPECT_EQ(walk.getFolderLeftOut() != nullptr, c.leftOut);
+    }
 }
 
 // The walk goes on from the folders it opened: a folder swapped for a link after its

@@ -338,12 +338,17 @@ TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetInflateNoMoreThanItTogether
     write("Vorn.uopt", testsupport::plantedArchive({{"__manifest__.xml", testsupport::deflatedDocument(manifest)},
                                                     {"UserSettings.xml", testsupport::deflatedDocument(settings)}}));
     const std::uint64_t oneArchive = manifest.size() + settings.size();
-    auto expectRefused = [&](const std::optional<kvr::Exception>& raised, std::uint64_t budget, const char* entry) {
+    // The budget keeps the refusal, and which of its parts ran out.
+    auto expectRefused = [&](const std::shared_ptr<kvr::util::InflationBudget>& shared,
+                             const std::optional<kvr::Exception>& raised, std::uint64_t budget, const char* entry) {
         ASSERT_TRUE(testsupport::carries(raised, kvr::util::cat::MSG_InflationBudgetSpent));
         const std::string reason = kvr::StringConverter::toUtf8(raised->getReason());
         for (const std::string& named :
              {std::string(entry), kvr::StringConverter::toUtf8(win("Vorn.uopt").getText()), std::to_string(budget)})
             EXPECT_NE(reason.find(named), std::string::npos) << reason;
+        EXPECT_EQ(shared->spentOn(), kvr::util::InflationBudget::Part::Inflated);
+        ASSERT_TRUE(shared->getRefusal());
+        EXPECT_EQ(shared->getRefusal()->getReason(), raised->getReason());
     };
 
     // Exactly two archives' worth: both are read, then nothing is left for a third,
@@ -353,14 +358,14 @@ TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetInflateNoMoreThanItTogether
     EXPECT_FALSE(readSampleSharing(exact));
     EXPECT_EQ(exact->getLeft(), 0u);
     EXPECT_FALSE(exact->isSpent());
-    expectRefused(readSampleSharing(exact), 2 * oneArchive, "__manifest__.xml");
+    expectRefused(exact, readSampleSharing(exact), 2 * oneArchive, "__manifest__.xml");
     EXPECT_TRUE(exact->isSpent());
 
     // One that ends within the second archive's user settings.
     const std::uint64_t short_ = oneArchive + manifest.size() + settings.size() / 2;
     const auto within = std::make_shared<kvr::util::InflationBudget>(short_);
     EXPECT_FALSE(readSampleSharing(within));
-    expectRefused(readSampleSharing(within), short_, "UserSettings.xml");
+    expectRefused(within, readSampleSharing(within), short_, "UserSettings.xml");
     EXPECT_TRUE(within->isSpent());
 
     EXPECT_FALSE(readSampleSharing(nullptr));
@@ -408,6 +413,15 @@ TEST_F(ZipArchiveTest, SettingsArchivesSharingABudgetListNoMoreEntriesThanItToge
                                          c.entries == unbounded ? std::to_string(c.bytes) : std::to_string(c.entries)})
             EXPECT_NE(reason.find(named), std::string::npos) << reason;
         EXPECT_TRUE(budget->isSpent());
+        // The budget keeps the refusal, and which of its parts ran out first, whatever
+        // it refuses later (every part is spent then).
+        const auto part = c.entries == unbounded ? kvr::util::InflationBudget::Part::DirectoryBytes
+                                                 : kvr::util::InflationBudget::Part::DirectoryEntries;
+        EXPECT_EQ(budget->spentOn(), part);
+        ASSERT_TRUE(budget->getRefusal());
+        EXPECT_EQ(budget->getRefusal()->getReason(), raised->getReason());
+        EXPECT_TRUE(readSampleSharing(budget));
+        EXPECT_EQ(budget->spentOn(), part);
     }
 }
 
