@@ -181,7 +181,7 @@ using StagedFile = SmartPointer<kvr::os::ReplacementFile>;
 StagedFile writeUserSettings(const OpenFolder& D, const WindowsPath& archivePath, const SmartPointer<Array>& settings)
 {
     const auto file =
-        writeOwn(archivePath, [&] { return makeSmartPointer<kvr::os::ReplacementFile>(D, u"Vorn.uopt"); });
+        writeOwn(archivePath, [&] { return makeSmartPointer<kvr::os::ReplacementFile>(D, userOptionsFileName); });
     const auto archive = makeSmartPointer<kvr::util::EncryptedZipArchive>(file, archivePath);
     archive->setModuleId(productModuleId);
     archive->setSavePath(archivePath);
@@ -264,7 +264,7 @@ bool holdsCopyOf(OpenedFile& from, const OpenFolder& D, const std::u16string& na
 std::optional<LogItem> forgetOwnOptions(const OpenFolder& D)
 {
     std::optional<LogItem> kept;
-    for (const char16_t* name : {u"Vorn.uopt", u"Vorn.uiset"}) {
+    for (const char16_t* name : {userOptionsFileName, u"Vorn.uiset"}) {
         try {
             D.removeEntry(name);
         } catch (const Exception& reason) {
@@ -285,7 +285,7 @@ std::optional<LogItem> forgetOwnOptions(const OpenFolder& D)
 std::optional<LogItem> takeOver(const PreviousInstallation& entry, const SettingsUpgradeChoice& choice,
                                 const OpenFolder& D)
 {
-    const WindowsPath userOptions = D.getPath() + u"Vorn.uopt";
+    const WindowsPath userOptions = D.getPath() + userOptionsFileName;
     const WindowsPath interfaceSettings = D.getPath() + u"Vorn.uiset";
     EntryFiles files(entry, D.getPath());
     SmartPointer<Array> settings;
