@@ -1197,12 +1197,6 @@ bool grantToOwnerAlone(int descriptor)
     return error == ENOTSUP && ::fchmod(descriptor, 0700) == 0;
 }
 
-// The entry `name` of a folder in a sentence, quoted where it lies now.
-std::u16string quotedEntryOf(const OpenFolder& folder, const std::string& name)
-{
-    return u"'" + fromHostPath(joinHost(detail::heldLocation(folder.descriptor()), name)) + u"'";
-}
-
 } // namespace
 
 FileHandle createHeldReplacement(const std::shared_ptr<const OpenFolder>& folder, std::u16string_view name,
@@ -1246,7 +1240,7 @@ FileHandle createHeldReplacement(const std::shared_ptr<const OpenFolder>& folder
         setLastError(ErrorSuccess);
         return fd;
     }
-    setLastError(ErrorAlreadyExists, u"Every name tried for a new file beside " + quotedEntryOf(*folder, entry) +
+    setLastError(ErrorAlreadyExists, u"Every name tried for a new file beside " + detail::quotedEntry(*folder, entry) +
                                          u" was taken by another entry.");
     return InvalidFileHandle;
 }
@@ -1286,7 +1280,7 @@ bool commitHeldReplacement(const HeldReplacement& replacement, bool mayReplace)
         }
         const int error = errno;
         if (!mayReplace && error == EEXIST) {
-            setLastError(ErrorAlreadyExists, quotedEntryOf(*replacement.folder, target) + u" already exists.");
+            setLastError(ErrorAlreadyExists, detail::quotedEntry(*replacement.folder, target) + u" already exists.");
             return false;
         }
         if (error != EISDIR && error != ENOTEMPTY && error != EEXIST)
@@ -1295,7 +1289,7 @@ bool commitHeldReplacement(const HeldReplacement& replacement, bool mayReplace)
         if (!moveEntryAside(*replacement.folder, fromUtf8(target), aside) && getLastError() != ErrorFileNotFound)
             return false;
     }
-    setLastError(ErrorAlreadyExists, quotedEntryOf(*replacement.folder, replacement.name) +
+    setLastError(ErrorAlreadyExists, detail::quotedEntry(*replacement.folder, replacement.name) +
                                          u" was taken by a folder again each time the one there was moved aside.");
     return false;
 }

@@ -58,12 +58,6 @@ bool failedLookUp(int error)
     return false;
 }
 
-// The entry `entry` of an open folder in a sentence: where it lies now, quoted.
-std::u16string quotedEntry(const OpenFolder& folder, const std::string& entry)
-{
-    return u"'" + fromHostPath(joinHost(detail::heldLocation(folder.descriptor()), entry)) + u"'";
-}
-
 } // namespace
 
 std::shared_ptr<const OpenFolder> openFolder(std::u16string_view path)
@@ -199,7 +193,7 @@ std::shared_ptr<const OpenFolder> openOrMakeFolderAt(const OpenFolder& folder, s
             return nullptr;
         }
         if (!S_ISDIR(st.st_mode)) {
-            setLastError(ErrorDirectory, quotedEntry(folder, entry) + u" is no folder.");
+            setLastError(ErrorDirectory, detail::quotedEntry(folder, entry) + u" is no folder.");
             return nullptr;
         }
         const int descriptor = ::openat(folder.descriptor(), entry.c_str(), folderFlags | O_NOFOLLOW);
@@ -212,7 +206,7 @@ std::shared_ptr<const OpenFolder> openOrMakeFolderAt(const OpenFolder& folder, s
             return nullptr;
         }
     }
-    setLastError(ErrorDirectory, quotedEntry(folder, toUtf8(name)) +
+    setLastError(ErrorDirectory, detail::quotedEntry(folder, toUtf8(name)) +
                                      u" was replaced by something else each time it was made or opened.");
     return nullptr;
 }
@@ -227,7 +221,7 @@ bool removeEntryAt(const OpenFolder& folder, std::u16string_view name)
     if (S_ISDIR(st.st_mode) || ::unlinkat(folder.descriptor(), entry.c_str(), 0) != 0) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         if (error == EISDIR)
-            setLastError(ErrorDirectory, quotedEntry(folder, entry) + u" is a folder.");
+            setLastError(ErrorDirectory, detail::quotedEntry(folder, entry) + u" is a folder.");
         else
             setLastError(error == ENOENT ? ErrorFileNotFound : errorFromErrno(error));
         return false;
@@ -271,7 +265,7 @@ bool moveEntryAside(const OpenFolder& folder, std::u16string_view name, std::u16
         }
     }
     setLastError(ErrorAlreadyExists,
-                 u"Every name tried for moving " + quotedEntry(folder, entry) + u" aside is taken.");
+                 u"Every name tried for moving " + detail::quotedEntry(folder, entry) + u" aside is taken.");
     return false;
 }
 

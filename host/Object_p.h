@@ -18,6 +18,9 @@ inline std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + st
 // Where the object a descriptor holds lies now, as the kernel names it; to name it in
 // errors only.
 std::string heldLocation(int descriptor);
+// The entry `name` of an open folder in a sentence: where it lies now, as a Windows
+// path in quotes.
+std::u16string quotedEntry(const OpenFolder& folder, const std::string& name);
 
 // O_NOFOLLOW where the path's policy follows no link at the object, else 0: for every
 // open of the object.

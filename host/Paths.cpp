@@ -649,16 +649,16 @@ HostPath HostPath::sibling(const std::string& hostName) const
 
 bool refuseLink(const OpenFolder& folder, const std::string& name, LinkPolicy policy, bool belowShared)
 {
-    const std::u16string link = u"'" + fromHostPath(joinHost(detail::heldLocation(folder.descriptor()), name));
+    const std::u16string link = detail::quotedEntry(folder, name);
     if (belowShared)
         setLastError(ErrorCantResolveFilename,
-                     link + u"' is a symbolic link in a folder that every user may write to; it is not followed.");
+                     link + u" is a symbolic link in a folder that every user may write to; it is not followed.");
     else if (policy == LinkPolicy::TrustedOnly)
-        setLastError(ErrorCantResolveFilename, link + u"' is a symbolic link that another user may have made (it "
+        setLastError(ErrorCantResolveFilename, link + u" is a symbolic link that another user may have made (it "
                                                       u"or its folder is not the administrator's alone); it is "
                                                       u"not followed.");
     else
-        setLastError(ErrorCantResolveFilename, link + u"' is a symbolic link; it is not followed.");
+        setLastError(ErrorCantResolveFilename, link + u" is a symbolic link; it is not followed.");
     return false;
 }
 
@@ -1013,6 +1013,14 @@ std::string heldLocation(int descriptor)
     std::vector<char> buffer(4096);
     const ssize_t length = ::readlink(descriptorPath(descriptor).c_str(), buffer.data(), buffer.size());
     return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : descriptorPath(descriptor);
+}
+
+std::u16string quotedEntry(const OpenFolder& folder, const std::string& name)
+{
+    std::u16string quoted = u"'";
+    quoted += fromHostPath(joinHost(heldLocation(folder.descriptor()), name));
+    quoted += u'\'';
+    return quoted;
 }
 
 bool refusesLink(const HostPath& resolved, bool isLink)

@@ -139,8 +139,8 @@ void ReplacementFile::removeLeftovers(const WindowsPath& folder)
 
 void ReplacementFile::removeLeftovers(const OpenFolder& folder)
 {
-    if (folder.isOpen()) [[maybe_unused]]
-        const std::size_t removed = host::removeLeftReplacementFilesIn(*folder.folder_);
+    if (folder.isOpen())
+        (void)host::removeLeftReplacementFilesIn(*folder.folder_);
 }
 
 void ReplacementFile::discard()
